@@ -1,0 +1,128 @@
+// Point transforms, exact comparisons and the 4x4 matrix product.
+#include "model/geometry.h"
+
+#include <cmath>
+
+namespace {
+
+// In-plane axes (a, b) and normal axis n of a working plane; anything other
+// than 0 (YZ) and 1 (XZ) acts as XY.
+struct PlaneAxes {
+    double Point3::*a;
+    double Point3::*b;
+    double Point3::*n;
+};
+
+PlaneAxes AxesOf(int plane) {
+    if (plane == 0) return {&Point3::y, &Point3::z, &Point3::x};
+    if (plane == 1) return {&Point3::z, &Point3::x, &Point3::y};
+    return {&Point3::x, &Point3::y, &Point3::z};
+}
+
+}  // namespace
+
+void OffsetPoint(const Point3& p, const Point3& offset, Point3& out) {
+    out.x = p.x + offset.x;
+    out.y = p.y + offset.y;
+    out.z = p.z + offset.z;
+}
+
+void ScalePoint(const Point3& p, const Point3& base, double factor, int mask, Point3& out) {
+    out.x = base.x + ((mask & kScaleX) ? factor * (p.x - base.x) : (p.x - base.x));
+    out.y = base.y + ((mask & kScaleY) ? factor * (p.y - base.y) : (p.y - base.y));
+    out.z = base.z + ((mask & kScaleZ) ? factor * (p.z - base.z) : (p.z - base.z));
+}
+
+void MirrorPoint(const Point3& p, const MirrorAxis& m, const Point3& offset, int plane, Point3& out) {
+    const PlaneAxes ax = AxesOf(plane);
+    const double pa = p.*ax.a, pb = p.*ax.b, pn = p.*ax.n;
+    const double g = (m.ma * pa + m.mb * pb + m.mn * pn) / m.q;
+    out.*ax.a = 2 * g * m.ma - pa + offset.*ax.a;
+    out.*ax.b = 2 * g * m.mb - pb + offset.*ax.b;
+    out.*ax.n = pn + offset.*ax.n;
+}
+
+void MirrorNormal(const Point3& n, const MirrorAxis& m, int plane, Point3& out) {
+    const PlaneAxes ax = AxesOf(plane);
+    const double na = n.*ax.a, nb = n.*ax.b, nn = n.*ax.n;
+    const double g = (m.ma * na + m.mb * nb) / m.q;
+    out.*ax.a = 2 * g * m.ma - na;
+    out.*ax.b = 2 * g * m.mb - nb;
+    out.*ax.n = nn;
+}
+
+void RotatePoint(const Point3& p, const RotationTriple& r, const Point3& ctr, int kind, Point3& out) {
+    const double c = r.c, s = r.s, d = r.d;
+    switch (kind) {
+    case 0:
+        out = {p.x, ctr.y + ((p.y - ctr.y) * c - (p.z - ctr.z) * s) / d,
+               ctr.z + ((p.y - ctr.y) * s + (p.z - ctr.z) * c) / d};
+        break;
+    case 1:
+        out = {ctr.x + ((p.x - ctr.x) * c + (p.z - ctr.z) * s) / d, p.y,
+               ctr.z + ((p.z - ctr.z) * c - (p.x - ctr.x) * s) / d};
+        break;
+    case 2:
+        out = {ctr.x + ((p.x - ctr.x) * c - (p.y - ctr.y) * s) / d,
+               ctr.y + ((p.y - ctr.y) * c + (p.x - ctr.x) * s) / d, p.z};
+        break;
+    case 10:
+        out = {p.x + ctr.x, ctr.y + (p.y * c - p.z * s) / d, ctr.z + (p.y * s + p.z * c) / d};
+        break;
+    case 11:
+        out = {ctr.x + (p.x * c + p.z * s) / d, p.y + ctr.y, ctr.z + (p.z * c - p.x * s) / d};
+        break;
+    case 12:
+        out = {ctr.x + (p.x * c - p.y * s) / d, ctr.y + (p.y * c + p.x * s) / d, p.z + ctr.z};
+        break;
+    default:
+        break;
+    }
+}
+
+void RotateNormal(const Point3& n, const RotationTriple& r, int kind, Point3& out) {
+    if (kind < 0 || kind > 2) return;
+    RotatePoint(n, r, Point3{}, kind + 10, out);
+}
+
+int PointEquals(const Point3& a, const Point3& b) {
+    return (a.x == b.x && a.y == b.y && a.z == b.z) ? 1 : 0;
+}
+
+int UvEquals(const Uv& a, const Uv& b) {
+    return (a.u == b.u && a.v == b.v) ? 1 : 0;
+}
+
+void MultiplyMatrix4(const double a[16], const double b[16], double out[16]) {
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            double sum = 0;
+            for (int j = 0; j < 4; ++j) sum += a[i + 4 * j] * b[j + 4 * k];
+            out[i + 4 * k] = sum;
+        }
+    }
+}
+
+void CadLine::SwapEnds() {
+    Point3 t = p0;
+    p0 = p1;
+    p1 = t;
+    t = color0;
+    color0 = color1;
+    color1 = t;
+}
+
+void CadLine::EndDistance(double& out, int selector, const Point3& point) const {
+    const Point3& e = (selector == 2) ? p1 : p0;
+    const double dx = e.x - point.x, dy = e.y - point.y, dz = e.z - point.z;
+    out = std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void CadTriangle::ComputeFaceNormal() {
+    const double ax = vertex1.x - vertex0.x, ay = vertex1.y - vertex0.y, az = vertex1.z - vertex0.z;
+    const double bx = vertex2.x - vertex0.x, by = vertex2.y - vertex0.y, bz = vertex2.z - vertex0.z;
+    Point3 n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (len != 0) n = {n.x / len, n.y / len, n.z / len};
+    normal0 = normal1 = normal2 = n;
+}

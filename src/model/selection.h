@@ -1,0 +1,42 @@
+// Selection entries, the entity state word and the group display bits.
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+#include "model/owning_array.h"
+
+// Kinds of selection entries and picks.
+enum SelKind { kSelNone = 0, kSelLine = 1, kSelTriangle = 2, kSelText = 3, kSelGroup = 4 };
+
+struct SelItem {
+    int32_t kind = kSelNone;
+    int32_t index = 0;
+};
+
+using CadLineArray = OwningArray<CadLine>;
+using CadTriangleArray = OwningArray<CadTriangle>;
+using SelItemArray = OwningArray<SelItem>;
+
+// Low four bits of every entity's state word.
+enum EntityState { kStateHidden = 0, kStateNormal = 1, kStateSelected = 2 };
+
+// Selecting and deselecting keep bits 4..15 and clear bits 16 and up.
+inline int32_t WithEntityState(int32_t state, int32_t value) {
+    return static_cast<int32_t>((static_cast<uint32_t>(state) & 0xFFF0u) | static_cast<uint32_t>(value));
+}
+inline void SetEntityState(int32_t& state, int32_t value) { state = WithEntityState(state, value); }
+inline bool IsShownState(int32_t state) { return (state & kStateNormal) != 0; }
+inline bool IsSelectedState(int32_t state) { return (state & kStateSelected) != 0; }
+
+// Group display bits; 8 travels with 1 and 4 through the show-lines toggle.
+enum DisplayMask {
+    kShowLines = 1,
+    kShowTriangles = 2,
+    kShowTexts = 4,
+    kShowExtra = 8,
+    kShowAll = 15,
+};
+
+inline int32_t ToggleShowLines(int32_t mask) { return mask ^ (kShowLines | kShowTexts | kShowExtra); }
+inline int32_t ToggleShowTriangles(int32_t mask) { return mask ^ kShowTriangles; }
