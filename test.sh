@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PKGS=(g++ cmake make pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
-      libgl1-mesa-dri libgtest-dev xvfb xauth gettext)
+      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3)
 
 missing=()
 for p in "${PKGS[@]}"; do
