@@ -1,0 +1,32 @@
+// Stroke fonts: the glyph and font records, the one font object the process
+// shares, and the loader of the ".fnt" font file.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "model/selection.h"
+
+// One character of a stroke font. Segments are in glyph units (multiplied by
+// the text height when laid out); only p0 and p1 of each line mean anything.
+struct FontGlyph {
+    double advance = 1.0;
+    CadTriangleArray triangles;  // always empty
+    CadLineArray strokes;
+};
+
+class StrokeFont {
+public:
+    // Makes the font of that name current. Returns 1 when it is loaded after the
+    // call (at once, without reading, if it already was), 0 after a failure that
+    // has been shown in a message box; a failed load leaves the font unchanged.
+    int Load(const std::string& fontName);
+
+    std::string name;  // empty until a file has been loaded
+    std::array<FontGlyph, 256> glyphs;  // indexed by character code
+};
+
+// The single font of the process; nullptr until something needs it, never freed.
+extern StrokeFont* CurrentStrokeFont;
+// Creates CurrentStrokeFont if it does not exist yet and returns it.
+StrokeFont& UseCurrentStrokeFont();

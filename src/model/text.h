@@ -1,0 +1,53 @@
+// The text entity: content, font, placement and the strokes, box edges and grip
+// point generated from a stroke font; also the clean-up of imported MTEXT.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/geometry.h"
+#include "model/selection.h"
+
+// Two consecutive units backslash and 'n' in a content mark a line break; each
+// unit selects its glyph by its low eight bits.
+class CadText {
+public:
+    // Stores the placement in one call; nothing is laid out.
+    void SetAttributes(const Point3& insertion, int32_t justification, int32_t mirrored, int32_t plane,
+                       double angle, double height, const Point3& color);
+    void SetPosition(const Point3& insertion);
+    void SetFontName(const std::string& name);
+
+    // Replaces the content and regenerates strokes, baseLine.p1, both edges, the
+    // grip point and lineCount. When the font cannot be loaded the failure is
+    // shown and only text and lineCount change.
+    void Layout(const std::u16string& content);
+    // Lays the text out again from its own content (after a transform).
+    void Regenerate();
+    // Rewrites an MTEXT content into this program's syntax in place and, when
+    // referenceWidth / height > 1, wraps it using this text's font.
+    void ConvertMText(std::u16string& content, double height, double referenceWidth);
+
+    std::u16string text;
+    std::string fontName;
+    double angle = 0;   // degrees
+    double height = 1;  // glyph scale and unit of the line pitch
+    CadLine baseLine;   // p0 insertion point, color0 text colour, p1 pen end
+    CadLine topEdge;
+    CadLine bottomEdge;
+    Point3 gripPoint;
+    int32_t justification = 1;  // 1..9, rows top/middle/bottom, columns left/centre/right
+    int32_t mirrored = 0;
+    int32_t plane = 2;  // 0 YZ, 1 XZ, 2 XY
+    CadTriangleArray triangles;  // always empty
+    CadLineArray strokes;
+    int32_t lineCount = 1;
+    int32_t state = 1;
+};
+
+using CadTextArray = OwningArray<CadText>;
+
+// Conversions between file/UI text (UTF-8) and text content (UTF-16 units).
+// Invalid UTF-8 bytes become U+FFFD; unpaired surrogates are written as U+FFFD.
+std::u16string Utf8ToText(const std::string& utf8);
+std::string TextToUtf8(const std::u16string& text);
