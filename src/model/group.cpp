@@ -1,0 +1,185 @@
+// Building a group (lines, snap lines, base-point marker, triangles, texts),
+// exploding it, its name links, and the id operations of the group container.
+#include "model/group.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+const Point3 kMarkerColour{1, 1, 0};
+
+CadLine MarkerAt(const Point3& point) {
+    CadLine marker;
+    marker.p0 = point;
+    marker.p1 = point;
+    marker.color0 = kMarkerColour;
+    marker.color1 = kMarkerColour;
+    marker.isSnapLine = 1;
+    return marker;
+}
+
+void LowerTo(Point3& box, const Point3& p) {
+    box.x = std::min(box.x, p.x);
+    box.y = std::min(box.y, p.y);
+    box.z = std::min(box.z, p.z);
+}
+
+template <class T>
+void AppendCopies(OwningArray<T>& to, const OwningArray<T>& from) {
+    for (size_t i = 0; i < from.GetCount(); ++i) to.Add(new T(from[i]));
+}
+
+}  // namespace
+
+CadGroup::~CadGroup() {
+    triangles.Empty();
+    lines.Empty();
+    snapLines.Empty();
+    texts.Empty();
+}
+
+void CadGroup::AddLine(const CadLine& line) {
+    if (line.isSnapLine != 0) {
+        AddSnapLine(line);
+        return;
+    }
+    CadLine& added = lines.AddNew();
+    added = line;
+    added.state = 1;
+}
+
+void CadGroup::AddSnapLine(const CadLine& line) {
+    // The automatic marker is replaced by the first explicit snap line.
+    CadLine& target = (snapLinesFixed == 0 && !snapLines.IsEmpty()) ? snapLines.Last() : snapLines.AddNew();
+    target = line;
+    target.state = 1;
+    snapLinesFixed = 1;
+}
+
+void CadGroup::SetBasePoint(const Point3& point) { AddSnapLine(MarkerAt(point)); }
+
+void CadGroup::AddTriangle(const CadTriangle& triangle) {
+    CadTriangle& added = triangles.AddNew();
+    added = triangle;
+    added.state = 1;
+}
+
+void CadGroup::AddText(const CadText& text) {
+    CadText& added = texts.AddNew();
+    added = text;
+    added.state = 1;
+}
+
+void CadGroup::AppendGroup(const CadGroup& other) {
+    AppendCopies(snapLines, other.snapLines);
+    AppendCopies(lines, other.lines);
+    AppendCopies(triangles, other.triangles);
+    AppendCopies(texts, other.texts);
+}
+
+void CadGroup::UpdateBasePoint() {
+    if (!snapLines.IsEmpty()) {
+        snapLinesFixed = 1;
+        return;
+    }
+    Point3 box;
+    if (!lines.IsEmpty()) {
+        box = lines.Last().p0;
+    } else if (!triangles.IsEmpty()) {
+        box = triangles.Last().vertex0;
+    } else if (!texts.IsEmpty()) {
+        box = texts.Last().topEdge.p0;
+    }
+    for (size_t i = 0; i < lines.GetCount(); ++i) {
+        LowerTo(box, lines[i].p0);
+        LowerTo(box, lines[i].p1);
+    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) LowerTo(box, triangles[i].Vertex(k));
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        const CadText& t = texts[i];
+        for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1})
+            LowerTo(box, *p);
+    }
+    basePoint = box;
+    snapLines.AddNew() = MarkerAt(box);
+    snapLinesFixed = 0;
+}
+
+void CadGroup::Explode(CadLineArray& outLines, CadTriangleArray& outTriangles, CadTextArray& outTexts,
+                       int withSnapLines) const {
+    if (withSnapLines != 0) {
+        for (size_t i = 0; i < snapLines.GetCount(); ++i) {
+            // The zero-length base-point marker is no drawing line.
+            if (!PointEquals(snapLines[i].p0, snapLines[i].p1)) outLines.Add(new CadLine(snapLines[i]));
+        }
+    }
+    AppendCopies(outLines, lines);
+    AppendCopies(outTriangles, triangles);
+    AppendCopies(outTexts, texts);
+}
+
+int CadGroup::IsSnapPoint(const Point3& point) const {
+    for (size_t i = 0; i < snapLines.GetCount(); ++i)
+        if (snapLines[i].P0Equals(point) || snapLines[i].P1Equals(point)) return 1;
+    return 0;
+}
+
+int CadGroup::GetNameIndex(const GroupNameLinkArray& links) const {
+    for (size_t i = 0; i < links.GetCount(); ++i)
+        if (links[i].groupId == id) return links[i].nameIndex;
+    return 0;
+}
+
+void CadGroup::SetNameIndex(GroupNameLinkArray& links, int index) const {
+    if (index < 0) index = 0;  // a negative index would address no name
+    for (size_t i = 0; i < links.GetCount(); ++i) {
+        if (links[i].groupId == id) {
+            links[i].nameIndex = index;
+            return;
+        }
+    }
+    GroupNameLink& link = links.AddNew();
+    link.groupId = id;
+    link.nameIndex = index;
+}
+
+int CadGroupArray::IndexOfId(int id) const {
+    for (size_t i = 0; i < AGroup.GetCount(); ++i)
+        if (AGroup[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int CadGroupArray::FindOrCreate(int id) {
+    const int found = IndexOfId(id);
+    if (found >= 0) return found;
+    AGroup.AddNew().SetId(id);
+    return static_cast<int>(AGroup.GetCount() - 1);
+}
+
+// Sorting the ids once gives the same answer as rescanning the groups after
+// every hit, without its quadratic cost on large imports.
+int CadGroupArray::FirstFreeId(int start) const {
+    std::vector<int> ids;
+    ids.reserve(AGroup.GetCount());
+    for (size_t i = 0; i < AGroup.GetCount(); ++i) ids.push_back(AGroup[i].id);
+    std::sort(ids.begin(), ids.end());
+    auto it = std::lower_bound(ids.begin(), ids.end(), start);
+    long long candidate = start;
+    for (; it != ids.end() && *it <= candidate; ++it)
+        if (*it == candidate) ++candidate;
+    if (candidate <= INT_MAX) return static_cast<int>(candidate);
+    // Every id from start to the largest int is taken: the smallest free
+    // positive id still keeps ids unique.
+    return start > 1 ? FirstFreeId(1) : start;
+}
+
+void CadGroupArray::AddLine(const CadLine& line, int id) { AGroup[FindOrCreate(id)].AddLine(line); }
+
+void CadGroupArray::AddTriangle(const CadTriangle& triangle, int id) {
+    AGroup[FindOrCreate(id)].AddTriangle(triangle);
+}
+
+void CadGroupArray::AddText(const CadText& text, int id) { AGroup[FindOrCreate(id)].AddText(text); }

@@ -1,0 +1,138 @@
+// Groups: numbered bundles of lines, triangles and texts with their snap lines,
+// the document's group container, and the group-name table with its links.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/geometry.h"
+#include "model/owning_array.h"
+#include "model/selection.h"
+#include "model/text.h"
+
+struct PlaneEquation;  // model/slice.h
+
+// Upper bounds of the counts the generators accept, so that a mistyped count
+// cannot exhaust memory. A generator refuses (adds nothing, returns false)
+// rather than clamping.
+constexpr int kMaxPolygonSides = 10000;
+constexpr int kMaxSphereDetail = 8;  // 20 * 4^7 = 327680 triangles
+constexpr int kMaxRevolveSegments = 3600;
+constexpr int kMaxRevolveTriangles = 2000000;  // per RevolveLines call
+
+// Lowest id given to new groups.
+constexpr int kFirstGroupId = 300;
+
+// Entry of the group-name table; entry 0 of the table is the empty "no name".
+struct GroupName {
+    std::string name;
+    std::string description;
+};
+
+// Link from a group id to an entry of the group-name table (0 = no name).
+struct GroupNameLink {
+    int32_t groupId = 0;
+    int32_t nameIndex = 0;
+};
+
+using GroupNameArray = OwningArray<GroupName>;
+using GroupNameLinkArray = OwningArray<GroupNameLink>;
+
+class CadGroup {
+public:
+    int32_t state = 1;
+    int32_t id = 0;
+    int32_t displayMask = kShowAll;
+    // 0 while the last snap line is the automatic base-point marker that the
+    // next snap line replaces; 1 once the snap lines are explicit.
+    int32_t snapLinesFixed = 0;
+    Point3 basePoint;
+    CadTriangleArray triangles;
+    CadLineArray lines;
+    CadLineArray snapLines;
+    CadTextArray texts;
+
+    CadGroup() = default;
+    CadGroup(const CadGroup&) = default;
+    CadGroup& operator=(const CadGroup&) = default;
+    ~CadGroup();
+
+    // Building (group.cpp).
+    void SetId(int newId) { id = newId; }
+    void AddLine(const CadLine& line);
+    void AddSnapLine(const CadLine& line);
+    void SetBasePoint(const Point3& point);
+    void AddTriangle(const CadTriangle& triangle);
+    void AddText(const CadText& text);
+    void AppendGroup(const CadGroup& other);
+    void UpdateBasePoint();
+    void Explode(CadLineArray& outLines, CadTriangleArray& outTriangles, CadTextArray& outTexts,
+                 int withSnapLines) const;
+    int IsSnapPoint(const Point3& point) const;
+    int GetNameIndex(const GroupNameLinkArray& links) const;
+    void SetNameIndex(GroupNameLinkArray& links, int index) const;
+
+    // Transforms (group_transform.cpp). None changes basePoint.
+    void Translate(const Point3& offset);
+    void TranslateBack(const Point3& offset);
+    void TranslateBackNoSnap(const Point3& offset);
+    void Rotate(const RotationTriple& r, double degrees, const Point3& centre, int kind);
+    void Mirror(const MirrorAxis& axis, double axisDegrees, const Point3& offset, int plane);
+    void Scale(const Point3& base, double factor, int mask);
+    void Flip();
+    void Switch();
+
+    // Normals, colours and texture coordinates (group_attributes.cpp).
+    void MeanNormals();
+    void ComputeFaceNormals();
+    void SpherifyTexture(double scale);
+    void ProjectTexture(double offsetU, double offsetV, double scaleU, double scaleV, int axis);
+    void TextureXyzToUv(int uvComponent, int coordinate);
+    void SetColor(double r, double g, double b);
+    void SetTextureIndex(int index);
+    void SetPointUv(const Uv& uv, const Point3& point);
+    void SetPointNormal(const Point3& normal, const Point3& point);
+    void SetPointColor(const Point3& colour, const Point3& point);
+
+    // Slicing (slice.cpp): -1 when no line and no triangle is left.
+    int Slice(const PlaneEquation& plane);
+
+    // Generators and measures (generators.cpp).
+    bool AddPolygon(const Point3& centre, const Point3& radius, const Point3& colour, double sides,
+                    int plane);
+    void AddBox(const Point3& corner, const Point3& colour, double sizeX, double sizeY, double sizeZ);
+    bool AddSphere(const Point3& centre, double radius, const Point3& colour, int detail);
+    void SubdivideSphere(const Point3& d1, const Point3& d2, const Point3& d3, const Point3& centre,
+                         const Point3& colour, int depth);
+    bool RevolveLine(const CadLine& line, const Point3& centre, double segments, double degrees,
+                     int& parity, int axis);
+    bool RevolveLines(CadGroup& source, const Point3& centre, double segments, double degrees,
+                      int axis);
+    void ExtrudeLine(const CadLine& line, double height, int parity, int axis);
+    void ExtrudeLines(CadGroup& source, double height, int axis);
+    int ChainLines();
+    double PolygonArea();
+    double Perimeter() const;
+    double TrianglesArea() const;
+};
+
+// The document's (or the previews') groups; ids are unique within one container.
+class CadGroupArray {
+public:
+    OwningArray<CadGroup> AGroup;
+
+    size_t GetCount() const { return AGroup.GetCount(); }
+    CadGroup& operator[](size_t i) { return AGroup[i]; }
+    const CadGroup& operator[](size_t i) const { return AGroup[i]; }
+
+    // Index of the first group with the id, or -1.
+    int IndexOfId(int id) const;
+    // Index of the first group with the id; appends a new group when none has it.
+    int FindOrCreate(int id);
+    // Smallest id from start up that no group bears.
+    int FirstFreeId(int start) const;
+
+    void AddLine(const CadLine& line, int id);
+    void AddTriangle(const CadTriangle& triangle, int id);
+    void AddText(const CadText& text, int id);
+};
