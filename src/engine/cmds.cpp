@@ -1,0 +1,187 @@
+// Construction of the command engine, its document references, and the
+// dispatcher: RunWord, EndCommand and the engine's outputs (history lines,
+// prompt, mouse mode) and inputs (typed or picked data, viewport picks).
+#include "engine/cmds.h"
+
+#include "engine/events.h"
+
+cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
+           GroupNameLinkArray* links)
+    : wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY),
+      AGrn(names),
+      AGrx(links) {
+    CreatePropertyDialogs();
+    BuildKeywordTable();
+}
+
+// The property dialogs are child windows and go with the control; the engine
+// deletes nothing it only refers to.
+cmds::~cmds() = default;
+
+void cmds::CreatePropertyDialogs() {
+    // The property dialogs join here as the dialogs are built; a missing one
+    // counts as never shown.
+    m_propertyDialogs.fill(nullptr);
+}
+
+void cmds::SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
+                       CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
+                       CadTriangleArray* previewTriangles, CadTextArray* previewTexts,
+                       SelItemArray* selection, int32_t* displayFlags, int32_t* mouseMode) {
+    DSGr = groups;
+    m_previewGroups = previewGroups;
+    m_lines = lines;
+    m_triangles = triangles;
+    m_texts = texts;
+    m_previewLines = previewLines;
+    m_previewTriangles = previewTriangles;
+    m_previewTexts = previewTexts;
+    m_selection = selection;
+    m_displayFlags = displayFlags;
+    m_mouseMode = mouseMode;
+}
+
+bool cmds::PropertyDialogIsModal() const {
+    static constexpr int kOrder[] = {kTriangleDialog, kLineDialog, kTextDialog, kGroupDialog};
+    for (int which : kOrder) {
+        const wxDialog* dialog = m_propertyDialogs[which];
+        if (dialog != nullptr && dialog->IsModal()) return true;
+    }
+    return false;
+}
+
+// At idle: decides whether word starts a command, answering the words that do not.
+bool cmds::LookUpWord(const wxString& word) {
+    wxString start = word;
+    if (m_keywords.find(word) == m_keywords.end()) {
+        if (word == "setCmdData") {
+            Print(Tr("Command not found"));
+            return false;
+        }
+        if (word == "setSelData") return false;
+        if (!word.empty()) {
+            Print(word);
+            Print(Tr("Command not found"));
+            return false;
+        }
+        start = m_lastCommand;  // Enter repeats the last command
+    }
+    const auto it = m_keywords.find(start);
+    if (it == m_keywords.end() || HandlerOf(it->second) == nullptr) {
+        // Nothing to repeat yet, or a keyword whose command the program lacks.
+        if (!start.empty()) {
+            Print(start);
+            Print(Tr("Command not found"));
+        }
+        return false;
+    }
+    m_lastCommand = start;
+    m_dataWord = "BlankCommand";
+    m_commandActive = 1;
+    return true;
+}
+
+void cmds::RunWord(const wxString& word) {
+    if (PropertyDialogIsModal()) {
+        Print(Tr("Command not found"));
+        return;
+    }
+    if (m_commandActive) {
+        m_dataWord = word;
+    } else if (!LookUpWord(word)) {
+        return;
+    }
+    const auto it = m_keywords.find(m_lastCommand);
+    if (it == m_keywords.end()) return;
+    if (TakesSnapshot(it->second)) SaveUndoSnapshot();
+    RunCode(it->second);
+}
+
+void cmds::RunCode(int code) {
+    const Handler handler = HandlerOf(code);
+    if (handler != nullptr) {
+        (this->*handler)();
+    } else {
+        // A running command always has a handler; never stay running without one.
+        m_commandActive = 0;
+        m_step = 0;
+        m_dataWord = "BlankCommand";
+    }
+}
+
+void cmds::EndCommand() {
+    if (m_gripDragActive) *m_gripDragActive = 0;
+    m_rubberBand.kind = 0;
+    m_rubberBand.secondOn = 0;
+    SetMouseMode(kMouseSelect);
+    SetPrompt(Tr("Command:"));
+    m_step = 0;
+    m_commandActive = 0;
+    m_dataWord = "BlankCommand";
+    m_previewMode = kPreviewNone;
+    m_texPreview = 0;
+    m_basePoint.flag = 0;
+    m_snapPoint.flag = 0;
+    EmptyPreviews();
+    SetAllDocumentStates(kStateNormal);
+    if (m_selection == nullptr) return;
+    for (size_t i = 0; i < m_selection->GetCount(); ++i) {
+        const SelItem& item = (*m_selection)[i];
+        if (int32_t* state = StateOf(item.kind, item.index)) SetEntityState(*state, kStateSelected);
+    }
+}
+
+void cmds::Print(const wxString& text) { AppendText("\n" + text); }
+
+void cmds::SetPrompt(const wxString& text) { cadevents::SendToParent(this, EVT_CAD_SET_PROMPT, text); }
+
+void cmds::SetMouseMode(int mode) { cadevents::SendToParent(this, EVT_CAD_SET_MOUSE_MODE, mode); }
+
+void cmds::SetCmdData(const CmdInput& input, const wxString& word) {
+    m_cmdInput = input;
+    if (input.kind == kInputAbsolute && m_originOffset != nullptr) {
+        m_cmdInput.x -= m_originOffset->x;
+        m_cmdInput.y -= m_originOffset->y;
+        m_cmdInput.z -= m_originOffset->z;
+    }
+    RunWord(word);
+}
+
+void cmds::SetSelData(const PickInput& pick, const wxString& word) {
+    m_pickInput = pick;
+    RunWord(word);
+}
+
+// The state word of a document entity named by a selection entry, or null when
+// the entry names nothing (an index past the end is never followed).
+int32_t* cmds::StateOf(int kind, int index) {
+    if (index < 0) return nullptr;
+    const size_t i = static_cast<size_t>(index);
+    switch (kind) {
+        case kSelLine: return (m_lines && i < m_lines->GetCount()) ? &(*m_lines)[i].state : nullptr;
+        case kSelTriangle:
+            return (m_triangles && i < m_triangles->GetCount()) ? &(*m_triangles)[i].state : nullptr;
+        case kSelText: return (m_texts && i < m_texts->GetCount()) ? &(*m_texts)[i].state : nullptr;
+        case kSelGroup:
+            return (DSGr && i < DSGr->AGroup.GetCount()) ? &DSGr->AGroup[i].state : nullptr;
+        default: return nullptr;
+    }
+}
+
+void cmds::SetAllDocumentStates(int32_t value) {
+    if (m_lines)
+        for (size_t i = 0; i < m_lines->GetCount(); ++i) (*m_lines)[i].state = value;
+    if (m_triangles)
+        for (size_t i = 0; i < m_triangles->GetCount(); ++i) (*m_triangles)[i].state = value;
+    if (m_texts)
+        for (size_t i = 0; i < m_texts->GetCount(); ++i) (*m_texts)[i].state = value;
+    if (DSGr)
+        for (size_t i = 0; i < DSGr->AGroup.GetCount(); ++i) DSGr->AGroup[i].state = value;
+}
+
+void cmds::EmptyPreviews() {
+    if (m_previewLines) m_previewLines->Empty();
+    if (m_previewTriangles) m_previewTriangles->Empty();
+    if (m_previewTexts) m_previewTexts->Empty();
+    if (m_previewGroups) m_previewGroups->AGroup.Empty();
+}

@@ -1,0 +1,236 @@
+// The command engine: the command history control that also holds the keyword
+// table, the dispatcher state, the interaction state the viewports draw from,
+// references into the main window's document, the texture list and the undo ring.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/dialog.h>
+#include <wx/hashmap.h>
+#include <wx/textctrl.h>
+
+#include <array>
+
+#include "engine/input.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "model/text.h"
+
+WX_DECLARE_STRING_HASH_MAP(int, KeywordMap);
+
+// The document's texture image paths; textureIndex i (1-based) names entry i-1.
+using TextureList = wxArrayString;
+
+// One slot of the undo ring: deep copies of the document's geometry.
+struct UndoSnapshot {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+};
+
+class cmds : public wxTextCtrl {
+public:
+    using Handler = void (cmds::*)();
+
+    cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
+         GroupNameLinkArray* links);
+    ~cmds() override;
+
+    void SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
+                     CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
+                     CadTriangleArray* previewTriangles, CadTextArray* previewTexts,
+                     SelItemArray* selection, int32_t* displayFlags, int32_t* mouseMode);
+
+    // Dispatcher and handler protocol.
+    void RunWord(const wxString& word);
+    void EndCommand();
+    void Print(const wxString& text);
+    void SetPrompt(const wxString& text);
+    void SetMouseMode(int mode);
+    void SetCmdData(const CmdInput& input, const wxString& word);
+    void SetSelData(const PickInput& pick, const wxString& word);
+
+    // Services of selection, snapping, undo and display.
+    void ClearSelection();
+    void DeleteSelection();
+    void SaveUndoSnapshot();
+    void SetSnapMode(int mode);
+    void ToggleOrtho();
+    void CmdToggleLines();
+    void CmdToggleTriangles();
+
+    // Command handlers named by the keyword table; each family file defines its own.
+    void CmdLine();
+    void CmdTriangle();
+    void CmdRotateView();
+    void CmdPan();
+    void CmdZoom();
+    void CmdGripMove();
+    void CmdGripScale();
+    void CmdGripMirror();
+    void CmdGripStretch();
+    void CmdGripRotate();
+    void CmdErase();
+    void CmdProperties();
+    void CmdRotate3d();
+    void CmdExtrude();
+    void CmdArray();
+    void CmdMeanNormals();
+    void CmdSlice();
+    void CmdBox();
+    void CmdDistance();
+    void CmdSwitch();
+    void CmdTriNormals();
+    void CmdSnap();
+    void CmdSnapLine();
+    void CmdRevolve();
+    void CmdPolygon();
+    void CmdGripPointColor();
+    void CmdGripPointTexture();
+    void CmdGripPointNormal();
+    void CmdFlip();
+    void CmdTexProject();
+    void CmdTexSpherify();
+    void CmdUndo();
+    void CmdUcsIcon();
+    void CmdFillet();
+    void CmdText();
+    void CmdMoveImport();
+    void CmdTexXyzToUv();
+    void CmdExplode();
+    void CmdExplodeNoSnapLines();
+    void CmdGroup();
+    void CmdSelectGroupById();
+    void CmdSelectGroupByName();
+    void CmdSphere();
+    void CmdDimLength();
+    void CmdOffset();
+    void CmdExtend();
+    void CmdRectangle();
+    void CmdArea();
+    void CmdOriginOffset();
+    void CmdWrapTexture();
+
+    // Actions the dispatcher runs for the codes that end at once.
+    void RunCancelKeyword();
+    void RunRightButtonKeyword();
+    void RunToggleTrianglesKeyword();
+    void RunToggleLinesKeyword();
+    void RunOrthoKeyword();
+    void RunClearKeyword();
+
+    // The handler and snapshot flag of a command code; null handler when the code
+    // has no command (yet). Codes run 0..kMaxCommandCode.
+    static constexpr int kMaxCommandCode = 62;
+    static Handler HandlerOf(int code);
+    static bool TakesSnapshot(int code);
+    // The keyword table's rows without translation: (keyword, code) in insertion order.
+    static size_t KeywordRowCount();
+    static const char* KeywordRowWord(size_t i);
+    static int KeywordRowCode(size_t i);
+
+    // Translation helpers: the catalogue's plain and counted lookups.
+    static wxString Tr(const char* text);
+    static wxString TrCount(const char* letter, int count);
+
+    // 1. Engine state.
+    KeywordMap m_keywords;
+    wxString m_lastCommand;
+    wxString m_dataWord = "BlankCommand";
+    int m_commandActive = 0;
+    int m_step = 0;
+    wxString m_prompt;
+    CmdInput m_cmdInput;
+    PickInput m_pickInput;
+    int m_transparentMode = kTransparentNone;
+    int m_transparentStep = 0;
+    int m_savedPreviewMode = 0;
+    int m_savedMouseMode = 0;
+
+    // 2. Interaction state shared with the viewports.
+    RubberBand m_rubberBand;
+    Point3 m_bandColor1;
+    Point3 m_bandColor2;
+    FlaggedPoint m_cursorPoint;
+    FlaggedPoint m_basePoint;
+    FlaggedPoint m_snapPoint;
+    int m_snapMode = kSnapOff;
+    int m_lastSnapMode = kSnapEnd;
+    int m_previewMode = kPreviewNone;
+    int m_texPreview = 0;
+    double m_previewScale[2] = {1.0, 1.0};
+    int m_previewAxes = 7;
+
+    // 3. References into the main window (non-owning).
+    CadGroupArray* DSGr = nullptr;
+    CadGroupArray* m_previewGroups = nullptr;
+    CadLineArray* m_lines = nullptr;
+    CadTriangleArray* m_triangles = nullptr;
+    CadTextArray* m_texts = nullptr;
+    CadLineArray* m_previewLines = nullptr;
+    CadTriangleArray* m_previewTriangles = nullptr;
+    CadTextArray* m_previewTexts = nullptr;
+    SelItemArray* m_selection = nullptr;
+    int32_t* m_displayFlags = nullptr;
+    int32_t* m_mouseMode = nullptr;
+    GroupNameArray* AGrn = nullptr;
+    GroupNameLinkArray* AGrx = nullptr;
+    Point3* m_drawColour = nullptr;
+    int32_t* m_ucsIconMode = nullptr;
+    int32_t* m_workPlane = nullptr;
+    int32_t* m_gripDragActive = nullptr;
+    int32_t* m_ortho = nullptr;
+    double* m_zoomFactor = nullptr;
+    Point3* m_originOffset = nullptr;
+
+    // 4. Data the engine owns.
+    TextureList m_textureNames;
+    static constexpr int kUndoSlots = 10;
+    std::array<UndoSnapshot, kUndoSlots> m_undoRing;
+    int m_undoIndex = 0;
+    int m_undoCount = 0;
+    // The property dialogs in creation order: line, group, triangle, text.
+    enum { kLineDialog, kGroupDialog, kTriangleDialog, kTextDialog, kDialogCount };
+    std::array<wxDialog*, kDialogCount> m_propertyDialogs{};
+
+    // 5. Remembered settings of the modelling commands.
+    int m_sphereDetail = 4;
+    double m_polygonSides = 8.0;
+    double m_revolveAngle = 360.0;
+    double m_revolveSegments = 8.0;
+    double m_arrayAngle = 360.0;
+    double m_arrayItems = 8.0;
+    int m_arrayPolar = 1;
+    int m_arrayRectItems = 4;
+    double m_boxLength = 1.0;
+    double m_boxWidth = 1.0;
+    double m_boxHeight = 1.0;
+    double m_extrudeHeight = 1.0;
+    double m_offsetDistance = 1.0;
+    double m_textHeight = 1.0;
+    double m_texScaleU = 1.0;
+    double m_texScaleV = 1.0;
+    double m_texSpherifyScale = 1.0;
+    double m_wrapScale = 1.0;
+    double m_wrapRotation = 0.0;
+    int m_texyzAxis = 0;
+    int m_texyzTarget = 0;
+
+    // 6. Working storage of the running command; each command defines its use.
+    double m_workValues[7] = {0, 0, 0, 0, 0, 0, 0};
+    int m_copyMode = 0;
+    int m_placementCount = 0;
+    int m_pickCount = 0;
+    CadLine* m_firstPick = nullptr;
+
+private:
+    void CreatePropertyDialogs();
+    void BuildKeywordTable();
+    bool PropertyDialogIsModal() const;
+    bool LookUpWord(const wxString& word);
+    void RunCode(int code);
+    int32_t* StateOf(int kind, int index);
+    void SetAllDocumentStates(int32_t value);
+    void EmptyPreviews();
+    void CopyDisplayFlagsToGroups();
+};

@@ -1,0 +1,187 @@
+// The keyword table (keyword, lookup, code, in insertion order) and the command
+// table that gives each code its handler and its undo-snapshot flag. A command
+// family wires itself by filling its code's handler here.
+#include "engine/cmds.h"
+
+#include <wx/intl.h>
+
+namespace {
+
+// How a keyword becomes its run-time form.
+enum Lookup { kCatalogue, kCounted0, kCounted1, kLiteral };
+
+struct KeywordRow {
+    const char* word;
+    Lookup lookup;
+    int code;
+};
+
+constexpr KeywordRow kKeywordRows[] = {
+    {"l", kCounted0, 1}, {"line", kCatalogue, 1}, {"pl", kCatalogue, 1}, {"polyline", kCatalogue, 1},
+    {"tri", kCatalogue, 2}, {"triangle", kCatalogue, 2},
+    {"**Cancel**", kCatalogue, 3},
+    {"MouseRButton", kLiteral, 4},
+    {"rtv", kCatalogue, 7}, {"rotateview", kCatalogue, 7}, {"'rtv", kCatalogue, 7}, {"'rotateview", kCatalogue, 7},
+    {"p", kCounted0, 6}, {"pan", kCatalogue, 6}, {"'p", kCatalogue, 6}, {"'pan", kCatalogue, 6},
+    {"z", kCounted1, 5}, {"zoom", kCatalogue, 5}, {"'z", kCatalogue, 5}, {"'zoom", kCatalogue, 5},
+    {"gripmove", kLiteral, 8},
+    {"gripscale", kLiteral, 9},
+    {"gripmirror", kLiteral, 10},
+    {"gripstretch", kLiteral, 11},
+    {"griprotate", kLiteral, 12},
+    {"e", kCounted0, 13}, {"erase", kCatalogue, 13},
+    {"proper", kCatalogue, 14}, {"properties", kCatalogue, 14},
+    {"rotate3d", kCatalogue, 15},
+    {"extrude", kCatalogue, 16},
+    {"array", kCatalogue, 17},
+    {"mnormals", kCatalogue, 18},
+    {"slice", kCatalogue, 19},
+    {"box", kCatalogue, 20},
+    {"di", kCatalogue, 21}, {"dist", kCatalogue, 21},
+    {"switch", kCatalogue, 22},
+    {"trinormals", kCatalogue, 23},
+    {"snap", kCatalogue, 24}, {"'snap", kCatalogue, 24},
+    {"snapl", kCatalogue, 47},
+    {"revolve", kCatalogue, 25},
+    {"poly", kCatalogue, 26}, {"polygon", kCatalogue, 26},
+    {"grippointcolor", kLiteral, 27},
+    {"grippointtexture", kLiteral, 28},
+    {"grippointnormal", kLiteral, 29},
+    {"flip", kCatalogue, 30},
+    {"tex", kCatalogue, 31},
+    {"texsp", kCatalogue, 32}, {"sptex", kCatalogue, 32},
+    {"u", kCounted0, 33}, {"undo", kCatalogue, 33},
+    {"ucsicon", kCatalogue, 34},
+    {"fillet", kCatalogue, 35}, {"f", kCounted0, 35},
+    {"text", kCatalogue, 36},
+    {"moveimport", kLiteral, 37},
+    {"texyz", kCatalogue, 38},
+    {"explode", kCatalogue, 39}, {"x", kCounted1, 39},
+    {"xs", kCatalogue, 40},
+    {"g", kCounted0, 41},
+    {"str", kCatalogue, 42}, {"'str", kCatalogue, 42},
+    {"sln", kCatalogue, 43}, {"'sln", kCatalogue, 43},
+    {"selid", kCatalogue, 44},
+    {"selnam", kCatalogue, 45}, {"selname", kCatalogue, 45},
+    {"sphere", kCatalogue, 46}, {"sph", kCatalogue, 46},
+    {"dlen", kCatalogue, 50},
+    {"o", kCounted1, 53}, {"offset", kCatalogue, 53},
+    {"ex", kCatalogue, 54}, {"extend", kCatalogue, 54},
+    {"ortho", kCatalogue, 55}, {"'ortho", kCatalogue, 55},
+    {"rect", kCatalogue, 57},
+    {"clear", kCatalogue, 58},
+    {"area", kCatalogue, 59},
+    {"oriset", kCatalogue, 60},
+    {"wp", kCatalogue, 62}, {"wraptex", kCatalogue, 62},
+};
+
+struct CommandRow {
+    int code;
+    cmds::Handler handler;
+    bool snapshot;
+};
+
+// One row per code that has a keyword. A null handler marks a command whose
+// family is not part of the program yet: its keywords answer like unknown words.
+const CommandRow kCommandRows[] = {
+    {1, nullptr, true},   // CmdLine
+    {2, nullptr, true},   // CmdTriangle
+    {3, &cmds::RunCancelKeyword, false},
+    {4, &cmds::RunRightButtonKeyword, false},
+    {5, nullptr, false},  // CmdZoom
+    {6, nullptr, false},  // CmdPan
+    {7, nullptr, false},  // CmdRotateView
+    {8, nullptr, true},   // CmdGripMove
+    {9, nullptr, true},   // CmdGripScale
+    {10, nullptr, true},  // CmdGripMirror
+    {11, nullptr, true},  // CmdGripStretch
+    {12, nullptr, true},  // CmdGripRotate
+    {13, nullptr, true},  // CmdErase
+    {14, nullptr, true},  // CmdProperties
+    {15, nullptr, true},  // CmdRotate3d
+    {16, nullptr, true},  // CmdExtrude
+    {17, nullptr, true},  // CmdArray
+    {18, nullptr, true},  // CmdMeanNormals
+    {19, nullptr, true},  // CmdSlice
+    {20, nullptr, true},  // CmdBox
+    {21, nullptr, false}, // CmdDistance
+    {22, nullptr, true},  // CmdSwitch
+    {23, nullptr, true},  // CmdTriNormals
+    {24, nullptr, false}, // CmdSnap
+    {25, nullptr, true},  // CmdRevolve
+    {26, nullptr, true},  // CmdPolygon
+    {27, nullptr, true},  // CmdGripPointColor
+    {28, nullptr, true},  // CmdGripPointTexture
+    {29, nullptr, true},  // CmdGripPointNormal
+    {30, nullptr, true},  // CmdFlip
+    {31, nullptr, true},  // CmdTexProject
+    {32, nullptr, true},  // CmdTexSpherify
+    {33, nullptr, false}, // CmdUndo
+    {34, nullptr, false}, // CmdUcsIcon
+    {35, nullptr, true},  // CmdFillet
+    {36, nullptr, true},  // CmdText
+    {37, nullptr, true},  // CmdMoveImport
+    {38, nullptr, true},  // CmdTexXyzToUv
+    {39, nullptr, true},  // CmdExplode
+    {40, nullptr, true},  // CmdExplodeNoSnapLines
+    {41, nullptr, true},  // CmdGroup
+    {42, &cmds::RunToggleTrianglesKeyword, false},
+    {43, &cmds::RunToggleLinesKeyword, false},
+    {44, nullptr, false}, // CmdSelectGroupById
+    {45, nullptr, false}, // CmdSelectGroupByName
+    {46, nullptr, true},  // CmdSphere
+    {47, nullptr, true},  // CmdSnapLine
+    {50, nullptr, true},  // CmdDimLength
+    {53, nullptr, true},  // CmdOffset
+    {54, nullptr, true},  // CmdExtend
+    {55, &cmds::RunOrthoKeyword, false},
+    {57, nullptr, true},  // CmdRectangle
+    {58, &cmds::RunClearKeyword, false},
+    {59, nullptr, false}, // CmdArea
+    {60, nullptr, false}, // CmdOriginOffset
+    {62, nullptr, true},  // CmdWrapTexture
+};
+
+const CommandRow* FindRow(int code) {
+    for (const CommandRow& row : kCommandRows)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+wxString RunTimeForm(const KeywordRow& row) {
+    switch (row.lookup) {
+        case kCounted0: return cmds::TrCount(row.word, 0);
+        case kCounted1: return cmds::TrCount(row.word, 1);
+        case kLiteral: return wxString::FromUTF8(row.word);
+        case kCatalogue: break;
+    }
+    return cmds::Tr(row.word);
+}
+
+}  // namespace
+
+cmds::Handler cmds::HandlerOf(int code) {
+    const CommandRow* row = FindRow(code);
+    return row ? row->handler : nullptr;
+}
+
+bool cmds::TakesSnapshot(int code) {
+    const CommandRow* row = FindRow(code);
+    return row != nullptr && row->snapshot;
+}
+
+size_t cmds::KeywordRowCount() { return sizeof(kKeywordRows) / sizeof(kKeywordRows[0]); }
+const char* cmds::KeywordRowWord(size_t i) { return kKeywordRows[i].word; }
+int cmds::KeywordRowCode(size_t i) { return kKeywordRows[i].code; }
+
+wxString cmds::Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+wxString cmds::TrCount(const char* letter, int count) {
+    const wxString s = wxString::FromUTF8(letter);
+    return wxGetTranslation(s, s, static_cast<unsigned>(count));
+}
+
+void cmds::BuildKeywordTable() {
+    m_keywords.clear();
+    for (const KeywordRow& row : kKeywordRows) m_keywords[RunTimeForm(row)] = row.code;
+}
