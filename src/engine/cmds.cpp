@@ -67,7 +67,7 @@ bool cmds::LookUpWord(const wxString& word) {
         start = m_lastCommand;  // Enter repeats the last command
     }
     const auto it = m_keywords.find(start);
-    if (it == m_keywords.end() || HandlerOf(it->second) == nullptr) {
+    if (it == m_keywords.end() || !HasAction(it->second)) {
         // Nothing to repeat yet, or a keyword whose command the program lacks.
         if (!start.empty()) {
             Print(start);
@@ -95,18 +95,6 @@ void cmds::RunWord(const wxString& word) {
     if (it == m_keywords.end()) return;
     if (TakesSnapshot(it->second)) SaveUndoSnapshot();
     RunCode(it->second);
-}
-
-void cmds::RunCode(int code) {
-    const Handler handler = HandlerOf(code);
-    if (handler != nullptr) {
-        (this->*handler)();
-    } else {
-        // A running command always has a handler; never stay running without one.
-        m_commandActive = 0;
-        m_step = 0;
-        m_dataWord = "BlankCommand";
-    }
 }
 
 void cmds::EndCommand() {

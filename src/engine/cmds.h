@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <array>
+#include <functional>
 
 #include "engine/input.h"
 #include "model/group.h"
@@ -123,6 +124,12 @@ public:
     // has no command (yet). Codes run 0..kMaxCommandCode.
     static constexpr int kMaxCommandCode = 62;
     static Handler HandlerOf(int code);
+    // Replaces the action of a code by a free function (tests put probes here);
+    // an empty function restores the table's handler.
+    using CodeAction = std::function<void(cmds&)>;
+    static void SetCodeAction(int code, CodeAction action);
+    // True when the code has something to run.
+    static bool HasAction(int code);
     static bool TakesSnapshot(int code);
     // The keyword table's rows without translation: (keyword, code) in insertion order.
     static size_t KeywordRowCount();

@@ -5,6 +5,8 @@
 
 #include <wx/intl.h>
 
+#include <map>
+
 namespace {
 
 // How a keyword becomes its run-time form.
@@ -148,6 +150,11 @@ const CommandRow* FindRow(int code) {
     return nullptr;
 }
 
+std::map<int, cmds::CodeAction>& Overrides() {
+    static std::map<int, cmds::CodeAction> overrides;
+    return overrides;
+}
+
 wxString RunTimeForm(const KeywordRow& row) {
     switch (row.lookup) {
         case kCounted0: return cmds::TrCount(row.word, 0);
@@ -163,6 +170,30 @@ wxString RunTimeForm(const KeywordRow& row) {
 cmds::Handler cmds::HandlerOf(int code) {
     const CommandRow* row = FindRow(code);
     return row ? row->handler : nullptr;
+}
+
+void cmds::SetCodeAction(int code, CodeAction action) {
+    if (action) Overrides()[code] = std::move(action);
+    else Overrides().erase(code);
+}
+
+bool cmds::HasAction(int code) { return HandlerOf(code) != nullptr || Overrides().count(code) != 0; }
+
+void cmds::RunCode(int code) {
+    const auto found = Overrides().find(code);
+    if (found != Overrides().end()) {
+        found->second(*this);
+        return;
+    }
+    const Handler handler = HandlerOf(code);
+    if (handler != nullptr) {
+        (this->*handler)();
+        return;
+    }
+    // A running command always has a handler; never stay running without one.
+    m_commandActive = 0;
+    m_step = 0;
+    m_dataWord = "BlankCommand";
 }
 
 bool cmds::TakesSnapshot(int code) {
