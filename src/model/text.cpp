@@ -1,0 +1,256 @@
+// Text layout: turns a text's content, font, height, angle, justification,
+// mirror flag and working plane into strokes, the text box and the grip point.
+#include "model/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/host.h"
+#include "model/stroke_font.h"
+
+void CadText::SetAttributes(const Point3& insertion, int32_t just, int32_t mirror, int32_t textPlane,
+                            double textAngle, double textHeight, const Point3& color) {
+    baseLine.p0 = insertion;
+    justification = just;
+    mirrored = mirror;
+    plane = textPlane;
+    angle = textAngle;
+    height = textHeight;
+    baseLine.color0 = color;
+}
+
+void CadText::SetPosition(const Point3& insertion) { baseLine.p0 = insertion; }
+
+void CadText::SetFontName(const std::string& name) { fontName = name; }
+
+namespace {
+
+constexpr double kLinePitch = 1.3;
+constexpr double kPi = 3.141592653589793;
+
+unsigned LowByte(char16_t unit) { return static_cast<unsigned>(unit) & 0xFFu; }
+
+bool IsBreakAt(const std::u16string& s, std::size_t i) {
+    return i + 1 < s.size() && LowByte(s[i]) == '\\' && LowByte(s[i + 1]) == 'n';
+}
+
+Point3 Add(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 Scaled(const Point3& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
+Point3 Midpoint(const Point3& a, const Point3& b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
+// The quarter turns are exact so texts at 0/90/180/270 degrees stay on the grid.
+void DirectionPair(double angleDeg, int32_t plane, double& c, double& s) {
+    static const struct { double angle, c, s; } kExact[] = {
+        {0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
+    bool exact = false;
+    for (const auto& e : kExact)
+        if (angleDeg == e.angle) {
+            c = e.c;
+            s = e.s;
+            exact = true;
+        }
+    if (!exact) {
+        c = std::cos(angleDeg * kPi / 180);
+        s = std::sin(angleDeg * kPi / 180);
+    }
+    if (plane == 1) std::swap(c, s);
+}
+
+// Everything one layout pass needs besides the text itself.
+struct Pen {
+    Point3 insertion;   // P
+    Point3 at;          // current pen position
+    double h = 1;
+    double c = 1, s = 0;
+    bool mirrored = false;
+    double lineOffset = 0;  // L
+    Point3 writing() const { return mirrored ? Point3{-c, -s, 0} : Point3{c, s, 0}; }
+    Point3 down() const { return {s, -c, 0}; }
+    Point3 up() const { return {-s, c, 0}; }
+    void ReturnToStart() {
+        at.x = insertion.x;
+        at.y = insertion.y;
+    }
+};
+
+Point3 PlaceGlyphPoint(const Pen& pen, const Point3& g) {
+    double x = pen.h * g.x, y = pen.h * g.y - pen.lineOffset, z = pen.h * g.z;
+    if (pen.mirrored) {
+        x = -x;
+        z = -z;
+    }
+    return {x * pen.c - y * pen.s + pen.at.x, x * pen.s + y * pen.c + pen.at.y, z + pen.at.z};
+}
+
+void PlaceGlyph(CadLineArray& strokes, const Pen& pen, const FontGlyph& glyph) {
+    for (std::size_t i = 0; i < glyph.strokes.GetCount(); ++i) {
+        CadLine& line = strokes.AddNew();
+        line.p0 = PlaceGlyphPoint(pen, glyph.strokes[i].p0);
+        line.p1 = PlaceGlyphPoint(pen, glyph.strokes[i].p1);
+    }
+}
+
+void MoveStrokes(CadLineArray& strokes, std::size_t from, const Point3& by) {
+    for (std::size_t i = from; i < strokes.GetCount(); ++i) {
+        strokes[i].p0 = Add(strokes[i].p0, by);
+        strokes[i].p1 = Add(strokes[i].p1, by);
+    }
+}
+
+void SetEdge(CadLine& edge, const Point3& a, const Point3& b) {
+    edge.p0 = a;
+    edge.p1 = b;
+}
+
+// Every point that follows the text when it is moved or turned as a block.
+template <class F>
+void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
+    for (std::size_t i = 0; i < t.strokes.GetCount(); ++i) {
+        f(t.strokes[i].p0);
+        f(t.strokes[i].p1);
+    }
+    f(t.topEdge.p0);
+    f(t.topEdge.p1);
+    f(t.bottomEdge.p0);
+    f(t.bottomEdge.p1);
+    f(t.gripPoint);
+    if (withPenEnd) f(t.baseLine.p1);
+}
+
+}  // namespace
+
+// Left and centred columns share one forward walk; centring moves each finished
+// line back by half its length.
+static double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred) {
+    double width = 0, widest = 0;
+    std::size_t lineStart = 0;
+    auto finishLine = [&] {
+        if (centred)
+            MoveStrokes(t.strokes, lineStart,
+                        {(pen.insertion.x - pen.at.x) / 2, (pen.insertion.y - pen.at.y) / 2, 0});
+        lineStart = t.strokes.GetCount();
+        widest = std::max(widest, width);
+        width = 0;
+        pen.ReturnToStart();
+    };
+    pen.lineOffset = pen.h;
+    for (std::size_t i = 0; i < t.text.size(); ++i) {
+        if (IsBreakAt(t.text, i)) {
+            finishLine();
+            t.lineCount += 1;
+            pen.lineOffset += kLinePitch * pen.h;
+            ++i;
+            continue;
+        }
+        const FontGlyph& glyph = font.glyphs[LowByte(t.text[i])];
+        PlaceGlyph(t.strokes, pen, glyph);
+        pen.at = Add(pen.at, Scaled(pen.writing(), glyph.advance * pen.h));
+        width += glyph.advance;
+    }
+    finishLine();
+    return widest;
+}
+
+// Right column: the lines are laid out backwards from their ends at P, last line
+// (lowest) first.
+static double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
+    pen.lineOffset = pen.h;
+    for (std::size_t i = 0; i < t.text.size(); ++i)
+        if (IsBreakAt(t.text, i)) {
+            t.lineCount += 1;
+            pen.lineOffset += kLinePitch * pen.h;
+            ++i;
+        }
+    double width = 0, widest = 0;
+    for (std::size_t i = t.text.size(); i-- > 0;) {
+        if (i > 0 && IsBreakAt(t.text, i - 1)) {
+            pen.lineOffset -= kLinePitch * pen.h;
+            pen.ReturnToStart();
+            widest = std::max(widest, width);
+            width = 0;
+            --i;
+            continue;
+        }
+        const FontGlyph& glyph = font.glyphs[LowByte(t.text[i])];
+        width += glyph.advance;
+        pen.at = Add(pen.at, Scaled(pen.writing(), -glyph.advance * pen.h));
+        PlaceGlyph(t.strokes, pen, glyph);
+    }
+    return std::max(widest, width);
+}
+
+// Lays out the columns, sets the edges and the grip point, and returns the
+// distance by which the chosen row moves the block up.
+static double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
+    const Point3 P = pen.insertion;
+    const int column = (t.justification - 1) % 3;  // 0 left, 1 centred, 2 right
+    const int row = (t.justification - 1) / 3;     // 0 top, 1 middle, 2 bottom
+    const double h = pen.h;
+    if (column == 2) {
+        const double widest = LayoutBackward(t, font, pen);
+        t.baseLine.p1 = Add(P, Scaled(pen.writing(), -widest * h));
+        SetEdge(t.topEdge, P, t.baseLine.p1);
+        const Point3 drop = Scaled(pen.down(), kLinePitch * h * t.lineCount);
+        SetEdge(t.bottomEdge, Add(P, drop), Add(t.baseLine.p1, drop));
+        t.gripPoint = t.topEdge.p1;
+        const double full = kLinePitch * h * t.lineCount;
+        if (row == 1) t.gripPoint = Midpoint(t.bottomEdge.p0, t.topEdge.p0);
+        if (row == 2) t.gripPoint = t.bottomEdge.p0;
+        return row == 0 ? 0 : row == 1 ? full / 2 : full;
+    }
+    const double widest = LayoutForward(t, font, pen, column == 1);
+    const double L = pen.lineOffset;
+    t.baseLine.p1 = Add(P, Scaled(pen.writing(), widest * h));
+    const Point3 shift = column == 1 ? Point3{(P.x - t.baseLine.p1.x) / 2, (P.y - t.baseLine.p1.y) / 2, 0}
+                                     : Point3{};
+    SetEdge(t.topEdge, Add(P, shift), Add(t.baseLine.p1, shift));
+    const Point3 drop = Scaled(pen.down(), L);
+    SetEdge(t.bottomEdge, Add(t.topEdge.p0, drop), Add(t.topEdge.p1, drop));
+    t.gripPoint = column == 1 ? Midpoint(t.topEdge.p0, t.topEdge.p1) : t.topEdge.p0;
+    if (row == 1) t.gripPoint = Midpoint(t.topEdge.p0, column == 1 ? t.bottomEdge.p1 : t.bottomEdge.p0);
+    if (row == 2) t.gripPoint = column == 1 ? Midpoint(t.bottomEdge.p0, t.bottomEdge.p1) : t.bottomEdge.p0;
+    return row == 0 ? 0 : row == 1 ? L / 2 : L;
+}
+
+// Texts on the YZ and XZ working planes are laid out flat, then stood up about P.
+static void TurnIntoPlane(CadText& t) {
+    if (t.plane != 0 && t.plane != 1) return;
+    const Point3 P = t.baseLine.p0;
+    ForEachGenerated(t, true, [&](Point3& q) {
+        q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)};
+    });
+    if (t.plane != 0) return;
+    ForEachGenerated(t, true, [&](Point3& q) {
+        q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z};
+    });
+}
+
+void CadText::Layout(const std::u16string& content) {
+    text = content;
+    lineCount = 1;
+    if (!UseCurrentStrokeFont().Load(fontName)) {
+        ShowFatalError("Font not Found");
+        return;
+    }
+    const StrokeFont& font = *CurrentStrokeFont;
+    baseLine.p1 = baseLine.p0;
+    strokes.Empty();
+    triangles.Empty();
+    if (justification < 1 || justification > 9) return;
+
+    Pen pen;
+    pen.insertion = pen.at = baseLine.p0;
+    pen.h = height;
+    pen.mirrored = mirrored != 0;
+    DirectionPair(angle, plane, pen.c, pen.s);
+    const double lift = LayoutColumns(*this, font, pen);
+    if (lift != 0) {
+        const Point3 by = Scaled(pen.up(), lift);
+        ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });
+    }
+    TurnIntoPlane(*this);
+}
+
+void CadText::Regenerate() { Layout(std::u16string(text)); }
