@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/kv-font-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_.path = pattern;
+        tempDir_ = pattern;
+        host_.path = tempDir_;
         SetModelHost(&host_);
         UseCurrentStrokeFont() = StrokeFont();
     }
@@ -37,7 +38,7 @@ protected:
         SetModelHost(nullptr);
         UseCurrentStrokeFont() = StrokeFont();
         std::error_code ec;
-        std::filesystem::remove_all(host_.path, ec);
+        std::filesystem::remove_all(tempDir_, ec);
     }
 
     void WriteFont(const std::string& name, const std::string& bytes) {
@@ -51,6 +52,7 @@ protected:
     std::vector<std::string>& Messages() { return host_.messages; }
 
     RecordingHost host_;
+    std::string tempDir_;  // the only folder a test removes
 };
 
 // One "[LINES]" row: a segment of the glyph of code, used when flag is 0.

@@ -1,0 +1,55 @@
+// The shipped stroke font: every printable ASCII character has a glyph, and the
+// accented letters that imported MTEXT produces are drawn too.
+#include <algorithm>
+
+#include "font_fixture.h"
+
+namespace {
+
+class StdTextFont : public FontTest {
+protected:
+    void SetUp() override {
+        FontTest::SetUp();
+        const std::string source = __FILE__;
+        std::filesystem::copy_file(source.substr(0, source.rfind("/tests/")) + "/data/stdtext.fnt",
+                                   host_.path + "/stdtext.fnt");
+        ASSERT_EQ(UseCurrentStrokeFont().Load("stdtext"), 1);
+    }
+};
+
+TEST_F(StdTextFont, CoversPrintableAscii) {
+    for (int code = 32; code <= 126; ++code) {
+        SCOPED_TRACE(code);
+        const FontGlyph& g = Glyph(code);
+        EXPECT_GT(g.advance, 0.2);
+        EXPECT_LT(g.advance, 1.5);
+        EXPECT_EQ(g.strokes.GetCount() == 0, code == ' ');
+        for (size_t i = 0; i < g.strokes.GetCount(); ++i) {
+            for (const Point3& p : {g.strokes[i].p0, g.strokes[i].p1}) {
+                EXPECT_GE(p.x, 0);
+                EXPECT_LE(p.x, g.advance);
+                EXPECT_GT(p.y, -0.6);  // descenders
+                EXPECT_LT(p.y, 1.3);   // brackets reach a little above the capitals
+                EXPECT_EQ(p.z, 0);
+            }
+        }
+    }
+    // Capitals stand exactly one unit tall on the baseline.
+    double top = 0, bottom = 1;
+    for (size_t i = 0; i < Glyph('H').strokes.GetCount(); ++i) {
+        top = std::max({top, Glyph('H').strokes[i].p0.y, Glyph('H').strokes[i].p1.y});
+        bottom = std::min({bottom, Glyph('H').strokes[i].p0.y, Glyph('H').strokes[i].p1.y});
+    }
+    EXPECT_DOUBLE_EQ(top, 1);
+    EXPECT_DOUBLE_EQ(bottom, 0);
+}
+
+TEST_F(StdTextFont, DrawsTheLettersOfConvertedMText) {
+    for (int code : {0xB2, 0xB3, 0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xD1, 0xF1}) {
+        SCOPED_TRACE(code);
+        EXPECT_GT(Glyph(code).strokes.GetCount(), 0u);
+    }
+    EXPECT_GT(Glyph(0xC1).strokes.GetCount(), Glyph('A').strokes.GetCount());
+}
+
+}  // namespace

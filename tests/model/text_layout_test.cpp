@@ -1,0 +1,289 @@
+// Text layout: strokes, box edges, grip point, pen end and line count for every
+// justification, mirrored, at angles and on the three working planes.
+#include <cmath>
+
+#include "font_fixture.h"
+#include "model/text.h"
+
+namespace {
+
+// A: one diagonal, advance 1; B: nothing, advance 1; backslash and n draw a
+// segment each so that a misread line break would show; W is two units wide.
+const char kFixtureFont[] =
+    "ver3data=4.0\n"
+    "[LINES]\n"
+    "0,0,0,1,1,0,0,0,0,0,0,0,0,65\n"
+    "0,1,0,1,0,0,0,0,0,0,0,0,0,92\n"
+    "0,0,0,0,1,0,0,0,0,0,0,0,0,110\n"
+    "[END]\n"
+    "[SPACE]\n2,87\n[END]\n";
+
+void ExpectPoint(const Point3& got, const Point3& want, double tol = 1e-12) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+void ExpectLine(const CadLine& got, const Point3& p0, const Point3& p1, double tol = 1e-12) {
+    ExpectPoint(got.p0, p0, tol);
+    ExpectPoint(got.p1, p1, tol);
+}
+
+class TextLayout : public FontTest {
+protected:
+    void SetUp() override {
+        FontTest::SetUp();
+        WriteFont("fix", kFixtureFont);
+    }
+    CadText Make(const std::u16string& content, int just, int mirrored = 0, int plane = 2, double angle = 0,
+                 double h = 1, Point3 p = {}) {
+        CadText t;
+        t.SetAttributes(p, just, mirrored, plane, angle, h, {1, 0, 0});
+        t.SetFontName("fix");
+        t.Layout(content);
+        return t;
+    }
+};
+
+TEST_F(TextLayout, WorkedExample) {
+    CadText t = Make(u"AB", 1, 0, 2, 0, 2, {10, 0, 0});
+    ASSERT_EQ(t.strokes.GetCount(), 1u);
+    ExpectLine(t.strokes[0], {10, -2, 0}, {12, 0, 0});
+    ExpectPoint(t.baseLine.p1, {14, 0, 0});
+    ExpectLine(t.topEdge, {10, 0, 0}, {14, 0, 0});
+    ExpectLine(t.bottomEdge, {10, -2, 0}, {14, -2, 0});
+    ExpectPoint(t.gripPoint, {10, 0, 0});
+    EXPECT_EQ(t.lineCount, 1);
+    EXPECT_EQ(t.strokes[0].state, 1);
+    EXPECT_EQ(t.strokes[0].isSnapLine, 0);
+
+    t.justification = 7;
+    t.Regenerate();
+    ExpectPoint(t.gripPoint, {10, 0, 0});
+    ExpectLine(t.topEdge, {10, 2, 0}, {14, 2, 0});
+    ExpectLine(t.strokes[0], {10, 0, 0}, {12, 2, 0});
+    ExpectPoint(t.baseLine.p1, {14, 0, 0});  // the base line does not move with the rows
+}
+
+// "AB" at height 1 from the origin: the box is two wide; the right column's box
+// is 1.3 tall against 1 in the others, and its grip sits at the box's far end.
+TEST_F(TextLayout, NineJustifications) {
+    const struct {
+        int just;
+        Point3 stroke0, stroke1, top0, top1, bottom0, bottom1, grip;
+    } cases[] = {
+        {1, {0, -1, 0}, {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {0, -1, 0}, {2, -1, 0}, {0, 0, 0}},
+        {2, {-1, -1, 0}, {0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {-1, -1, 0}, {1, -1, 0}, {0, 0, 0}},
+        {3, {-2, -1, 0}, {-1, 0, 0}, {0, 0, 0}, {-2, 0, 0}, {0, -1.3, 0}, {-2, -1.3, 0}, {-2, 0, 0}},
+        {4, {0, -0.5, 0}, {1, 0.5, 0}, {0, 0.5, 0}, {2, 0.5, 0}, {0, -0.5, 0}, {2, -0.5, 0}, {0, 0, 0}},
+        {5, {-1, -0.5, 0}, {0, 0.5, 0}, {-1, 0.5, 0}, {1, 0.5, 0}, {-1, -0.5, 0}, {1, -0.5, 0}, {0, 0, 0}},
+        {6, {-2, -0.35, 0}, {-1, 0.65, 0}, {0, 0.65, 0}, {-2, 0.65, 0}, {0, -0.65, 0}, {-2, -0.65, 0}, {0, 0, 0}},
+        {7, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {0, 0, 0}, {2, 0, 0}, {0, 0, 0}},
+        {8, {-1, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {1, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 0}},
+        {9, {-2, 0.3, 0}, {-1, 1.3, 0}, {0, 1.3, 0}, {-2, 1.3, 0}, {0, 0, 0}, {-2, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.just);
+        CadText t = Make(u"AB", c.just);
+        ASSERT_EQ(t.strokes.GetCount(), 1u);
+        ExpectLine(t.strokes[0], c.stroke0, c.stroke1);
+        ExpectLine(t.topEdge, c.top0, c.top1);
+        ExpectLine(t.bottomEdge, c.bottom0, c.bottom1);
+        ExpectPoint(t.gripPoint, c.grip);
+        ExpectPoint(t.baseLine.p1, {c.just % 3 == 0 ? -2.0 : 2.0, 0, 0});
+        EXPECT_EQ(t.lineCount, 1);
+    }
+}
+
+TEST_F(TextLayout, CentredLinesAreCentredOneByOne) {
+    CadText t = Make(u"AB\\nA", 2);
+    EXPECT_EQ(t.lineCount, 2);
+    ASSERT_EQ(t.strokes.GetCount(), 2u);
+    ExpectLine(t.strokes[0], {-1, -1, 0}, {0, 0, 0});
+    ExpectLine(t.strokes[1], {-0.5, -2.3, 0}, {0.5, -1.3, 0});
+    ExpectLine(t.topEdge, {-1, 0, 0}, {1, 0, 0});
+    ExpectLine(t.bottomEdge, {-1, -2.3, 0}, {1, -2.3, 0});
+    ExpectPoint(t.baseLine.p1, {2, 0, 0});
+}
+
+TEST_F(TextLayout, RightColumnLaysOutLinesBackwards) {
+    CadText t = Make(u"A\\nAB", 3);
+    EXPECT_EQ(t.lineCount, 2);
+    ASSERT_EQ(t.strokes.GetCount(), 2u);
+    ExpectLine(t.strokes[0], {-2, -2.3, 0}, {-1, -1.3, 0});  // the last line comes first
+    ExpectLine(t.strokes[1], {-1, -1, 0}, {0, 0, 0});
+    ExpectLine(t.topEdge, {0, 0, 0}, {-2, 0, 0});
+    ExpectLine(t.bottomEdge, {0, -2.6, 0}, {-2, -2.6, 0});  // 1.3 h per line
+    ExpectPoint(t.gripPoint, {-2, 0, 0});
+}
+
+TEST_F(TextLayout, EmptyTextAndLoneLineBreak) {
+    CadText t = Make(u"", 1, 0, 2, 0, 2, {1, 1, 0});
+    EXPECT_EQ(t.strokes.GetCount(), 0u);
+    EXPECT_EQ(t.lineCount, 1);
+    ExpectLine(t.topEdge, {1, 1, 0}, {1, 1, 0});
+    ExpectLine(t.bottomEdge, {1, -1, 0}, {1, -1, 0});
+    ExpectPoint(t.gripPoint, {1, 1, 0});
+
+    t.Layout(u"\\n");
+    EXPECT_EQ(t.lineCount, 2);
+    EXPECT_EQ(t.strokes.GetCount(), 0u);
+    ExpectPoint(t.bottomEdge.p0, {1, 1 - 2.3 * 2, 0});
+}
+
+TEST_F(TextLayout, BackslashesAndHighCharacters) {
+    const struct { std::u16string text; size_t strokes; int lines; double width; } cases[] = {
+        {u"A\\", 2, 1, 2},         // a trailing backslash is glyph 92
+        {u"\\\\nA", 2, 2, 1},      // backslash, then a break
+        {u"\\x", 1, 1, 2},         // a backslash before another letter is drawn
+        {u"n", 1, 1, 1},           // a lone n is a letter
+        {u"\u0141W", 1, 1, 3},     // U+0141 draws the glyph of 0x41
+        {u"\u015C\u016E", 0, 2, 0},  // the low bytes make a break
+    };
+    for (const auto& c : cases) {
+        for (int just : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << just << " " << c.strokes);
+            CadText t = Make(c.text, just);
+            EXPECT_EQ(t.strokes.GetCount(), c.strokes);
+            EXPECT_EQ(t.lineCount, c.lines);
+            EXPECT_NEAR(std::fabs(t.baseLine.p1.x), c.width, 1e-12);
+        }
+    }
+}
+
+TEST_F(TextLayout, MirroredRunsBackwards) {
+    CadText t = Make(u"AB", 1, 1);
+    ASSERT_EQ(t.strokes.GetCount(), 1u);
+    ExpectLine(t.strokes[0], {0, -1, 0}, {-1, 0, 0});
+    ExpectPoint(t.baseLine.p1, {-2, 0, 0});
+    ExpectLine(t.topEdge, {0, 0, 0}, {-2, 0, 0});
+    ExpectLine(t.bottomEdge, {0, -1, 0}, {-2, -1, 0});
+
+    CadText r = Make(u"AB", 9, 1);  // right-justified mirrored text grows to +x
+    ExpectPoint(r.baseLine.p1, {2, 0, 0});
+    ExpectPoint(r.gripPoint, {0, 0, 0});
+}
+
+TEST_F(TextLayout, QuarterTurnsAreExact) {
+    CadText t = Make(u"AB", 1, 0, 2, 90);
+    ASSERT_EQ(t.strokes.GetCount(), 1u);
+    EXPECT_EQ(t.strokes[0].p0.x, 1);
+    EXPECT_EQ(t.strokes[0].p0.y, 0);
+    EXPECT_EQ(t.baseLine.p1.x, 0);
+    EXPECT_EQ(t.baseLine.p1.y, 2);
+    ExpectLine(t.bottomEdge, {1, 0, 0}, {1, 2, 0});
+
+    CadText wide = Make(u"AB", 1, 0, 2, 450);  // not a listed angle: sin and cos
+    EXPECT_NE(wide.baseLine.p1.x, 0);
+    EXPECT_NEAR(wide.baseLine.p1.x, 0, 1e-12);
+    EXPECT_NEAR(wide.baseLine.p1.y, 2, 1e-12);
+
+    CadText slant = Make(u"AB", 5, 0, 2, 30, 2, {3, 4, 5});
+    ExpectPoint(slant.gripPoint, {3, 4, 5});
+    ExpectPoint(slant.baseLine.p1, {3 + 4 * std::cos(M_PI / 6), 4 + 4 * std::sin(M_PI / 6), 5});
+}
+
+TEST_F(TextLayout, WorkingPlanesTurnEveryGeneratedPoint) {
+    // Plane 1 at 90 degrees runs along +X with up in +Z.
+    CadText xz = Make(u"AB", 1, 0, 1, 90, 1, {1, 2, 3});
+    ASSERT_EQ(xz.strokes.GetCount(), 1u);
+    ExpectLine(xz.strokes[0], {1, 2, 2}, {2, 2, 3});
+    ExpectPoint(xz.baseLine.p1, {3, 2, 3});
+    ExpectLine(xz.bottomEdge, {1, 2, 2}, {3, 2, 2});
+    ExpectPoint(xz.gripPoint, {1, 2, 3});
+
+    // Plane 0 at 0 degrees runs along +Y with up in +Z.
+    CadText yz = Make(u"AB", 1, 0, 0, 0, 1, {1, 2, 3});
+    ExpectLine(yz.strokes[0], {1, 2, 2}, {1, 3, 3});
+    ExpectPoint(yz.baseLine.p1, {1, 4, 3});
+    ExpectLine(yz.topEdge, {1, 2, 3}, {1, 4, 3});
+    ExpectLine(yz.bottomEdge, {1, 2, 2}, {1, 4, 2});
+
+    // The grip follows the block for the other justifications too.
+    for (int plane : {0, 1}) {
+        for (int just = 1; just <= 9; ++just) {
+            if (just == 3) continue;
+            SCOPED_TRACE(testing::Message() << plane << "/" << just);
+            ExpectPoint(Make(u"AB\\nWA", just, 1, plane, 37, 1.5, {1, 2, 3}).gripPoint, {1, 2, 3}, 1e-9);
+        }
+    }
+}
+
+TEST_F(TextLayout, JustificationOutsideTheGridDrawsNothing) {
+    CadText t = Make(u"AB", 1);
+    const CadLine oldTop = t.topEdge;
+    for (int just : {0, 10, -5}) {
+        t.justification = just;
+        t.Layout(u"AB\\nA");
+        EXPECT_EQ(t.strokes.GetCount(), 0u);
+        EXPECT_EQ(t.lineCount, 1);
+        ExpectPoint(t.baseLine.p1, t.baseLine.p0);
+        ExpectLine(t.topEdge, oldTop.p0, oldTop.p1);  // stale, as left
+    }
+}
+
+TEST_F(TextLayout, FontFailureKeepsTheOldDrawing) {
+    CadText t = Make(u"AB\\nA", 1);
+    ASSERT_EQ(t.strokes.GetCount(), 2u);
+    t.SetFontName("missing");
+    t.Layout(u"AAA");
+    EXPECT_EQ(t.text, u"AAA");
+    EXPECT_EQ(t.lineCount, 1);
+    EXPECT_EQ(t.strokes.GetCount(), 2u);
+    ExpectPoint(t.bottomEdge.p0, {0, -2.3, 0});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Open failed", "Fatal error: Font not Found"}));
+    t.Regenerate();  // tried, and reported, again
+    EXPECT_EQ(Messages().size(), 4u);
+}
+
+TEST_F(TextLayout, AttributesAndCopies) {
+    CadText t;
+    t.SetAttributes({1, 2, 3}, 5, 1, 0, 45, 2.5, {0.5, 0.25, 1});
+    EXPECT_EQ(t.baseLine.p0.y, 2);
+    EXPECT_EQ(t.justification, 5);
+    EXPECT_EQ(t.mirrored, 1);
+    EXPECT_EQ(t.plane, 0);
+    EXPECT_EQ(t.angle, 45);
+    EXPECT_EQ(t.height, 2.5);
+    EXPECT_EQ(t.baseLine.color0.y, 0.25);
+    t.SetPosition({7, 8, 9});
+    EXPECT_EQ(t.baseLine.p0.x, 7);
+    t.SetFontName("fix");
+    t.Layout(u"A");
+    CadText copy = t;
+    copy.strokes[0].p0.x = 100;
+    EXPECT_NE(t.strokes[0].p0.x, 100);
+    EXPECT_EQ(copy.text, u"A");
+}
+
+// A sentence in the shipped font: every stroke lies in the text's box (with room
+// for descenders) and the pen ends after the sum of the advances.
+TEST_F(TextLayout, SentenceInTheStandardFont) {
+    const std::string source = __FILE__;
+    std::filesystem::copy_file(source.substr(0, source.rfind("/tests/")) + "/data/stdtext.fnt",
+                               host_.path + "/stdtext.fnt");
+    const std::u16string sentence = u"Pack my box with five dozen liquor jugs!";
+    CadText t;
+    t.SetAttributes({5, 5, 0}, 1, 0, 2, 0, 2, {1, 1, 1});
+    t.SetFontName("stdtext");
+    t.Layout(sentence);
+    ASSERT_TRUE(Messages().empty());
+    double width = 0;
+    size_t segments = 0;
+    for (char16_t c : sentence) {
+        width += Glyph(c).advance;
+        segments += Glyph(c).strokes.GetCount();
+    }
+    EXPECT_EQ(t.strokes.GetCount(), segments);
+    EXPECT_GT(segments, 100u);
+    ExpectPoint(t.baseLine.p1, {5 + 2 * width, 5, 0}, 1e-9);
+    for (size_t i = 0; i < t.strokes.GetCount(); ++i) {
+        for (const Point3& p : {t.strokes[i].p0, t.strokes[i].p1}) {
+            EXPECT_GE(p.x, 5 - 1e-9);
+            EXPECT_LE(p.x, t.baseLine.p1.x + 1e-9);
+            EXPECT_LE(p.y, 5 + 0.5);       // a little above the cap line at most
+            EXPECT_GE(p.y, 5 - 2 - 1.0);   // descenders hang below the box
+        }
+    }
+}
+
+}  // namespace
