@@ -85,11 +85,13 @@ public:
         rest_.remove_prefix(lit.size());
         return true;
     }
-    bool Real(double& out) {
+    // Glyph values must be finite (an infinite or NaN point would poison every
+    // box and zoom computed from the text); the unused version number need not.
+    bool Real(double& out, bool finiteOnly = true) {
         if (!SignedStart()) return false;
         double v = 0;
         auto [end, ec] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
+        if (ec != std::errc() || (finiteOnly && !std::isfinite(v))) return false;
         out = negate_ ? -v : v;
         rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
         return true;
@@ -124,7 +126,7 @@ bool FirstLineIsFont(std::string_view line) {
     if (line.empty()) return true;
     RowScanner scan(line);
     double version = 0;
-    return scan.Literal("ver3data=") && scan.Real(version);
+    return scan.Literal("ver3data=") && scan.Real(version, false);
 }
 
 FontGlyph* GlyphFor(StrokeFont& font, int code) {
@@ -192,22 +194,22 @@ int StrokeFont::Load(const std::string& fontName) {
         ShowFatalError("Open failed");
         return 0;
     }
-    if (read == ReadResult::kTooLarge) {
+    if (read == ReadResult::kTooLarge || !LoadBytes(fontName, bytes)) {
         ShowFatalError("File is not a Font");
         return 0;
     }
+    return 1;
+}
+
+bool StrokeFont::LoadBytes(const std::string& fontName, const std::string& bytes) {
     const std::string text = DecodeText(bytes);
-    bytes.clear();
     const std::vector<std::string_view> lines = SplitLines(text);
-    if (!FirstLineIsFont(lines.empty() ? std::string_view() : lines[0])) {
-        ShowFatalError("File is not a Font");
-        return 0;
-    }
+    if (!FirstLineIsFont(lines.empty() ? std::string_view() : lines[0])) return false;
     name = fontName;
     for (FontGlyph& g : glyphs) {
         g.strokes.Empty();
         g.triangles.Empty();
     }
     ApplyBody(*this, lines);
-    return 1;
+    return true;
 }

@@ -21,6 +21,9 @@ public:
     // call (at once, without reading, if it already was), 0 after a failure that
     // has been shown in a message box; a failed load leaves the font unchanged.
     int Load(const std::string& fontName);
+    // Replaces the glyphs with those of a font file's bytes, read under that
+    // name; false (font unchanged, nothing shown) when the bytes are no font.
+    bool LoadBytes(const std::string& fontName, const std::string& bytes);
 
     std::string name;  // empty until a file has been loaded
     std::array<FontGlyph, 256> glyphs;  // indexed by character code

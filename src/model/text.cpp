@@ -119,11 +119,9 @@ void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
     if (withPenEnd) f(t.baseLine.p1);
 }
 
-}  // namespace
-
 // Left and centred columns share one forward walk; centring moves each finished
 // line back by half its length.
-static double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred) {
+double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred) {
     double width = 0, widest = 0;
     std::size_t lineStart = 0;
     auto finishLine = [&] {
@@ -155,7 +153,7 @@ static double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool c
 
 // Right column: the lines are laid out backwards from their ends at P, last line
 // (lowest) first.
-static double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
+double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
     pen.lineOffset = pen.h;
     for (std::size_t i = 0; i < t.text.size(); ++i)
         if (IsBreakAt(t.text, i)) {
@@ -183,7 +181,7 @@ static double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
 
 // Lays out the columns, sets the edges and the grip point, and returns the
 // distance by which the chosen row moves the block up.
-static double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
+double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
     const Point3 P = pen.insertion;
     const int column = (t.justification - 1) % 3;  // 0 left, 1 centred, 2 right
     const int row = (t.justification - 1) / 3;     // 0 top, 1 middle, 2 bottom
@@ -215,7 +213,7 @@ static double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
 }
 
 // Texts on the YZ and XZ working planes are laid out flat, then stood up about P.
-static void TurnIntoPlane(CadText& t) {
+void TurnIntoPlane(CadText& t) {
     if (t.plane != 0 && t.plane != 1) return;
     const Point3 P = t.baseLine.p0;
     ForEachGenerated(t, true, [&](Point3& q) {
@@ -226,6 +224,8 @@ static void TurnIntoPlane(CadText& t) {
         q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z};
     });
 }
+
+}  // namespace
 
 void CadText::Layout(const std::u16string& content) {
     text = content;

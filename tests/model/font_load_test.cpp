@@ -55,7 +55,7 @@ TEST_F(FontTest, FirstLineDecidesWhetherItIsAFont) {
     const struct { const char* first; bool font; } cases[] = {
         {"ver3data=4.0", true}, {"ver3data= 4", true}, {"ver3data=+1e3junk", true}, {"ver3data=.5", true},
         {"", true},             {"ver3data=", false},  {"ver3data=x", false},       {"Ver3data=4", false},
-        {" ver3data=4", false}, {"hello world", false}, {"ver3data=nan", false},    {"ver3data=--1", false},
+        {" ver3data=4", false}, {"hello world", false}, {"ver3data=nan", true},    {"ver3data=--1", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
