@@ -15,6 +15,7 @@ const char kFixtureFont[] =
     "0,0,0,1,1,0,0,0,0,0,0,0,0,65\n"
     "0,1,0,1,0,0,0,0,0,0,0,0,0,92\n"
     "0,0,0,0,1,0,0,0,0,0,0,0,0,110\n"
+    "0,0,0.5,0,0,-0.25,0,0,0,0,0,0,0,90\n"
     "[END]\n"
     "[SPACE]\n2,87\n[END]\n";
 
@@ -157,6 +158,10 @@ TEST_F(TextLayout, MirroredRunsBackwards) {
     ExpectPoint(t.baseLine.p1, {-2, 0, 0});
     ExpectLine(t.topEdge, {0, 0, 0}, {-2, 0, 0});
     ExpectLine(t.bottomEdge, {0, -1, 0}, {-2, -1, 0});
+
+    CadText depth = Make(u"Z", 1, 1, 2, 0, 2, {0, 0, 1});  // depth scales and flips with the mirror
+    ASSERT_EQ(depth.strokes.GetCount(), 1u);
+    ExpectLine(depth.strokes[0], {0, -2, 0}, {0, -2, 1.5});
 
     CadText r = Make(u"AB", 9, 1);  // right-justified mirrored text grows to +x
     ExpectPoint(r.baseLine.p1, {2, 0, 0});
