@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PKGS=(g++ cmake make pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
-      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3)
+      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3 locales)
 
 missing=()
 for p in "${PKGS[@]}"; do
@@ -17,6 +17,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   apt-get install -y "${missing[@]}"
 fi
+
+# The Spanish interface runs under es_MX; es_ES (decimal comma) proves that
+# numbers stay in the C locale whatever the user's locale.
+need_gen=0
+have_locales=$(locale -a 2>/dev/null || true)
+for loc in es_MX es_ES; do
+  if ! grep -qi "^${loc}\.utf-\?8$" <<<"$have_locales"; then
+    sed -i "s/^# *\(${loc}.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${loc}.UTF-8 UTF-8" /etc/locale.gen || echo "${loc}.UTF-8 UTF-8" >> /etc/locale.gen
+    need_gen=1
+  fi
+done
+[ "$need_gen" = 0 ] || locale-gen
 
 BUILD=${KV_TEST_BUILD:-build/test}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
