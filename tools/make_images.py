@@ -58,7 +58,7 @@ PICTURES = [
     ("erase", 16, 16, "menu Modify > Erase, tool Erase", "eraser over a line"),
     ("rotate3d", 16, 16, "menu Modify > Rotate 3d", "cube with a turning arrow"),
     ("snap", 16, 16, "menu Modify > Snap and Modify > SnapLine", "horseshoe magnet"),
-    ("fillet", 16, 16, "menu Modify > Fillet", "two lines joined by an arc"),
+    ("fillet", 16, 16, "menu Modify > Fillet", "two lines extended to meet in a corner"),
     ("offset", 16, 16, "menu Modify > Offset", "line and its parallel copy"),
     ("extend", 16, 16, "menu Modify > Extend", "line stretched to a boundary"),
     ("explode", 16, 16, "menu Modify > Explode", "burst with flying pieces"),
@@ -864,11 +864,15 @@ def icon_snap(cv):
 
 
 def icon_fillet(cv):
-    cv.dashed((3, 8), (3, 3), 0.9, GREY, 1.2, 0.9)
-    cv.dashed((3, 3), (8, 3), 0.9, GREY, 1.2, 0.9)
-    cv.line((3, 14), (3, 8), 1.6, BLUE, cap="butt")
-    cv.line((8, 3), (14, 3), 1.6, BLUE, cap="butt")
-    cv.arc(8, 8, 5, 90, 180, 1.6, RED, 16)
+    # Two lines trimmed and extended until they meet in a corner.
+    corner = (4, 4)
+    cv.dashed((4, 4), (4, 10), 1.0, GREEN, 1.3, 0.9)
+    cv.line((4, 10), (4, 15), 1.6, BLUE, cap="butt")
+    cv.line((9, 4), (15, 4), 1.6, BLUE, cap="butt")
+    cv.dashed((4, 4), (9, 4), 1.0, GREEN, 1.3, 0.9)
+    cv.dashed((1, 4), (4, 4), 0.8, GREY, 1.0, 0.8)
+    cv.dashed((4, 1), (4, 4), 0.8, GREY, 1.0, 0.8)
+    cv.circle(corner[0], corner[1], 1.7, RED)
 
 
 def icon_offset(cv):
