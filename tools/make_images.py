@@ -823,8 +823,9 @@ def icon_ucsicon(cv):
 
 
 def icon_undo(cv):
-    cv.arc(8.5, 9, 5, -40, 180, 2.0, DBLUE, 24)
-    cv.arrow_head((3.5, 13.5), (0, 1), 4.5, 3.2, DBLUE)
+    col = (44, 132, 224)
+    cv.arc(8.5, 9, 5, -40, 180, 2.0, col, 24)
+    cv.arrow_head((3.5, 13.5), (0, 1), 4.5, 3.2, col)
 
 
 def icon_vopts(cv):
@@ -1042,7 +1043,7 @@ def icon_selname(cv):
 
 
 def snap_square(cv, x, y, col=ORANGE):
-    cv.frame(x - 2.8, y - 2.8, x + 2.8, y + 2.8, 1.2, col)
+    cv.frame(x - 3.2, y - 3.2, x + 3.2, y + 3.2, 1.5, col)
 
 
 def icon_snapche(cv):
@@ -1070,7 +1071,7 @@ def icon_views(cv):
 
 
 def icon_snapend(cv):
-    cv.line((1.5, 14.5), (11.5, 4.5), 1.4, BLUE)
+    cv.line((1.5, 14.5), (11.5, 4.5), 1.6, BLUE)
     snap_square(cv, 11.5, 4.5)
 
 
