@@ -1,0 +1,177 @@
+// Whole-group moves, rotations, mirrors, scales and the flip and switch of the
+// corner order. Snap lines, lines, triangles, texts are visited in that order.
+#include <cmath>
+
+#include "model/group.h"
+#include "model/group_corner.h"
+
+namespace {
+
+// Applies op(point) in place to both ends of every line.
+template <class Op>
+void EachLineEnd(CadLineArray& lines, Op op) {
+    for (size_t i = 0; i < lines.GetCount(); ++i) {
+        op(lines[i].p0);
+        op(lines[i].p1);
+    }
+}
+
+template <class Op>
+void EachCorner(CadTriangleArray& triangles, Op op) {
+    for (size_t i = 0; i < triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) op(triangles[i].Vertex(k));
+}
+
+// Point operations of the geometry layer write into a separate point; these
+// adapters turn them into in-place edits.
+auto Offsetting(const Point3& offset) {
+    return [offset](Point3& p) {
+        Point3 out;
+        OffsetPoint(p, offset, out);
+        p = out;
+    };
+}
+
+auto Rotating(const RotationTriple& r, const Point3& centre, int kind) {
+    return [r, centre, kind](Point3& p) {
+        Point3 out = p;
+        RotatePoint(p, r, centre, kind, out);
+        p = out;
+    };
+}
+
+auto Mirroring(const MirrorAxis& axis, const Point3& offset, int plane) {
+    return [axis, offset, plane](Point3& p) {
+        Point3 out;
+        MirrorPoint(p, axis, offset, plane, out);
+        p = out;
+    };
+}
+
+auto Scaling(const Point3& base, double factor, int mask) {
+    return [base, factor, mask](Point3& p) {
+        Point3 out;
+        ScalePoint(p, base, factor, mask, out);
+        p = out;
+    };
+}
+
+bool IsRotationKind(int kind) { return (kind >= 0 && kind <= 2) || (kind >= 10 && kind <= 12); }
+
+// Brings an angle into [0, 360). fmod instead of repeated subtraction, so a huge
+// angle cannot stall the loop; a non-finite angle becomes 0.
+double NormalisedDegrees(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360.0;
+    if (r >= 360.0) r = 0;  // a tiny negative angle rounds up to 360
+    return r;
+}
+
+Point3 Negated(const Point3& p) { return {-p.x, -p.y, -p.z}; }
+
+}  // namespace
+
+void CadGroup::Translate(const Point3& offset) {
+    auto move = Offsetting(offset);
+    EachLineEnd(snapLines, move);
+    EachLineEnd(lines, move);
+    EachCorner(triangles, move);
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        move(texts[i].baseLine.p0);
+        move(texts[i].baseLine.p1);
+        texts[i].Regenerate();
+    }
+}
+
+// Moves a preview copy by minus the offset; texts move their drawn strokes
+// instead of being laid out again.
+void CadGroup::TranslateBack(const Point3& offset) {
+    EachLineEnd(snapLines, Offsetting(Negated(offset)));
+    TranslateBackNoSnap(offset);
+}
+
+void CadGroup::TranslateBackNoSnap(const Point3& offset) {
+    auto move = Offsetting(Negated(offset));
+    EachLineEnd(lines, move);
+    EachCorner(triangles, move);
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        move(texts[i].baseLine.p0);
+        EachLineEnd(texts[i].strokes, move);
+    }
+}
+
+// A kind that names no rotation leaves the whole group as it was, texts
+// included, rather than turning only the text angles.
+void CadGroup::Rotate(const RotationTriple& r, double degrees, const Point3& centre, int kind) {
+    if (!IsRotationKind(kind)) return;
+    auto turn = Rotating(r, centre, kind);
+    EachLineEnd(snapLines, turn);
+    EachLineEnd(lines, turn);
+    for (size_t i = 0; i < triangles.GetCount(); ++i) {
+        CadTriangle& t = triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            turn(t.Vertex(k));
+            Point3 n = t.Normal(k);
+            RotateNormal(t.Normal(k), r, kind % 10, n);
+            t.Normal(k) = n;
+        }
+    }
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        turn(texts[i].baseLine.p0);
+        texts[i].angle += degrees;
+        texts[i].Regenerate();
+    }
+}
+
+void CadGroup::Mirror(const MirrorAxis& axis, double axisDegrees, const Point3& offset, int plane) {
+    auto reflect = Mirroring(axis, offset, plane);
+    EachLineEnd(snapLines, reflect);
+    EachLineEnd(lines, reflect);
+    for (size_t i = 0; i < triangles.GetCount(); ++i) {
+        CadTriangle& t = triangles[i];
+        SwapCorners(t, 1, 2);  // keeps the reflected triangle facing outwards
+        for (int k = 0; k < 3; ++k) reflect(t.Vertex(k));
+    }
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        CadText& x = texts[i];
+        Point3 insertion = x.baseLine.p0;
+        reflect(insertion);
+        const double angle = NormalisedDegrees(2 * axisDegrees + 180 - x.angle);
+        x.SetAttributes(insertion, x.justification, x.mirrored == 0 ? 1 : 0, x.plane, angle, x.height,
+                        x.baseLine.color0);
+        x.Regenerate();
+    }
+}
+
+void CadGroup::Scale(const Point3& base, double factor, int mask) {
+    auto scale = Scaling(base, factor, mask);
+    EachLineEnd(snapLines, scale);
+    EachLineEnd(lines, scale);
+    EachCorner(triangles, scale);
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        scale(texts[i].baseLine.p0);
+        if (mask == kScaleAll) texts[i].height *= factor;
+        texts[i].Regenerate();
+    }
+}
+
+void CadGroup::Flip() {
+    for (size_t i = 0; i < lines.GetCount(); ++i) lines[i].SwapEnds();
+    for (size_t i = 0; i < triangles.GetCount(); ++i) {
+        CadTriangle& t = triangles[i];
+        SwapCorners(t, 1, 2);
+        for (int k = 0; k < 3; ++k) t.Normal(k) = Negated(t.Normal(k));
+    }
+}
+
+void CadGroup::Switch() {
+    for (size_t i = 0; i < lines.GetCount(); ++i) lines[i].SwapEnds();
+    for (size_t i = 0; i < triangles.GetCount(); ++i) {
+        CadTriangle& t = triangles[i];
+        const Corner first = GetCorner(t, 0);
+        PutCorner(t, 0, GetCorner(t, 1));
+        PutCorner(t, 1, GetCorner(t, 2));
+        PutCorner(t, 2, first);
+    }
+}
