@@ -47,6 +47,9 @@ void MultiplyMatrix4(const double a[16], const double b[16], double out[16]);
 
 // Single-precision overloads (used by binary importers) take part only for
 // float arguments, so integer literals pick the double overloads unambiguously.
+// Cutting plane a x + b y + c z + d = 0 (model/slice.h).
+struct PlaneEquation;
+
 template <class F>
 using IfFloat = std::enable_if_t<std::is_same_v<F, float>, int>;
 
@@ -82,6 +85,10 @@ struct CadLine {
     void SwapEnds();
     // Distance from p1 when selector is 2, from p0 for any other selector.
     void EndDistance(double& out, int selector, const Point3& point) const;
+
+    // Cuts away the part with plane value 0 or more (slice.cpp): -1 nothing is
+    // left, 0 unchanged, 1 p0 moved, 2 p1 moved.
+    int ClipByPlane(const PlaneEquation& plane);
 };
 
 struct CadTriangle {
@@ -177,4 +184,13 @@ struct CadTriangle {
     // All three normals become the unit face normal; a degenerate triangle
     // keeps the raw (zero-length) cross product so no NaN appears.
     void ComputeFaceNormal();
+
+    // Plane cuts (slice.cpp). GetPlane: 1 with the unit plane through the
+    // corners, 0 when they span none. ClipByPlane writes the corners' plane
+    // values and returns -1, 0, 1..3 or 12/13/23 (see slice.h); for 12/13/23 the
+    // caller appends a triangle and fills it with FromClipRemainder.
+    int GetPlane(PlaneEquation& out) const;
+    int ClipByPlane(Point3& values, const PlaneEquation& plane, CadTriangle& spare);
+    void FromClipRemainder(const Point3& values, const PlaneEquation& plane, const CadTriangle& spare,
+                           const CadTriangle& clipped, int code);
 };
