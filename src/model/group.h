@@ -14,7 +14,7 @@ struct PlaneEquation;  // model/slice.h
 
 // Upper bounds of the counts the generators accept, so that a mistyped count
 // cannot exhaust memory. A generator refuses (adds nothing, returns false)
-// rather than clamping.
+// rather than clamping; revolving also refuses fewer than 1 segment.
 constexpr int kMaxPolygonSides = 10000;
 constexpr int kMaxSphereDetail = 8;  // 20 * 4^7 = 327680 triangles
 constexpr int kMaxRevolveSegments = 3600;
@@ -82,7 +82,9 @@ public:
     void Flip();
     void Switch();
 
-    // Normals, colours and texture coordinates (group_attributes.cpp).
+    // Normals, colours and texture coordinates (group_normals.cpp,
+    // group_attributes.cpp). MeanNormals: corners at exactly one position share
+    // their normalised normal sum; where the normals cancel out they keep their own.
     void MeanNormals();
     void ComputeFaceNormals();
     void SpherifyTexture(double scale);
