@@ -45,7 +45,7 @@ private:
     int code_;
 };
 
-void AddLine(kvtest::EngineFrame& f, double x) {
+void AddLine(CadForm& f, double x) {
     CadLine& l = f.lines.AddNew();
     l.SetP0(x, 0, 0);
     l.SetP1(x, 1, 0);
@@ -137,6 +137,7 @@ TEST(Dispatcher, EnterAfterCancelCancelsAgain) {
 
 TEST(Dispatcher, EnterBeforeAnyCommandDoesNothing) {
     kvtest::Driver d;
+    d.Engine().m_lastCommand.clear();
     d.Word("");
     EXPECT_TRUE(d.History().empty());
     EXPECT_EQ(d.Engine().m_commandActive, 0);
@@ -247,7 +248,7 @@ TEST(Dispatcher, UndoRingKeepsTenSlots) {
 
 TEST(Dispatcher, EndCommandResetsExactlyItsList) {
     kvtest::Driver d;
-    kvtest::EngineFrame& f = d.Frame();
+    CadForm& f = d.Frame();
     cmds& e = d.Engine();
     AddLine(f, 0);
     AddLine(f, 1);
@@ -320,7 +321,7 @@ TEST(Dispatcher, ClearEmptiesTheHistoryAndEnterRepeatsIt) {
 
 TEST(Dispatcher, DisplayTogglesLeaveTheEngineIdle) {
     kvtest::Driver d;
-    kvtest::EngineFrame& f = d.Frame();
+    CadForm& f = d.Frame();
     f.groups.AGroup.AddNew().displayMask = 1;
     d.Word("sln");
     EXPECT_EQ(f.displayFlags, 2);

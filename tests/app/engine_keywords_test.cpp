@@ -71,7 +71,7 @@ TEST(KeywordTable, AnUnbuiltKeywordAnswersLikeAnUnknownWord) {
     EXPECT_EQ(h[0], "box");
     EXPECT_EQ(h[1], "Command not found");
     EXPECT_EQ(d.Engine().m_commandActive, 0);
-    EXPECT_TRUE(d.Engine().m_lastCommand.empty());
+    EXPECT_EQ(d.Engine().m_lastCommand, "**Cancel**");
 }
 
 TEST(KeywordTable, FreshEngineState) {

@@ -1,12 +1,11 @@
-// The engine test driver: a stand-in main window with the relays of the engine's
-// events, and the calls tests use to feed input and read output.
+// The script driver: the real main window with an event recorder pushed on it,
+// and the calls tests use to feed input and read output.
 #include "support/driver.h"
 
-#include <wx/panel.h>
-#include <wx/sizer.h>
 #include <wx/tokenzr.h>
 
 #include "engine/events.h"
+#include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 
 namespace kvtest {
@@ -19,69 +18,32 @@ const wxEventTypeTag<wxCommandEvent>* const kAllEvents[] = {
 };
 }  // namespace
 
-EngineFrame::EngineFrame() : wxFrame(nullptr, wxID_ANY, "engine test", wxDefaultPosition, wxSize(400, 300)) {
-    groupNames.AddNew();
-    auto* panel = new wxPanel(this);
-    commands = new cmds(panel, 75, wxEmptyString, &groupNames, &groupNameLinks);
-    commands->SetDocument(&groups, &previewGroups, &lines, &triangles, &texts, &previewLines, &previewTriangles,
-                          &previewTexts, &selection, &displayFlags, &mouseMode);
-    commands->m_drawColour = &currentColor;
-    commands->m_ucsIconMode = &ucsIconMode;
-    commands->m_workPlane = &workPlane;
-    commands->m_gripDragActive = &gripDragActive;
-    commands->m_ortho = &orthoMode;
-    commands->m_zoomFactor = &zoomFactor;
-    commands->m_originOffset = &originOffset;
-    promptLabel = new wxStaticText(panel, wxID_ANY, cmds::Tr("Command:"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(commands, 1, wxEXPAND);
-    column->Add(promptLabel, 0);
-    panel->SetSizer(column);
-
-    recorder_ = new wxEvtHandler();
-    for (const auto* type : kAllEvents) recorder_->Bind(*type, &EngineFrame::Record, this);
-    PushEventHandler(recorder_);
-    Bind(EVT_CAD_PRINT_LINE, &EngineFrame::OnPrintLine, this);
-    Bind(EVT_CAD_SET_MOUSE_MODE, &EngineFrame::OnSetMouseMode, this);
-    Bind(EVT_CAD_SET_PROMPT, &EngineFrame::OnSetPrompt, this);
-    Bind(EVT_CAD_VIEW_WORD, &EngineFrame::OnViewWord, this);
-    Bind(EVT_CAD_TOGGLE_ORTHO, &EngineFrame::OnToggleOrtho, this);
+Driver::Driver()
+    : frame_(new CadForm(nullptr, wxID_ANY, "Kelvaro", wxDefaultPosition, wxSize(500, 400),
+                         wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL)) {
+    for (const auto* type : kAllEvents) recorder_.Bind(*type, &Driver::Record, this);
+    frame_->PushEventHandler(&recorder_);
+    ClearHistory();
+    Script() = ScriptedModal();
 }
-
-// The windows that point into the document go first.
-EngineFrame::~EngineFrame() {
-    PopEventHandler(true);
-    DestroyChildren();
-}
-
-void EngineFrame::Record(wxCommandEvent& event) {
-    events.push_back({event.GetEventType(), event.GetString(), event.GetInt()});
-    event.Skip();
-}
-
-void EngineFrame::OnPrintLine(wxCommandEvent& event) { commands->Print(event.GetString()); }
-void EngineFrame::OnSetMouseMode(wxCommandEvent& event) { mouseMode = event.GetInt(); }
-void EngineFrame::OnSetPrompt(wxCommandEvent& event) { promptLabel->SetLabel(event.GetString()); }
-
-void EngineFrame::OnViewWord(wxCommandEvent& event) {
-    const wxString word = event.GetString();
-    if (word == "setCmdData") commands->SetCmdData(pointInput, word);
-    else if (word == "setSelData") commands->SetSelData(pickInput, word);
-    else commands->RunWord(word);
-}
-
-void EngineFrame::OnToggleOrtho(wxCommandEvent&) {
-    orthoMode = orthoMode == 0 ? 1 : 0;
-    commands->Print(cmds::Tr("'ortho"));
-}
-
-Driver::Driver() : frame_(new EngineFrame()) {}
 
 Driver::~Driver() {
+    frame_->PopEventHandler(false);
     frame_->Destroy();
     wxTheApp->ProcessIdle();
 }
 
+void Driver::Record(wxCommandEvent& event) {
+    events_.push_back({event.GetEventType(), event.GetString(), event.GetInt()});
+    event.Skip();
+}
+
+void Driver::Type(const wxString& text) { frame_->commandInput->SetValue(text); }
+
+void Driver::Enter() {
+    wxCommandEvent event(wxEVT_TEXT_ENTER, CadForm::kInputLineId);
+    frame_->commandInput->OnTextEnter(event);
+}
 void Driver::Word(const wxString& word) { Engine().RunWord(word); }
 
 void Driver::Point(double x, double y, double z) { Engine().SetCmdData({kInputAbsolute, x, y, z}, "setCmdData"); }
@@ -101,7 +63,7 @@ void Driver::Grip(double x, double y, double z) {
 
 void Driver::CursorMove(double x, double y, double z) { Engine().m_cursorPoint = {{x, y, z}, 0}; }
 
-void Driver::Esc() { Engine().RunWord(cmds::Tr("**Cancel**")); }
+void Driver::Esc() { frame_->OnCancel(*frame_->nullEvent); }
 
 void Driver::RightButton() { Engine().RunWord("MouseRButton"); }
 
@@ -129,7 +91,7 @@ wxString Driver::Prompt() const { return frame_->promptLabel->GetLabel(); }
 
 std::vector<RecordedEvent> Driver::EventsOf(wxEventType type) const {
     std::vector<RecordedEvent> out;
-    for (const RecordedEvent& e : frame_->events)
+    for (const RecordedEvent& e : events_)
         if (e.type == type) out.push_back(e);
     return out;
 }

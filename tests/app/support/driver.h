@@ -1,8 +1,8 @@
-// Script driver for engine and command tests: a frame that stands in for the main
-// window (it owns the document and the shared state under the main window's member
-// names, relays the engine's events and records every event it receives), with
-// calls that feed words, typed or picked input, picks, grips, cursor moves, Esc and
-// the right button, and calls that read the history and the prompt.
+// Script driver for engine and command tests: builds the real main window (program
+// path from the test configuration, the assembled data tree), records every custom
+// event that reaches it, and offers calls that feed words, typed text, typed or
+// picked input, picks, grips, cursor moves, Esc and the right button, and calls that
+// read the history and the prompt. History and events start empty.
 //
 //   kvtest::Driver d;            // engine idle, prompt "Command:"
 //   d.Word("line");              // cmds::RunWord
@@ -10,14 +10,13 @@
 //   EXPECT_EQ(d.LastLine(), "line");
 #pragma once
 
-#include <wx/frame.h>
-#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/cmds.h"
 #include "engine/input.h"
+#include "mainwin/cad_form.h"
 
 namespace kvtest {
 
@@ -28,49 +27,6 @@ struct RecordedEvent {
     int value;
 };
 
-// Stand-in for the main window: document, shared state and the relays.
-class EngineFrame : public wxFrame {
-public:
-    EngineFrame();
-    ~EngineFrame() override;
-
-    cmds* commands = nullptr;
-    wxStaticText* promptLabel = nullptr;
-    int32_t mouseMode = kMouseSelect;
-    int32_t orthoMode = 0;
-    int32_t gripDragActive = 0;
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    GroupNameArray groupNames;
-    GroupNameLinkArray groupNameLinks;
-    Point3 originOffset{0, 0, 0};
-    CadTextArray texts;
-    CadGroupArray groups;
-    CadGroupArray previewGroups;
-    int32_t displayFlags = kShowAll;
-    SelItemArray selection;
-    CadLineArray previewLines;
-    CadTriangleArray previewTriangles;
-    CadTextArray previewTexts;
-    Point3 currentColor{0.5, 0.5, 1.0};
-    int32_t workPlane = kPlaneXY;
-    int32_t ucsIconMode = kUcsOrigin;
-    CmdInput pointInput;
-    PickInput pickInput;
-    double zoomFactor = 1.0;
-
-    std::vector<RecordedEvent> events;
-
-private:
-    wxEvtHandler* recorder_ = nullptr;  // sees every event first, records it, passes it on
-    void Record(wxCommandEvent& event);
-    void OnPrintLine(wxCommandEvent& event);
-    void OnSetMouseMode(wxCommandEvent& event);
-    void OnSetPrompt(wxCommandEvent& event);
-    void OnViewWord(wxCommandEvent& event);
-    void OnToggleOrtho(wxCommandEvent& event);
-};
-
 class Driver {
 public:
     Driver();
@@ -78,7 +34,7 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    EngineFrame& Frame() { return *frame_; }
+    CadForm& Frame() { return *frame_; }
     cmds& Engine() { return *frame_->commands; }
 
     void Word(const wxString& word);
@@ -92,6 +48,9 @@ public:
     void CursorMove(double x, double y, double z);
     void Esc();
     void RightButton();
+    // Text typed into the input line (each space sends a piece), and Enter.
+    void Type(const wxString& text);
+    void Enter();
     // A word sent by a viewport (EVT_CAD_VIEW_WORD), through the frame's relay.
     void ViewWord(const wxString& word);
 
@@ -101,11 +60,15 @@ public:
     wxString Prompt() const;
     // Events of one type received so far.
     std::vector<RecordedEvent> EventsOf(wxEventType type) const;
-    void ClearEvents() { frame_->events.clear(); }
+    void ClearEvents() { events_.clear(); }
     void ClearHistory() { frame_->commands->ChangeValue(wxEmptyString); }
 
 private:
-    EngineFrame* frame_;
+    void Record(wxCommandEvent& event);
+
+    CadForm* frame_;
+    wxEvtHandler recorder_;  // pushed on the frame: sees every event first, records it, passes it on
+    std::vector<RecordedEvent> events_;
 };
 
 }  // namespace kvtest

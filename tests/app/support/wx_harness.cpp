@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/utils.h>
+
+#include "mainwin/modal_seam.h"
+#include "support/scripted_modal.h"
 
 #include <chrono>
 #include <thread>
@@ -57,7 +64,18 @@ int main(int argc, char** argv) {
     }
     wxSetAssertHandler(FailOnAssert);
     wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    // A configuration of the test's own whose program path is the assembled data tree.
+    const wxString configFile = wxFileName::CreateTempFileName("kvtest-config");
+    auto* config = new wxFileConfig("Kelvaromesh", "Kelvaromesh", configFile, wxEmptyString,
+                                    wxCONFIG_USE_LOCAL_FILE);
+    config->Write("/MainWindow/ProgramPath", KV_DATA_DIR);
+    delete wxConfigBase::Set(config);
+    SetModalSeam(&kvtest::Script());
     const int rc = RUN_ALL_TESTS();
+    SetModalSeam(nullptr);
+    delete wxConfigBase::Set(nullptr);
+    wxRemoveFile(configFile);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;

@@ -1,0 +1,143 @@
+// Construction of the main window and its layout handlers.
+#include "mainwin/cad_form.h"
+
+#include <wx/config.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+
+#include "engine/events.h"
+
+namespace {
+constexpr int kOrthoId = 55;
+constexpr int kCancelId = 68;
+constexpr int kSnapEndpointId = 107;
+constexpr int kSnapMidpointId = 108;
+constexpr int kSnapNearestId = 111;
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
+    EVT_SIZE(CadForm::OnSize)
+    EVT_SASH_DRAGGED(CadForm::kPaneId, CadForm::OnSashDragged)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_COMMAND_LINE, CadForm::OnCommandLine)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_PRINT_LINE, CadForm::OnPrintLine)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_SET_MOUSE_MODE, CadForm::OnSetMouseMode)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_SET_PROMPT, CadForm::OnSetPrompt)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_ZOOM_FACTOR, CadForm::OnZoomFactor)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_ZOOM_ALL, CadForm::OnZoomAll)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_VIEW_WORD, CadForm::OnViewWord)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_STATUS_TEXT, CadForm::OnStatusText)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_REFRESH_VIEWS, CadForm::OnRefreshViews)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_FOCUS_INPUT, CadForm::OnFocusInput)
+    EVT_COMMAND(wxID_ANY, EVT_CAD_TOGGLE_ORTHO, CadForm::OnToggleOrtho)
+    EVT_MENU(kOrthoId, CadForm::OnToggleOrtho)
+    EVT_MENU(kCancelId, CadForm::OnCancel)
+    EVT_MENU(kSnapEndpointId, CadForm::OnSnapEndpoint)
+    EVT_MENU(kSnapMidpointId, CadForm::OnSnapMidpoint)
+    EVT_MENU(kSnapNearestId, CadForm::OnSnapNearest)
+wxEND_EVENT_TABLE()
+
+CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                 long style)
+    : wxMDIParentFrame(parent, id, title, pos, size, style | wxMINIMIZE_BOX, "frame") {
+    groupNames.AddNew();
+    programPath = wxConfigBase::Get()->Read("/MainWindow/ProgramPath", "/usr/share/Kelvaromesh");
+    nullEvent = new wxCommandEvent(wxEVT_NULL, 0);
+    BuildCommandPane();
+    LoadCursors();
+    commandInput->SetFocus();
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    OpenFirstViewport();
+    LayoutFrame();
+}
+
+// The windows that point into the document (viewports, the command pane) go
+// before the document itself.
+CadForm::~CadForm() {
+    DestroyChildren();
+    delete nullEvent;
+}
+
+void CadForm::BuildCommandPane() {
+    commandPane = new wxSashLayoutWindow(this, kPaneId, wxDefaultPosition, wxSize(200, 30),
+                                         wxSW_3D | wxCLIP_CHILDREN | wxNO_BORDER, "layoutWindow");
+    commandPane->SetDefaultSize(wxSize(1000, 100));
+    commandPane->SetOrientation(wxLAYOUT_HORIZONTAL);
+    commandPane->SetAlignment(wxLAYOUT_BOTTOM);
+    commandPane->SetSashVisible(wxSASH_TOP, true);
+
+    auto* panel = new wxPanel(commandPane, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    panel->SetBackgroundColour(wxColour(170, 170, 255));
+    panel->ClearBackground();
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    inputRowSizer = new wxBoxSizer(wxHORIZONTAL);
+    commands = new cmds(panel, kHistoryId, wxEmptyString, &groupNames, &groupNameLinks);
+    commandInput = new EditCmd(panel, kInputLineId, wxEmptyString);
+    HandEngineItsReferences();
+    commands->SetBackgroundColour(wxColour(200, 200, 255));
+    commands->ClearBackground();
+    column->Add(commands, 1, wxEXPAND);
+    promptLabel = new wxStaticText(panel, wxID_ANY, wxGetTranslation("Command:"), wxDefaultPosition,
+                                   wxDefaultSize, 0, "staticText");
+    inputRowSizer->Add(promptLabel, 0, wxALIGN_CENTER_VERTICAL);
+    inputRowSizer->Add(commandInput, 1, wxEXPAND);
+    column->Add(inputRowSizer, 0, wxEXPAND);
+    panel->SetSizer(column);
+}
+
+void CadForm::HandEngineItsReferences() {
+    commands->SetDocument(&groups, &previewGroups, &lines, &triangles, &texts, &previewLines, &previewTriangles,
+                          &previewTexts, &selection, &displayFlags, &mouseMode);
+    commands->m_drawColour = &currentColor;
+    commands->m_ucsIconMode = &ucsIconMode;
+    commands->m_workPlane = &workPlane;
+    commands->m_gripDragActive = &gripDragActive;
+    commands->m_ortho = &orthoMode;
+    commands->m_zoomFactor = &zoomFactor;
+    commands->m_originOffset = &originOffset;
+}
+
+wxString CadForm::ImagePath(const wxString& name) const { return programPath + "/images/" + name + ".png"; }
+
+// A cursor picture that is missing or unreadable leaves its slot with the
+// toolkit's default cursor, silently.
+void CadForm::LoadCursors() {
+    static const struct {
+        const char* image;
+        int slot;
+    } kCursorImages[] = {{"crossi", kMousePoint}, {"crosseli", kMouseSelect}, {"zoomi", kMouseZoom},
+                         {"pani", kMousePan},     {"rotatei", kMouseRotate}};
+    wxLogNull quiet;
+    for (const auto& entry : kCursorImages) {
+        const wxString path = ImagePath(entry.image);
+        wxImage image;
+        if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG)) continue;
+        image.SetMaskColour(230, 230, 230);
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 16);
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 16);
+        cursors[static_cast<size_t>(entry.slot)] = wxCursor(image);
+    }
+}
+
+// Opening a viewport starts by cancelling the engine; the viewport itself joins
+// here once the program has viewports.
+void CadForm::OpenFirstViewport() { commands->RunWord(wxGetTranslation("**Cancel**")); }
+
+void CadForm::LayoutFrame() {
+    wxLayoutAlgorithm layout;
+    layout.LayoutMDIFrame(this);
+}
+
+void CadForm::OnSize(wxSizeEvent&) { LayoutFrame(); }
+
+void CadForm::OnSashDragged(wxSashEvent& event) {
+    if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE) return;
+    if (event.GetId() == kPaneId) {
+        const int dragged = event.GetDragRect().height;
+        const int lineHeight = commandInput->GetSize().y;
+        commandPane->SetDefaultSize(wxSize(1000, dragged > lineHeight ? dragged : lineHeight));
+    }
+    LayoutFrame();
+    if (GetClientWindow()) GetClientWindow()->Refresh(true);
+}

@@ -1,0 +1,101 @@
+// The main window: a multiple-document parent frame that owns the document and
+// the interaction state shared by the engine and the viewports, builds the command
+// pane (history, prompt, input line), the cursors and the status bar, and relays
+// the engine's events.
+#pragma once
+
+#include <wx/cursor.h>
+#include <wx/filename.h>
+#include <wx/laywin.h>
+#include <wx/mdi.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <array>
+#include <list>
+
+#include "engine/cmds.h"
+#include "engine/input.h"
+#include "mainwin/edit_cmd.h"
+
+class GLApp;
+
+class CadForm : public wxMDIParentFrame {
+public:
+    // Window ids of the command pane.
+    enum { kPaneId = 73, kInputLineId = 74, kHistoryId = 75 };
+    static constexpr int kCursorCount = 7;
+
+    CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+            long style);
+    ~CadForm() override;
+
+    // Layout.
+    void OnSize(wxSizeEvent& event);
+    void OnSashDragged(wxSashEvent& event);
+    void LayoutFrame();
+
+    // Relays of the custom command events.
+    void OnCommandLine(wxCommandEvent& event);
+    void OnPrintLine(wxCommandEvent& event);
+    void OnSetMouseMode(wxCommandEvent& event);
+    void OnSetPrompt(wxCommandEvent& event);
+    void OnZoomFactor(wxCommandEvent& event);
+    void OnZoomAll(wxCommandEvent& event);
+    void OnViewWord(wxCommandEvent& event);
+    void OnStatusText(wxCommandEvent& event);
+    void OnRefreshViews(wxCommandEvent& event);
+    void OnFocusInput(wxCommandEvent& event);
+    void OnToggleOrtho(wxCommandEvent& event);
+
+    // Frame commands.
+    void OnCancel(wxCommandEvent& event);
+    void OnSnapEndpoint(wxCommandEvent& event);
+    void OnSnapMidpoint(wxCommandEvent& event);
+    void OnSnapNearest(wxCommandEvent& event);
+
+    // The path of an image of the program path's "images" folder.
+    wxString ImagePath(const wxString& name) const;
+
+    wxString programPath;
+    cmds* commands = nullptr;
+    EditCmd* commandInput = nullptr;
+    wxStaticText* promptLabel = nullptr;
+    wxSashLayoutWindow* commandPane = nullptr;
+    int32_t mouseMode = kMouseSelect;
+    int32_t orthoMode = 0;
+    int32_t gripDragActive = 0;
+    std::array<wxCursor, kCursorCount> cursors;
+    wxFileName fileName;
+    std::list<GLApp*> viewports;
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    GroupNameArray groupNames;
+    GroupNameLinkArray groupNameLinks;
+    Point3 originOffset{0, 0, 0};
+    CadTextArray texts;
+    CadGroupArray groups;
+    CadGroupArray previewGroups;
+    int32_t displayFlags = kShowAll;
+    SelItemArray selection;
+    CadLineArray previewLines;
+    CadTriangleArray previewTriangles;
+    CadTextArray previewTexts;
+    wxCommandEvent* nullEvent = nullptr;
+    Point3 currentColor{0.5, 0.5, 1.0};
+    int32_t workPlane = kPlaneXY;
+    int32_t ucsIconMode = kUcsOrigin;
+    wxBoxSizer* inputRowSizer = nullptr;
+    CmdInput pointInput;
+    PickInput pickInput;
+    double zoomFactor = 1.0;
+
+private:
+    void BuildCommandPane();
+    void HandEngineItsReferences();
+    void LoadCursors();
+    void OpenFirstViewport();
+    void ClearInputLine();
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,17 @@
+// The command input line: cuts typed text into pieces at spaces and at Enter and
+// sends each piece to the main window as EVT_CAD_COMMAND_LINE.
+#pragma once
+
+#include <wx/textctrl.h>
+
+class EditCmd : public wxTextCtrl {
+public:
+    EditCmd(wxWindow* parent, wxWindowID id, const wxString& text);
+    ~EditCmd() override;
+
+    void OnText(wxCommandEvent& event);
+    void OnTextEnter(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};

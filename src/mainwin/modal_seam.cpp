@@ -1,0 +1,44 @@
+// The real modal windows behind the modal seam.
+#include "mainwin/modal_seam.h"
+
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace {
+ModalSeam g_realSeam;
+ModalSeam* g_seam = nullptr;
+}  // namespace
+
+ModalSeam& Modal() { return g_seam ? *g_seam : g_realSeam; }
+void SetModalSeam(ModalSeam* seam) { g_seam = seam; }
+
+int ModalSeam::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
+    return wxMessageBox(message, caption, style, parent);
+}
+
+wxString ModalSeam::FilePath(wxWindow* parent, const wxString& message, const wxString& folder,
+                             const wxString& file, const wxString& wildcard, long style) {
+    wxFileDialog dialog(parent, message, folder, file, wildcard, style);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString ModalSeam::DirPath(wxWindow* parent, const wxString& message, const wxString& folder) {
+    wxDirDialog dialog(parent, message, folder);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+bool ModalSeam::Colour(wxWindow* parent, wxColour& colour) {
+    wxColourData data;
+    data.SetColour(colour);
+    wxColourDialog dialog(parent, &data);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    colour = dialog.GetColourData().GetColour();
+    return true;
+}
+
+int ModalSeam::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
+
+bool ModalSeam::OpenBrowser(const wxString& url) { return wxLaunchDefaultBrowser(url); }

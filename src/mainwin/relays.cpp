@@ -1,0 +1,70 @@
+// The main window's relays of the custom command events, the typed-input handler,
+// and the small frame commands of ortho, cancel and the snap modes.
+#include "mainwin/cad_form.h"
+
+#include "engine/point_entry.h"
+
+void CadForm::OnCommandLine(wxCommandEvent& event) {
+    const wxString typed = event.GetString();
+    const pointentry::Piece piece = pointentry::ParsePiece(typed.utf8_string(), workPlane);
+    if (!piece.isData) {
+        commands->RunWord(typed);
+        ClearInputLine();
+    } else {
+        commands->Print(typed);
+        ClearInputLine();
+        commands->SetCmdData(piece.input, "setCmdData");
+    }
+    OnRefreshViews(*nullEvent);
+}
+
+void CadForm::ClearInputLine() {
+    if (commandInput) commandInput->SetValue(wxEmptyString);
+}
+
+void CadForm::OnPrintLine(wxCommandEvent& event) { commands->Print(event.GetString()); }
+
+// Stores the mode; the viewports take the cursor of that slot (a mode outside the
+// cursor table gets the default cursor).
+void CadForm::OnSetMouseMode(wxCommandEvent& event) { mouseMode = event.GetInt(); }
+
+void CadForm::OnSetPrompt(wxCommandEvent& event) {
+    promptLabel->SetLabel(event.GetString());
+    inputRowSizer->Layout();
+}
+
+void CadForm::OnZoomFactor(wxCommandEvent&) {}
+
+void CadForm::OnZoomAll(wxCommandEvent&) {}
+
+void CadForm::OnViewWord(wxCommandEvent& event) {
+    const wxString word = event.GetString();
+    if (word == "setCmdData") commands->SetCmdData(pointInput, word);
+    else if (word == "setSelData") commands->SetSelData(pickInput, word);
+    else commands->RunWord(word);
+    OnRefreshViews(*nullEvent);
+}
+
+void CadForm::OnStatusText(wxCommandEvent& event) {
+    if (GetStatusBar()) SetStatusText(event.GetString(), 0);
+}
+
+void CadForm::OnRefreshViews(wxCommandEvent&) {}
+
+void CadForm::OnFocusInput(wxCommandEvent&) { commandInput->SetFocus(); }
+
+void CadForm::OnToggleOrtho(wxCommandEvent&) {
+    orthoMode = orthoMode == 0 ? 1 : 0;
+    commands->Print(wxGetTranslation("'ortho"));
+    OnRefreshViews(*nullEvent);
+}
+
+void CadForm::OnCancel(wxCommandEvent&) {
+    commands->RunWord(wxGetTranslation("**Cancel**"));
+    ClearInputLine();
+    OnRefreshViews(*nullEvent);
+}
+
+void CadForm::OnSnapEndpoint(wxCommandEvent&) { commands->SetSnapMode(kSnapEnd); }
+void CadForm::OnSnapMidpoint(wxCommandEvent&) { commands->SetSnapMode(kSnapMid); }
+void CadForm::OnSnapNearest(wxCommandEvent&) { commands->SetSnapMode(kSnapNearest); }

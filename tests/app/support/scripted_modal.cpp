@@ -1,0 +1,65 @@
+// Scripted modal answers; running out of answers is a test failure.
+#include "support/scripted_modal.h"
+
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+namespace {
+template <class T>
+bool Take(std::deque<T>& queue, T& out, const char* what) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unscripted modal " << what;
+        return false;
+    }
+    out = queue.front();
+    queue.pop_front();
+    return true;
+}
+}  // namespace
+
+ScriptedModal& Script() {
+    static ScriptedModal script;
+    return script;
+}
+
+int ScriptedModal::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow*) {
+    shown.push_back({message, caption, style});
+    int answer = wxCANCEL;
+    Take(messageAnswers, answer, "message box");
+    return answer;
+}
+
+wxString ScriptedModal::FilePath(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                                 long) {
+    wxString path;
+    Take(paths, path, "file dialog");
+    return path;
+}
+
+wxString ScriptedModal::DirPath(wxWindow*, const wxString&, const wxString&) {
+    wxString path;
+    Take(paths, path, "directory dialog");
+    return path;
+}
+
+bool ScriptedModal::Colour(wxWindow*, wxColour& colour) {
+    wxColour answer;
+    if (!Take(colours, answer, "colour dialog") || !answer.IsOk()) return false;
+    colour = answer;
+    return true;
+}
+
+int ScriptedModal::ShowModal(wxDialog& dialog) {
+    std::function<int(wxDialog&)> answer;
+    if (!Take(dialogs, answer, "dialog")) return wxID_CANCEL;
+    return answer(dialog);
+}
+
+bool ScriptedModal::OpenBrowser(const wxString&) {
+    bool ok = false;
+    Take(browserResults, ok, "browser");
+    return ok;
+}
+
+}  // namespace kvtest

@@ -1,0 +1,38 @@
+// Scripted answers for the modal seam: tests queue the answers a command will ask
+// for; a modal interaction without a queued answer fails the test and cancels.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "mainwin/modal_seam.h"
+
+namespace kvtest {
+
+class ScriptedModal : public ModalSeam {
+public:
+    struct Message {
+        wxString message, caption;
+        long style;
+    };
+
+    std::deque<int> messageAnswers;          // wxYES, wxNO, wxOK, ...
+    std::deque<wxString> paths;              // file and directory dialogs; empty = cancel
+    std::deque<wxColour> colours;            // colour dialog; an invalid colour = cancel
+    std::deque<std::function<int(wxDialog&)>> dialogs;  // fill the dialog, return its result
+    std::deque<bool> browserResults;
+    std::vector<Message> shown;              // every message box, in order
+
+    int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override;
+    wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
+                      const wxString& wildcard, long style) override;
+    wxString DirPath(wxWindow* parent, const wxString& message, const wxString& folder) override;
+    bool Colour(wxWindow* parent, wxColour& colour) override;
+    int ShowModal(wxDialog& dialog) override;
+    bool OpenBrowser(const wxString& url) override;
+};
+
+// The seam every test runs with; each Driver empties it when it starts.
+ScriptedModal& Script();
+
+}  // namespace kvtest
