@@ -6,6 +6,8 @@
 
 #include <wx/cursor.h>
 #include <wx/filename.h>
+#include <wx/defs.h>
+#include <wx/sashwin.h>
 #include <wx/laywin.h>
 #include <wx/mdi.h>
 #include <wx/sizer.h>
