@@ -56,6 +56,9 @@ public:
     void OnSnapMidpoint(wxCommandEvent& event);
     void OnSnapNearest(wxCommandEvent& event);
 
+    // The cursor of a mouse mode; a mode outside the table gets the default cursor.
+    const wxCursor& CursorFor(int mode) const;
+
     // The path of an image of the program path's "images" folder.
     wxString ImagePath(const wxString& name) const;
 

@@ -24,9 +24,14 @@ void CadForm::ClearInputLine() {
 
 void CadForm::OnPrintLine(wxCommandEvent& event) { commands->Print(event.GetString()); }
 
-// Stores the mode; the viewports take the cursor of that slot (a mode outside the
-// cursor table gets the default cursor).
+// Stores the mode; every viewport takes the cursor of that slot.
 void CadForm::OnSetMouseMode(wxCommandEvent& event) { mouseMode = event.GetInt(); }
+
+const wxCursor& CadForm::CursorFor(int mode) const {
+    static const wxCursor kDefault;
+    if (mode < 0 || mode >= kCursorCount) return kDefault;
+    return cursors[static_cast<size_t>(mode)];
+}
 
 void CadForm::OnSetPrompt(wxCommandEvent& event) {
     promptLabel->SetLabel(event.GetString());

@@ -185,6 +185,7 @@ TEST(MainWindow, RelaysOfStatusFocusAndMouseMode) {
     for (int mode : {0, 6, 9, -1}) {
         d.Engine().SetMouseMode(mode);
         EXPECT_EQ(d.Frame().mouseMode, mode);
+        EXPECT_FALSE(d.Frame().CursorFor(mode).IsOk()) << mode;
     }
     d.Engine().SetPrompt("A much longer prompt than before:");
     EXPECT_EQ(d.Prompt(), "A much longer prompt than before:");
