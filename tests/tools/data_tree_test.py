@@ -271,6 +271,30 @@ class DxfTemplates(unittest.TestCase):
             self.assertIn(need, names)
 
 
+    def test_a_dxf_library_reads_the_result_without_complaint(self):
+        """Debian's ezdxf, when present, reads header + records + trailer and audits it clean."""
+        probe = None
+        for exe in (sys.executable, "/usr/bin/python3"):
+            if os.path.exists(exe) and subprocess.run([exe, "-c", "import ezdxf"],
+                                                      capture_output=True).returncode == 0:
+                probe = exe
+                break
+        if probe is None:
+            self.skipTest("ezdxf not installed")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "sample.dxf")
+            with open(path, "w", newline="") as f:
+                f.write("\r\n".join(self.head + entity_records() + self.tail) + "\r\n")
+            script = ("import ezdxf,sys\n"
+                      "doc = ezdxf.readfile(sys.argv[1])\n"
+                      "a = doc.audit()\n"
+                      "kinds = [e.dxftype() + '/' + e.dxf.owner for e in doc.modelspace()]\n"
+                      "print(len(a.errors), len(a.fixes), ' '.join(kinds))\n")
+            r = subprocess.run([probe, "-c", script, path], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.split(), ["0", "0", "LINE/1F", "LINE/1F", "3DFACE/1F", "TEXT/1F", "TEXT/1F"])
+
+
 # ---------------------------------------------------------------------------
 KEYWORDS = [
     "l", "line", "pl", "polyline", "tri", "triangle", "**Cancel**", "MouseRButton", "rtv", "rotateview", "'rtv",
