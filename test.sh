@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PKGS=(g++ cmake make pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
-      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3 locales)
+      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3 locales
+      python3-ezdxf)
 
 missing=()
 for p in "${PKGS[@]}"; do
