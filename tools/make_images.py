@@ -1204,7 +1204,7 @@ def draw_wire_sphere(cv, cx, cy, radius, level, width):
         col = mix((60, 90, 150), (170, 230, 255), (depth + 1) / 2)
         cv.line((cx + pv[a][0] * radius, cy - pv[a][1] * radius), (cx + pv[b][0] * radius, cy - pv[b][1] * radius),
                 width, col, cap="butt")
-    for k, v in enumerate(pv):
+    for v in pv:
         if v[2] > 0.2:
             cv.circle(cx + v[0] * radius, cy - v[1] * radius, width * 1.1, YELLOW)
 
@@ -1223,7 +1223,7 @@ def make_splash():
     # Faint ground grid.
     for i in range(-12, 13):
         cv.line((200 + i * 24, 250), (200 + i * 9, 190), 0.7, (70, 110, 190), cap="butt", alpha=0.5)
-    for k, y in enumerate((192, 198, 206, 216, 230, 248)):
+    for y in (192, 198, 206, 216, 230, 248):
         cv.line((0, y), (400, y), 0.7, (70, 110, 190), cap="butt", alpha=0.5)
     draw_wire_sphere(cv, 296, 148, 72, 1, 1.0)
     title_text(cv, 22, 26, "Kelvaromesh", 4, WHITE)

@@ -153,10 +153,11 @@ class Pictures(unittest.TestCase):
 # ---------------------------------------------------------------------------
 # The DXF templates, as the exporter uses them: header, entity records, trailer.
 def read_lines(name):
+    """The template's lines; it must be plain ASCII and end with a line break."""
     with open(os.path.join(DATA, name), "rb") as f:
-        raw = f.read()
-    raw.decode("ascii")
-    return raw.decode("ascii").split("\n")[:-1] if raw.endswith(b"\n") else raw.decode("ascii").split("\n")
+        text = f.read().decode("ascii")
+    assert text.endswith("\n"), name + " lacks a final line break"
+    return text.split("\n")[:-1]
 
 
 def pairs(lines):
