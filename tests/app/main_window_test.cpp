@@ -7,8 +7,10 @@
 #include <wx/laywin.h>
 
 #include "engine/events.h"
+#include "mainwin/app_host.h"
 #include "mainwin/my_app.h"
 #include "support/driver.h"
+#include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 
 namespace {
@@ -253,6 +255,39 @@ TEST(Translation, OtherLanguagesStayEnglish) {
         MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
         EXPECT_EQ(wxGetTranslation("Command:"), "Command:") << language;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputLine, ASpaceOrEnterOnAnEmptyLineRepeatsTheLastCommand) {
+    kvtest::Driver d;
+    d.Type("nada ");
+    d.Esc();
+    d.ClearHistory();
+    d.Type(" ");
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    d.ClearHistory();
+    d.Enter();
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    const auto pieces = d.EventsOf(EVT_CAD_COMMAND_LINE);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].text, "nada");
+    EXPECT_EQ(pieces[1].text, "");
+    EXPECT_EQ(pieces[2].text, "");
+}
+
+TEST(ModelHostOfTheProgram, ReadsTheConfigurationAndTheCatalogue) {
+    AppModelHost host;
+    EXPECT_EQ(host.ProgramPath(), KV_DATA_DIR);
+    EXPECT_EQ(host.Translate("Fatal error"), "Fatal error");
+    kvtest::Script().messageAnswers.push_back(wxOK);
+    host.ShowMessage("Font not Found", "Fatal error", kMsgOk | kMsgIconError);
+    ASSERT_EQ(kvtest::Script().shown.size(), 1u);
+    EXPECT_EQ(kvtest::Script().shown[0].caption, "Fatal error");
+    EXPECT_TRUE(kvtest::Script().shown[0].style & wxICON_ERROR);
+    kvtest::Script() = kvtest::ScriptedModal();
 }
 
 }  // namespace
