@@ -1,0 +1,36 @@
+// Locale-independent number reading and writing for model files: rows are
+// scanned the way "%lf"/"%d"/"%f" conversions scan them, always in the C locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Scans a row left to right like a scanf format made of numbers and literal
+// text. Once a step fails every later step fails too, so a row that stops
+// early leaves the remaining outputs untouched; Count() says how many numbers
+// were stored.
+class RowScanner {
+public:
+    explicit RowScanner(const std::string& row) : row_(row) {}
+
+    bool Real(double& out);    // "%lf": optional blanks, any C-locale real
+    bool Float(float& out);    // "%f"
+    bool Int(int32_t& out);    // "%d": optional blanks, sign, digits; must fit
+    bool Lit(const char* text);  // literal text, matched exactly
+
+    // Reals and integers separated by single commas, e.g. "rrrddd".
+    int Row(const char* kinds, double* reals, int32_t* ints);
+
+    int Count() const { return count_; }
+    bool Ok() const { return ok_; }
+
+private:
+    const std::string& row_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+    int count_ = 0;
+};
+
+// "%lf" and "%d" as written to model files (six decimals, point separator).
+void AppendFixed6(std::string& out, double value);
+void AppendInt(std::string& out, long long value);

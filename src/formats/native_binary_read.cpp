@@ -1,0 +1,213 @@
+// Reader of the binary encoding: length-prefixed sections and sub-blocks, each
+// bounded by its parent, with every count checked against the bytes left.
+#include "formats/native_binary_read.h"
+
+#include "formats/byte_io.h"
+#include "formats/native_strings.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 19;
+constexpr size_t kLineRecord = 104;
+constexpr size_t kTriangleRecord = 272;
+constexpr size_t kMinTextRecord = 2 + 24 + 3 + 16 + 24 + 4 + 2;
+
+class BinaryReader {
+public:
+    BinaryReader(std::string_view bytes, NativeSink& sink) : in_(bytes), sink_(sink) {}
+
+    // False when reading stopped at damage.
+    bool Sections();
+
+private:
+    bool String(std::string_view& out);
+    bool Count(size_t recordBytes, int32_t& n);
+    bool Section(std::string_view tag);
+    bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
+    bool GroupBlock(std::string_view tag);
+    bool SettingsBlock(std::string_view tag);
+    bool Textures();
+    bool Lines();
+    bool Triangles();
+    bool Texts();
+    bool Point(Point3& p) { return in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
+
+    ByteReader in_;
+    NativeSink& sink_;
+};
+
+bool BinaryReader::String(std::string_view& out) {
+    int16_t n;
+    return in_.I16(n) && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString &&
+           in_.Raw(static_cast<size_t>(n), out);
+}
+
+// A count must be non-negative and its records must fit in what is left.
+bool BinaryReader::Count(size_t recordBytes, int32_t& n) {
+    return in_.I32(n) && n >= 0 && static_cast<size_t>(n) <= in_.Left() / recordBytes;
+}
+
+bool BinaryReader::Sections() {
+    if (!in_.Seek(kHeaderBytes)) return false;
+    const size_t fileEnd = in_.Limit();
+    while (in_.Left() > 0) {
+        const size_t start = in_.Pos();
+        int32_t length;
+        std::string_view tag;
+        if (!in_.I32(length) || !String(tag)) return false;
+        // The length must reach past its own tag and stay inside the file.
+        if (length < 0 || static_cast<size_t>(length) < in_.Pos() - start ||
+            static_cast<size_t>(length) > fileEnd - start)
+            return false;
+        const size_t end = start + static_cast<size_t>(length);
+        in_.SetLimit(end);
+        if (!Section(tag)) return false;
+        in_.SetLimit(fileEnd);
+        in_.Seek(end);
+    }
+    return true;
+}
+
+bool BinaryReader::Section(std::string_view tag) {
+    if (tag == "[TEXTURES]") return Textures();
+    if (tag == "[GROUP]") return SubBlocks(&BinaryReader::GroupBlock);
+    if (tag == "[LINES]") return Lines();
+    if (tag == "[TRIANGLES]") return Triangles();
+    if (tag == "[TEXT]") return Texts();
+    // Insert takes coordinates as stored, so it skips the settings.
+    if (tag == "[SETTINGS]" && !sink_.Inserting()) return SubBlocks(&BinaryReader::SettingsBlock);
+    return true;
+}
+
+// Sub-blocks (tag, then a length that counts from itself) until "[END]".
+bool BinaryReader::SubBlocks(bool (BinaryReader::*handle)(std::string_view)) {
+    const size_t sectionEnd = in_.Limit();
+    for (;;) {
+        std::string_view tag;
+        if (!String(tag)) return false;
+        if (tag == "[END]") return true;
+        const size_t start = in_.Pos();
+        int32_t length;
+        if (!in_.I32(length) || length < 4 || static_cast<size_t>(length) > sectionEnd - start) return false;
+        const size_t end = start + static_cast<size_t>(length);
+        in_.SetLimit(end);
+        if (!(this->*handle)(tag)) return false;
+        in_.SetLimit(sectionEnd);
+        in_.Seek(end);
+    }
+}
+
+bool BinaryReader::GroupBlock(std::string_view tag) {
+    int32_t n;
+    if (tag == "[NAMES]") {
+        if (!Count(4, n)) return false;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string_view name, description;
+            if (!String(name) || !String(description)) return false;
+            sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
+        }
+    } else if (tag == "[ID]") {
+        if (!Count(8, n)) return false;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t groupId, nameIndex;
+            if (!in_.I32(groupId) || !in_.I32(nameIndex)) return false;
+            sink_.Link(groupId, nameIndex);
+        }
+    }
+    return true;
+}
+
+bool BinaryReader::SettingsBlock(std::string_view tag) {
+    if (tag != "[ORIGIN_OFFSET]") return true;
+    Point3 offset;
+    if (!Point(offset)) return false;
+    sink_.Target().originOffset = offset;
+    return true;
+}
+
+bool BinaryReader::Textures() {
+    int32_t n;
+    if (!Count(2, n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        std::string_view name;
+        if (!String(name)) return false;
+        sink_.Texture(Latin1ToUtf8(name));
+    }
+    return true;
+}
+
+bool BinaryReader::Lines() {
+    int32_t n;
+    if (!Count(kLineRecord, n)) return false;
+    sink_.Target().lineTotal = n;
+    for (int32_t i = 0; i < n; ++i) {
+        CadLine line;
+        int32_t groupId = 0;
+        if (!(Point(line.p0) && Point(line.p1) && Point(line.color0) && Point(line.color1) &&
+              in_.I32(line.isSnapLine) && in_.I32(groupId)))
+            return false;
+        sink_.Line(line, groupId);
+    }
+    return true;
+}
+
+bool BinaryReader::Triangles() {
+    int32_t n;
+    if (!Count(kTriangleRecord, n)) return false;
+    sink_.Target().triangleTotal = n;
+    for (int32_t i = 0; i < n; ++i) {
+        CadTriangle tri;
+        int32_t groupId = 0;
+        bool ok = true;
+        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Vertex(c));
+        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Color(c));
+        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Normal(c));
+        ok = ok && in_.I32(tri.textureIndex);
+        for (int c = 0; c < 3; ++c) ok = ok && in_.F64(tri.UvAt(c).u) && in_.F64(tri.UvAt(c).v);
+        if (!(ok && in_.I32(groupId))) return false;
+        sink_.Triangle(tri, groupId);
+    }
+    return true;
+}
+
+bool BinaryReader::Texts() {
+    int32_t n;
+    if (!Count(kMinTextRecord, n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        std::string_view text, font;
+        Point3 insertion, colour;
+        int8_t justification, mirrored, plane;
+        double angle, height;
+        int32_t groupId;
+        if (!String(text) || !Point(insertion) || !in_.I8(justification) || !in_.I8(mirrored) ||
+            !in_.I8(plane) || !in_.F64(angle) || !in_.F64(height) || !Point(colour) || !in_.I32(groupId) ||
+            !String(font))
+            return false;
+        CadText record;
+        record.text = Latin1ToText(text);
+        sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour,
+                   Latin1ToUtf8(font), groupId);
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReadNativeBinary(std::string_view bytes, NativeSink& sink, NativeReadResult& result) {
+    ByteReader header(bytes);
+    uint8_t charBytes = 0;
+    const bool haveHeader = header.Seek(18) && header.U8(charBytes);
+    sink.Begin();
+    result.titleChanged = true;
+    if (!haveHeader) {
+        result.damaged = true;
+        return;
+    }
+    if (charBytes != 1) {
+        result.message = "This version only loads files with one byte by character";
+        return;
+    }
+    BinaryReader reader(bytes, sink);
+    result.damaged = !reader.Sections();
+    sink.Finish();
+}

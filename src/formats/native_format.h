@@ -1,0 +1,118 @@
+// The native model file (.kvr): its text encoding (written as version 4.0, read
+// in versions 1.0 to 4.0), its binary encoding "ver3data=4.0b", the first-line
+// dispatch between them and the origin offset. Nothing here shows a window:
+// every outcome comes back as a result for the application to report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/geometry.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "model/text.h"
+
+// Full texture image paths; entry i is texture id i + 1.
+using TexturePaths = std::vector<std::string>;
+
+// What a read of a native file into preview arrays (File > Insert) does
+// differently from File > Open.
+struct NativeInsertOptions {
+    // In: the id of the single group that a version 2.0 file is read into.
+    int32_t version2GroupId = kFirstGroupId;
+    // Out: the texture map of a version 3.0 or 4.0 file; entry 0 is 0, entry i
+    // the 1-based list index that the file's i-th texture row received.
+    std::vector<int32_t> textureMap;
+};
+
+// The collections one read fills. File > Open passes the document (emptied
+// beforehand, with the placeholder name entry 0 in place); File > Insert passes
+// the preview arrays, the file's own name and link tables and insert options.
+struct NativeTarget {
+    CadLineArray& lines;
+    CadTriangleArray& triangles;
+    CadTextArray& texts;
+    CadGroupArray& groups;
+    GroupNameArray& names;
+    GroupNameLinkArray& links;
+    TexturePaths& textures;
+    Point3& originOffset;
+    long lineTotal = 0;      // the file's line total, echoed by the caller
+    long triangleTotal = 0;  // the file's triangle total
+    NativeInsertOptions* insert = nullptr;  // null for File > Open
+};
+
+// The document a writer saves.
+struct NativeDocument {
+    const CadLineArray& lines;
+    const CadTriangleArray& triangles;
+    const CadTextArray& texts;
+    const CadGroupArray& groups;
+    const GroupNameArray& names;  // entry 0 is the placeholder and is not written
+    const GroupNameLinkArray& links;
+    const TexturePaths& textures;
+    Point3 originOffset;
+};
+
+enum class NativeReadStatus {
+    kRead,            // a known version or the binary encoding was read
+    kNotDecoded,      // cannot open or decode: box, and the caller stops here
+    kNoVersion,       // first line is not "ver3data=" and a number: box, end steps run
+    kEmptyFirstLine,  // nothing read, no box, end steps run
+    kUnknownVersion,  // nothing read, no box, end steps run
+};
+
+struct NativeReadResult {
+    NativeReadStatus status = NativeReadStatus::kRead;
+    // Untranslated text of a "Fatal error" box to show, empty when none.
+    std::string message;
+    // True when the window title becomes "Kelvaro--" and the document's path.
+    bool titleChanged = false;
+    bool binary = false;
+    float version = 0;
+    // True when reading stopped early at damage in the file (a count, length or
+    // index that does not fit); what was read before stays in the target.
+    bool damaged = false;
+    // True when the caller's closing steps (totals, a new viewport) run.
+    bool EndStepsRun() const { return status != NativeReadStatus::kNotDecoded; }
+};
+
+// Reads a native file of any version or encoding. folder is the chosen file's
+// folder without a trailing separator; texture rows are joined to it.
+NativeReadResult ReadNativeFile(const std::string& path, const std::string& folder, NativeTarget& target);
+// The same from bytes already in memory (the file's whole content).
+NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target);
+
+// Subtracts a non-zero origin offset from every top-level entity and group of
+// the target (the file stores the coordinates that the user sees).
+void ApplyOriginOffset(NativeTarget& target);
+
+// The encodings as bytes.
+std::string EncodeNativeText(const NativeDocument& doc);
+std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings = nullptr);
+
+struct NativeWriteResult {
+    bool ok = false;
+    // The file could be opened for writing (a binary save prints "--Save--"
+    // from then on, even when the write then fails).
+    bool opened = false;
+    // Untranslated "Fatal error" text and its %s argument (empty when none).
+    std::string message;
+    std::string messageArgument;
+    // Binary strings longer than the 255 bytes a reader accepts are cut; this
+    // counts them so the caller can say so.
+    int truncatedStrings = 0;
+};
+
+// File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing
+// file cannot be read as text, "Create file failed %s" when the new content
+// cannot be written).
+NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc);
+// File > Save: the binary encoding ("Open failed" on any failure).
+NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc);
+
+// The untranslated first line of a binary file. A file format never depends on
+// the translation catalogue, so the dispatch compares with this text as is.
+inline constexpr std::string_view kBinaryFirstLine = "ver3data=4.0b";

@@ -1,0 +1,64 @@
+// Opening a native file: decoding, the first-line dispatch between the text
+// versions and the binary encoding, and the result the caller reports.
+#include <cstring>
+
+#include "formats/c_number.h"
+#include "formats/native_binary_read.h"
+#include "formats/native_format.h"
+#include "formats/native_text_read.h"
+#include "formats/safe_file.h"
+#include "formats/text_decode.h"
+
+namespace {
+
+const char* const kOpenFailed = "Open failed";
+
+NativeReadResult Status(NativeReadStatus status, const char* message = "") {
+    NativeReadResult r;
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
+}  // namespace
+
+NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target) {
+    target.lineTotal = 0;
+    target.triangleTotal = 0;
+    std::string text;
+    if (!DecodeModelText(bytes, text)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    LineCursor lines(text);
+    std::string first;
+    if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine);
+    RowScanner scan(first);
+    float version = 0;
+    if (!(scan.Lit("ver3data=") && scan.Float(version))) return Status(NativeReadStatus::kNoVersion, kOpenFailed);
+
+    NativeReadResult result;
+    result.version = version;
+    if (!target.insert) target.originOffset = Point3{};
+    const int known = version == 1.0f ? 1 : version == 2.0f ? 2 : version == 3.0f ? 3 : version == 4.0f ? 4 : 0;
+    if (known == 0) {
+        result.status = NativeReadStatus::kUnknownVersion;
+        return result;
+    }
+    NativeSink sink(target, folder, known);
+    if (known == 4 && first == kBinaryFirstLine) {
+        result.binary = true;
+        ReadNativeBinary(bytes, sink, result);
+        return result;
+    }
+    result.titleChanged = true;
+    ReadNativeTextRows(lines, sink, known);
+    return result;
+}
+
+NativeReadResult ReadNativeFile(const std::string& path, const std::string& folder, NativeTarget& target) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        target.lineTotal = 0;
+        target.triangleTotal = 0;
+        return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    }
+    return ReadNativeBytes(bytes, folder, target);
+}

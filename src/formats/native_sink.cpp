@@ -1,0 +1,149 @@
+// Routing of native-file rows into a reading target, and the index bounds and
+// finishing steps every read ends with.
+#include "formats/native_sink.h"
+
+#include <algorithm>
+
+NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
+    : target_(target), folder_(folder), version_(version),
+      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {}
+
+std::string BareFileName(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void NativeSink::Begin() {
+    if (Inserting()) {
+        if (version_ >= 3) target_.insert->textureMap.assign(1, 0);
+        return;
+    }
+    target_.textures.clear();
+    texturesBefore_ = 0;
+}
+
+// Open keeps top-level rows top-level; Insert puts every row of a 2.0, 3.0 or
+// 4.0 file into a group.
+bool NativeSink::ToGroups() const { return Inserting() && version_ >= 2; }
+
+int32_t NativeSink::RoutedGroup(int32_t groupId) const {
+    if (Inserting() && version_ == 2) return target_.insert->version2GroupId;
+    return groupId;
+}
+
+void NativeSink::Line(CadLine& line, int32_t groupId) {
+    groupId = RoutedGroup(groupId);
+    if (groupId == 0 && !ToGroups()) target_.lines.Add(new CadLine(line));
+    else target_.groups.AddLine(line, groupId);
+}
+
+void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
+    int32_t& k = triangle.textureIndex;
+    if (Inserting() && version_ >= 3) {
+        const auto& map = target_.insert->textureMap;
+        k = (k >= 1 && static_cast<size_t>(k) < map.size()) ? map[k] : 0;
+    } else if (Inserting() && k != 0) {
+        k += static_cast<int32_t>(std::min<size_t>(texturesBefore_, INT32_MAX / 2));
+    }
+    groupId = RoutedGroup(groupId);
+    if (groupId == 0 && !ToGroups()) target_.triangles.Add(new CadTriangle(triangle));
+    else target_.groups.AddTriangle(triangle, groupId);
+}
+
+void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
+                      int32_t plane, double angle, double height, const Point3& colour,
+                      const std::string& fontName, int32_t groupId) {
+    justification = std::clamp<int32_t>(justification, 1, 9);
+    plane = std::clamp<int32_t>(plane, 0, 2);
+    mirrored = mirrored != 0 ? 1 : 0;
+    std::u16string content = std::move(text.text);
+    text.SetAttributes(insertion, justification, mirrored, plane, angle, height, colour);
+    text.SetFontName(fontName);
+    text.Layout(content);
+    groupId = RoutedGroup(groupId);
+    if (groupId == 0 && !ToGroups()) target_.texts.Add(new CadText(text));
+    else target_.groups.AddText(text, groupId);
+}
+
+void NativeSink::Texture(const std::string& row) {
+    const std::string bare = BareFileName(row);
+    const std::string path = folder_.empty() ? bare : folder_ + "/" + bare;
+    TexturePaths& list = target_.textures;
+    if (!(Inserting() && version_ >= 3)) {
+        list.push_back(path);
+        return;
+    }
+    // Insert of 3.0/4.0 merges: an equal entry (the last one) is reused.
+    const auto found = std::find(list.rbegin(), list.rend(), path);
+    if (found == list.rend()) list.push_back(path);
+    const size_t index = found == list.rend() ? list.size() : static_cast<size_t>(list.rend() - found);
+    target_.insert->textureMap.push_back(static_cast<int32_t>(std::min<size_t>(index, INT32_MAX)));
+}
+
+void NativeSink::Name(const std::string& name, const std::string& description) {
+    GroupName& entry = target_.names.AddNew();
+    entry.name = name;
+    entry.description = description;
+}
+
+void NativeSink::Link(int32_t groupId, int32_t nameIndex) {
+    GroupNameLink& link = target_.links.AddNew();
+    link.groupId = groupId;
+    link.nameIndex = nameIndex;
+}
+
+// A texture index names an entry of the list or nothing (0).
+void NativeSink::BoundTextureIndices() {
+    const long long count = static_cast<long long>(target_.textures.size());
+    const auto bound = [count](CadTriangleArray& tris) {
+        for (size_t i = 0; i < tris.GetCount(); ++i) {
+            int32_t& k = tris[i].textureIndex;
+            if (k < 0 || k > count) k = 0;
+        }
+    };
+    bound(target_.triangles);
+    for (size_t g = 0; g < target_.groups.GetCount(); ++g) bound(target_.groups[g].triangles);
+}
+
+// A link's name index names an entry of the name table or no name (0). Open's
+// table starts with the placeholder entry 0; Insert's file table has none, so
+// its indices run from 1 to its count.
+void NativeSink::BoundNameIndices() {
+    const long long count = static_cast<long long>(target_.names.GetCount());
+    const long long last = Inserting() ? count : count - 1;
+    for (size_t i = linksBefore_; i < target_.links.GetCount(); ++i) {
+        int32_t& n = target_.links[i].nameIndex;
+        if (n < 0 || n > last) n = 0;
+    }
+}
+
+void NativeSink::Finish() {
+    BoundTextureIndices();
+    BoundNameIndices();
+    for (size_t g = 0; g < target_.groups.GetCount(); ++g) target_.groups[g].UpdateBasePoint();
+    if (!Inserting()) ApplyOriginOffset(target_);
+}
+
+void ApplyOriginOffset(NativeTarget& target) {
+    const Point3 off = target.originOffset;
+    if (off.x == 0 && off.y == 0 && off.z == 0) return;
+    const Point3 back{-off.x, -off.y, -off.z};
+    const auto shift = [&back](const Point3& p) { return Point3{p.x + back.x, p.y + back.y, p.z + back.z}; };
+    for (size_t i = 0; i < target.lines.GetCount(); ++i) {
+        CadLine& l = target.lines[i];
+        l.SetP0(shift(l.p0));
+        l.SetP1(shift(l.p1));
+    }
+    for (size_t i = 0; i < target.triangles.GetCount(); ++i) {
+        CadTriangle& t = target.triangles[i];
+        t.SetVertex0(shift(t.vertex0));
+        t.SetVertex1(shift(t.vertex1));
+        t.SetVertex2(shift(t.vertex2));
+    }
+    for (size_t i = 0; i < target.texts.GetCount(); ++i) {
+        CadText& t = target.texts[i];
+        t.SetPosition(shift(t.baseLine.p0));
+        t.Layout(std::u16string(t.text));
+    }
+    for (size_t g = 0; g < target.groups.GetCount(); ++g) target.groups[g].Translate(back);
+}

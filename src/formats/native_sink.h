@@ -1,0 +1,48 @@
+// Where the rows of a native file go: shared by the text and binary readers so
+// both route entities, textures, names and links alike for Open and Insert, and
+// both bound every index read from the file before anything uses it.
+#pragma once
+
+#include <string>
+
+#include "formats/native_format.h"
+
+class NativeSink {
+public:
+    // version: 1, 2, 3 or 4 (the binary encoding is 4).
+    NativeSink(NativeTarget& target, const std::string& folder, int version);
+
+    // Open empties the texture list when the rows start; Insert only adds.
+    void Begin();
+    void Line(CadLine& line, int32_t groupId);
+    void Triangle(CadTriangle& triangle, int32_t groupId);
+    // Clamps justification and plane into range, then sets the text up and lays
+    // it out.
+    void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
+              int32_t plane, double angle, double height, const Point3& colour,
+              const std::string& fontName, int32_t groupId);
+    void Texture(const std::string& row);
+    void Name(const std::string& name, const std::string& description);
+    void Link(int32_t groupId, int32_t nameIndex);
+    // Bounds texture and name indices, sets every group's base point and, for
+    // Open, subtracts the origin offset.
+    void Finish();
+
+    bool Inserting() const { return target_.insert != nullptr; }
+    NativeTarget& Target() { return target_; }
+
+private:
+    bool ToGroups() const;
+    int32_t RoutedGroup(int32_t groupId) const;
+    void BoundTextureIndices();
+    void BoundNameIndices();
+
+    NativeTarget& target_;
+    std::string folder_;
+    int version_;
+    size_t texturesBefore_;
+    size_t linksBefore_;
+};
+
+// Texture rows keep only a bare file name: the part after the last '/' or '\'.
+std::string BareFileName(const std::string& path);

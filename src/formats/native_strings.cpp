@@ -1,0 +1,78 @@
+// Conversions between the program's strings and one-byte file strings.
+#include "formats/native_strings.h"
+
+#include <cstdint>
+
+namespace {
+
+// Next code point of UTF-8 text; a byte that starts no valid sequence counts
+// as one character of its own (returned as 0xFFFD).
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+    const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t c = b(i);
+    size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+             : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = n == 1 ? c : (c & (0x7F >> n));
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    i += n;
+    return cp;
+}
+
+template <class Map>
+std::string EachCodePoint(const std::string& utf8, Map map) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) out += map(NextCodePoint(utf8, i));
+    return out;
+}
+
+}  // namespace
+
+std::string Utf8ToAsciiBytes(const std::string& utf8) {
+    return EachCodePoint(utf8, [](uint32_t cp) { return cp < 0x80 ? static_cast<char>(cp) : '_'; });
+}
+
+std::string Utf8ToLatin1(const std::string& utf8) {
+    return EachCodePoint(utf8, [](uint32_t cp) { return cp <= 0xFF ? static_cast<char>(cp) : '?'; });
+}
+
+std::string TextToLatin1(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        const bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        if (pair) ++i;
+        out += u <= 0xFF ? static_cast<char>(u) : '?';
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (const char ch : bytes) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Latin1ToText(std::string_view bytes) {
+    std::u16string out;
+    for (const char ch : bytes) out += static_cast<char16_t>(static_cast<uint8_t>(ch));
+    return out;
+}

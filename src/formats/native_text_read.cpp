@@ -1,0 +1,199 @@
+// Reader of the text encoding, versions 1.0 to 4.0: the header lines, the
+// section loop of each version and the line, triangle and text rows.
+#include "formats/native_text_read.h"
+
+#include <algorithm>
+
+#include "formats/c_number.h"
+
+namespace {
+
+const char* const kEnd = "[END]";
+
+class TextReader {
+public:
+    TextReader(LineCursor& lines, NativeSink& sink, int version)
+        : lines_(lines), sink_(sink), version_(version) {}
+
+    void Run();
+
+private:
+    bool Take() { return lines_.Next(line_); }
+    void Header();
+    void Version1();
+    void SectionLoop();
+    void GroupSection();
+    void SettingsSection();
+    // Every following line up to the closing line (or the end of the file) is
+    // a row; the closing line stays the current line.
+    template <class F>
+    void Rows(const char* closing, F row) {
+        while (Take() && line_ != closing) row();
+    }
+
+    void TextureRow() { sink_.Texture(line_); }
+    void NameRow();
+    void LinkRow();
+    void LineRow();
+    void TriangleRow();
+    void TextRow();
+
+    LineCursor& lines_;
+    NativeSink& sink_;
+    int version_;
+    std::string line_;
+    int32_t counts_[3] = {0, 0, 0};  // numlines, numtriangles, numtextures
+};
+
+void TextReader::Run() {
+    Header();
+    sink_.Begin();
+    if (version_ == 1) Version1();
+    else SectionLoop();
+    sink_.Finish();
+}
+
+// Lines 2 to 4 are taken whatever they hold; a line that does not match
+// leaves its count 0.
+void TextReader::Header() {
+    static const char* const kKeys[3] = {"numlines=", "numtriangles=", "numtextures="};
+    for (int i = 0; i < 3; ++i) {
+        if (!Take()) break;
+        RowScanner scan(line_);
+        if (scan.Lit(kKeys[i])) scan.Int(counts_[i]);
+    }
+    sink_.Target().lineTotal = counts_[0];
+    sink_.Target().triangleTotal = counts_[1];
+}
+
+// No sections: the counted rows follow the header, until the file ends.
+void TextReader::Version1() {
+    for (int32_t i = 0; i < counts_[2] && Take(); ++i) TextureRow();
+    for (int32_t i = 0; i < counts_[0] && Take(); ++i) LineRow();
+    for (int32_t i = 0; i < counts_[1] && Take(); ++i) TriangleRow();
+}
+
+void TextReader::SectionLoop() {
+    const bool v4 = version_ == 4;
+    while (Take()) {
+        if (version_ >= 3 && line_ == "[GROUP]") GroupSection();
+        if (line_ == "[TEXTURES]") Rows(kEnd, [this] { TextureRow(); });
+        if (line_ == "[LINES]") Rows(kEnd, [this] { LineRow(); });
+        if (line_ == "[TRIANGLES]") Rows(kEnd, [this] { TriangleRow(); });
+        if (line_ == "[TEXT]") Rows(kEnd, [this] { TextRow(); });
+        if (v4 && line_ == "[ARCS]") Rows(kEnd, [] {});
+        // Insert takes coordinates as stored, so it passes the settings over.
+        if (v4 && !sink_.Inserting() && line_ == "[SETTINGS]") SettingsSection();
+    }
+}
+
+void TextReader::GroupSection() {
+    if (version_ == 4) {
+        if (!Take()) return;
+        if (line_ == "[SIZE]") {
+            while (Take() && line_ != "[NAMES]") {
+            }
+        }
+        if (line_ == "[NAMES]") Rows("[ID]", [this] { NameRow(); });
+    } else {
+        Rows("[ID]", [this] { NameRow(); });
+    }
+    if (line_ == "[ID]") Rows(kEnd, [this] { LinkRow(); });
+}
+
+void TextReader::SettingsSection() {
+    if (!Take()) return;
+    if (line_ == "[PAGE]" && !(Take() && Take())) return;
+    if (line_ != "[ORIGIN_OFFSET]" || !Take()) return;
+    if (line_ != kEnd) {
+        Point3& off = sink_.Target().originOffset;
+        RowScanner scan(line_);
+        scan.Real(off.x) && scan.Lit(",") && scan.Real(off.y) && scan.Lit(",") && scan.Real(off.z);
+    }
+    Take();
+}
+
+void TextReader::NameRow() {
+    const size_t comma = line_.find(',');
+    if (comma == std::string::npos) sink_.Name(line_, std::string());
+    else sink_.Name(line_.substr(0, comma), line_.substr(comma + 1));
+}
+
+void TextReader::LinkRow() {
+    int32_t v[2] = {0, 0};
+    RowScanner scan(line_);
+    if (scan.Row("dd", nullptr, v) > 0) sink_.Link(v[0], v[1]);
+}
+
+// Rows that yield no value at all (blank or garbage lines) make no entity.
+void TextReader::LineRow() {
+    double r[12] = {};
+    int32_t d[2] = {0, 0};
+    RowScanner scan(line_);
+    if (scan.Row(version_ >= 3 ? "rrrrrrrrrrrrdd" : "rrrrrrrrrrrr", r, d) == 0) return;
+    CadLine line;
+    line.SetP0(r[0], r[1], r[2]);
+    line.SetP1(r[3], r[4], r[5]);
+    line.SetColor0(r[6], r[7], r[8]);
+    line.SetColor1(r[9], r[10], r[11]);
+    line.isSnapLine = d[0];
+    sink_.Line(line, d[1]);
+}
+
+void TextReader::TriangleRow() {
+    CadTriangle tri;
+    double r[33];
+    for (int c = 0; c < 3; ++c) {
+        const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
+        for (int f = 0; f < 3; ++f) {
+            r[f * 9 + c * 3] = fields[f]->x;
+            r[f * 9 + c * 3 + 1] = fields[f]->y;
+            r[f * 9 + c * 3 + 2] = fields[f]->z;
+        }
+    }
+    std::fill(r + 27, r + 33, 0.0);
+    int32_t d[2] = {0, 0};
+    RowScanner scan(line_);
+    const char* kinds = version_ >= 3 ? "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd" : "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr";
+    if (scan.Row(kinds, r, d) == 0) return;
+    for (int c = 0; c < 3; ++c) {
+        tri.Vertex(c) = {r[c * 3], r[c * 3 + 1], r[c * 3 + 2]};
+        tri.Color(c) = {r[9 + c * 3], r[9 + c * 3 + 1], r[9 + c * 3 + 2]};
+        tri.Normal(c) = {r[18 + c * 3], r[18 + c * 3 + 1], r[18 + c * 3 + 2]};
+        tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
+    }
+    tri.textureIndex = d[0];
+    sink_.Triangle(tri, d[1]);
+}
+
+// text,values...,font: the font is after the last comma, the text before the
+// first; commas of the text itself show as surplus commas in the values.
+void TextReader::TextRow() {
+    const size_t first = line_.find(',');
+    const size_t last = line_.rfind(',');
+    if (first == std::string::npos || first == last) return;
+    std::string text = line_.substr(0, first);
+    std::string values = line_.substr(first + 1, last - first - 1);
+    const std::string font = line_.substr(last + 1);
+    const size_t valueCommas = version_ >= 3 ? 11 : 10;
+    const size_t commas = static_cast<size_t>(std::count(values.begin(), values.end(), ','));
+    if (commas > valueCommas) {
+        size_t cut = 0;
+        for (size_t moved = 0; moved < commas - valueCommas; ++moved) cut = values.find(',', cut) + 1;
+        text += "," + values.substr(0, cut - 1);
+        values.erase(0, cut);
+    }
+    CadText record;
+    double r[8] = {0, 0, 0, record.angle, record.height, 0, 0, 0};
+    int32_t d[4] = {record.justification, record.mirrored, record.plane, 0};
+    RowScanner scan(values);
+    if (scan.Row(version_ >= 3 ? "rrrdddrrrrrd" : "rrrdddrrrrr", r, d) == 0) return;
+    record.text = Utf8ToText(text);
+    sink_.Text(record, {r[0], r[1], r[2]}, d[0], d[1], d[2], r[3], r[4], {r[5], r[6], r[7]}, font, d[3]);
+}
+
+}  // namespace
+
+void ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version) {
+    TextReader(lines, sink, version).Run();
+}

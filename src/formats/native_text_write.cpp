@@ -1,0 +1,180 @@
+// Writer of the text encoding, version 4.0: header, textures, groups with their
+// names and links, lines, triangles, texts and the origin offset, CR LF each.
+#include <initializer_list>
+
+#include "formats/c_number.h"
+#include "formats/native_format.h"
+#include "formats/native_sink.h"
+#include "formats/native_walk.h"
+#include "formats/safe_file.h"
+#include "formats/text_decode.h"
+
+namespace {
+
+class TextWriter {
+public:
+    explicit TextWriter(const NativeDocument& doc) : doc_(doc) {}
+    std::string Run();
+
+private:
+    void Line(const std::string& s) { out_ += s, out_ += "\r\n"; }
+    // Builds one row from comma-separated pieces.
+    void Real(double v) { Sep(), AppendFixed6(row_, v); }
+    void Int(long long v) { Sep(), AppendInt(row_, v); }
+    void Str(const std::string& s) { Sep(), row_ += s; }
+    void Point(const Point3& p) { Real(p.x), Real(p.y), Real(p.z); }
+    void Sep() {
+        if (!rowStarted_) rowStarted_ = true;
+        else row_ += ',';
+    }
+    void EndRow() { Line(row_), row_.clear(), rowStarted_ = false; }
+    void Ints(std::initializer_list<long long> values) {
+        for (long long v : values) Int(v);
+        EndRow();
+    }
+
+    void Header();
+    void Groups();
+    void Lines();
+    void Triangles();
+    void Texts();
+    void Settings();
+
+    const NativeDocument& doc_;
+    std::string out_;
+    std::string row_;
+    bool rowStarted_ = false;
+};
+
+// A raw line break would end the row early: in a text it becomes the stored
+// form of a line break (backslash, n); elsewhere a blank.
+std::string OneLine(const std::string& s, const char* breakAs) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') {
+            out += s[i];
+            continue;
+        }
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        out += breakAs;
+    }
+    return out;
+}
+
+std::string TextWriter::Run() {
+    Header();
+    Groups();
+    Lines();
+    Triangles();
+    Texts();
+    Settings();
+    return std::move(out_);
+}
+
+void TextWriter::Header() {
+    long lines = static_cast<long>(doc_.lines.GetCount());
+    long triangles = static_cast<long>(doc_.triangles.GetCount());
+    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) {
+        lines += static_cast<long>(doc_.groups[g].lines.GetCount());
+        triangles += static_cast<long>(doc_.groups[g].triangles.GetCount());
+    }
+    Line("ver3data=4.0");
+    Str("numlines="), AppendInt(row_, lines), EndRow();
+    Str("numtriangles="), AppendInt(row_, triangles), EndRow();
+    Str("numtextures="), AppendInt(row_, static_cast<long long>(doc_.textures.size())), EndRow();
+    Line("[TEXTURES]");
+    for (const std::string& entry : doc_.textures) Line(OneLine(BareFileName(entry), " "));
+    Line("[END]");
+}
+
+void TextWriter::Groups() {
+    Line("[GROUP]");
+    Line("[SIZE]");
+    const auto count = [](size_t n) { return static_cast<long long>(n); };
+    Ints({0, count(doc_.lines.GetCount()), count(doc_.triangles.GetCount()), count(doc_.texts.GetCount()), 0, 0});
+    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) {
+        const CadGroup& gr = doc_.groups[g];
+        Ints({gr.id, count(gr.lines.GetCount()), count(gr.triangles.GetCount()), count(gr.texts.GetCount()), 0,
+              count(gr.snapLines.GetCount())});
+    }
+    Line("[NAMES]");
+    for (size_t i = 1; i < doc_.names.GetCount(); ++i) {
+        Line(OneLine(doc_.names[i].name, " ") + "," + OneLine(doc_.names[i].description, " "));
+    }
+    Line("[ID]");
+    for (size_t i = 0; i < doc_.links.GetCount(); ++i) {
+        if (doc_.links[i].groupId != 0) Ints({doc_.links[i].groupId, doc_.links[i].nameIndex});
+    }
+    Line("[END]");
+}
+
+void TextWriter::Lines() {
+    Line("[LINES]");
+    ForEachLine(doc_, [this](const CadLine& l, int32_t snap, int32_t id) {
+        Point(Shifted(l.p0, doc_.originOffset)), Point(Shifted(l.p1, doc_.originOffset));
+        Point(l.color0), Point(l.color1);
+        Ints({snap, id});
+    });
+    Line("[END]");
+}
+
+void TextWriter::Triangles() {
+    Line("[TRIANGLES]");
+    ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) {
+        for (int c = 0; c < 3; ++c) Point(Shifted(t.Vertex(c), doc_.originOffset));
+        for (int c = 0; c < 3; ++c) Point(t.Color(c));
+        for (int c = 0; c < 3; ++c) Point(t.Normal(c));
+        Int(t.textureIndex);
+        for (int c = 0; c < 3; ++c) Real(t.UvAt(c).u), Real(t.UvAt(c).v);
+        Ints({id});
+    });
+    Line("[END]");
+}
+
+void TextWriter::Texts() {
+    Line("[TEXT]");
+    ForEachText(doc_, [this](const CadText& t, int32_t id) {
+        Str(OneLine(TextToUtf8(t.text), "\\n"));
+        Point(Shifted(t.baseLine.p0, doc_.originOffset));
+        Int(t.justification), Int(t.mirrored), Int(t.plane);
+        Real(t.angle), Real(t.height);
+        Point(t.baseLine.color0);
+        Int(id);
+        Str(OneLine(t.fontName, " "));
+        EndRow();
+    });
+    Line("[END]");
+}
+
+void TextWriter::Settings() {
+    Line("[SETTINGS]");
+    Line("[ORIGIN_OFFSET]");
+    Point(doc_.originOffset);
+    EndRow();
+    Line("[END]");
+}
+
+}  // namespace
+
+std::string EncodeNativeText(const NativeDocument& doc) { return TextWriter(doc).Run(); }
+
+NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc) {
+    NativeWriteResult result;
+    result.messageArgument = path;
+    // An existing file is replaced only when it reads as text.
+    if (FileExists(path)) {
+        std::string bytes, text;
+        if (!ReadWholeFile(path, bytes) || !DecodeModelText(bytes, text)) {
+            result.message = "Open file failed %s";
+            return result;
+        }
+    }
+    result.opened = true;
+    if (SaveFileAtomically(path, EncodeNativeText(doc)) != SaveStep::kDone) {
+        result.message = "Create file failed %s";
+        return result;
+    }
+    result.ok = true;
+    result.messageArgument.clear();
+    return result;
+}

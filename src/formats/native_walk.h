@@ -1,0 +1,47 @@
+// Internal: the order in which both writers emit a document's entities (top
+// level first with group id 0, then each group in array order with its id) and
+// the coordinate shift by the origin offset.
+#pragma once
+
+#include "formats/native_format.h"
+
+// A zero component adds nothing (so a stored -0.0 keeps its sign and a binary
+// save and open give back every coordinate bit for bit).
+inline double Shifted(double v, double off) { return off == 0 ? v : v + off; }
+inline Point3 Shifted(const Point3& p, const Point3& off) {
+    return {Shifted(p.x, off.x), Shifted(p.y, off.y), Shifted(p.z, off.z)};
+}
+
+// Lines, then per group its lines and its snap lines. A group's array decides
+// what a line is: members of `lines` are written as plain lines and members of
+// `snapLines` as snap lines, so each comes back into the array it left.
+template <class F>
+void ForEachLine(const NativeDocument& doc, F emit) {
+    for (size_t i = 0; i < doc.lines.GetCount(); ++i) emit(doc.lines[i], doc.lines[i].isSnapLine, 0);
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
+        const CadGroup& group = doc.groups[g];
+        for (size_t i = 0; i < group.lines.GetCount(); ++i) emit(group.lines[i], 0, group.id);
+        for (size_t i = 0; i < group.snapLines.GetCount(); ++i) {
+            const int32_t flag = group.snapLines[i].isSnapLine;
+            emit(group.snapLines[i], flag != 0 ? flag : 1, group.id);
+        }
+    }
+}
+
+template <class F>
+void ForEachTriangle(const NativeDocument& doc, F emit) {
+    for (size_t i = 0; i < doc.triangles.GetCount(); ++i) emit(doc.triangles[i], 0);
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
+        const CadGroup& group = doc.groups[g];
+        for (size_t i = 0; i < group.triangles.GetCount(); ++i) emit(group.triangles[i], group.id);
+    }
+}
+
+template <class F>
+void ForEachText(const NativeDocument& doc, F emit) {
+    for (size_t i = 0; i < doc.texts.GetCount(); ++i) emit(doc.texts[i], 0);
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
+        const CadGroup& group = doc.groups[g];
+        for (size_t i = 0; i < group.texts.GetCount(); ++i) emit(group.texts[i], group.id);
+    }
+}

@@ -1,0 +1,205 @@
+// Binary encoding: exact layout of an empty document, precision and character
+// sets, the refused header, skipped sections and damaged lengths and counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "formats/byte_io.h"
+#include "native_test_support.h"
+
+namespace {
+
+int32_t I32At(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+// Start offsets of the sections of a binary file.
+std::vector<size_t> SectionStarts(const std::string& b) {
+    std::vector<size_t> starts;
+    for (size_t at = 19; at + 4 <= b.size(); at += static_cast<size_t>(I32At(b, at))) starts.push_back(at);
+    return starts;
+}
+
+CadLine Line(double x) {
+    CadLine l;
+    l.SetP0(x, 0, 0);
+    l.SetP1(x, 1, 0);
+    return l;
+}
+
+TEST(NativeBinary, EmptyDocumentLayout) {
+    TestDoc doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    ASSERT_EQ(b.size(), 280u);
+    EXPECT_EQ(b.substr(0, 14), std::string("ver3data=4.0b\n"));
+    EXPECT_EQ(I32At(b, 14), 0);
+    EXPECT_EQ(b[18], 1);
+    std::vector<int32_t> lengths;
+    for (size_t at : SectionStarts(b)) lengths.push_back(I32At(b, at));
+    EXPECT_EQ(lengths, (std::vector<int32_t>{27, 91, 24, 28, 23, 68}));
+    // Sub-block lengths of "[GROUP]": [SIZE] 32, [NAMES] 8, [ID] 8.
+    const size_t group = 19 + 27 + 4 + 9;
+    EXPECT_EQ(I32At(b, group + 8), 32);
+    EXPECT_EQ(I32At(b, group + 8 + 32 + 9), 8);
+    EXPECT_EQ(I32At(b, group + 8 + 32 + 9 + 8 + 6), 8);
+    EXPECT_EQ(I32At(b, 280 - 68 + 4 + 12 + 17), 28);  // [ORIGIN_OFFSET]
+}
+
+TEST(NativeBinary, FullPrecisionAndOriginOffset) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(Line(0.1234567)));
+    doc.originOffset = {5, 0, 0};
+    const std::string b = EncodeNativeBinary(doc.View());
+    double written;
+    std::memcpy(&written, b.data() + b.find("[LINES]") + 7 + 4, 8);
+    EXPECT_EQ(written, 0.1234567 + 5);
+    TestDoc back;
+    const NativeReadResult r = back.Read(b);
+    EXPECT_TRUE(r.binary);
+    EXPECT_TRUE(r.titleChanged);
+    EXPECT_EQ(back.lines[0].p0.x, 0.1234567 + 5 - 5);
+    EXPECT_EQ(back.originOffset.x, 5);
+}
+
+TEST(NativeBinary, CharacterSets) {
+    TestDoc doc;
+    doc.textures.push_back("C:\\tex\\m\xC3\xA1rmol.png");
+    doc.names.AddNew() = GroupName{"Gr\xC3\xB6\xC3\x9F" "e", "\xE2\x82\xAC"};  // Größe, euro sign
+    const std::string b = EncodeNativeBinary(doc.View());
+    EXPECT_NE(b.find("m_rmol.png"), std::string::npos);
+    TestDoc back;
+    back.Read(b, "/m");
+    EXPECT_EQ(back.textures, TexturePaths{"/m/m_rmol.png"});
+    ASSERT_EQ(back.names.GetCount(), 2u);
+    EXPECT_EQ(back.names[1].name, "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(back.names[1].description, "?");  // not in ISO-8859-1
+}
+
+TEST(NativeBinary, GroupRecordsIncludeSnapLines) {
+    TestDoc doc;
+    CadGroup& g = doc.groups.AGroup.AddNew();
+    g.SetId(301);
+    g.AddLine(Line(1));
+    g.SetBasePoint({0, 0, 0});
+    g.AddTriangle(CadTriangle());
+    doc.links.AddNew() = GroupNameLink{0, 0};  // written, unlike in the text encoding
+    TestDoc back;
+    back.Read(EncodeNativeBinary(doc.View()));
+    EXPECT_EQ(back.target.lineTotal, 2);
+    EXPECT_EQ(back.target.triangleTotal, 1);
+    ASSERT_EQ(back.groups.GetCount(), 1u);
+    EXPECT_EQ(back.groups[0].id, 301);
+    EXPECT_EQ(back.groups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(back.groups[0].snapLines.GetCount(), 1u);
+    EXPECT_EQ(back.links.GetCount(), 1u);
+}
+
+TEST(NativeBinary, HeaderByteOtherThanOneIsRefused) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(Line(1)));
+    std::string b = EncodeNativeBinary(doc.View());
+    b[18] = 2;
+    TestDoc back;
+    back.textures.push_back("old.png");
+    const NativeReadResult r = back.Read(b);
+    EXPECT_EQ(r.message, "This version only loads files with one byte by character");
+    EXPECT_TRUE(r.titleChanged);
+    EXPECT_TRUE(back.textures.empty());
+    EXPECT_EQ(back.lines.GetCount(), 0u);
+    EXPECT_TRUE(r.EndStepsRun());
+}
+
+TEST(NativeBinary, UnknownSectionIsSkippedByItsLength) {
+    TestDoc doc;
+    doc.originOffset = {2, 3, 4};
+    const std::string b = EncodeNativeBinary(doc.View());
+    const size_t settings = SectionStarts(b).back();
+    ByteWriter extra;
+    extra.I32(4 + 2 + 7 + 5 + 7);
+    extra.I16(7), extra.Raw("[OTHER]"), extra.Raw("junk!"), extra.I16(5), extra.Raw("[END]");
+    const std::string patched = b.substr(0, settings) + extra.Bytes() + b.substr(settings);
+    TestDoc back;
+    const NativeReadResult r = back.Read(patched);
+    EXPECT_FALSE(r.damaged);
+    EXPECT_EQ(back.originOffset.z, 4);
+}
+
+// Overwrites four bytes at an offset found from a marker.
+std::string WithI32(std::string b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
+    TestDoc doc;
+    doc.textures.push_back("a.png");
+    doc.lines.Add(new CadLine(Line(1)));
+    doc.lines.Add(new CadLine(Line(2)));
+    doc.triangles.Add(new CadTriangle());
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    const size_t linesCount = s[2] + 4 + 9;
+    const size_t triCount = s[3] + 4 + 13;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t lines;
+        size_t triangles;
+    } cases[] = {
+        {"section length past the file", WithI32(b, s[2], 1 << 30), 0, 0},
+        {"section length inside its tag", WithI32(b, s[2], 5), 0, 0},
+        {"negative section length", WithI32(b, s[2], -8), 0, 0},
+        {"line count beyond the section", WithI32(b, linesCount, 3), 0, 0},
+        {"negative line count", WithI32(b, linesCount, -1), 0, 0},
+        {"huge triangle count", WithI32(b, triCount, INT32_MAX), 2, 0},
+        {"texture count beyond the section", WithI32(b, s[0] + 16, 1000), 0, 0},
+        {"sub-block length too small", WithI32(b, s[1] + 4 + 9 + 8, 3), 0, 0},
+        {"truncated in the triangles", b.substr(0, s[3] + 100), 2, 0},
+        {"header only", b.substr(0, 14), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc back;
+        const NativeReadResult r = back.Read(c.bytes);
+        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(back.lines.GetCount(), c.lines);
+        EXPECT_EQ(back.triangles.GetCount(), c.triangles);
+    }
+}
+
+TEST(NativeBinary, StringLengthsAreBounded) {
+    TestDoc doc;
+    doc.names.AddNew() = GroupName{std::string(300, 'n'), "d"};
+    int truncated = 0;
+    std::string b = EncodeNativeBinary(doc.View(), &truncated);
+    EXPECT_EQ(truncated, 1);
+    TestDoc back;
+    EXPECT_FALSE(back.Read(b).damaged);
+    EXPECT_EQ(back.names[1].name, std::string(255, 'n'));
+    // A length above the limit or negative is damage, never a long read.
+    const size_t at = b.find(std::string(255, 'n')) - 2;
+    for (int16_t bad : {int16_t{256}, int16_t{-1}, int16_t{32767}}) {
+        b[at] = static_cast<char>(bad & 0xFF);
+        b[at + 1] = static_cast<char>((bad >> 8) & 0xFF);
+        TestDoc again;
+        EXPECT_TRUE(again.Read(b).damaged);
+        EXPECT_EQ(again.names.GetCount(), 1u);
+    }
+}
+
+TEST(NativeBinary, TextBytesComeBackAsSignedBytesAndAreBounded) {
+    TestDoc doc;
+    CadText& t = doc.texts.AddNew();
+    t.SetAttributes({0, 0, 0}, 300, 0, 2, 0, 1, {0, 0, 0});  // low byte 44: out of range
+    t.text = std::u16string{0xE9, u't', 0xE9};
+    t.fontName = "f";
+    TestDoc back;
+    back.Read(EncodeNativeBinary(doc.View()));
+    ASSERT_EQ(back.texts.GetCount(), 1u);
+    EXPECT_EQ(back.texts[0].justification, 9);
+    EXPECT_TRUE(back.texts[0].text == (std::u16string{0xE9, u't', 0xE9}));
+}
+
+}  // namespace

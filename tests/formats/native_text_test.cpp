@@ -1,0 +1,244 @@
+// Text encoding: the exact form written, the first-line dispatch, sections and
+// rows of version 4.0, and the edge cases that catch real faults.
+#include <gtest/gtest.h>
+
+#include "native_test_support.h"
+
+namespace {
+
+CadLine MakeLine(double x0, double y0, double x1, double y1) {
+    CadLine l;
+    l.SetP0(x0, y0, 0);
+    l.SetP1(x1, y1, 0);
+    l.SetColor0(1, 0, 0);
+    l.SetColor1(0, 1, 0);
+    return l;
+}
+
+CadText MakeText(const char* content, const char* font) {
+    CadText t;
+    t.SetAttributes({1, 2, 3}, 5, 0, 2, 30, 2.5, {0, 0, 1});
+    t.SetFontName(font);
+    t.text = U16(content);
+    return t;
+}
+
+TEST(NativeText, EmptyDocumentIsTheTwentyTwoLines) {
+    TestDoc doc;
+    EXPECT_EQ(EncodeNativeText(doc.View()),
+              CrLf({"ver3data=4.0", "numlines=0", "numtriangles=0", "numtextures=0", "[TEXTURES]", "[END]",
+                    "[GROUP]", "[SIZE]", "0,0,0,0,0,0", "[NAMES]", "[ID]", "[END]", "[LINES]", "[END]",
+                    "[TRIANGLES]", "[END]", "[TEXT]", "[END]", "[SETTINGS]", "[ORIGIN_OFFSET]",
+                    "0.000000,0.000000,0.000000", "[END]"}));
+}
+
+TEST(NativeText, OriginOffsetShiftsPointsOnWriteAndBackOnRead) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(MakeLine(1, 2, 3, 4)));
+    doc.originOffset = {5, 0, 0};
+    const std::string text = EncodeNativeText(doc.View());
+    EXPECT_NE(text.find("6.000000,2.000000,0.000000,8.000000,4.000000,0.000000,"), std::string::npos);
+    EXPECT_NE(text.find("[ORIGIN_OFFSET]\r\n5.000000,0.000000,0.000000\r\n"), std::string::npos);
+    TestDoc back;
+    ASSERT_EQ(back.Read(text).status, NativeReadStatus::kRead);
+    EXPECT_EQ(back.lines[0].p0.x, 1);
+    EXPECT_EQ(back.lines[0].p1.x, 3);
+    EXPECT_EQ(back.originOffset.x, 5);
+}
+
+TEST(NativeText, RealsKeepSixDecimals) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(MakeLine(0.1234567, 0, 0, 0)));
+    TestDoc back;
+    back.Read(EncodeNativeText(doc.View()));
+    EXPECT_DOUBLE_EQ(back.lines[0].p0.x, 0.123457);
+}
+
+TEST(NativeText, CommasInTextsAndNames) {
+    TestDoc doc;
+    doc.texts.Add(new CadText(MakeText("a,b", "std")));
+    doc.texts.Add(new CadText(MakeText("c", "my,font")));
+    doc.names.AddNew() = GroupName{"x,y", "d"};
+    const std::string text = EncodeNativeText(doc.View());
+    EXPECT_NE(text.find("\r\na,b,1.000000,2.000000,3.000000,5,0,2,"), std::string::npos);
+    TestDoc back;
+    back.Read(text);
+    ASSERT_EQ(back.texts.GetCount(), 2u);
+    EXPECT_TRUE(back.texts[0].text == U16("a,b"));
+    EXPECT_EQ(back.texts[0].fontName, "std");
+    EXPECT_EQ(back.texts[0].justification, 5);
+    EXPECT_EQ(back.texts[1].fontName, "font");  // the row is cut at its last comma
+    EXPECT_EQ(back.texts[0].height, 2.5);
+    ASSERT_EQ(back.names.GetCount(), 2u);
+    EXPECT_EQ(back.names[1].name, "x");
+    EXPECT_EQ(back.names[1].description, "y,d");
+}
+
+TEST(NativeText, RawLineBreaksCannotSplitARow) {
+    TestDoc doc;
+    doc.texts.Add(new CadText(MakeText("one\r\ntwo\nthree", "std")));
+    doc.names.AddNew() = GroupName{"a\nb", "c\rd"};
+    TestDoc back;
+    back.Read(EncodeNativeText(doc.View()));
+    ASSERT_EQ(back.texts.GetCount(), 1u);
+    EXPECT_TRUE(back.texts[0].text == U16("one\\ntwo\\nthree"));
+    ASSERT_EQ(back.names.GetCount(), 2u);
+    EXPECT_EQ(back.names[1].name, "a b");
+    EXPECT_EQ(back.names[1].description, "c d");
+}
+
+TEST(NativeText, GroupsComeBackInFirstAppearanceOrder) {
+    TestDoc doc;
+    CadGroup& onlyTriangles = doc.groups.AGroup.AddNew();
+    onlyTriangles.SetId(400);
+    onlyTriangles.AddTriangle(CadTriangle());
+    CadGroup& withLines = doc.groups.AGroup.AddNew();
+    withLines.SetId(500);
+    withLines.AddLine(MakeLine(0, 0, 1, 1));
+    doc.groups.AGroup.AddNew().SetId(600);  // no members: not recreated
+    TestDoc back;
+    back.Read(EncodeNativeText(doc.View()));
+    ASSERT_EQ(back.groups.GetCount(), 2u);
+    EXPECT_EQ(back.groups[0].id, 500);
+    EXPECT_EQ(back.groups[1].id, 400);
+}
+
+TEST(NativeText, SnapLinesAreWrittenButNotCounted) {
+    TestDoc doc;
+    CadGroup& g = doc.groups.AGroup.AddNew();
+    g.SetId(300);
+    g.AddLine(MakeLine(0, 0, 1, 0));
+    g.AddLine(MakeLine(1, 0, 1, 1));
+    g.SetBasePoint({0, 0, 0});
+    const std::string text = EncodeNativeText(doc.View());
+    EXPECT_NE(text.find("\r\nnumlines=2\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n300,2,0,0,0,1\r\n"), std::string::npos);
+    TestDoc back;
+    back.Read(text);
+    EXPECT_EQ(back.target.lineTotal, 2);
+    ASSERT_EQ(back.groups.GetCount(), 1u);
+    EXPECT_EQ(back.groups[0].lines.GetCount(), 2u);
+    EXPECT_EQ(back.groups[0].snapLines.GetCount(), 1u);
+}
+
+TEST(NativeText, LinksOfGroupZeroAreNotWritten) {
+    TestDoc doc;
+    doc.links.AddNew() = GroupNameLink{0, 1};
+    doc.links.AddNew() = GroupNameLink{301, 1};
+    doc.names.AddNew() = GroupName{"n", ""};
+    const std::string text = EncodeNativeText(doc.View());
+    EXPECT_NE(text.find("[ID]\r\n301,1\r\n[END]"), std::string::npos);
+}
+
+struct FirstLineCase {
+    const char* content;
+    NativeReadStatus status;
+    bool message;
+    bool binary;
+    float version;
+};
+
+TEST(NativeText, FirstLineDispatch) {
+    const FirstLineCase cases[] = {
+        {"ver3data=4.0b \r\n", NativeReadStatus::kRead, false, false, 4},
+        {"ver3data=4.0bx\r\n", NativeReadStatus::kRead, false, false, 4},
+        {"ver3data=2\r\n", NativeReadStatus::kRead, false, false, 2},
+        {"ver3data=4.00\r\n", NativeReadStatus::kRead, false, false, 4},
+        {"ver3data=5.0\r\n", NativeReadStatus::kUnknownVersion, false, false, 5},
+        {"version 4\r\n", NativeReadStatus::kNoVersion, true, false, 0},
+        {"ver3data=\r\n", NativeReadStatus::kNoVersion, true, false, 0},
+        {"", NativeReadStatus::kEmptyFirstLine, false, false, 0},
+        {"\r\nver3data=4.0\r\n", NativeReadStatus::kEmptyFirstLine, false, false, 0},
+        {"\xFF\xFF", NativeReadStatus::kNotDecoded, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TestDoc doc;
+        const NativeReadResult r = doc.Read(c.content);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(!r.message.empty(), c.message);
+        if (c.message) {
+            EXPECT_EQ(r.message, "Open failed");
+        }
+        EXPECT_EQ(r.binary, c.binary);
+        EXPECT_EQ(r.version, c.version);
+        EXPECT_EQ(r.EndStepsRun(), c.status != NativeReadStatus::kNotDecoded);
+    }
+}
+
+TEST(NativeText, PageLineBeforeTheOriginOffset) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "numlines=0", "numtriangles=0", "numtextures=0", "[SETTINGS]", "[PAGE]",
+                   "A4", "[ORIGIN_OFFSET]", "1.5,-2,3e1", "[END]"}));
+    EXPECT_EQ(doc.originOffset.x, 1.5);
+    EXPECT_EQ(doc.originOffset.y, -2);
+    EXPECT_EQ(doc.originOffset.z, 30);
+}
+
+TEST(NativeText, MissingClosingLinesKeepWhatWasRead) {
+    TestDoc doc;
+    const NativeReadResult r = doc.Read(CrLf({"ver3data=4.0", "numlines=7", "numtriangles=1", "numtextures=1",
+                                              "[TEXTURES]", "wood.png", "[LINES]",
+                                              "0,0,0,1,1,1,1,0,0,0,1,0,0,0", "0,0,0,2,2,2,1,0,0,0,1,0,0,9"}));
+    EXPECT_EQ(r.status, NativeReadStatus::kRead);
+    EXPECT_TRUE(r.titleChanged);
+    // "[LINES]" was read as a texture row: the texture section never closed.
+    ASSERT_EQ(doc.textures.size(), 4u);
+    EXPECT_EQ(doc.textures[0], "/models/wood.png");
+    EXPECT_EQ(doc.target.lineTotal, 7);
+    EXPECT_EQ(doc.lines.GetCount(), 0u);
+}
+
+TEST(NativeText, TextureRowsKeepOnlyAFileName) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "", "", "numtextures=3", "[TEXTURES]", "a.png", "../../etc/b.png",
+                   "C:\\tex\\c.png", "[END]"}));
+    EXPECT_EQ(doc.textures, (TexturePaths{"/models/a.png", "/models/b.png", "/models/c.png"}));
+    EXPECT_EQ(doc.target.lineTotal, 0);  // a header line that does not match leaves 0
+}
+
+TEST(NativeText, IndicesFromTheFileAreBounded) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "numlines=0", "numtriangles=3", "numtextures=1", "[TEXTURES]", "t.png",
+                   "[END]", "[GROUP]", "[SIZE]", "[NAMES]", "n1,d1", "[ID]", "300,1", "301,2", "302,-1", "[END]",
+                   "[TRIANGLES]",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,1,0,0,0,0,0,0,0",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,2,0,0,0,0,0,0,0",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,-3,0,0,0,0,0,0,0", "[END]",
+                   "[TEXT]", "t,0,0,0,12,7,-4,0,1,0,0,0,0,f", "[END]"}));
+    ASSERT_EQ(doc.triangles.GetCount(), 3u);
+    EXPECT_EQ(doc.triangles[0].textureIndex, 1);
+    EXPECT_EQ(doc.triangles[1].textureIndex, 0);
+    EXPECT_EQ(doc.triangles[2].textureIndex, 0);
+    ASSERT_EQ(doc.links.GetCount(), 3u);
+    EXPECT_EQ(doc.links[0].nameIndex, 1);
+    EXPECT_EQ(doc.links[1].nameIndex, 0);
+    EXPECT_EQ(doc.links[2].nameIndex, 0);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].justification, 9);
+    EXPECT_EQ(doc.texts[0].mirrored, 1);
+    EXPECT_EQ(doc.texts[0].plane, 0);
+}
+
+TEST(NativeText, RowsWithoutValuesMakeNothing) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "", "", "", "[LINES]", "", "garbage", "1,2,3", "[END]", "[TRIANGLES]", "x",
+                   "[END]", "[TEXT]", "only text", "a,b", "[END]"}));
+    ASSERT_EQ(doc.lines.GetCount(), 1u);  // the short row takes the values it has
+    EXPECT_EQ(doc.lines[0].p0.z, 3);
+    EXPECT_EQ(doc.lines[0].p1.x, 0);
+    EXPECT_EQ(doc.triangles.GetCount(), 0u);
+    EXPECT_EQ(doc.texts.GetCount(), 0u);
+}
+
+TEST(NativeText, ManyCommasInATextCostLinearTime) {
+    std::string row(200000, ',');
+    row = "x" + row + "0,0,0,1,0,2,0,1,0,0,0,0,font";
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "", "", "", "[TEXT]", row.c_str(), "[END]"}));
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].text.size(), 200000u);  // x and the surplus commas
+    EXPECT_EQ(doc.texts[0].fontName, "font");
+}
+
+}  // namespace
