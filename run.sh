@@ -5,25 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PKGS=(g++ cmake make pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
-      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3)
-
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no display (DISPLAY is not set). Kelvaromesh is a desktop program:" >&2
   echo "run it from a graphical session, or under a virtual one: xvfb-run -a ./run.sh" >&2
   exit 1
 fi
 
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y "${missing[@]}"
-fi
+. tools/install_packages.sh
+kv_install_packages "${KV_BUILD_PACKAGES[@]}"
 
 BUILD=build/release
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF

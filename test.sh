@@ -4,20 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PKGS=(g++ cmake make pkg-config libwxgtk3.2-dev libgl1-mesa-dev libglu1-mesa-dev
-      libgl1-mesa-dri libgtest-dev xvfb xauth gettext python3 locales
-      python3-ezdxf)
-
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y "${missing[@]}"
-fi
+. tools/install_packages.sh
+kv_install_packages "${KV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth locales python3-ezdxf
 
 # The Spanish interface runs under es_MX; es_ES (decimal comma) proves that
 # numbers stay in the C locale whatever the user's locale.
