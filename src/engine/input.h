@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/geometry.h"
+#include "model/screen.h"  // FlaggedPoint
 
 // What a typed or picked input is.
 enum InputKind { kInputAbsolute = 0, kInputRelative = 1, kInputNumber = 2 };
@@ -25,12 +26,6 @@ struct PickInput {
     double x = 0;
     double y = 0;
     double z = 0;
-};
-
-// A point with a flag: cursor (1 while on a grip), base point (set), snap point (found).
-struct FlaggedPoint {
-    Point3 p;
-    int32_t flag = 0;
 };
 
 // Rubber band from anchor to the cursor: kind 0 none, 1 a line, 2 a rectangle in

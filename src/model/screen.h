@@ -1,0 +1,33 @@
+// Screen-space mapping of model points for the viewports' queries (picking,
+// snapping, window selection, zoom to everything); matrices are passed in.
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+
+// A point with a flag: cursor (1 while on a grip), base point (set), snap point (found).
+struct FlaggedPoint {
+    Point3 p;
+    int32_t flag = 0;
+};
+
+// Window position of a model point: x and y in pixels with y counted upwards,
+// depth 0 at the near plane and 1 at the far plane.
+struct WindowPoint {
+    double x = 0, y = 0, depth = 0;
+};
+
+// m is projection x model-view in column-major order; viewport is (x, y, w, h)
+// as OpenGL reports it. The projection is orthographic, so there is no
+// division by w.
+inline WindowPoint ProjectToWindow(const double m[16], const int viewport[4], const Point3& p) {
+    const double cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const double cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const double cz = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    WindowPoint w;
+    w.x = viewport[0] + viewport[2] * (cx + 1) / 2;
+    w.y = viewport[1] + viewport[3] * (cy + 1) / 2;
+    w.depth = (cz + 1) / 2;
+    return w;
+}
