@@ -11,6 +11,9 @@
 #include "model/text.h"
 
 struct PlaneEquation;  // model/slice.h
+class VertexSink;      // model/vertex_sink.h
+struct TextureSlots;   // model/vertex_sink.h
+struct FlaggedPoint;   // model/screen.h
 
 // Upper bounds of the counts the generators accept, so that a mistyped count
 // cannot exhaust memory. A generator refuses (adds nothing, returns false)
@@ -116,6 +119,50 @@ public:
     double PolygonArea();
     double Perimeter() const;
     double TrianglesArea() const;
+
+    // ---- Drawing and screen queries (group_draw.cpp, group_screen.cpp) ----
+    // Each Draw member emits into a batch the caller has already opened on the
+    // sink: triangle members into a triangle batch, line members into a line
+    // batch, DrawGripPoints into a point batch. Preview transforms apply to the
+    // emitted positions only; the group is never changed. Triangle members that
+    // draw textures rebind through slots (see RebindForTriangle).
+    void DrawTriangles(VertexSink& sink, const TextureSlots& slots) const;
+    void DrawTrianglesTinted(VertexSink& sink, const TextureSlots& slots, double factor) const;
+    void DrawTrianglesOffset(VertexSink& sink, const Point3& offset, const TextureSlots& slots) const;
+    void DrawTrianglesRotated(VertexSink& sink, const RotationTriple& triple, const Point3& centre,
+                              int plane, const TextureSlots& slots) const;
+    void DrawTrianglesMirrored(VertexSink& sink, const MirrorAxis& axis, const Point3& base, int plane,
+                               const TextureSlots& slots) const;
+    void DrawTrianglesScaled(VertexSink& sink, const Point3& base, double factor, int mask,
+                             const TextureSlots& slots) const;
+    void DrawTrianglesProjectedUv(VertexSink& sink, const Point3& origin, double scaleU, double scaleV,
+                                  int axes, const TextureSlots& slots) const;
+    void DrawTrianglesForPick(VertexSink& sink) const;
+    void DrawLines(VertexSink& sink) const;
+    void DrawLinesOffset(VertexSink& sink, const Point3& offset) const;
+    void DrawLinesRotated(VertexSink& sink, const RotationTriple& triple, const Point3& centre,
+                          int plane) const;
+    void DrawLinesMirrored(VertexSink& sink, const MirrorAxis& axis, const Point3& base, int plane) const;
+    void DrawLinesScaled(VertexSink& sink, const Point3& base, double factor, int mask) const;
+    void DrawLinesForPick(VertexSink& sink) const;
+    void DrawTriangleEdges(VertexSink& sink) const;
+    void DrawNormals(VertexSink& sink, double length) const;
+    void DrawGripPoints(VertexSink& sink) const;
+
+    // Screen queries; m is projection x model-view (column-major), viewport is
+    // (x, y, w, h), the mouse (mx, my) counts y downwards.
+    // Snap-line end inside the box around the mouse and nearer than bestDepth;
+    // on a hit, result gets it with flag 1 and bestDepth its depth.
+    void PickSnapPointInBox(int mx, int my, int halfWidth, int halfHeight, double& bestDepth,
+                            FlaggedPoint& result, const int viewport[4], const double m[16]) const;
+    // Snap-line end nearest the mouse on screen; result untouched without snap lines.
+    void NearestSnapPoint(int mx, int my, FlaggedPoint& result, const int viewport[4],
+                          const double m[16]) const;
+    // Window rectangle (y upwards) of what displayMask shows; 0 and corners
+    // untouched when nothing is shown.
+    int ScreenBounds(double minCorner[2], double maxCorner[2], const double m[16],
+                     const int viewport[4]) const;
+    // ---- end of drawing and screen queries ----
 };
 
 // The document's (or the previews') groups; ids are unique within one container.
