@@ -29,7 +29,8 @@ public:
 
 // Texture state a triangle walk shares with its caller: the slot bound last
 // (shared across calls so a run of one texture binds once) and the caller's
-// table of texture names indexed by slot, slot 0 holding 0.
+// table of texture names indexed by slot, slot 0 holding 0. bound must point
+// to a live int; names may be null with count 0 (everything untextured).
 struct TextureSlots {
     int32_t* bound = nullptr;
     const uint32_t* names = nullptr;
