@@ -60,6 +60,24 @@ public:
     void CmdToggleLines();
     void CmdToggleTriangles();
 
+    // Snap words inside a command, and the view navigation that runs inside one
+    // (selection.cpp, snaps_undo.cpp, view_nav.cpp). Each returns 1 when it
+    // consumed m_dataWord.
+    int HandleSnapWord();
+    int HandleTransparentWord();
+    void TransparentZoom();
+    void TransparentPan();
+    void TransparentRotateView();
+    void ZoomAll();
+    void SetZoomFactor(double factor);
+    // The word, then "**Secondary Command not found**": the answer to a word a
+    // step does not expect.
+    void NoMatch();
+    bool IsSelected(int kind, int index) const;
+    // Every group with this name index (0: no name) that is not selected yet
+    // joins the selection; the name-list selection ends here.
+    void SelectGroupsNamed(int nameIndex);
+
     // Command handlers named by the keyword table; each family file defines its own.
     void CmdLine();
     void CmdTriangle();
@@ -240,4 +258,15 @@ private:
     void SetAllDocumentStates(int32_t value);
     void EmptyPreviews();
     void CopyDisplayFlagsToGroups();
+
+    // Selection, snap, undo and view navigation helpers.
+    void RemoveFoundEntries(int a, int b, int c, int d);
+    void AddToSelection(int kind, int index);
+    void AcceptGroupId(double typed);
+    int AskGroupNameRow();
+    void EndTransparent();
+    void RunTransparent(int family);
+    void RunTransparentMode();
+    void RunViewCommand(int family);
+    bool ZoomWord();
 };

@@ -90,9 +90,9 @@ const CommandRow kCommandRows[] = {
     {2, nullptr, true},   // CmdTriangle
     {3, &cmds::RunCancelKeyword, false},
     {4, &cmds::RunRightButtonKeyword, false},
-    {5, nullptr, false},  // CmdZoom
-    {6, nullptr, false},  // CmdPan
-    {7, nullptr, false},  // CmdRotateView
+    {5, &cmds::CmdZoom, false},
+    {6, &cmds::CmdPan, false},
+    {7, &cmds::CmdRotateView, false},
     {8, nullptr, true},   // CmdGripMove
     {9, nullptr, true},   // CmdGripScale
     {10, nullptr, true},  // CmdGripMirror
@@ -109,7 +109,7 @@ const CommandRow kCommandRows[] = {
     {21, nullptr, false}, // CmdDistance
     {22, nullptr, true},  // CmdSwitch
     {23, nullptr, true},  // CmdTriNormals
-    {24, nullptr, false}, // CmdSnap
+    {24, &cmds::CmdSnap, false},
     {25, nullptr, true},  // CmdRevolve
     {26, nullptr, true},  // CmdPolygon
     {27, nullptr, true},  // CmdGripPointColor
@@ -118,8 +118,8 @@ const CommandRow kCommandRows[] = {
     {30, nullptr, true},  // CmdFlip
     {31, nullptr, true},  // CmdTexProject
     {32, nullptr, true},  // CmdTexSpherify
-    {33, nullptr, false}, // CmdUndo
-    {34, nullptr, false}, // CmdUcsIcon
+    {33, &cmds::CmdUndo, false},
+    {34, &cmds::CmdUcsIcon, false},
     {35, nullptr, true},  // CmdFillet
     {36, nullptr, true},  // CmdText
     {37, nullptr, true},  // CmdMoveImport
@@ -129,10 +129,10 @@ const CommandRow kCommandRows[] = {
     {41, nullptr, true},  // CmdGroup
     {42, &cmds::RunToggleTrianglesKeyword, false},
     {43, &cmds::RunToggleLinesKeyword, false},
-    {44, nullptr, false}, // CmdSelectGroupById
-    {45, nullptr, false}, // CmdSelectGroupByName
+    {44, &cmds::CmdSelectGroupById, false},
+    {45, &cmds::CmdSelectGroupByName, false},
     {46, nullptr, true},  // CmdSphere
-    {47, nullptr, true},  // CmdSnapLine
+    {47, &cmds::CmdSnapLine, true},
     {50, nullptr, true},  // CmdDimLength
     {53, nullptr, true},  // CmdOffset
     {54, nullptr, true},  // CmdExtend

@@ -57,18 +57,22 @@ TEST(KeywordTable, CodesStillWithoutACommand) {
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) codes.insert(cmds::KeywordRowCode(i));
     for (int code : codes)
         if (!cmds::HasAction(code)) missing.push_back(code);
-    const std::vector<int> expected = {1,  2,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                                       41, 44, 45, 46, 47, 50, 53, 54, 57, 59, 60, 62};
+    const std::vector<int> expected = {1,  2,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                       25, 26, 27, 28, 29, 30, 31, 32, 35, 36, 37, 38, 39, 40, 41, 46, 50, 53,
+                                       54, 57, 59, 60, 62};
     EXPECT_EQ(missing, expected);
 }
 
 TEST(KeywordTable, AnUnbuiltKeywordAnswersLikeAnUnknownWord) {
+    const char* unbuilt = nullptr;
+    for (size_t i = 0; i < cmds::KeywordRowCount() && unbuilt == nullptr; ++i)
+        if (!cmds::HasAction(cmds::KeywordRowCode(i))) unbuilt = cmds::KeywordRowWord(i);
+    if (unbuilt == nullptr) GTEST_SKIP() << "every keyword has its command";
     kvtest::Driver d;
-    d.Word("box");
+    d.Word(unbuilt);
     const auto h = d.History();
     ASSERT_EQ(h.size(), 2u);
-    EXPECT_EQ(h[0], "box");
+    EXPECT_EQ(h[0], unbuilt);
     EXPECT_EQ(h[1], "Command not found");
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     EXPECT_EQ(d.Engine().m_lastCommand, "**Cancel**");

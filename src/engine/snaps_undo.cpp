@@ -1,0 +1,130 @@
+// Object-snap words and the snap command, the UCS icon command, the undo
+// command over the snapshot ring, and the no-match answer every step shares.
+#include "engine/cmds.h"
+
+namespace {
+
+const char* SnapOnMessage(int mode) {
+    switch (mode) {
+        case kSnapMid: return "--Snap ON (midpoint)--";
+        case kSnapNearest: return "--Snap ON (nearest)--";
+        default: return "--Snap ON (endpoint)--";
+    }
+}
+
+// The words that choose a snap mode by name, with the mode and its message.
+struct SnapWord {
+    const char* lower;
+    const char* upper;
+    int mode;
+    const char* message;
+};
+constexpr SnapWord kSnapWords[] = {
+    {"end", "END", kSnapEnd, "end of"},
+    {"mid", "MID", kSnapMid, "mid of"},
+    {"nea", "NEA", kSnapNearest, "nearest of"},
+};
+
+}  // namespace
+
+void cmds::NoMatch() {
+    Print(m_dataWord);
+    Print(Tr("**Secondary Command not found**"));
+}
+
+int cmds::HandleSnapWord() {
+    if (m_dataWord == Tr("'snap")) {
+        if (m_snapMode != kSnapOff) {
+            m_snapMode = kSnapOff;
+            Print(Tr("--Snap OFF--"));
+        } else {
+            m_snapMode = m_lastSnapMode;
+            Print(Tr(SnapOnMessage(m_snapMode)));
+        }
+        return 1;
+    }
+    for (const SnapWord& w : kSnapWords) {
+        if (m_dataWord == Tr(w.lower) || m_dataWord == Tr(w.upper)) {
+            m_snapMode = w.mode;
+            m_lastSnapMode = w.mode;
+            Print(Tr(w.message));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The command always switches end-point snapping on; the word "'snap" inside a
+// command brings back the last chosen mode instead.
+void cmds::CmdSnap() {
+    if (m_snapMode != kSnapOff) {
+        m_snapMode = kSnapOff;
+        Print(Tr("--Snap OFF--"));
+    } else {
+        m_snapMode = kSnapEnd;
+        Print(Tr("--Snap ON (endpoint)--"));
+    }
+    EndCommand();
+}
+
+namespace {
+
+struct UcsAnswer {
+    const char* letter;
+    int count;
+    int mode;
+};
+constexpr UcsAnswer kUcsAnswers[] = {
+    {"i", 0, kUcsOrigin}, {"I", 0, kUcsOrigin}, {"o", 0, kUcsOn},
+    {"O", 0, kUcsOn},     {"f", 1, kUcsOff},    {"F", 0, kUcsOff},
+};
+
+const char* UcsPrompt(int mode) {
+    if (mode == kUcsOff) return "UCS icon [On/oFf/orIgin]<oFf>:";
+    if (mode == kUcsOn) return "UCS icon [On/oFf/orIgin]<On>:";
+    return "UCS icon [On/oFf/orIgin]<orIgin>:";
+}
+
+}  // namespace
+
+void cmds::CmdUcsIcon() {
+    if (m_dataWord == Tr("**Cancel**") || m_dataWord == "MouseRButton") {
+        Print(Tr("**Cancel**"));
+        EndCommand();
+        return;
+    }
+    if (m_step == 0) {
+        Print(m_lastCommand);
+        m_prompt = Tr(UcsPrompt(*m_ucsIconMode));
+        SetPrompt(m_prompt);
+        m_step = 1;
+        return;
+    }
+    if (m_dataWord == "setSelData") return;
+    for (const UcsAnswer& a : kUcsAnswers) {
+        if (m_dataWord == TrCount(a.letter, a.count)) {
+            *m_ucsIconMode = a.mode;
+            EndCommand();
+            return;
+        }
+    }
+    NoMatch();
+}
+
+void cmds::CmdUndo() {
+    Print(Tr("--UNDO--"));
+    if (m_undoCount == 0) {
+        Print(Tr("**Max Undo level reached**"));
+    } else {
+        m_undoIndex = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
+        const UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
+        *m_lines = slot.lines;
+        *m_triangles = slot.triangles;
+        *m_texts = slot.texts;
+        *DSGr = slot.groups;
+        --m_undoCount;
+        // The entries index the arrays just replaced; no state is touched through them.
+        m_selection->Empty();
+    }
+    EndCommand();
+}
