@@ -6,7 +6,19 @@
 
 NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
     : target_(target), folder_(folder), version_(version),
-      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {}
+      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
+    for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
+    for (size_t i = 0; i < target.textures.size(); ++i) textureIndex_[target.textures[i]] = i + 1;
+}
+
+CadGroup& NativeSink::GroupFor(int32_t id) {
+    const auto found = groupIndex_.find(id);
+    if (found != groupIndex_.end()) return target_.groups[found->second];
+    CadGroup& group = target_.groups.AGroup.AddNew();
+    group.SetId(id);
+    groupIndex_[id] = target_.groups.GetCount() - 1;
+    return group;
+}
 
 std::string BareFileName(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
@@ -19,6 +31,7 @@ void NativeSink::Begin() {
         return;
     }
     target_.textures.clear();
+    textureIndex_.clear();
     texturesBefore_ = 0;
 }
 
@@ -34,7 +47,7 @@ int32_t NativeSink::RoutedGroup(int32_t groupId) const {
 void NativeSink::Line(CadLine& line, int32_t groupId) {
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.lines.Add(new CadLine(line));
-    else target_.groups.AddLine(line, groupId);
+    else GroupFor(groupId).AddLine(line);
 }
 
 void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
@@ -47,7 +60,7 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
     }
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.triangles.Add(new CadTriangle(triangle));
-    else target_.groups.AddTriangle(triangle, groupId);
+    else GroupFor(groupId).AddTriangle(triangle);
 }
 
 void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
@@ -62,7 +75,7 @@ void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     text.Layout(content);
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.texts.Add(new CadText(text));
-    else target_.groups.AddText(text, groupId);
+    else GroupFor(groupId).AddText(text);
 }
 
 void NativeSink::Texture(const std::string& row) {
@@ -74,9 +87,11 @@ void NativeSink::Texture(const std::string& row) {
         return;
     }
     // Insert of 3.0/4.0 merges: an equal entry (the last one) is reused.
-    const auto found = std::find(list.rbegin(), list.rend(), path);
-    if (found == list.rend()) list.push_back(path);
-    const size_t index = found == list.rend() ? list.size() : static_cast<size_t>(list.rend() - found);
+    size_t& index = textureIndex_[path];
+    if (index == 0) {
+        list.push_back(path);
+        index = list.size();
+    }
     target_.insert->textureMap.push_back(static_cast<int32_t>(std::min<size_t>(index, INT32_MAX)));
 }
 

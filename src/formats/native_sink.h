@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "formats/native_format.h"
 
@@ -33,6 +34,10 @@ public:
 
 private:
     bool ToGroups() const;
+    // The first group with the id, appended when there is none (what the group
+    // container's find-or-create does, kept in a map so that a file with many
+    // groups costs linear time).
+    CadGroup& GroupFor(int32_t id);
     int32_t RoutedGroup(int32_t groupId) const;
     void BoundTextureIndices();
     void BoundNameIndices();
@@ -42,6 +47,8 @@ private:
     int version_;
     size_t texturesBefore_;
     size_t linksBefore_;
+    std::unordered_map<int32_t, size_t> groupIndex_;
+    std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
 };
 
 // Texture rows keep only a bare file name: the part after the last '/' or '\'.

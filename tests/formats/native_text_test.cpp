@@ -241,4 +241,18 @@ TEST(NativeText, ManyCommasInATextCostLinearTime) {
     EXPECT_EQ(doc.texts[0].fontName, "font");
 }
 
+TEST(NativeText, ManyGroupsCostLinearTime) {
+    std::string file = CrLf({"ver3data=4.0", "", "", "", "[LINES]"});
+    const int groups = 60000;
+    for (int id = 1; id <= groups; ++id) file += "0,0,0,1,1,1,1,1,1,1,1,1,0," + std::to_string(id) + "\r\n";
+    for (int id = groups; id >= 1; --id) file += "0,0,0,2,2,2,1,1,1,1,1,1,1," + std::to_string(id) + "\r\n";
+    TestDoc doc;
+    doc.Read(file);
+    ASSERT_EQ(doc.groups.GetCount(), static_cast<size_t>(groups));
+    EXPECT_EQ(doc.groups[0].id, 1);
+    EXPECT_EQ(doc.groups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(doc.groups[0].snapLines.GetCount(), 1u);
+    EXPECT_EQ(doc.groups[groups - 1].id, groups);
+}
+
 }  // namespace
