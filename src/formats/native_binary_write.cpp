@@ -1,6 +1,8 @@
 // Writer of the binary encoding "ver3data=4.0b": a 19-byte header, then
 // sections and sub-blocks whose lengths are patched in once their content is
 // written.
+#include <cstdint>
+
 #include "formats/byte_io.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
@@ -15,11 +17,18 @@ public:
     explicit BinaryWriter(const NativeDocument& doc) : doc_(doc) {}
     std::string Run();
     int Truncated() const { return truncated_; }
+    // True when a count or length did not fit its 32-bit field: such a file
+    // could not be read back, so it must not be written.
+    bool TooLarge() const { return tooLarge_; }
 
 private:
     void String(const std::string& bytes);
     void Point(const Point3& p) { out_.F64(p.x), out_.F64(p.y), out_.F64(p.z); }
-    void Count(size_t n) { out_.I32(static_cast<int32_t>(n)); }
+    void Count(size_t n) { out_.I32(Fit(n)); }
+    int32_t Fit(size_t n) {
+        if (n > static_cast<size_t>(INT32_MAX)) tooLarge_ = true;
+        return static_cast<int32_t>(n);
+    }
     // A section: length (counted from itself), tag, payload, "[END]".
     template <class F>
     void Section(const char* tag, F payload) {
@@ -28,7 +37,7 @@ private:
         String(tag);
         payload();
         String("[END]");
-        out_.PatchI32(at, static_cast<int32_t>(out_.Pos() - at));
+        out_.PatchI32(at, Fit(out_.Pos() - at));
     }
     // A sub-block: tag, then length (counted from itself), payload.
     template <class F>
@@ -37,7 +46,7 @@ private:
         const size_t at = out_.Pos();
         out_.I32(0);
         payload();
-        out_.PatchI32(at, static_cast<int32_t>(out_.Pos() - at));
+        out_.PatchI32(at, Fit(out_.Pos() - at));
     }
     void Groups();
     void Lines();
@@ -47,6 +56,7 @@ private:
     const NativeDocument& doc_;
     ByteWriter out_;
     int truncated_ = 0;
+    bool tooLarge_ = false;
 };
 
 // The length written always equals the bytes that follow; longer strings are
@@ -160,13 +170,14 @@ std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings)
     BinaryWriter writer(doc);
     std::string bytes = writer.Run();
     if (truncatedStrings) *truncatedStrings = writer.Truncated();
+    if (writer.TooLarge()) bytes.clear();
     return bytes;
 }
 
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     const std::string bytes = EncodeNativeBinary(doc, &result.truncatedStrings);
-    const SaveStep step = SaveFileAtomically(path, bytes);
+    const SaveStep step = bytes.empty() ? SaveStep::kWriteFailed : SaveFileAtomically(path, bytes);
     result.opened = step != SaveStep::kCreateFailed;
     result.ok = step == SaveStep::kDone;
     if (!result.ok) result.message = "Open failed";

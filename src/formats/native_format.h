@@ -89,7 +89,8 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
 // the target (the file stores the coordinates that the user sees).
 void ApplyOriginOffset(NativeTarget& target);
 
-// The encodings as bytes.
+// The encodings as bytes. The binary encoding is empty for a document too
+// large for its 32-bit lengths and counts.
 std::string EncodeNativeText(const NativeDocument& doc);
 std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings = nullptr);
 

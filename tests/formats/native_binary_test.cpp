@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/byte_io.h"
+#include "model/host.h"
 #include "native_test_support.h"
 
 namespace {
@@ -45,6 +46,23 @@ TEST(NativeBinary, EmptyDocumentLayout) {
     EXPECT_EQ(I32At(b, group + 8 + 32 + 9), 8);
     EXPECT_EQ(I32At(b, group + 8 + 32 + 9 + 8 + 6), 8);
     EXPECT_EQ(I32At(b, 280 - 68 + 4 + 12 + 17), 28);  // [ORIGIN_OFFSET]
+}
+
+// A catalogue that translates every text must not change what a file is.
+struct EverythingTranslated : ModelHost {
+    std::string Translate(const std::string& text) override { return "traducido " + text; }
+};
+
+TEST(NativeBinary, DispatchIgnoresTheCatalogue) {
+    EverythingTranslated host;
+    SetModelHost(&host);
+    TestDoc doc;
+    doc.lines.AddNew().SetP1(1, 1, 1);
+    TestDoc back;
+    const NativeReadResult r = back.Read(EncodeNativeBinary(doc.View()));
+    SetModelHost(nullptr);
+    EXPECT_TRUE(r.binary);
+    EXPECT_EQ(back.lines.GetCount(), 1u);
 }
 
 TEST(NativeBinary, FullPrecisionAndOriginOffset) {
