@@ -14,6 +14,16 @@ constexpr int kCancelId = 68;
 constexpr int kSnapEndpointId = 107;
 constexpr int kSnapMidpointId = 108;
 constexpr int kSnapNearestId = 111;
+constexpr int kViewTopId = 32;
+constexpr int kViewRightId = 33;
+constexpr int kViewFrontId = 34;
+constexpr int kViewIsometricId = 35;
+constexpr int kNewViewportId = 39;
+constexpr int kCloseViewportId = 41;
+constexpr int kPlaneCycleId = 56;
+constexpr int kPlaneXYId = 57;
+constexpr int kPlaneYZId = 58;
+constexpr int kPlaneXZId = 59;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
@@ -35,6 +45,17 @@ wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_MENU(kSnapEndpointId, CadForm::OnSnapEndpoint)
     EVT_MENU(kSnapMidpointId, CadForm::OnSnapMidpoint)
     EVT_MENU(kSnapNearestId, CadForm::OnSnapNearest)
+    // Viewports, predefined views and the working plane.
+    EVT_MENU(kNewViewportId, CadForm::OnNewViewport)
+    EVT_MENU(kCloseViewportId, CadForm::OnCloseViewport)
+    EVT_MENU(kViewTopId, CadForm::OnViewTop)
+    EVT_MENU(kViewRightId, CadForm::OnViewRight)
+    EVT_MENU(kViewFrontId, CadForm::OnViewFront)
+    EVT_MENU(kViewIsometricId, CadForm::OnViewIsometric)
+    EVT_MENU(kPlaneCycleId, CadForm::OnPlaneCycle)
+    EVT_MENU(kPlaneXYId, CadForm::OnPlaneXY)
+    EVT_MENU(kPlaneYZId, CadForm::OnPlaneYZ)
+    EVT_MENU(kPlaneXZId, CadForm::OnPlaneXZ)
 wxEND_EVENT_TABLE()
 
 CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -120,9 +141,7 @@ void CadForm::LoadCursors() {
     }
 }
 
-// Opening a viewport starts by cancelling the engine; the viewport itself joins
-// here once the program has viewports.
-void CadForm::OpenFirstViewport() { commands->RunWord(wxGetTranslation("**Cancel**")); }
+void CadForm::OpenFirstViewport() { OnNewViewport(*nullEvent); }
 
 void CadForm::LayoutFrame() {
     wxLayoutAlgorithm layout;

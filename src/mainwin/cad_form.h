@@ -21,6 +21,7 @@
 #include "mainwin/edit_cmd.h"
 
 class GLApp;
+class GLAppArea;
 
 class CadForm : public wxMDIParentFrame {
 public:
@@ -55,6 +56,21 @@ public:
     void OnSnapEndpoint(wxCommandEvent& event);
     void OnSnapMidpoint(wxCommandEvent& event);
     void OnSnapNearest(wxCommandEvent& event);
+
+    // Viewports (viewports.cpp): opening, closing, the active canvas, the
+    // predefined views and the working plane.
+    void OnNewViewport(wxCommandEvent& event);
+    void OnCloseViewport(wxCommandEvent& event);
+    void OnViewTop(wxCommandEvent& event);
+    void OnViewRight(wxCommandEvent& event);
+    void OnViewFront(wxCommandEvent& event);
+    void OnViewIsometric(wxCommandEvent& event);
+    void OnPlaneCycle(wxCommandEvent& event);
+    void OnPlaneYZ(wxCommandEvent& event);
+    void OnPlaneXZ(wxCommandEvent& event);
+    void OnPlaneXY(wxCommandEvent& event);
+    // The canvas of the active viewport, or null when there is none.
+    GLAppArea* ActiveCanvas();
 
     // The cursor of a mouse mode; a mode outside the table gets the default cursor.
     const wxCursor& CursorFor(int mode) const;
@@ -101,6 +117,9 @@ private:
     void LoadCursors();
     void OpenFirstViewport();
     void ClearInputLine();
+    void WireCanvas(GLAppArea& canvas);
+    void ShowPredefinedView(int view);
+    void SetWorkPlane(int plane);
 
     wxDECLARE_EVENT_TABLE();
 };

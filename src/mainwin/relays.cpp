@@ -3,6 +3,8 @@
 #include "mainwin/cad_form.h"
 
 #include "engine/point_entry.h"
+#include "view/gl_app.h"
+#include "view/gl_app_area.h"
 
 void CadForm::OnCommandLine(wxCommandEvent& event) {
     const wxString typed = event.GetString();
@@ -25,7 +27,10 @@ void CadForm::ClearInputLine() {
 void CadForm::OnPrintLine(wxCommandEvent& event) { commands->Print(event.GetString()); }
 
 // Stores the mode; every viewport takes the cursor of that slot.
-void CadForm::OnSetMouseMode(wxCommandEvent& event) { mouseMode = event.GetInt(); }
+void CadForm::OnSetMouseMode(wxCommandEvent& event) {
+    mouseMode = event.GetInt();
+    for (GLApp* frame : viewports) frame->m_canvas->SetCursor(CursorFor(mouseMode));
+}
 
 const wxCursor& CadForm::CursorFor(int mode) const {
     static const wxCursor kDefault;
@@ -38,10 +43,6 @@ void CadForm::OnSetPrompt(wxCommandEvent& event) {
     inputRowSizer->Layout();
 }
 
-void CadForm::OnZoomFactor(wxCommandEvent&) {}
-
-void CadForm::OnZoomAll(wxCommandEvent&) {}
-
 void CadForm::OnViewWord(wxCommandEvent& event) {
     const wxString word = event.GetString();
     if (word == "setCmdData") commands->SetCmdData(pointInput, word);
@@ -53,8 +54,6 @@ void CadForm::OnViewWord(wxCommandEvent& event) {
 void CadForm::OnStatusText(wxCommandEvent& event) {
     if (GetStatusBar()) SetStatusText(event.GetString(), 0);
 }
-
-void CadForm::OnRefreshViews(wxCommandEvent&) {}
 
 void CadForm::OnFocusInput(wxCommandEvent&) { commandInput->SetFocus(); }
 

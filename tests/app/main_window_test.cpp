@@ -48,7 +48,8 @@ TEST(MainWindow, FreshFrame) {
     EXPECT_EQ(f->currentColor.x, 0.5);
     EXPECT_EQ(f->currentColor.z, 1.0);
     EXPECT_EQ(f->promptLabel->GetLabel(), "Command:");
-    EXPECT_EQ(f->commands->GetValue(), "\n**Cancel**");
+    EXPECT_EQ(f->commands->GetValue(), "\n**Cancel**\n--New Viewport--");
+    EXPECT_EQ(f->viewports.size(), 1u);
     EXPECT_EQ(f->commands->GetId(), 75);
     EXPECT_EQ(f->commandInput->GetId(), 74);
     EXPECT_EQ(f->commandPane->GetId(), 73);

@@ -1,0 +1,124 @@
+// View commands of one canvas: zoom to everything shown, zoom by a factor and
+// the predefined views. Orientation and pan live only in the context's
+// model-view matrix, the zoom in m_viewScale.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/screen.h"
+#include "view/gl_app_area.h"
+
+namespace {
+
+// Window-space box of the collected points; the first point sets all four sides.
+struct WindowBox {
+    bool set = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+    void Add(double x, double y) {
+        if (!set) {
+            minX = maxX = x;
+            minY = maxY = y;
+            set = true;
+            return;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    void Add(const ViewMatrices& vm, const Point3& p) {
+        const WindowPoint w = ProjectToWindow(vm.m, vm.viewport, p);
+        Add(w.x, w.y);
+    }
+};
+
+// The angle nearest to -atan(sqrt(2)) in degrees that single precision holds.
+constexpr float kIsometricTilt = -54.73561f;
+
+}  // namespace
+
+void GLAppArea::ZoomAll() {
+    if (!MakeCurrent() || !m_lines || !m_texts || !m_triangles || !m_groups) return;
+    const ViewMatrices vm = ReadMatrices();
+    WindowBox box;
+    const int flags = DisplayFlags();
+    if (flags & kShowLines) {
+        for (size_t i = 0; i < m_lines->GetCount(); ++i) {
+            box.Add(vm, (*m_lines)[i].p0);
+            box.Add(vm, (*m_lines)[i].p1);
+        }
+        for (size_t i = 0; i < m_texts->GetCount(); ++i) {
+            const CadText& t = (*m_texts)[i];
+            for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1}) box.Add(vm, *p);
+        }
+    }
+    if (flags & kShowTriangles) {
+        for (size_t i = 0; i < m_triangles->GetCount(); ++i)
+            for (int c = 0; c < 3; ++c) box.Add(vm, (*m_triangles)[i].Vertex(c));
+    }
+    for (size_t i = 0; i < m_groups->GetCount(); ++i) {
+        double lo[2], hi[2];
+        if (!(*m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport)) continue;
+        box.Add(lo[0], lo[1]);
+        box.Add(hi[0], hi[1]);
+    }
+    const double width = box.maxX - box.minX;
+    const double height = box.maxY - box.minY;
+    if (width == 0 && height == 0) return;
+
+    const double vw = vm.viewport[2];
+    const double vh = vm.viewport[3] > 0 ? vm.viewport[3] : 1;
+    double s = m_viewScale;
+    const double* mv = vm.modelView;
+    const double ty = (vh - box.minY - box.maxY) / vh * s;
+    glTranslatef(static_cast<float>(ty * mv[1]), static_cast<float>(ty * mv[5]), static_cast<float>(ty * mv[9]));
+    const double tx = (vw - box.minX - box.maxX) / vw * (vw * s / vh);
+    glTranslatef(static_cast<float>(tx * mv[0]), static_cast<float>(tx * mv[4]), static_cast<float>(tx * mv[8]));
+    if (width > height * vw / vh) s = 1.2 * width * s / vw;
+    else s = 1.2 * height * s / vh;
+    m_viewScale = s;
+    LoadProjection(vm.viewport[2], vm.viewport[3]);
+    Refresh(false);
+}
+
+void GLAppArea::ZoomByFactor(double factor) {
+    if (factor != 0) m_viewScale /= factor;
+    if (m_viewScale < 0) m_viewScale = -m_viewScale;
+    if (!MakeCurrent()) {
+        m_projectionPending = true;
+        Refresh(false);
+        return;
+    }
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    LoadProjection(vp[2], vp[3]);
+    Refresh(false);
+}
+
+// Replaces orientation and pan; the zoom stays.
+void GLAppArea::SetPredefinedView(int view) {
+    if (!MakeCurrent()) return;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    switch (view) {
+        case 1:
+            glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+            glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+            break;
+        case 2:
+            glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+            break;
+        case 3: {
+            glRotatef(45.0f, 0.0f, 0.0f, 1.0f);
+            GLfloat m[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+            glRotatef(kIsometricTilt, m[0], m[4], m[8]);
+            break;
+        }
+        default:
+            break;
+    }
+    Refresh(false);
+}

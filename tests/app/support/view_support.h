@@ -1,0 +1,25 @@
+// Helpers for viewport tests: show the driver's main window, wait for the
+// active canvas to be realised and initialised, draw a frame and read pixels.
+#pragma once
+
+#include <array>
+
+#include "support/driver.h"
+#include "view/gl_app_area.h"
+
+namespace kvtest {
+
+// Shows the main window and returns the active viewport's canvas once its
+// context can be made current and its GL state is initialised; null on timeout.
+GLAppArea* ShowViewport(Driver& driver);
+
+// Draws the scene into the back buffer with the canvas's context current.
+void RenderNow(GLAppArea* canvas);
+
+// RGB of the back buffer at window pixel (x, y), y counted downwards.
+std::array<int, 3> PixelAt(GLAppArea* canvas, int x, int y);
+
+// Window position (x right, y down) of a model point in the canvas's current view.
+void WindowOf(GLAppArea* canvas, const Point3& p, double& x, double& y);
+
+}  // namespace kvtest
