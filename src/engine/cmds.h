@@ -130,6 +130,46 @@ public:
     void CmdOriginOffset();
     void CmdWrapTexture();
 
+    // The modelling command frame (commands/frame.cpp), shared by every
+    // modelling command. An option letter is matched in its lower- and
+    // upper-case form through the counted lookup.
+    struct OptionLetter {
+        const char* lower;
+        const char* upper;
+        int count;
+    };
+    // What a step accepts besides its inputs: which words cancel it, whether it
+    // offers the transparent and the snap words, and its option letters.
+    struct StepRules {
+        bool enterCancels = false;
+        bool rightCancels = false;
+        bool snapWords = true;
+        bool transparent = true;
+        const OptionLetter* options = nullptr;
+        size_t optionCount = 0;
+    };
+    // kAnswerDone: the frame dealt with the word (cancelled, or a transparent or
+    // snap word); the step returns at once.
+    enum AnswerKind {
+        kAnswerDone, kAnswerOption, kAnswerPoint, kAnswerNumber, kAnswerPick,
+        kAnswerEnter, kAnswerRightButton, kAnswerOther
+    };
+    struct Answer {
+        AnswerKind kind = kAnswerDone;
+        int option = -1;
+    };
+    Answer ReadAnswer(const StepRules& rules);
+    bool IsOption(const OptionLetter& option) const;
+    void BeginCommand(const wxString& prompt, int mouseMode);
+    void ShowPrompt(const wxString& prompt);
+    void CancelCommand();
+    static wxString FormatTr(const char* format, double value);
+    Point3 InputPoint(const Point3* last) const;
+    Point3 CurrentColour() const;
+    void StartBand(const Point3& anchor, int kind);
+    CadGroup& BeginNewGroup();
+    void FinishNewGroup(CadGroup& group);
+
     // Actions the dispatcher runs for the codes that end at once.
     void RunCancelKeyword();
     void RunRightButtonKeyword();
@@ -247,6 +287,9 @@ public:
     int m_placementCount = 0;
     int m_pickCount = 0;
     CadLine* m_firstPick = nullptr;
+    // The triangle strip's template: vertex0/vertex1 and color0/color1 are the
+    // edge the next triangle starts from.
+    CadTriangle m_stripTriangle;
 
 private:
     void CreatePropertyDialogs();
@@ -269,4 +312,15 @@ private:
     void RunTransparentMode();
     void RunViewCommand(int family);
     bool ZoomWord();
+
+    // Drawing command steps (commands/draw_*.cpp).
+    bool AddChainLine();
+    void StepBackChain();
+    void AddRectangle(const Point3& first);
+    void AddStripTriangle();
+    void ReadRadius(Point3& radiusVector, double& radius);
+    void BuildPolygon();
+    void BuildBox();
+    void BuildSphere();
+    double DistanceFromAnchor() const;
 };

@@ -86,8 +86,8 @@ struct CommandRow {
 // One row per code that has a keyword. A null handler marks a command whose
 // family is not part of the program yet: its keywords answer like unknown words.
 const CommandRow kCommandRows[] = {
-    {1, nullptr, true},   // CmdLine
-    {2, nullptr, true},   // CmdTriangle
+    {1, &cmds::CmdLine, true},
+    {2, &cmds::CmdTriangle, true},
     {3, &cmds::RunCancelKeyword, false},
     {4, &cmds::RunRightButtonKeyword, false},
     {5, &cmds::CmdZoom, false},
@@ -105,13 +105,13 @@ const CommandRow kCommandRows[] = {
     {17, nullptr, true},  // CmdArray
     {18, nullptr, true},  // CmdMeanNormals
     {19, nullptr, true},  // CmdSlice
-    {20, nullptr, true},  // CmdBox
+    {20, &cmds::CmdBox, true},
     {21, nullptr, false}, // CmdDistance
     {22, nullptr, true},  // CmdSwitch
     {23, nullptr, true},  // CmdTriNormals
     {24, &cmds::CmdSnap, false},
     {25, nullptr, true},  // CmdRevolve
-    {26, nullptr, true},  // CmdPolygon
+    {26, &cmds::CmdPolygon, true},
     {27, nullptr, true},  // CmdGripPointColor
     {28, nullptr, true},  // CmdGripPointTexture
     {29, nullptr, true},  // CmdGripPointNormal
@@ -131,13 +131,13 @@ const CommandRow kCommandRows[] = {
     {43, &cmds::RunToggleLinesKeyword, false},
     {44, &cmds::CmdSelectGroupById, false},
     {45, &cmds::CmdSelectGroupByName, false},
-    {46, nullptr, true},  // CmdSphere
+    {46, &cmds::CmdSphere, true},
     {47, &cmds::CmdSnapLine, true},
     {50, nullptr, true},  // CmdDimLength
     {53, nullptr, true},  // CmdOffset
     {54, nullptr, true},  // CmdExtend
     {55, &cmds::RunOrthoKeyword, false},
-    {57, nullptr, true},  // CmdRectangle
+    {57, &cmds::CmdRectangle, true},
     {58, &cmds::RunClearKeyword, false},
     {59, nullptr, false}, // CmdArea
     {60, nullptr, false}, // CmdOriginOffset

@@ -1,0 +1,204 @@
+// Commands that build one new group from a few values: the regular polygon,
+// the axis-aligned box and the subdivided sphere.
+#include <climits>
+#include <cmath>
+
+#include "commands/frame.h"
+#include "engine/cmds.h"
+
+using cmdframe::AxesOf;
+using cmdframe::Coord;
+
+namespace {
+
+double Length(const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+}  // namespace
+
+// The radius step of polygon and sphere. A zero or negative radius becomes 1,
+// lying (as a typed radius does) along the working plane's first axis.
+void cmds::ReadRadius(Point3& radiusVector, double& radius) {
+    const int firstAxis = AxesOf(m_workPlane ? *m_workPlane : kPlaneXY).a;
+    bool reject = false;
+    if (m_cmdInput.kind == kInputNumber) {
+        radius = m_cmdInput.x;
+        reject = !(radius > 0);
+    } else {
+        const Point3 p{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+        const Point3& c = m_rubberBand.anchor;
+        radiusVector = m_cmdInput.kind == kInputAbsolute ? Point3{p.x - c.x, p.y - c.y, p.z - c.z} : p;
+        radius = Length(radiusVector);
+        if (radius != 0) {
+            Print(FormatTr("radius=%0.3f", radius));
+            return;
+        }
+        // A zero relative vector takes radius 1 without a word.
+        if (m_cmdInput.kind == kInputAbsolute) reject = true;
+        radius = 1;
+    }
+    if (reject) {
+        Print(Tr("Data reject, radius=1"));
+        radius = 1;
+    } else if (m_cmdInput.kind == kInputNumber) {
+        Print(FormatTr("radius=%0.3f", radius));
+    }
+    radiusVector = {0, 0, 0};
+    Coord(radiusVector, firstAxis) = radius;
+}
+
+double cmds::DistanceFromAnchor() const {
+    if (m_cmdInput.kind == kInputNumber) return m_cmdInput.x;
+    const Point3 p{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+    if (m_cmdInput.kind == kInputRelative) return Length(p);
+    const Point3& b = m_rubberBand.anchor;
+    return Length({p.x - b.x, p.y - b.y, p.z - b.z});
+}
+
+// ---- polygon ----
+
+void cmds::BuildPolygon() {
+    CadGroup& group = BeginNewGroup();
+    const Point3 radius{m_workValues[0], m_workValues[1], m_workValues[2]};
+    group.AddPolygon(m_rubberBand.anchor, radius, CurrentColour(), m_polygonSides, m_workPlane ? *m_workPlane : kPlaneXY);
+    FinishNewGroup(group);
+    EndCommand();
+}
+
+void cmds::CmdPolygon() {
+    if (m_step == 0) {
+        m_polygonSides = 8.0;
+        BeginCommand(Tr("Specify center:"), kMousePoint);
+        return;
+    }
+    StepRules rules;
+    rules.rightCancels = m_step <= 2;
+    const Answer answer = ReadAnswer(rules);
+    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
+    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
+    if (m_step == 1 && input) {
+        if (answer.kind == kAnswerNumber) {
+            Print(Tr("Data reject"));
+            return;
+        }
+        StartBand(InputPoint(nullptr), 1);
+        ShowPrompt(Tr("Specify radius:"));
+        m_step = 2;
+    } else if (m_step == 2 && input) {
+        Point3 r;
+        double length = 0;
+        ReadRadius(r, length);
+        m_workValues[0] = r.x;
+        m_workValues[1] = r.y;
+        m_workValues[2] = r.z;
+        m_rubberBand.kind = 0;
+        ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+        m_step = 3;
+    } else if (m_step == 3 && answer.kind == kAnswerNumber) {
+        // Every side is a line of its own: a count without bound would allocate without bound.
+        if (!(m_cmdInput.x <= kMaxPolygonSides)) {
+            Print(FormatTr("Too many segments, at most %d", kMaxPolygonSides));
+            return;
+        }
+        m_polygonSides = m_cmdInput.x;
+        ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+        BuildPolygon();
+    } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
+        BuildPolygon();
+    } else if (!(m_step == 3 && answer.kind == kAnswerPoint)) {
+        NoMatch();
+    }
+}
+
+// ---- box ----
+
+void cmds::BuildBox() {
+    CadGroup& group = BeginNewGroup();
+    group.AddBox(m_rubberBand.anchor, CurrentColour(), m_boxLength, m_boxWidth, m_boxHeight);
+    FinishNewGroup(group);
+    EndCommand();
+}
+
+void cmds::CmdBox() {
+    if (m_step == 0) {
+        BeginCommand(Tr("Box Position:"), kMousePoint);
+        return;
+    }
+    StepRules rules;
+    rules.rightCancels = m_step == 1;
+    const Answer answer = ReadAnswer(rules);
+    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
+    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
+    const bool keep = m_step >= 2 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton);
+    if (m_step == 1 && input) {
+        if (answer.kind == kAnswerNumber) {
+            Print(Tr("Data reject"));
+            return;
+        }
+        StartBand(InputPoint(nullptr), 1);
+        ShowPrompt(FormatTr("Box (Length):<%lf>", m_boxLength));
+        m_step = 2;
+    } else if (m_step == 2 && (input || keep)) {
+        if (input) m_boxLength = DistanceFromAnchor();
+        ShowPrompt(FormatTr("Box (Width):<%lf>", m_boxWidth));
+        m_step = 3;
+    } else if (m_step == 3 && (input || keep)) {
+        if (input) m_boxWidth = DistanceFromAnchor();
+        ShowPrompt(input ? Tr("Box (Height):<1>") : FormatTr("Box (Height):<%lf>", m_boxHeight));
+        m_step = 4;
+    } else if (m_step == 4 && (input || keep)) {
+        m_boxHeight = input ? DistanceFromAnchor() : 1.0;
+        BuildBox();
+    } else {
+        NoMatch();
+    }
+}
+
+// ---- sphere ----
+
+void cmds::BuildSphere() {
+    CadGroup& group = BeginNewGroup();
+    group.AddSphere(m_rubberBand.anchor, m_workValues[0], CurrentColour(), m_sphereDetail);
+    FinishNewGroup(group);
+    EndCommand();
+}
+
+void cmds::CmdSphere() {
+    if (m_step == 0) {
+        BeginCommand(Tr("Specify center:"), kMousePoint);
+        return;
+    }
+    StepRules rules;
+    rules.rightCancels = m_step <= 2;
+    const Answer answer = ReadAnswer(rules);
+    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
+    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
+    if (m_step == 1 && input) {
+        if (answer.kind == kAnswerNumber) {
+            Print(Tr("Data reject"));
+            return;
+        }
+        StartBand(InputPoint(nullptr), 1);
+        ShowPrompt(Tr("Specify radius:"));
+        m_step = 2;
+    } else if (m_step == 2 && input) {
+        Point3 unused;
+        ReadRadius(unused, m_workValues[0]);
+        m_rubberBand.kind = 0;
+        ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+        m_step = 3;
+    } else if (m_step == 3 && answer.kind == kAnswerNumber) {
+        // Each level multiplies the triangles by four; the level is also an int.
+        const double level = std::trunc(m_cmdInput.x);
+        if (!(level <= kMaxSphereDetail) || level < INT_MIN) {
+            Print(FormatTr("Detail level out of range, at most %d", kMaxSphereDetail));
+            return;
+        }
+        m_sphereDetail = static_cast<int>(level);
+        ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+        BuildSphere();
+    } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
+        BuildSphere();
+    } else if (!(m_step == 3 && answer.kind == kAnswerPoint)) {
+        NoMatch();
+    }
+}

@@ -1,0 +1,96 @@
+// The triangle strip command: two points make the first edge, every further
+// point one triangle with its face normal, the colours of the moment and fixed
+// texture coordinates; consecutive triangles face the same side.
+#include "engine/cmds.h"
+
+namespace {
+
+const cmds::OptionLetter kUndo{"u", "U", 0};
+
+}  // namespace
+
+// The triangle of step m_step (3, 4, ...) from the template edge to the input.
+void cmds::AddStripTriangle() {
+    CadTriangle& t = m_triangles->AddNew();
+    t.SetVertex0(m_stripTriangle.vertex0);
+    t.SetVertex1(m_stripTriangle.vertex1);
+    t.SetColor0(m_stripTriangle.color0);
+    t.SetColor1(m_stripTriangle.color1);
+    t.SetColor2(CurrentColour());
+    const Point3 last = m_rubberBand.anchor;
+    m_rubberBand.secondAnchor = last;
+    m_bandColor2 = m_bandColor1;
+    m_bandColor1 = CurrentColour();
+    t.SetVertex2(InputPoint(&last));
+    m_rubberBand.anchor = t.vertex2;
+    t.ComputeFaceNormal();
+    if (m_step % 2 == 1) {
+        m_stripTriangle.vertex0 = t.vertex2;
+        m_stripTriangle.color0 = t.color2;
+        t.SetUv0(0.0, 0.0);
+        t.SetUv1(1.0, 0.0);
+        t.SetUv2(0.0, 1.0);
+    } else {
+        m_stripTriangle.vertex1 = t.vertex2;
+        m_stripTriangle.color1 = t.color2;
+        t.SetUv0(0.0, 1.0);
+        t.SetUv1(1.0, 0.0);
+        t.SetUv2(1.0, 1.0);
+    }
+}
+
+void cmds::CmdTriangle() {
+    if (m_step == 0) {
+        BeginCommand(Tr("pickpoint 1:"), kMousePoint);
+        return;
+    }
+    StepRules rules;
+    rules.enterCancels = rules.rightCancels = true;
+    if (m_step == 2 || m_step == 3) {
+        rules.options = &kUndo;
+        rules.optionCount = 1;
+    }
+    const Answer answer = ReadAnswer(rules);
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerNumber: Print(Tr("Data reject")); return;
+        case kAnswerOption:
+            Print(m_dataWord);
+            if (m_step == 2) {
+                m_rubberBand.kind = 0;
+                ShowPrompt(Tr("pickpoint 1:"));
+            } else {
+                m_rubberBand.secondOn = 0;
+                m_rubberBand.anchor = m_rubberBand.secondAnchor;
+                m_bandColor1 = m_bandColor2;
+                ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
+            }
+            --m_step;
+            return;
+        case kAnswerPoint:
+            if (m_step == 1) {
+                const Point3 first = InputPoint(nullptr);
+                StartBand(first, 1);
+                m_stripTriangle.vertex0 = first;
+                m_stripTriangle.color0 = CurrentColour();
+                ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
+            } else if (m_step == 2) {
+                const Point3 last = m_rubberBand.anchor;
+                m_rubberBand.secondAnchor = last;
+                m_bandColor2 = m_bandColor1;
+                m_bandColor1 = CurrentColour();
+                m_rubberBand.anchor = InputPoint(&last);
+                m_stripTriangle.vertex1 = m_rubberBand.anchor;
+                m_rubberBand.secondOn = 1;
+                m_stripTriangle.color1 = CurrentColour();
+                ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
+            } else {
+                AddStripTriangle();
+                ShowPrompt(Tr("Next point:"));
+            }
+            ++m_step;
+            return;
+        default: NoMatch(); return;
+    }
+}

@@ -1,0 +1,196 @@
+// The modelling command frame: one reading of a word at a command's later
+// steps (cancel words, transparent and snap words, option letters, input
+// kinds), the start of a command, prompts, point resolution and new groups.
+#include "commands/frame.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/cmds.h"
+
+namespace cmdframe {
+
+PlaneAxes AxesOf(int plane) {
+    if (plane == kPlaneYZ) return {1, 2, 0};
+    if (plane == kPlaneXZ) return {2, 0, 1};
+    return {0, 1, 2};
+}
+
+double& Coord(Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+double Coord(const Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+RotationTriple DegreesToTriple(double degrees) {
+    if (degrees == 90) return {0, 1, 1};
+    if (degrees == 180) return {-1, 0, 1};
+    if (degrees == 270) return {0, -1, 1};
+    const double radians = degrees * 3.141592653589793 / 180;
+    return {std::cos(radians), std::sin(radians), 1};
+}
+
+namespace {
+
+// One conversion of a format: where it starts and ends, and how to render it.
+struct Conversion {
+    size_t begin = 0, end = 0;
+    char kind = 0;  // 'f' or 'd'
+    bool zeroPad = false;
+    int width = 0;
+    int precision = 6;
+};
+
+// Finds every conversion; false when the format holds one we do not render.
+bool Scan(const std::string& f, std::vector<Conversion>& out) {
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') continue;
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        Conversion c;
+        c.begin = i++;
+        for (; i < f.size() && std::string("-+ #0").find(f[i]) != std::string::npos; ++i) c.zeroPad |= f[i] == '0';
+        for (; i < f.size() && f[i] >= '0' && f[i] <= '9' && c.width < 100; ++i) c.width = c.width * 10 + (f[i] - '0');
+        if (i < f.size() && f[i] == '.') {
+            c.precision = 0;
+            for (++i; i < f.size() && f[i] >= '0' && f[i] <= '9' && c.precision < 30; ++i)
+                c.precision = c.precision * 10 + (f[i] - '0');
+        }
+        if (i < f.size() && f[i] == 'l') ++i;
+        if (i >= f.size() || (f[i] != 'f' && f[i] != 'd')) return false;
+        c.kind = f[i];
+        c.end = i + 1;
+        out.push_back(c);
+    }
+    return true;
+}
+
+std::string Render(const Conversion& c, double value) {
+    char buf[512];
+    std::to_chars_result r{};
+    if (c.kind == 'd') {
+        const double t = std::trunc(value);
+        const long long n = (t >= static_cast<double>(LLONG_MIN) && t <= 9.2e18) ? static_cast<long long>(t) : 0;
+        r = std::to_chars(buf, buf + sizeof buf, n);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, c.precision);
+    }
+    std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+    if (static_cast<int>(s.size()) < c.width) {
+        const size_t pad = static_cast<size_t>(c.width) - s.size();
+        const bool sign = !s.empty() && s[0] == '-';
+        if (c.zeroPad) s.insert(sign ? 1 : 0, pad, '0');
+        else s.insert(0, pad, ' ');
+    }
+    return s;
+}
+
+std::string Apply(const std::string& f, const Conversion& c, double value) {
+    std::string out;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (i == c.begin) {
+            out += Render(c, value);
+            i = c.end - 1;
+        } else {
+            out += f[i];
+            if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == '%') ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+wxString FormatNumber(const wxString& format, const char* fallback, double value) {
+    const std::string base(fallback);
+    std::vector<Conversion> expected;
+    Scan(base, expected);
+    std::string chosen = format.utf8_string();
+    std::vector<Conversion> found;
+    if (!Scan(chosen, found) || found.size() != 1 || expected.size() != 1 || found[0].kind != expected[0].kind) {
+        chosen = base;
+        found = expected;
+    }
+    if (found.size() != 1) return wxString::FromUTF8(chosen);
+    return wxString::FromUTF8(Apply(chosen, found[0], value));
+}
+
+}  // namespace cmdframe
+
+// ---- the frame's members of the engine ----
+
+wxString cmds::FormatTr(const char* format, double value) {
+    return cmdframe::FormatNumber(Tr(format), format, value);
+}
+
+void cmds::ShowPrompt(const wxString& prompt) {
+    m_prompt = prompt;
+    SetPrompt(m_prompt);
+}
+
+void cmds::BeginCommand(const wxString& prompt, int mouseMode) {
+    Print(m_lastCommand);
+    ShowPrompt(prompt);
+    SetMouseMode(mouseMode);
+    m_step = 1;
+}
+
+void cmds::CancelCommand() {
+    Print(Tr("**Cancel**"));
+    EndCommand();
+}
+
+bool cmds::IsOption(const OptionLetter& option) const {
+    return m_dataWord == TrCount(option.lower, option.count) || m_dataWord == TrCount(option.upper, option.count);
+}
+
+cmds::Answer cmds::ReadAnswer(const StepRules& rules) {
+    Answer answer;
+    const bool quiet = m_transparentMode == kTransparentNone;
+    const bool cancels = m_dataWord == Tr("**Cancel**") || (rules.enterCancels && m_dataWord.empty()) ||
+                         (rules.rightCancels && m_dataWord == "MouseRButton");
+    if (quiet && cancels) {
+        CancelCommand();
+        return answer;
+    }
+    if (rules.transparent && HandleTransparentWord()) return answer;
+    if (rules.snapWords && HandleSnapWord()) return answer;
+    for (size_t i = 0; i < rules.optionCount; ++i) {
+        if (IsOption(rules.options[i])) {
+            answer.kind = kAnswerOption;
+            answer.option = static_cast<int>(i);
+            return answer;
+        }
+    }
+    if (m_dataWord == "setCmdData") answer.kind = m_cmdInput.kind == kInputNumber ? kAnswerNumber : kAnswerPoint;
+    else if (m_dataWord == "setSelData") answer.kind = kAnswerPick;
+    else if (m_dataWord.empty()) answer.kind = kAnswerEnter;
+    else if (m_dataWord == "MouseRButton") answer.kind = kAnswerRightButton;
+    else answer.kind = kAnswerOther;
+    return answer;
+}
+
+// An absolute point as it stands; a relative one added to the last point, or
+// taken unchanged when the command has no last point yet.
+Point3 cmds::InputPoint(const Point3* last) const {
+    Point3 p{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+    if (m_cmdInput.kind == kInputRelative && last != nullptr) p = {last->x + p.x, last->y + p.y, last->z + p.z};
+    return p;
+}
+
+Point3 cmds::CurrentColour() const { return m_drawColour ? *m_drawColour : Point3{0.5, 0.5, 1.0}; }
+
+void cmds::StartBand(const Point3& anchor, int kind) {
+    m_rubberBand.anchor = anchor;
+    m_rubberBand.kind = kind;
+    m_bandColor1 = CurrentColour();
+}
+
+CadGroup& cmds::BeginNewGroup() { return DSGr->AGroup.AddNew(); }
+
+// The id is sought while the new group, already in the array, still has id 0.
+void cmds::FinishNewGroup(CadGroup& group) {
+    if (group.id == 0) group.SetId(DSGr->FirstFreeId(300));
+}

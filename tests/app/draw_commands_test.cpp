@@ -1,0 +1,507 @@
+// The drawing commands through the real main window: line chains, triangle
+// strips, rectangles, polygons, boxes and spheres, with their cancel words,
+// undo, transparent zoom inside a command and the repeat on Enter.
+#include <gtest/gtest.h>
+
+#include "commands/frame.h"
+#include "support/driver.h"
+
+namespace {
+
+std::vector<wxString> Tail(const kvtest::Driver& d, size_t n) {
+    const auto h = d.History();
+    return std::vector<wxString>(h.end() - static_cast<std::ptrdiff_t>(std::min(n, h.size())), h.end());
+}
+
+void ExpectPoint(const Point3& p, double x, double y, double z) {
+    EXPECT_DOUBLE_EQ(p.x, x);
+    EXPECT_DOUBLE_EQ(p.y, y);
+    EXPECT_DOUBLE_EQ(p.z, z);
+}
+
+bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// ---- the frame's pure pieces ----
+
+TEST(CommandFrame, DegreesBecomeTriplesExactlyAtTheQuarterTurnsOnly) {
+    const struct {
+        double deg, c, s;
+    } exact[] = {{90, 0, 1}, {180, -1, 0}, {270, 0, -1}, {0, 1, 0}};
+    for (const auto& e : exact) {
+        const RotationTriple t = cmdframe::DegreesToTriple(e.deg);
+        EXPECT_EQ(t.c, e.c) << e.deg;
+        EXPECT_EQ(t.s, e.s) << e.deg;
+        EXPECT_EQ(t.d, 1);
+    }
+    EXPECT_NE(cmdframe::DegreesToTriple(360).s, 0);   // not replaced: about -2.4e-16
+    EXPECT_NE(cmdframe::DegreesToTriple(-90).c, 0);   // about 6e-17
+    EXPECT_NEAR(cmdframe::DegreesToTriple(450).s, 1, 1e-15);
+}
+
+TEST(CommandFrame, FormatsOneNumberAndRefusesAFaultyTranslation) {
+    const struct {
+        const char* translated;
+        const char* fallback;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"radius=%0.3f", "radius=%0.3f", 2, "radius=2.000"},
+        {"Box (Length):<%lf>", "Box (Length):<%lf>", 1, "Box (Length):<1.000000>"},
+        {"Poly Segments<%0.2f>:", "Poly Segments<%0.2f>:", 2.5, "Poly Segments<2.50>:"},
+        {"Sphere Detail Level<%d>:", "Sphere Detail Level<%d>:", -3, "Sphere Detail Level<-3>:"},
+        {"radio=%0.3f 100%%", "radius=%0.3f", 1.5, "radio=1.500 100%"},
+        {"radio=%s", "radius=%0.3f", 1.5, "radius=1.500"},           // wrong kind
+        {"radio=%0.3f %0.3f", "radius=%0.3f", 1.5, "radius=1.500"},  // two conversions
+        {"radio", "radius=%0.3f", 1.5, "radius=1.500"},              // none
+        {"nivel<%0.2f>", "Sphere Detail Level<%d>:", 2, "Sphere Detail Level<2>:"},
+        {"%5.1f|", "%5.1f|", -2.25, " -2.2|"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cmdframe::FormatNumber(c.translated, c.fallback, c.value), c.expected) << c.translated;
+}
+
+// ---- line ----
+
+TEST(LineCommand, TypedChainClosesWithThreeLinesInTheCurrentColour) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.currentColor = {1, 0, 0};
+    d.Type("line 0,0,0 @10,0,0 @0,10,0 c ");
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"line", "0,0,0", "@10,0,0", "@0,10,0", "c"}));
+    ASSERT_EQ(f.lines.GetCount(), 3u);
+    ExpectPoint(f.lines[0].p1, 10, 0, 0);
+    ExpectPoint(f.lines[1].p1, 10, 10, 0);
+    ExpectPoint(f.lines[2].p0, 10, 10, 0);
+    ExpectPoint(f.lines[2].p1, 0, 0, 0);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Same(f.lines[i].color0, f.currentColor));
+        EXPECT_TRUE(Same(f.lines[i].color1, f.currentColor));
+        EXPECT_EQ(f.lines[i].isSnapLine, 0);
+    }
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    EXPECT_EQ(d.Prompt(), "Command:");
+    EXPECT_EQ(f.mouseMode, kMouseSelect);
+}
+
+TEST(LineCommand, PromptsBandAndUndoStepBack) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("l");
+    EXPECT_EQ(d.Prompt(), "pickpoint 1:");
+    EXPECT_EQ(f.mouseMode, kMousePoint);
+    d.Number(3);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    d.Word("u");
+    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"u", "**Secondary Command not found**"}));
+    d.Relative(1, 1, 0);  // a relative first point is taken as it stands
+    EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
+    EXPECT_EQ(d.Engine().m_rubberBand.kind, 1);
+    ExpectPoint(d.Engine().m_rubberBand.anchor, 1, 1, 0);
+    d.Word("c");
+    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"c", "**Secondary Command not found**"}));
+    d.Word("U");
+    EXPECT_EQ(d.Prompt(), "pickpoint 1:");
+    EXPECT_EQ(d.Engine().m_rubberBand.kind, 0);
+    EXPECT_EQ(d.Engine().m_step, 1);
+    d.Point(0, 0, 0);
+    f.currentColor = {0, 1, 0};
+    d.Point(5, 0, 0);
+    EXPECT_EQ(d.Prompt(), "Next point or [Close/Undo]:");
+    d.Point(5, 5, 0);
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    EXPECT_EQ(f.lines[0].color0.y, 0.5);  // the colour at the first point
+    EXPECT_EQ(f.lines[0].color1.y, 1);
+    d.Word("u");
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(d.Engine().m_step, 3);
+    ExpectPoint(d.Engine().m_rubberBand.anchor, 5, 0, 0);
+    d.Word("u");
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_EQ(d.Engine().m_step, 2);
+    EXPECT_EQ(d.Prompt(), "Next point or [Close/Undo]:");  // the prompt stays
+    d.Point(0, 7, 0);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    ExpectPoint(f.lines[0].p0, 0, 0, 0);
+    d.Pick(kSelLine, 0, 1);
+    EXPECT_EQ(d.Engine().m_step, 3);
+    d.Word("Undo");
+    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"Undo", "**Secondary Command not found**"}));
+    d.Word("");
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+}
+
+TEST(LineCommand, OrthoDistanceFollowsTheCursorsFartherAxis) {
+    const struct {
+        int plane;
+        Point3 cursor;
+        double d;
+        Point3 end;
+    } cases[] = {{kPlaneXY, {3, -5, 0}, 2, {0, -2, 0}},  {kPlaneXY, {4, 4, 0}, 2, {0, 2, 0}},
+                 {kPlaneXY, {-6, 1, 3}, 2, {-2, 0, 3}}, {kPlaneXY, {6, 1, 0}, -2, {-2, 0, 0}},
+                 {kPlaneYZ, {0, 0, 9}, 1, {0, 0, 1}},   {kPlaneXZ, {-9, 0, 1}, 1, {-1, 0, 0}}};
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        d.Frame().workPlane = c.plane;
+        d.Word("line");
+        d.Point(0, 0, 0);
+        d.Number(c.d);
+        EXPECT_EQ(d.LastLine(), "Data reject");
+        d.Word("'ortho");
+        d.CursorMove(c.cursor.x, c.cursor.y, c.cursor.z);
+        d.Number(c.d);
+        ASSERT_EQ(d.Frame().lines.GetCount(), 1u);
+        const Point3& e = d.Frame().lines[0].p1;
+        EXPECT_TRUE(Same(e, c.end)) << e.x << "," << e.y << "," << e.z;
+    }
+}
+
+TEST(LineCommand, TransparentZoomKeepsTheStepAndTheNextPointDraws) {
+    kvtest::Driver d;
+    d.Word("line");
+    d.Point(0, 0, 0);
+    d.Word("'z");
+    EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:<<Zoom [All]:>>");
+    d.Type("2 ");
+    EXPECT_EQ(d.Frame().zoomFactor, 2.0);
+    d.Enter();
+    EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
+    EXPECT_EQ(d.Frame().mouseMode, kMousePoint);
+    EXPECT_EQ(d.Engine().m_step, 2);
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    d.Point(4, 0, 0);
+    ASSERT_EQ(d.Frame().lines.GetCount(), 1u);
+    ExpectPoint(d.Frame().lines[0].p1, 4, 0, 0);
+    // A snap word is consumed too and the step stays.
+    d.Word("mid");
+    EXPECT_EQ(d.LastLine(), "mid of");
+    EXPECT_EQ(d.Engine().m_step, 3);
+    // Esc in a transparent pan ends only the pan.
+    d.Word("'p");
+    d.Esc();
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    d.Esc();
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+TEST(LineCommand, UndoAfterDrawnLinesRestoresTheEarlierDocument) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Type("line 0,0 1,0 2,0 ");
+    d.Enter();
+    d.Type("line 5,5 6,6 ");
+    d.Enter();
+    ASSERT_EQ(f.lines.GetCount(), 3u);
+    d.Word("u");
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    ExpectPoint(f.lines[1].p1, 2, 0, 0);
+    d.Word("undo");
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    d.Word("undo");
+    EXPECT_EQ(d.LastLine(), "**Max Undo level reached**");
+}
+
+TEST(LineCommand, ElevenDrawnRunsThenTenUndosThenTheLimit) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (int i = 0; i < 11; ++i) {
+        d.Word("line");
+        d.Point(i, 0, 0);
+        d.Point(i, 1, 0);
+        d.Word("");
+    }
+    for (int k = 1; k <= 10; ++k) {
+        d.Word("u");
+        EXPECT_EQ(f.lines.GetCount(), static_cast<size_t>(11 - k));
+    }
+    d.Word("u");
+    EXPECT_EQ(d.LastLine(), "**Max Undo level reached**");
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+}
+
+TEST(LineCommand, EnterAtIdleRepeatsTheLastCommand) {
+    kvtest::Driver d;
+    d.Word("polyline");
+    d.Esc();
+    d.ClearHistory();
+    d.Word("");
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"polyline"}));
+    EXPECT_EQ(d.Prompt(), "pickpoint 1:");
+    EXPECT_EQ(d.Engine().m_undoCount, 2);
+}
+
+// ---- cancel words of every command ----
+
+TEST(DrawingCommands, CancelWordsAtTheFirstPoint) {
+    const struct {
+        const char* word;
+        bool enterCancels;
+    } commands[] = {{"line", true}, {"tri", true}, {"rect", false}, {"poly", false}, {"box", false}, {"sphere", false}};
+    for (const auto& c : commands) {
+        for (const char* cancel : {"**Cancel**", "MouseRButton", ""}) {
+            kvtest::Driver d;
+            d.Word(c.word);
+            d.Word(cancel);
+            const bool cancels = std::string(cancel) != "" || c.enterCancels;
+            EXPECT_EQ(d.Engine().m_commandActive, cancels ? 0 : 1) << c.word << " " << cancel;
+            if (cancels) EXPECT_EQ(d.LastLine(), "**Cancel**");
+            else EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"", "**Secondary Command not found**"}));
+            EXPECT_EQ(d.Frame().lines.GetCount() + d.Frame().triangles.GetCount() + d.Frame().groups.GetCount(), 0u);
+        }
+    }
+}
+
+// ---- triangle strip ----
+
+TEST(TriangleCommand, FivePointsMakeThreeTrianglesFacingOneSide) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("triangle");
+    d.Point(0, 0, 0);
+    EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
+    d.Point(1, 0, 0);
+    EXPECT_EQ(d.Engine().m_rubberBand.secondOn, 1);
+    f.currentColor = {1, 0, 0};
+    d.Relative(-1, 1, 0);  // (0, 1, 0)
+    EXPECT_EQ(d.Prompt(), "Next point:");
+    d.Point(1, 1, 0);
+    d.Point(0, 2, 0);
+    ASSERT_EQ(f.triangles.GetCount(), 3u);
+    const Point3 p[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}};
+    const int order[3][3] = {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}};
+    const Uv odd[] = {{0, 0}, {1, 0}, {0, 1}}, even[] = {{0, 1}, {1, 0}, {1, 1}};
+    for (size_t t = 0; t < 3; ++t) {
+        const CadTriangle& tri = f.triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Same(tri.Vertex(k), p[order[t][k]])) << t << "/" << k;
+            EXPECT_TRUE(Same(tri.Normal(k), Point3{0, 0, 1})) << t;
+            const Uv& uv = (t % 2 == 0 ? odd : even)[k];
+            EXPECT_EQ(tri.UvAt(k).u, uv.u);
+            EXPECT_EQ(tri.UvAt(k).v, uv.v);
+        }
+        EXPECT_EQ(tri.textureIndex, 0);
+    }
+    // Corner colours follow the colour at the moment each point was given.
+    EXPECT_EQ(f.triangles[0].color0.x, 0.5);
+    EXPECT_EQ(f.triangles[0].color2.x, 1);
+    d.Number(1);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    d.Word("U");
+    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"U", "**Secondary Command not found**"}));
+    d.RightButton();
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    EXPECT_EQ(f.triangles.GetCount(), 3u);
+}
+
+TEST(TriangleCommand, UndoReplacesTheSecondPointAndCollinearPointsGiveZeroNormals) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("tri");
+    d.Point(0, 0, 0);
+    d.Point(5, 5, 5);
+    d.Word("u");
+    EXPECT_EQ(d.Engine().m_rubberBand.secondOn, 0);
+    ExpectPoint(d.Engine().m_rubberBand.anchor, 0, 0, 0);
+    EXPECT_EQ(d.Engine().m_step, 2);
+    d.Point(1, 0, 0);
+    d.Point(2, 0, 0);
+    ASSERT_EQ(f.triangles.GetCount(), 1u);
+    ExpectPoint(f.triangles[0].vertex1, 1, 0, 0);
+    ExpectPoint(f.triangles[0].normal0, 0, 0, 0);
+    d.Word("");
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+}
+
+// ---- rectangle ----
+
+TEST(RectCommand, CornersInThePlaneThroughTheFirstCorner) {
+    const struct {
+        int plane;
+        Point3 first;
+        CmdInput second;
+        Point3 k1, s, k2;
+    } cases[] = {
+        {kPlaneXY, {1, 1, 5}, {kInputAbsolute, 4, 3, 0}, {4, 1, 5}, {4, 3, 5}, {1, 3, 5}},
+        {kPlaneXY, {1, 1, 0}, {kInputNumber, -2, 0, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}},
+        {kPlaneXZ, {0, 0, 0}, {kInputNumber, 2, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}},
+        {kPlaneYZ, {7, 0, 0}, {kInputRelative, 9, 1, 2}, {7, 1, 0}, {7, 1, 2}, {7, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        f.workPlane = c.plane;
+        d.Word("rect");
+        d.Number(1);
+        EXPECT_EQ(d.LastLine(), "Data reject");
+        d.Point(c.first.x, c.first.y, c.first.z);
+        EXPECT_EQ(d.Engine().m_rubberBand.kind, 2);
+        EXPECT_EQ(d.Prompt(), "Specify second corner:");
+        f.currentColor = {0, 0, 1};
+        d.Engine().SetCmdData(c.second, "setCmdData");
+        ASSERT_EQ(f.lines.GetCount(), 4u);
+        const Point3 ends[4][2] = {{c.first, c.k1}, {c.k1, c.s}, {c.first, c.k2}, {c.k2, c.s}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(Same(f.lines[i].p0, ends[i][0])) << c.plane << " line " << i;
+            EXPECT_TRUE(Same(f.lines[i].p1, ends[i][1])) << c.plane << " line " << i;
+            EXPECT_TRUE(Same(f.lines[i].color0, f.currentColor));
+        }
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+        EXPECT_NE(d.LastLine(), "**Cancel**");
+    }
+}
+
+// ---- polygon ----
+
+TEST(PolygonCommand, SixSidesOnEachWorkingPlane) {
+    const struct {
+        int plane;
+        Point3 first;
+    } cases[] = {{kPlaneXY, {3, 1, 0}}, {kPlaneYZ, {1, 3, 0}}, {kPlaneXZ, {1, 1, 2}}};
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        f.workPlane = c.plane;
+        d.Word("polygon");
+        d.Point(1, 1, 0);
+        d.Number(2);
+        EXPECT_EQ(d.LastLine(), "radius=2.000");
+        EXPECT_EQ(d.Prompt(), "Poly Segments<8.00>:");
+        d.Number(6);
+        ASSERT_EQ(f.groups.GetCount(), 1u);
+        const CadGroup& g = f.groups[0];
+        EXPECT_EQ(g.id, 300);
+        EXPECT_EQ(g.lines.GetCount(), 6u);
+        EXPECT_TRUE(Same(g.lines[0].p0, c.first)) << c.plane;
+        EXPECT_TRUE(Same(g.lines[5].p1, c.first)) << c.plane;
+        ASSERT_EQ(g.snapLines.GetCount(), 1u);
+        ExpectPoint(g.snapLines[0].p0, 1, 1, 0);
+        EXPECT_TRUE(Same(g.snapLines[0].p1, c.first));
+        EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+    }
+}
+
+TEST(PolygonCommand, SidesAreOfferedAgainAndBoundedAndRadiiFallBackToOne) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups.AGroup.AddNew().SetId(300);
+    d.Word("poly");
+    d.Point(0, 0, 0);
+    d.Point(0, 0, 0);
+    EXPECT_EQ(d.LastLine(), "Data reject, radius=1");
+    d.Point(5, 5, 0);  // ignored at the sides step
+    d.Number(1e12);
+    EXPECT_EQ(d.LastLine(), "Too many segments, at most 10000");
+    EXPECT_EQ(d.Engine().m_step, 3);
+    EXPECT_EQ(d.Engine().m_polygonSides, 8.0);
+    d.Number(2.5);
+    ASSERT_EQ(f.groups.GetCount(), 2u);
+    EXPECT_EQ(f.groups[1].id, 301);
+    EXPECT_EQ(f.groups[1].lines.GetCount(), 3u);
+    ExpectPoint(f.groups[1].lines[0].p0, 1, 0, 0);
+    d.Word("poly");
+    d.Point(0, 0, 0);
+    d.Relative(0, 0, 0);
+    EXPECT_EQ(d.LastLine(), "poly");  // a zero vector takes radius 1 silently
+    EXPECT_EQ(d.Prompt(), "Poly Segments<8.00>:");
+    d.RightButton();  // builds with the sides shown
+    EXPECT_EQ(f.groups[2].lines.GetCount(), 8u);
+    d.Word("poly");
+    d.Point(0, 0, 0);
+    d.Number(-3);
+    EXPECT_EQ(d.LastLine(), "Data reject, radius=1");
+    d.Number(1);
+    EXPECT_EQ(f.groups[3].lines.GetCount(), 0u);
+    EXPECT_EQ(f.groups[3].snapLines.GetCount(), 1u);
+}
+
+// ---- box ----
+
+TEST(BoxCommand, SizesKeptOrTypedAndOneSnapLine) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    cmds& e = d.Engine();
+    e.m_boxLength = 2;
+    e.m_boxWidth = 3;
+    e.m_boxHeight = 7;
+    d.Word("box");
+    d.Number(1);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    d.Point(1, 1, 1);
+    EXPECT_EQ(d.Prompt(), "Box (Length):<2.000000>");
+    d.Word("");
+    EXPECT_EQ(d.Prompt(), "Box (Width):<3.000000>");
+    d.RightButton();
+    EXPECT_EQ(d.Prompt(), "Box (Height):<7.000000>");
+    d.Word("");
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    EXPECT_EQ(e.m_boxHeight, 1.0);
+    const CadGroup& g = f.groups[0];
+    EXPECT_EQ(g.triangles.GetCount(), 12u);
+    ASSERT_EQ(g.snapLines.GetCount(), 1u);
+    ExpectPoint(g.snapLines[0].p0, 1, 1, 1);
+    ExpectPoint(g.snapLines[0].p1, 2, 2.5, 1.5);
+    EXPECT_EQ(g.snapLines[0].isSnapLine, 1);
+    EXPECT_TRUE(Same(g.snapLines[0].color0, Point3{1, 1, 0}));
+    EXPECT_EQ(g.id, 300);
+    d.Word("box");
+    d.Point(0, 0, 0);
+    d.Point(3, 4, 0);  // a picked length is the 3-D distance
+    EXPECT_EQ(e.m_boxLength, 5);
+    d.Number(3);
+    EXPECT_EQ(d.Prompt(), "Box (Height):<1>");
+    d.Relative(0, 0, 2);
+    EXPECT_EQ(e.m_boxHeight, 2);
+    EXPECT_EQ(f.groups[1].id, 301);
+}
+
+// ---- sphere ----
+
+TEST(SphereCommand, TriangleCountsFollowTheLevel) {
+    const struct {
+        double typed;
+        size_t triangles;
+        int shown;
+    } cases[] = {{1, 20, 1}, {0, 20, 0}, {-3, 20, -3}, {2, 80, 2}, {2.9, 80, 2}, {4, 1280, 4}};
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        d.Word("sph");
+        d.Point(1, 2, 3);
+        d.Number(2);
+        EXPECT_EQ(d.Prompt(), "Sphere Detail Level<4>:");
+        d.Number(c.typed);
+        ASSERT_EQ(d.Frame().groups.GetCount(), 1u);
+        const CadGroup& g = d.Frame().groups[0];
+        EXPECT_EQ(g.triangles.GetCount(), c.triangles) << c.typed;
+        EXPECT_EQ(d.Engine().m_sphereDetail, c.shown);
+        ASSERT_EQ(g.snapLines.GetCount(), 1u);
+        ExpectPoint(g.snapLines[0].p1, 1, 2, 3);
+    }
+}
+
+TEST(SphereCommand, RefusesAnUnboundedLevelAndANegativeRadius) {
+    kvtest::Driver d;
+    d.Word("sphere");
+    d.Point(0, 0, 0);
+    d.Number(-5);
+    EXPECT_EQ(d.LastLine(), "Data reject, radius=1");
+    for (double level : {9.0, 1e10, -1e300, std::nan("")}) {
+        d.Number(level);
+        EXPECT_EQ(d.LastLine(), "Detail level out of range, at most 8") << level;
+        EXPECT_EQ(d.Engine().m_step, 3);
+    }
+    EXPECT_EQ(d.Engine().m_sphereDetail, 4);
+    d.Point(1, 1, 1);  // ignored
+    d.Word("");
+    ASSERT_EQ(d.Frame().groups.GetCount(), 1u);
+    const CadGroup& g = d.Frame().groups[0];
+    EXPECT_EQ(g.triangles.GetCount(), 1280u);
+    double farthest = 0;
+    for (size_t i = 0; i < g.triangles.GetCount(); ++i) {
+        const Point3& v = g.triangles[i].vertex0;
+        farthest = std::max(farthest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+    }
+    EXPECT_NEAR(farthest, 1, 1e-3);
+}
+
+}  // namespace
