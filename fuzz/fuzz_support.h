@@ -19,7 +19,13 @@ inline void ReadBothWays(std::string_view bytes) {
         NativeInsertOptions options;
         if (!insert) names.AddNew();
         NativeTarget target{lines, triangles, texts, groups, names, links, textures, offset};
-        if (insert) target.insert = &options;
+        if (insert) {
+            // An Insert adds to a list and to preview groups that already hold something.
+            textures = {"/fuzz/a.png", "/fuzz/wood.png"};
+            groups.FindOrCreate(300);
+            options.version2GroupId = 300;
+            target.insert = &options;
+        }
         ReadNativeBytes(bytes, "/fuzz", target);
     }
 }

@@ -114,6 +114,11 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
 // File > Save: the binary encoding ("Open failed" on any failure).
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc);
 
+// The name Save As and Export give a chosen path: ".kvr" is appended unless
+// the text after the path's last "." is exactly "kvr" (so "model.KVR" and a
+// folder "a.kvr" holding "model" both get it).
+std::string WithNativeExtension(const std::string& path);
+
 // The untranslated first line of a binary file. A file format never depends on
 // the translation catalogue, so the dispatch compares with this text as is.
 inline constexpr std::string_view kBinaryFirstLine = "ver3data=4.0b";

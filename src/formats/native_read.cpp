@@ -1,5 +1,6 @@
 // Opening a native file: decoding, the first-line dispatch between the text
-// versions and the binary encoding, and the result the caller reports.
+// versions and the binary encoding, and the result the caller reports; also
+// the file name that Save As and Export give a chosen path.
 #include <cstring>
 
 #include "formats/c_number.h"
@@ -61,4 +62,10 @@ NativeReadResult ReadNativeFile(const std::string& path, const std::string& fold
         return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
     }
     return ReadNativeBytes(bytes, folder, target);
+}
+
+std::string WithNativeExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && path.compare(dot + 1, std::string::npos, "kvr") == 0) return path;
+    return path + ".kvr";
 }

@@ -56,7 +56,10 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
         const auto& map = target_.insert->textureMap;
         k = (k >= 1 && static_cast<size_t>(k) < map.size()) ? map[k] : 0;
     } else if (Inserting() && k != 0) {
-        k += static_cast<int32_t>(std::min<size_t>(texturesBefore_, INT32_MAX / 2));
+        // Shifted past the list's earlier entries; a sum beyond 32 bits is out
+        // of every list, so it becomes 0 here rather than overflow.
+        const long long shifted = static_cast<long long>(k) + static_cast<long long>(texturesBefore_);
+        k = shifted > INT32_MAX ? 0 : static_cast<int32_t>(shifted);
     }
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.triangles.Add(new CadTriangle(triangle));

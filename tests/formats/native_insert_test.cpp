@@ -33,6 +33,19 @@ TEST(NativeInsert, Version1StaysOutsideGroupsAndShiftsTextureIndices) {
     EXPECT_EQ(doc.groups.GetCount(), 0u);
 }
 
+TEST(NativeInsert, ShiftedTextureIndexOutsideTheListBecomesZero) {
+    InsertDoc doc;
+    doc.textures = {"/doc/a.png", "/doc/b.png"};
+    doc.Read(CrLf({"ver3data=1.0", "numlines=0", "numtriangles=3", "numtextures=0",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,2147483647,0,0,0,0,0,0",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,-1,0,0,0,0,0,0",
+                   "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,-3,0,0,0,0,0,0"}));
+    ASSERT_EQ(doc.triangles.GetCount(), 3u);
+    EXPECT_EQ(doc.triangles[0].textureIndex, 0);
+    EXPECT_EQ(doc.triangles[1].textureIndex, 1);  // -1 + 2 names an entry of the list
+    EXPECT_EQ(doc.triangles[2].textureIndex, 0);
+}
+
 TEST(NativeInsert, Version2BecomesOneGroupAndAppendsTexturesAgain) {
     InsertDoc doc;
     doc.textures = {"/f/wood.png"};

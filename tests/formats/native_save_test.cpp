@@ -122,4 +122,13 @@ TEST_F(NativeSave, OpenReadsBothSavedEncodings) {
     EXPECT_EQ(ReadNativeFile(dir_, dir_, none.target).status, NativeReadStatus::kNotDecoded);
 }
 
+TEST(NativeExtension, AppendedUnlessTheLastDotEndsInKvr) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"model", "model.kvr"},           {"model.kvr", "model.kvr"},
+        {"model.KVR", "model.KVR.kvr"},   {"/home/a.kvr/model", "/home/a.kvr/model.kvr"},
+        {"model.kvr.bak", "model.kvr.bak.kvr"}, {"/m/.kvr", "/m/.kvr"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(WithNativeExtension(in), out) << in;
+}
+
 }  // namespace
