@@ -126,6 +126,7 @@ bool BinaryReader::SettingsBlock(std::string_view tag) {
 }
 
 bool BinaryReader::Textures() {
+    sink_.TextureSection();
     int32_t n;
     if (!Count(2, n)) return false;
     for (int32_t i = 0; i < n; ++i) {

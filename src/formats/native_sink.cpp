@@ -27,7 +27,7 @@ std::string BareFileName(const std::string& path) {
 
 void NativeSink::Begin() {
     if (Inserting()) {
-        if (version_ >= 3) target_.insert->textureMap.assign(1, 0);
+        target_.insert->textureMap.clear();
         return;
     }
     target_.textures.clear();
@@ -79,6 +79,12 @@ void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.texts.Add(new CadText(text));
     else GroupFor(groupId).AddText(text);
+}
+
+// The texture map of an Insert starts afresh at each texture section: a file
+// without one leaves the map empty.
+void NativeSink::TextureSection() {
+    if (Inserting() && version_ >= 3) target_.insert->textureMap.assign(1, 0);
 }
 
 void NativeSink::Texture(const std::string& row) {

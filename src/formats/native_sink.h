@@ -22,6 +22,8 @@ public:
     void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
               int32_t plane, double angle, double height, const Point3& colour,
               const std::string& fontName, int32_t groupId);
+    // Called where a texture section starts (versions 2.0 to 4.0).
+    void TextureSection();
     void Texture(const std::string& row);
     void Name(const std::string& name, const std::string& description);
     void Link(int32_t groupId, int32_t nameIndex);

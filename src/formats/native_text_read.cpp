@@ -77,7 +77,10 @@ void TextReader::SectionLoop() {
     const bool v4 = version_ == 4;
     while (Take()) {
         if (version_ >= 3 && line_ == "[GROUP]") GroupSection();
-        if (line_ == "[TEXTURES]") Rows(kEnd, [this] { TextureRow(); });
+        if (line_ == "[TEXTURES]") {
+            sink_.TextureSection();
+            Rows(kEnd, [this] { TextureRow(); });
+        }
         if (line_ == "[LINES]") Rows(kEnd, [this] { LineRow(); });
         if (line_ == "[TRIANGLES]") Rows(kEnd, [this] { TriangleRow(); });
         if (line_ == "[TEXT]") Rows(kEnd, [this] { TextRow(); });

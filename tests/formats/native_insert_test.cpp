@@ -101,4 +101,21 @@ TEST(NativeInsert, TheStoredOriginOffsetIsNotApplied) {
     }
 }
 
+TEST(NativeInsert, TextureMapExistsOnlyWithATextureSection) {
+    struct Case {
+        std::string file;
+        std::vector<int32_t> map;
+    } cases[] = {
+        {CrLf({"ver3data=4.0", "", "", "", "[LINES]", "[END]"}), {}},
+        {CrLf({"ver3data=4.0", "", "", "", "[TEXTURES]", "[END]"}), {0}},
+        {CrLf({"ver3data=3.0", "", "", "", "[TEXTURES]", "a.png", "[END]", "[TEXTURES]", "b.png", "[END]"}), {0, 3}},
+    };
+    for (const Case& c : cases) {
+        InsertDoc doc;
+        doc.textures = {"/m/x.png"};
+        doc.Read(c.file, "/m");
+        EXPECT_EQ(doc.options.textureMap, c.map) << c.file;
+    }
+}
+
 }  // namespace
