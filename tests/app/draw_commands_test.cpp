@@ -3,8 +3,13 @@
 // undo, transparent zoom inside a command and the repeat on Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "commands/frame.h"
 #include "support/driver.h"
+#include "support/view_support.h"
 
 namespace {
 
@@ -502,6 +507,43 @@ TEST(SphereCommand, RefusesAnUnboundedLevelAndANegativeRadius) {
         farthest = std::max(farthest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
     }
     EXPECT_NEAR(farthest, 1, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The document a line command leaves, as comparable values.
+std::vector<std::array<double, 14>> LineValues(const CadForm& f) {
+    std::vector<std::array<double, 14>> out;
+    for (size_t i = 0; i < f.lines.GetCount(); ++i) {
+        const CadLine& l = f.lines[i];
+        out.push_back({l.p0.x, l.p0.y, l.p0.z, l.p1.x, l.p1.y, l.p1.z, l.color0.x, l.color0.y, l.color0.z,
+                       l.color1.x, l.color1.y, l.color1.z, double(l.isSnapLine), double(l.state)});
+    }
+    return out;
+}
+
+// Typed points are in the user's frame (model + origin offset); points picked
+// in a viewport are sent with the offset added. The engine takes it off both,
+// so the same places give the same document.
+TEST(LineCommand, ViewportPointsAndTypedPointsGiveTheSameDocument) {
+    kvtest::Driver typed;
+    typed.Frame().originOffset = {10, 20, 0};
+    typed.Type("line 11,22 14,26 ");
+    typed.Enter();
+    kvtest::Driver sent;
+    GLAppArea* canvas = kvtest::ShowViewport(sent);
+    ASSERT_NE(canvas, nullptr);
+    sent.Frame().originOffset = {10, 20, 0};
+    sent.Word("line");
+    canvas->SendCmdData(kInputAbsolute, 1 + 10, 2 + 20, 0);
+    canvas->SendCmdData(kInputAbsolute, 4 + 10, 6 + 20, 0);
+    sent.Word("");
+    ASSERT_EQ(typed.Frame().lines.GetCount(), 1u);
+    ExpectPoint(typed.Frame().lines[0].p0, 1, 2, 0);
+    ExpectPoint(typed.Frame().lines[0].p1, 4, 6, 0);
+    EXPECT_EQ(LineValues(typed.Frame()), LineValues(sent.Frame()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/events.h"
 #include "support/driver.h"
+#include "support/view_support.h"
 
 namespace {
 
@@ -240,6 +241,34 @@ TEST(ViewCommands, PanAnswersItsOwnWordAndTheCancelEndsSilently) {
     d.Esc();
     EXPECT_EQ(d.History().size(), lines);
     EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With a viewport open the typed view actions reach its canvas.
+TEST(ViewNavigation, TypedFactorsAndZoomAllActOnTheActiveViewport) {
+    kvtest::Driver d;
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    const double start = canvas->m_viewScale;
+    d.Word("z");
+    d.Number(2);
+    EXPECT_DOUBLE_EQ(canvas->m_viewScale, start / 2);
+    d.Number(0);  // the viewport keeps its scale
+    EXPECT_DOUBLE_EQ(canvas->m_viewScale, start / 2);
+    d.Word("");
+    CadLine& l = d.Frame().lines.AddNew();
+    l.SetP0(0, 0, 0);
+    l.SetP1(100, 0, 0);
+    d.Word("line");
+    d.Point(0, 0, 0);
+    d.Word("'z");
+    d.Word("a");
+    EXPECT_GT(canvas->m_viewScale, 10 * start);
+    EXPECT_EQ(d.Engine().m_step, 2);
+    EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
 }
 
 }  // namespace
