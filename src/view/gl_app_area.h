@@ -52,7 +52,9 @@ public:
     void OnPaint(wxPaintEvent& event);
     void InitGL();
     // Draws the whole picture into the current context; OnPaint adds the swap.
+    // The sink receives every vertex (tests pass a recording sink).
     void RenderScene();
+    void RenderScene(VertexSink& sink);
 
     // Texture slots (textures.cpp).
     void LoadTexture(const wxString& path, int slot);
@@ -154,21 +156,37 @@ private:
     void ApplyPendingTextures();
     void LoadTextureList();
 
-    // Render passes (render.cpp).
+    // Render passes (render.cpp, render_overlays.cpp).
+    struct Preview {
+        int mode = 0;
+        Point3 base;
+        Point3 offset;        // move and stretch
+        double factor = 1;    // scale
+        int mask = 7;         // scale
+        MirrorAxis axis;      // mirror
+        bool mirrorOk = false;
+        RotationTriple triple;  // rotate
+        bool rotateOk = false;
+        int plane = 2;
+    };
+    Preview ComputePreview() const;
     void ApplyShadeMode();
-    void TrianglePass(VertexSink& sink, int pass);
+    void TrianglePass(VertexSink& sink, const Preview& pv, bool depthOnly);
     void DrawLooseTriangles(VertexSink& sink, const TextureSlots& slots, bool tintSelected);
+    void DrawGroupTriangles(VertexSink& sink, const TextureSlots& slots, bool tintSelected, int previewMode);
     void DrawTexturePreview(VertexSink& sink, const TextureSlots& slots);
-    void DrawTrianglePreview(VertexSink& sink, const TextureSlots& slots);
-    void LinePass(VertexSink& sink);
-    void DrawLinePreview(VertexSink& sink);
+    void DrawTrianglePreview(VertexSink& sink, const TextureSlots& slots, const Preview& pv);
+    void DrawStretchTriangles(VertexSink& sink, const TextureSlots& slots, const Preview& pv);
+    void LinePass(VertexSink& sink, const Preview& pv);
+    void DrawLinePreview(VertexSink& sink, const Preview& pv);
+    void DrawStretchLines(VertexSink& sink, const Preview& pv);
     void DrawRubberBands(VertexSink& sink);
     void DrawNormals(VertexSink& sink);
     void SelectionPass(VertexSink& sink);
-    void DrawAxes(double length, int thickWidth);
+    void DrawAxes(VertexSink& sink, double length);
     void PointPass(VertexSink& sink);
-    void DrawWindowBand(int w, int h);
-    void DrawCornerIcon(int w, int h);
+    void DrawWindowBand(VertexSink& sink, int w, int h);
+    void DrawCornerIcon(VertexSink& sink, int w, int h);
 
     // Picking helpers (picking.cpp).
     bool DocumentEmpty() const;
