@@ -185,8 +185,23 @@ void ApplyBody(StrokeFont& font, const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
+namespace {
+
+// Fonts live at the root of the program path. A font name comes from model and
+// DXF files, so one that could climb out of that folder ("../x", "a/b") never
+// names a font and is not handed to the file system.
+bool IsPlainFontName(const std::string& fontName) {
+    return fontName.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+}  // namespace
+
 int StrokeFont::Load(const std::string& fontName) {
     if (fontName == name) return 1;
+    if (!IsPlainFontName(fontName)) {
+        ShowFatalError("Open failed");
+        return 0;
+    }
     const std::string path = GetModelHost().ProgramPath() + "/" + fontName + ".fnt";
     std::string bytes;
     const ReadResult read = ReadWholeFile(path, bytes);

@@ -45,6 +45,22 @@ TEST_F(FontTest, MissingFileFailsEachTimeAndKeepsFont) {
     EXPECT_EQ(Glyph(65).strokes.GetCount(), 1u);
 }
 
+TEST_F(FontTest, NamesThatLeaveTheProgramPathAreNotOpened) {
+    // A real font one folder up and one in a subfolder: neither may be reached.
+    WriteFont("sub", std::string(kHeader));
+    std::filesystem::create_directory(host_.path + "/sub");
+    WriteFont("sub/inner", std::string(kHeader));
+    host_.path += "/sub";
+    WriteFont("../sub", std::string(kHeader));
+    for (const char* bad : {"../sub", "inner/../inner", "..\\sub", "/etc/x"}) {
+        Messages().clear();
+        EXPECT_EQ(UseCurrentStrokeFont().Load(bad), 0) << bad;
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Fatal error: Open failed"}) << bad;
+    }
+    EXPECT_EQ(UseCurrentStrokeFont().Load(std::string("inner\0x", 7)), 0);
+    EXPECT_EQ(UseCurrentStrokeFont().Load("inner"), 1);
+}
+
 TEST_F(FontTest, FolderIsNotOpened) {
     std::filesystem::create_directory(host_.path + "/dir.fnt");
     EXPECT_EQ(UseCurrentStrokeFont().Load("dir"), 0);
