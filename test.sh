@@ -28,4 +28,6 @@ cmake --build "$BUILD" -j"$(nproc)"
 export LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" --timeout 300
+# A random first display number keeps test runs started side by side from
+# racing for the same free display.
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" --timeout 300
