@@ -8,24 +8,6 @@
 
 #include "engine/events.h"
 
-namespace {
-constexpr int kOrthoId = 55;
-constexpr int kCancelId = 68;
-constexpr int kSnapEndpointId = 107;
-constexpr int kSnapMidpointId = 108;
-constexpr int kSnapNearestId = 111;
-constexpr int kViewTopId = 32;
-constexpr int kViewRightId = 33;
-constexpr int kViewFrontId = 34;
-constexpr int kViewIsometricId = 35;
-constexpr int kNewViewportId = 39;
-constexpr int kCloseViewportId = 41;
-constexpr int kPlaneCycleId = 56;
-constexpr int kPlaneXYId = 57;
-constexpr int kPlaneYZId = 58;
-constexpr int kPlaneXZId = 59;
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_SIZE(CadForm::OnSize)
     EVT_SASH_DRAGGED(CadForm::kPaneId, CadForm::OnSashDragged)
@@ -40,22 +22,7 @@ wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_COMMAND(wxID_ANY, EVT_CAD_REFRESH_VIEWS, CadForm::OnRefreshViews)
     EVT_COMMAND(wxID_ANY, EVT_CAD_FOCUS_INPUT, CadForm::OnFocusInput)
     EVT_COMMAND(wxID_ANY, EVT_CAD_TOGGLE_ORTHO, CadForm::OnToggleOrtho)
-    EVT_MENU(kOrthoId, CadForm::OnToggleOrtho)
-    EVT_MENU(kCancelId, CadForm::OnCancel)
-    EVT_MENU(kSnapEndpointId, CadForm::OnSnapEndpoint)
-    EVT_MENU(kSnapMidpointId, CadForm::OnSnapMidpoint)
-    EVT_MENU(kSnapNearestId, CadForm::OnSnapNearest)
-    // Viewports, predefined views and the working plane.
-    EVT_MENU(kNewViewportId, CadForm::OnNewViewport)
-    EVT_MENU(kCloseViewportId, CadForm::OnCloseViewport)
-    EVT_MENU(kViewTopId, CadForm::OnViewTop)
-    EVT_MENU(kViewRightId, CadForm::OnViewRight)
-    EVT_MENU(kViewFrontId, CadForm::OnViewFront)
-    EVT_MENU(kViewIsometricId, CadForm::OnViewIsometric)
-    EVT_MENU(kPlaneCycleId, CadForm::OnPlaneCycle)
-    EVT_MENU(kPlaneXYId, CadForm::OnPlaneXY)
-    EVT_MENU(kPlaneYZId, CadForm::OnPlaneYZ)
-    EVT_MENU(kPlaneXZId, CadForm::OnPlaneXZ)
+    // Menu, tool, accelerator and popup ids are bound from the item table (BindItems).
 wxEND_EVENT_TABLE()
 
 CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -64,10 +31,16 @@ CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     groupNames.AddNew();
     programPath = wxConfigBase::Get()->Read("/MainWindow/ProgramPath", "/usr/share/Kelvaromesh");
     nullEvent = new wxCommandEvent(wxEVT_NULL, 0);
+    wxMenuBar* menuBar = BuildMenuBar();
     BuildCommandPane();
     LoadCursors();
     commandInput->SetFocus();
+    SetMenuBar(menuBar);
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    InstallAccelerators();
+    BuildToolbar();
+    BindItems();
+    UpdateItemStates();
     OpenFirstViewport();
     LayoutFrame();
 }

@@ -4,7 +4,9 @@
 // the engine's events.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/cursor.h>
+#include <wx/menu.h>
 #include <wx/filename.h>
 #include <wx/defs.h>
 #include <wx/sashwin.h>
@@ -72,6 +74,33 @@ public:
     // The canvas of the active viewport, or null when there is none.
     GLAppArea* ActiveCanvas();
 
+    // Menus, toolbar, accelerators and the frame commands they reach
+    // (menus.cpp, toolbar.cpp, frame_commands.cpp; the items are in menu_items.cpp).
+    void OnQuit(wxCommandEvent& event);
+    void OnProgramSettings(wxCommandEvent& event);
+    void OnGroupNames(wxCommandEvent& event);
+    void OnHelpOnline(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnTextureFiles(wxCommandEvent& event);
+    void OnColor(wxCommandEvent& event);
+    void OnNormalsPopup(wxCommandEvent& event);
+    void OnSnapPopup(wxCommandEvent& event);
+    void OnViewsPopup(wxCommandEvent& event);
+    void OnViewportProperties(wxCommandEvent& event);
+    // The word family: the translated keyword to the engine, then every viewport repaints.
+    void RunMenuWord(const char* word);
+    // True when the id's action is in the program (disabled items are not).
+    bool ItemAvailable(int id) const;
+    // Enables or disables every menu item and tool by ItemAvailable.
+    void UpdateItemStates();
+    // The plane tool at its fixed position shows the current working plane.
+    void ShowWorkPlaneTool();
+    // The colour tool at its fixed position shows this colour.
+    void ShowColorSwatch(const wxColour& colour);
+    // A picture of the images folder as a bitmap; an invalid bitmap when missing.
+    wxBitmap LoadPicture(const char* name) const;
+
     // The cursor of a mouse mode; a mode outside the table gets the default cursor.
     const wxCursor& CursorFor(int mode) const;
 
@@ -120,6 +149,13 @@ private:
     void WireCanvas(GLAppArea& canvas);
     void ShowPredefinedView(int view);
     void SetWorkPlane(int plane);
+
+    wxMenuBar* BuildMenuBar();
+    void BuildToolbar();
+    void InstallAccelerators();
+    void BindItems();
+    void ShowPopup(int place);
+    void ReloadViewportTextures();
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -42,3 +42,5 @@ bool ModalSeam::Colour(wxWindow* parent, wxColour& colour) {
 int ModalSeam::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
 
 bool ModalSeam::OpenBrowser(const wxString& url) { return wxLaunchDefaultBrowser(url); }
+
+int ModalSeam::PopupMenu(wxWindow* window, wxMenu& menu) { return window->GetPopupMenuSelectionFromUser(menu); }

@@ -5,6 +5,7 @@
 
 #include <wx/colour.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -24,6 +25,8 @@ public:
     virtual int ShowModal(wxDialog& dialog);
     // Opens an address in the default browser; false when that failed.
     virtual bool OpenBrowser(const wxString& url);
+    // Pops a menu up at the mouse over the window; the chosen id, or wxID_NONE.
+    virtual int PopupMenu(wxWindow* window, wxMenu& menu);
 };
 
 // The seam in force (the real one unless a test installed another; not owned).

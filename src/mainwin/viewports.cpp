@@ -1,35 +1,10 @@
 // The main window's viewport handlers: opening and closing viewports, the relays
 // that reach every viewport or the active one, the predefined views and the
 // working plane.
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/toolbar.h>
-
-#include <algorithm>
-
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
-
-namespace {
-
-constexpr int kPlaneToolId = 56;
-constexpr int kPlaneToolPosition = 17;
-
-// Tool picture and helps of each working plane, by WorkPlane value.
-struct PlaneTool {
-    const char* image;
-    const char* shortHelp;
-    const char* longHelp;
-};
-constexpr PlaneTool kPlaneTools[] = {
-    {"plyz", "Plane YZ", "Plane YZ (F12)"},
-    {"plxz", "Plane XZ", "Plane XZ (F12)"},
-    {"plxy", "Plane XY", "Plane XY (F12)"},
-};
-
-}  // namespace
 
 GLAppArea* CadForm::ActiveCanvas() {
     auto* child = dynamic_cast<GLApp*>(GetActiveChild());
@@ -118,22 +93,7 @@ void CadForm::OnPlaneXY(wxCommandEvent&) { SetWorkPlane(kPlaneXY); }
 // The plane is set first, so a missing tool picture never stops the change;
 // the tool is re-created with the new plane's picture and helps.
 void CadForm::SetWorkPlane(int plane) {
-    wxToolBar* bar = GetToolBar();
-    if (bar) bar->DeleteTool(kPlaneToolId);
     workPlane = plane;
-    if (bar) {
-        const PlaneTool& tool = kPlaneTools[plane];
-        wxImage image;
-        {
-            wxLogNull quiet;
-            const wxString path = ImagePath(tool.image);
-            if (wxFileExists(path)) image.LoadFile(path, wxBITMAP_TYPE_PNG);
-        }
-        const wxBitmap bitmap = image.IsOk() ? wxBitmap(image) : wxBitmap(16, 16);
-        const size_t position = std::min<size_t>(kPlaneToolPosition, bar->GetToolsCount());
-        bar->InsertTool(position, kPlaneToolId, wxEmptyString, bitmap, wxNullBitmap, wxITEM_NORMAL,
-                        wxGetTranslation(tool.shortHelp), wxGetTranslation(tool.longHelp), nullptr);
-        bar->Realize();
-    }
+    ShowWorkPlaneTool();
     OnRefreshViews(*nullEvent);
 }

@@ -44,6 +44,7 @@ wxString ScriptedModal::DirPath(wxWindow*, const wxString&, const wxString&) {
 }
 
 bool ScriptedModal::Colour(wxWindow*, wxColour& colour) {
+    colourPresets.push_back(colour);
     wxColour answer;
     if (!Take(colours, answer, "colour dialog") || !answer.IsOk()) return false;
     colour = answer;
@@ -60,6 +61,16 @@ bool ScriptedModal::OpenBrowser(const wxString&) {
     bool ok = false;
     Take(browserResults, ok, "browser");
     return ok;
+}
+
+int ScriptedModal::PopupMenu(wxWindow*, wxMenu& menu) {
+    std::vector<PopupEntry> entries;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        entries.push_back({item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetBitmap().IsOk()});
+    popups.push_back(entries);
+    int choice = wxID_NONE;
+    Take(popupChoices, choice, "popup menu");
+    return choice;
 }
 
 }  // namespace kvtest

@@ -22,6 +22,14 @@ public:
     std::deque<std::function<int(wxDialog&)>> dialogs;  // fill the dialog, return its result
     std::deque<bool> browserResults;
     std::vector<Message> shown;              // every message box, in order
+    std::vector<wxColour> colourPresets;     // the colour each colour dialog started with
+    std::deque<int> popupChoices;            // popup menus: the id chosen, wxID_NONE = closed
+    struct PopupEntry {
+        int id;
+        wxString label, help;
+        bool hasPicture;
+    };
+    std::vector<std::vector<PopupEntry>> popups;  // every popup menu shown, its entries in order
 
     int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override;
     wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
@@ -30,6 +38,7 @@ public:
     bool Colour(wxWindow* parent, wxColour& colour) override;
     int ShowModal(wxDialog& dialog) override;
     bool OpenBrowser(const wxString& url) override;
+    int PopupMenu(wxWindow* window, wxMenu& menu) override;
 };
 
 // The seam every test runs with; each Driver empties it when it starts.

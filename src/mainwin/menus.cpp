@@ -1,0 +1,153 @@
+// The menu bar, the accelerator table, the popups and the event bindings of the
+// main window, all made from the item table, and the word family of handlers.
+#include <wx/accel.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/toolbar.h>
+#include <wx/menu.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "mainwin/cad_form.h"
+#include "mainwin/frame_dialogs.h"
+#include "mainwin/menu_items.h"
+#include "mainwin/modal_seam.h"
+
+using menus::Item;
+
+namespace {
+
+wxString Tr(const char* text) { return *text ? wxGetTranslation(text) : wxString(); }
+
+// The dialog an item opens, for the items whose dialog joins the program later.
+int DialogOf(int id) {
+    switch (id) {
+        case menus::kSettingsId: return framedialogs::kSettings;
+        case menus::kGroupNamesId: return framedialogs::kGroupNames;
+        case menus::kAboutId: return framedialogs::kAbout;
+        case menus::kHelpId: return framedialogs::kHelp;
+        default: return -1;
+    }
+}
+
+// A command item of a menu, with its picture when it has one.
+wxMenuItem* MakeMenuItem(const CadForm& frame, wxMenu* menu, const Item& item) {
+    auto* entry = new wxMenuItem(menu, item.id, Tr(item.label), Tr(item.help), wxITEM_NORMAL);
+    if (item.picture) {
+        const wxBitmap picture = frame.LoadPicture(item.picture);
+        if (picture.IsOk()) entry->SetBitmap(picture);
+    }
+    return entry;
+}
+
+}  // namespace
+
+wxBitmap CadForm::LoadPicture(const char* name) const {
+    const wxString path = ImagePath(name);
+    wxLogNull quiet;
+    wxImage image;
+    if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG)) return wxBitmap();
+    return wxBitmap(image);
+}
+
+// Submenus are filled before their entry is appended to the parent menu, so the
+// rows are walked once per menu, children first.
+wxMenuBar* CadForm::BuildMenuBar() {
+    std::array<wxMenu*, menus::kMenuCount> built{};
+    for (auto& menu : built) menu = new wxMenu;
+    const Item* items = menus::Items();
+    for (int place = menus::kTextureUv; place >= menus::kFile; --place) {
+        wxMenu* menu = built[static_cast<size_t>(place)];
+        for (size_t i = 0; i < menus::ItemCount(); ++i) {
+            const Item& item = items[i];
+            if (item.place != place) continue;
+            if (item.kind == menus::kSeparator) menu->AppendSeparator();
+            else if (item.kind == menus::kSubmenu)
+                menu->Append(item.id, Tr(item.label), built[static_cast<size_t>(item.submenu)], wxString());
+            else menu->Append(MakeMenuItem(*this, menu, item));
+        }
+    }
+    auto* bar = new wxMenuBar;
+    for (size_t i = 0; i < menus::ItemCount(); ++i)
+        if (items[i].place == menus::kMenuBar)
+            bar->Append(built[static_cast<size_t>(items[i].submenu)], Tr(items[i].label));
+    return bar;
+}
+
+void CadForm::InstallAccelerators() {
+    std::vector<wxAcceleratorEntry> entries;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (item.place == menus::kAccelerators) entries.emplace_back(item.keyFlags, item.keyCode, item.id);
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+// Every id with an action gets exactly one binding, whatever sends it (menu
+// item, tool, accelerator or popup entry).
+void CadForm::BindItems() {
+    std::set<int> bound;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (menus::ActionOf(item.id) != &item || !bound.insert(item.id).second) continue;
+        if (item.word) {
+            const char* word = item.word;
+            Bind(wxEVT_MENU, [this, word](wxCommandEvent&) { RunMenuWord(word); }, item.id);
+        } else {
+            Bind(wxEVT_MENU, item.handler, this, item.id);
+        }
+    }
+}
+
+void CadForm::RunMenuWord(const char* word) {
+    commands->RunWord(wxGetTranslation(word));
+    OnRefreshViews(*nullEvent);
+}
+
+bool CadForm::ItemAvailable(int id) const {
+    const Item* action = menus::ActionOf(id);
+    if (action == nullptr) return false;
+    if (action->word) {
+        const auto found = commands->m_keywords.find(wxGetTranslation(action->word));
+        return found != commands->m_keywords.end() && cmds::HasAction(found->second);
+    }
+    if (id == menus::kTextureFilesId) return static_cast<bool>(framedialogs::GetTextureFilesDialog());
+    const int dialog = DialogOf(id);
+    return dialog < 0 || static_cast<bool>(framedialogs::GetBuilder(static_cast<framedialogs::Which>(dialog)));
+}
+
+void CadForm::UpdateItemStates() {
+    wxMenuBar* bar = GetMenuBar();
+    wxToolBar* toolbar = GetToolBar();
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (item.kind != menus::kCommand && item.kind != menus::kSwatch) continue;
+        const bool on = ItemAvailable(item.id);
+        if (bar && item.place < menus::kMenuBar && bar->FindItem(item.id)) bar->Enable(item.id, on);
+        if (toolbar && item.place == menus::kToolbar && toolbar->FindById(item.id)) toolbar->EnableTool(item.id, on);
+    }
+}
+
+// A popup lives only while it is shown; a chosen entry arrives as the menu
+// command of its id, exactly as the menu item or tool with that id.
+void CadForm::ShowPopup(int place) {
+    wxMenu popup;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (item.place != place) continue;
+        popup.Append(MakeMenuItem(*this, &popup, item));
+        popup.Enable(item.id, ItemAvailable(item.id));
+    }
+    const int chosen = Modal().PopupMenu(this, popup);
+    if (chosen == wxID_NONE) return;
+    wxCommandEvent command(wxEVT_MENU, chosen);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
+}
+
+void CadForm::OnNormalsPopup(wxCommandEvent&) { ShowPopup(menus::kNormalsPopup); }
+void CadForm::OnSnapPopup(wxCommandEvent&) { ShowPopup(menus::kSnapPopup); }
+void CadForm::OnViewsPopup(wxCommandEvent&) { ShowPopup(menus::kViewsPopup); }

@@ -1,0 +1,242 @@
+// Tests of the menu bar, toolbar, accelerators and bindings made from the item
+// table: every word item reaches the engine, every handler item its handler,
+// every accelerator its id, and the toolbar keeps its fixed positions.
+#include <gtest/gtest.h>
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "mainwin/menu_items.h"
+#include "support/driver.h"
+#include "support/scripted_modal.h"
+
+namespace {
+
+using menus::Item;
+
+void SendMenu(CadForm& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
+// Records which engine codes ran, in order, while it lives.
+class CodeProbe {
+public:
+    explicit CodeProbe(const std::set<int>& codes) : codes_(codes) {
+        for (int code : codes_) cmds::SetCodeAction(code, [this, code](cmds& engine) {
+            ran.push_back(code);
+            words.push_back(engine.m_dataWord);
+            engine.EndCommand();
+        });
+    }
+    ~CodeProbe() {
+        for (int code : codes_) cmds::SetCodeAction(code, nullptr);
+    }
+    std::vector<int> ran;
+    std::vector<wxString> words;
+
+private:
+    std::set<int> codes_;
+};
+
+int CodeOf(kvtest::Driver& d, const char* word) {
+    const auto found = d.Engine().m_keywords.find(wxGetTranslation(word));
+    return found == d.Engine().m_keywords.end() ? -1 : found->second;
+}
+
+TEST(MenuTable, EveryIdHasAtMostOneActionAndEveryShownIdIsKnown) {
+    std::map<int, int> actions;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (item.kind == menus::kSeparator || item.kind == menus::kSubmenu) continue;
+        if (item.word || item.handler) ++actions[item.id];
+        EXPECT_FALSE(item.word && item.handler) << item.id;
+    }
+    for (const auto& [id, count] : actions) EXPECT_EQ(count, 1) << "id " << id;
+    // 42 words plus the handlers of this window.
+    int words = 0;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) words += menus::Items()[i].word ? 1 : 0;
+    EXPECT_EQ(words, 42);
+}
+
+TEST(MenuBar, EightMenusWithTheirTitlesItemsAndPictures) {
+    kvtest::Driver d;
+    wxMenuBar* bar = d.Frame().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const char* titles[] = {"&File", "&Draw", "&View", "&Viewport", "&Modify", "&Dim", "&Group", "&Help"};
+    const size_t counts[] = {12, 10, 10, 6, 24, 1, 4, 3};
+    ASSERT_EQ(bar->GetMenuCount(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+        EXPECT_EQ(bar->GetMenu(i)->GetMenuItemCount(), counts[i]) << titles[i];
+    }
+    // Pictures load from the data tree; items without a picture column have none.
+    EXPECT_TRUE(bar->FindItem(16)->GetBitmap().IsOk());
+    EXPECT_TRUE(bar->FindItem(57)->GetBitmap().IsOk());
+    EXPECT_FALSE(bar->FindItem(23)->GetBitmap().IsOk());
+    EXPECT_EQ(bar->FindItem(64)->GetHelp(), "Flip triangles");
+    EXPECT_EQ(bar->FindItem(0)->GetItemLabel(), "Quit\tCtrl-Q");
+    // Submenus: Insert and Export in File, Predefined Views carries id 10001.
+    wxMenu* file = bar->GetMenu(0);
+    EXPECT_EQ(file->FindItemByPosition(6)->GetSubMenu()->GetMenuItemCount(), 5u);
+    EXPECT_EQ(file->FindItemByPosition(7)->GetSubMenu()->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(6)->GetId(), menus::kViewsSubmenuId);
+    // The two KVR entries are different items.
+    EXPECT_NE(bar->FindItem(7), bar->FindItem(8));
+}
+
+TEST(MenuBar, LabelShortcutsOfShowHideAndGroup) {
+    kvtest::Driver d;
+    const struct {
+        int id;
+        int flags;
+        int key;
+    } cases[] = {{103, wxACCEL_CTRL, 'T'}, {104, wxACCEL_CTRL, 'L'}, {97, wxACCEL_CTRL, 'G'},
+                 {46, wxACCEL_NORMAL, WXK_DELETE}, {53, wxACCEL_NORMAL, WXK_F9}, {55, wxACCEL_NORMAL, WXK_F8},
+                 {0, wxACCEL_CTRL, 'Q'}};
+    for (const auto& c : cases) {
+        std::unique_ptr<wxAcceleratorEntry> accel(d.Frame().GetMenuBar()->FindItem(c.id)->GetAccel());
+        ASSERT_TRUE(accel) << c.id;
+        EXPECT_EQ(accel->GetFlags(), c.flags) << c.id;
+        EXPECT_EQ(accel->GetKeyCode(), c.key) << c.id;
+    }
+}
+
+TEST(Toolbar, TwentyNinePositionsWithTheSwatchAt12AndThePlaneToolAt17) {
+    kvtest::Driver d;
+    wxToolBar* toolbar = d.Frame().GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(toolbar->GetToolsCount(), static_cast<size_t>(menus::kToolbarPositions));
+    int separators = 0;
+    for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
+        separators += toolbar->GetToolByPos(static_cast<int>(i))->IsSeparator() ? 1 : 0;
+    EXPECT_EQ(separators, 5);
+    EXPECT_TRUE(toolbar->GetToolByPos(28)->IsSeparator());
+    EXPECT_EQ(toolbar->GetToolPos(menus::kColorId), menus::kColorToolPosition);
+    EXPECT_EQ(toolbar->GetToolPos(menus::kPlaneCycleId), menus::kPlaneToolPosition);
+    EXPECT_EQ(toolbar->GetToolShortHelp(menus::kPlaneCycleId), "Plane XY (F12)");
+    EXPECT_EQ(toolbar->FindById(menus::kPlaneCycleId)->GetLabel(), "Plane XY");
+    const wxImage swatch = toolbar->FindById(menus::kColorId)->GetNormalBitmap().ConvertToImage();
+    EXPECT_EQ(swatch.GetWidth(), 16);
+    EXPECT_EQ(wxColour(swatch.GetRed(8, 8), swatch.GetGreen(8, 8), swatch.GetBlue(8, 8)), wxColour(128, 128, 255));
+    for (const int id : {11, 16, 44, 45, 71, 70, 72, 40}) EXPECT_TRUE(toolbar->FindById(id)->GetNormalBitmap().IsOk());
+}
+
+TEST(MenuWords, EveryWordItemRunsItsKeywordThroughTheEngine) {
+    kvtest::Driver d;
+    std::set<int> codes;
+    for (size_t i = 0; i < menus::ItemCount(); ++i)
+        if (const char* word = menus::Items()[i].word) {
+            const int code = CodeOf(d, word);
+            ASSERT_GE(code, 0) << word;
+            codes.insert(code);
+        }
+    CodeProbe probe(codes);
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (!item.word || item.place >= menus::kMenuBar) continue;
+        probe.ran.clear();
+        SendMenu(d.Frame(), item.id);
+        ASSERT_EQ(probe.ran.size(), 1u) << item.word;
+        EXPECT_EQ(probe.ran[0], CodeOf(d, item.word)) << item.word;
+    }
+}
+
+TEST(MenuWords, AWordItemDuringACommandIsThatCommandsNextWord) {
+    kvtest::Driver d;
+    const int line = CodeOf(d, "line");
+    std::vector<wxString> seen;
+    cmds::SetCodeAction(line, [&seen](cmds& engine) { seen.push_back(engine.m_dataWord); });
+    SendMenu(d.Frame(), 16);
+    SendMenu(d.Frame(), 54);  // slice, while line runs
+    cmds::SetCodeAction(line, nullptr);
+    d.Engine().EndCommand();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "BlankCommand");
+    EXPECT_EQ(seen[1], "slice");
+}
+
+TEST(MenuHandlers, OrthoAndTheSnapPopupIdsReachTheirHandlers) {
+    kvtest::Driver d;
+    SendMenu(d.Frame(), 55);
+    EXPECT_EQ(d.Frame().orthoMode, 1);
+    EXPECT_EQ(d.LastLine(), "'ortho");
+    const struct {
+        int id, mode;
+    } snaps[] = {{107, 1}, {108, 2}, {111, 5}};
+    for (const auto& s : snaps) {
+        SendMenu(d.Frame(), s.id);
+        EXPECT_EQ(d.Engine().m_snapMode, s.mode);
+    }
+}
+
+TEST(Accelerators, EachKeyReachesItsId) {
+    kvtest::Driver d;
+    const wxAcceleratorTable* table = d.Frame().GetAcceleratorTable();
+    ASSERT_TRUE(table && table->IsOk());
+    const struct {
+        int key;
+        bool ctrl;
+        int id;
+    } keys[] = {{WXK_ESCAPE, false, 68}, {WXK_DELETE, false, 46}, {WXK_F12, false, 56},
+                {'Q', true, 0},          {WXK_F9, false, 53},     {WXK_F8, false, 55}};
+    for (const auto& k : keys) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = k.key;
+        key.m_controlDown = k.ctrl;
+        EXPECT_EQ(table->GetCommand(key), k.id) << k.key;
+    }
+}
+
+TEST(Accelerators, EscF8F9AndDeleteRunTheirActions) {
+    kvtest::Driver d;
+    CodeProbe probe({CodeOf(d, "'snap"), CodeOf(d, "erase")});
+    const wxAcceleratorTable* table = d.Frame().GetAcceleratorTable();
+    auto press = [&](int code) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        SendMenu(d.Frame(), table->GetCommand(key));
+    };
+    press(WXK_F8);
+    EXPECT_EQ(d.Frame().orthoMode, 1);
+    press(WXK_F9);
+    press(WXK_DELETE);
+    EXPECT_EQ(probe.ran, (std::vector<int>{CodeOf(d, "'snap"), CodeOf(d, "erase")}));
+    d.Frame().commandInput->ChangeValue("12");
+    press(WXK_ESCAPE);
+    EXPECT_EQ(d.Frame().commandInput->GetValue(), "");
+}
+
+TEST(MenuStates, ItemsWithoutTheirActionAreDisabled) {
+    kvtest::Driver d;
+    wxMenuBar* bar = d.Frame().GetMenuBar();
+    // Handlers of this window are on; file commands are not in the program yet.
+    EXPECT_TRUE(bar->IsEnabled(55));
+    EXPECT_TRUE(bar->IsEnabled(95));
+    EXPECT_TRUE(bar->IsEnabled(0));
+    for (int id : {3, 4, 5, 6, 7, 8, 9, 10}) EXPECT_EQ(bar->IsEnabled(id), d.Frame().ItemAvailable(id)) << id;
+    // A word item is on exactly when the engine has its command.
+    const bool lineBuilt = cmds::HasAction(CodeOf(d, "line"));
+    EXPECT_EQ(bar->IsEnabled(16), lineBuilt);
+    EXPECT_EQ(d.Frame().GetToolBar()->GetToolEnabled(16), lineBuilt);
+}
+
+TEST(HelpOnline, OpensTheProgramsAddressAndReportsAFailure) {
+    kvtest::Driver d;
+    kvtest::Script().browserResults = {true, false};
+    kvtest::Script().messageAnswers = {wxOK};
+    SendMenu(d.Frame(), 95);
+    EXPECT_TRUE(kvtest::Script().shown.empty());
+    SendMenu(d.Frame(), 95);
+    ASSERT_EQ(kvtest::Script().shown.size(), 1u);
+    EXPECT_EQ(kvtest::Script().shown[0].message, "Failed to open URL");
+    EXPECT_EQ(kvtest::Script().shown[0].caption, "Fatal error");
+    EXPECT_TRUE(kvtest::Script().shown[0].style & wxICON_ERROR);
+}
+
+}  // namespace
