@@ -1,0 +1,268 @@
+// Tests of the frame commands reached from the toolbar and keys: Esc, the colour
+// tool, the three popups, the plane tool, the viewport properties dialog (its
+// numbers in the C locale) and the Spanish texts of every item.
+#include <gtest/gtest.h>
+#include <wx/intl.h>
+#include <wx/toolbar.h>
+
+#include <clocale>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "mainwin/menu_items.h"
+#include "mainwin/my_app.h"
+#include "support/driver.h"
+#include "support/scripted_modal.h"
+#include "view/viewprop.h"
+
+namespace {
+
+void SendMenu(CadForm& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
+int CodeOf(kvtest::Driver& d, const char* word) { return d.Engine().m_keywords[wxGetTranslation(word)]; }
+
+// A stand-in for a drawing command: runs until it is cancelled.
+class RunsUntilCancelled {
+public:
+    explicit RunsUntilCancelled(int code) : code_(code) {
+        cmds::SetCodeAction(code_, [this](cmds& engine) {
+            words.push_back(engine.m_dataWord);
+            if (engine.m_dataWord == wxGetTranslation("**Cancel**")) engine.EndCommand();
+        });
+    }
+    ~RunsUntilCancelled() { cmds::SetCodeAction(code_, nullptr); }
+    std::vector<wxString> words;
+
+private:
+    int code_;
+};
+
+TEST(Cancel, EscDuringALineCommandCancelsItAndClearsTheInputLine) {
+    kvtest::Driver d;
+    RunsUntilCancelled line(CodeOf(d, "line"));
+    SendMenu(d.Frame(), 16);
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    d.Frame().commandInput->ChangeValue("3,4");
+    SendMenu(d.Frame(), menus::kCancelId);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    EXPECT_EQ(line.words.back(), "**Cancel**");
+    EXPECT_EQ(d.Frame().commandInput->GetValue(), "");
+    EXPECT_EQ(d.Prompt(), "Command:");
+}
+
+wxColour SwatchColour(CadForm& frame) {
+    wxToolBar* toolbar = frame.GetToolBar();
+    const wxImage image = toolbar->FindById(menus::kColorId)->GetNormalBitmap().ConvertToImage();
+    return wxColour(image.GetRed(3, 3), image.GetGreen(3, 3), image.GetBlue(3, 3));
+}
+
+TEST(ColorTool, AChosenColourBecomesTheDrawingColourAndTheSwatch) {
+    kvtest::Driver d;
+    kvtest::Script().colours = {wxColour(255, 0, 0), wxColour()};
+    SendMenu(d.Frame(), menus::kColorId);
+    // The dialog starts at the current colour truncated: 0.5 gives 127.
+    ASSERT_EQ(kvtest::Script().colourPresets.size(), 1u);
+    EXPECT_EQ(kvtest::Script().colourPresets[0], wxColour(127, 127, 255));
+    EXPECT_TRUE(PointEquals(d.Frame().currentColor, {1, 0, 0}));
+    EXPECT_TRUE(PointEquals(*d.Engine().m_drawColour, {1, 0, 0}));
+    EXPECT_EQ(SwatchColour(d.Frame()), wxColour(255, 0, 0));
+    EXPECT_EQ(d.Frame().GetToolBar()->GetToolPos(menus::kColorId), menus::kColorToolPosition);
+    EXPECT_EQ(d.Frame().GetToolBar()->GetToolsCount(), static_cast<size_t>(menus::kToolbarPositions));
+    // Cancel changes neither the colour nor the swatch.
+    SendMenu(d.Frame(), menus::kColorId);
+    EXPECT_EQ(kvtest::Script().colourPresets[1], wxColour(255, 0, 0));
+    EXPECT_TRUE(PointEquals(d.Frame().currentColor, {1, 0, 0}));
+    EXPECT_EQ(SwatchColour(d.Frame()), wxColour(255, 0, 0));
+}
+
+TEST(Popups, EachShowsItsEntriesInOrderWithPictures) {
+    kvtest::Driver d;
+    kvtest::Script().popupChoices = {wxID_NONE, wxID_NONE, wxID_NONE};
+    SendMenu(d.Frame(), menus::kNormalsPopupId);
+    SendMenu(d.Frame(), menus::kSnapPopupId);
+    SendMenu(d.Frame(), menus::kViewsPopupId);
+    const auto& popups = kvtest::Script().popups;
+    ASSERT_EQ(popups.size(), 3u);
+    const std::vector<std::vector<std::pair<int, const char*>>> expected = {
+        {{64, "&Flip"}, {65, "&Switch"}, {66, "&Normal Triangle"}, {67, "&Mean Normals"}},
+        {{107, "&EndPoint"}, {108, "&MidPoint"}, {111, "&Nearest"}},
+        {{32, "&Top"}, {33, "&Right"}, {34, "&Front"}, {35, "&Isometric"}},
+    };
+    for (size_t p = 0; p < 3; ++p) {
+        ASSERT_EQ(popups[p].size(), expected[p].size());
+        for (size_t i = 0; i < expected[p].size(); ++i) {
+            EXPECT_EQ(popups[p][i].id, expected[p][i].first);
+            EXPECT_EQ(popups[p][i].label, expected[p][i].second);
+            EXPECT_TRUE(popups[p][i].hasPicture) << popups[p][i].label;
+        }
+    }
+    EXPECT_EQ(popups[1][0].help, "End Point");
+    // Closing without a choice changed nothing.
+    EXPECT_EQ(d.Engine().m_snapMode, kSnapOff);
+}
+
+TEST(Popups, AChosenEntryRunsWhatTheSameIdRunsFromTheMenu) {
+    kvtest::Driver d;
+    const int flip = CodeOf(d, "flip"), mnormals = CodeOf(d, "mnormals");
+    std::vector<int> ran;
+    cmds::SetCodeAction(flip, [&ran, flip](cmds& e) { ran.push_back(flip); e.EndCommand(); });
+    cmds::SetCodeAction(mnormals, [&ran, mnormals](cmds& e) { ran.push_back(mnormals); e.EndCommand(); });
+    kvtest::Script().popupChoices = {64, 67, 108, 111, 107};
+    SendMenu(d.Frame(), menus::kNormalsPopupId);
+    SendMenu(d.Frame(), menus::kNormalsPopupId);
+    cmds::SetCodeAction(flip, nullptr);
+    cmds::SetCodeAction(mnormals, nullptr);
+    EXPECT_EQ(ran, (std::vector<int>{flip, mnormals}));
+    const int modes[] = {kSnapMid, kSnapNearest, kSnapEnd};
+    for (int mode : modes) {
+        SendMenu(d.Frame(), menus::kSnapPopupId);
+        EXPECT_EQ(d.Engine().m_snapMode, mode);
+    }
+}
+
+TEST(PlaneTool, FollowsTheWorkingPlaneAtItsPosition) {
+    kvtest::Driver d;
+    wxToolBar* toolbar = d.Frame().GetToolBar();
+    const struct {
+        int plane;
+        const char* tip;
+        const char* status;
+    } planes[] = {{0, "Plane YZ", "Plane YZ (F12)"}, {1, "Plane XZ", "Plane XZ (F12)"}, {2, "Plane XY", "Plane XY (F12)"}};
+    for (const auto& p : planes) {
+        d.Frame().workPlane = p.plane;
+        d.Frame().ShowWorkPlaneTool();
+        EXPECT_EQ(toolbar->GetToolPos(menus::kPlaneCycleId), menus::kPlaneToolPosition);
+        EXPECT_EQ(toolbar->GetToolShortHelp(menus::kPlaneCycleId), p.tip);
+        EXPECT_EQ(toolbar->GetToolLongHelp(menus::kPlaneCycleId), p.status);
+        EXPECT_EQ(toolbar->FindById(menus::kPlaneCycleId)->GetLabel(), "");
+        EXPECT_EQ(toolbar->GetToolsCount(), static_cast<size_t>(menus::kToolbarPositions));
+    }
+}
+
+// Fills the dialog's controls as a user would, then presses OK or Cancel.
+std::function<int(wxDialog&)> Answer(const wxString& size, const wxString& nearPlane, const wxString& farPlane,
+                                     int shade, bool normals, bool ok) {
+    return [=](wxDialog& dialog) {
+        auto& v = dynamic_cast<Viewprop&>(dialog);
+        v.m_normalSizeText->ChangeValue(size);
+        v.m_nearText->ChangeValue(nearPlane);
+        v.m_farText->ChangeValue(farPlane);
+        v.m_shadeModeBox->SetSelection(shade);
+        v.m_showNormalsCheck->SetValue(normals);
+        wxCommandEvent press(wxEVT_BUTTON, ok ? wxID_OK : wxID_CANCEL);
+        v.ProcessWindowEvent(press);
+        return v.GetReturnCode();
+    };
+}
+
+TEST(Viewprop, ShowsTheViewportsSettingsAndWritesThemBackOnOk) {
+    kvtest::Driver d;
+    ViewSettings settings;
+    wxString shown[3];
+    int shownShade = -1;
+    bool shownNormals = true;
+    kvtest::Script().dialogs.push_back([&](wxDialog& dialog) {
+        auto& v = dynamic_cast<Viewprop&>(dialog);
+        shown[0] = v.m_normalSizeText->GetValue();
+        shown[1] = v.m_nearText->GetValue();
+        shown[2] = v.m_farText->GetValue();
+        shownShade = v.m_shadeModeBox->GetSelection();
+        shownNormals = v.m_showNormalsCheck->GetValue();
+        return Answer("0.25x", "", "12,5", 2, true, true)(dialog);
+    });
+    ASSERT_TRUE(viewprop::Edit(&d.Frame(), settings));
+    EXPECT_EQ(shown[0], "0.500000");
+    EXPECT_EQ(shown[1], "-1000.000000");
+    EXPECT_EQ(shown[2], "1000.000000");
+    EXPECT_EQ(shownShade, 1);
+    EXPECT_FALSE(shownNormals);
+    // Leading numbers count; an empty field gives 0; a comma ends the number.
+    EXPECT_EQ(settings.normalSize, 0.25);
+    EXPECT_EQ(settings.zNear, 0.0);
+    EXPECT_EQ(settings.zFar, 12.0);
+    EXPECT_EQ(settings.shadeMode, 2);
+    EXPECT_EQ(settings.showNormals, 1);
+}
+
+TEST(Viewprop, CancelKeepsEverythingAlsoAChosenBackground) {
+    kvtest::Driver d;
+    ViewSettings settings;
+    kvtest::Script().colours = {wxColour(10, 20, 30)};
+    kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
+        wxCommandEvent press(wxEVT_BUTTON, 10000);
+        dialog.ProcessWindowEvent(press);
+        EXPECT_EQ(dynamic_cast<Viewprop&>(dialog).m_backColorButton->GetBackgroundColour(), wxColour(10, 20, 30));
+        return Answer("9", "9", "9", 0, true, false)(dialog);
+    });
+    EXPECT_FALSE(viewprop::Edit(&d.Frame(), settings));
+    EXPECT_EQ(settings.normalSize, 0.5);
+    EXPECT_EQ(settings.shadeMode, 1);
+    EXPECT_TRUE(PointEquals(settings.backColor, {0, 0, 0}));
+    // The same colour with OK reaches the settings.
+    kvtest::Script().colours = {wxColour(255, 0, 51)};
+    kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
+        wxCommandEvent press(wxEVT_BUTTON, 10000);
+        dialog.ProcessWindowEvent(press);
+        return Answer("0.5", "-1000", "1000", 1, false, true)(dialog);
+    });
+    EXPECT_TRUE(viewprop::Edit(&d.Frame(), settings));
+    EXPECT_TRUE(PointEquals(settings.backColor, {1, 0, 0.2}));
+}
+
+// A locale whose decimal separator is a comma must not change the dialog's numbers.
+TEST(Viewprop, NumbersStayInTheCLocaleUnderADecimalComma) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "es_ES.UTF-8")) GTEST_SKIP() << "es_ES locale missing";
+    EXPECT_EQ(viewprop::FormatNumber(0.5), "0.500000");
+    EXPECT_EQ(viewprop::FormatNumber(-1000), "-1000.000000");
+    EXPECT_EQ(viewprop::ReadNumber("0.5"), 0.5);
+    EXPECT_EQ(viewprop::ReadNumber("1e-3"), 0.001);
+    std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+// Every label, help text, tooltip and title of the items has a Spanish entry.
+TEST(SpanishTexts, EveryItemTextHasAnEntry) {
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/")) + "/data/po/lan_es.po";
+    std::ifstream in(source);
+    ASSERT_TRUE(in) << source;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::set<std::string> ids;
+    const std::string po = text.str();
+    const std::regex msgid("\nmsgid \"(.*)\"\n");
+    for (std::sregex_iterator it(po.begin(), po.end(), msgid), end; it != end; ++it) ids.insert((*it)[1]);
+    auto escaped = [](std::string s) {
+        for (size_t p = s.find('\t'); p != std::string::npos; p = s.find('\t', p)) s.replace(p, 1, "\\t");
+        return s;
+    };
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const menus::Item& item = menus::Items()[i];
+        for (const char* t : {item.label, item.help}) {
+            if (t == nullptr || *t == 0) continue;
+            EXPECT_TRUE(ids.count(escaped(t))) << t;
+        }
+    }
+    for (const char* t : {"Settings", "Group Names", "About", "Help", "Failed to open URL", "Set Texture Files", "Color",
+                          "Plane YZ", "Plane YZ (F12)", "Plane XZ", "Plane XZ (F12)", "Viewport Properties", "OK",
+                          "Cancel", "Show Normals", "Shade Mode", "Wireframe", "Smooth", "Hide", "BackGround Color",
+                          "Normal size", "Near depth clipping plane", "Far depth clipping plane"})
+        EXPECT_TRUE(ids.count(t)) << t;
+}
+
+TEST(SpanishTexts, MenusAndToolsShowTheCatalogue) {
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    kvtest::Driver d;
+    EXPECT_EQ(d.Frame().GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("&Archivo"));
+    EXPECT_EQ(d.Frame().GetMenuBar()->FindItem(16)->GetItemLabel(), wxString::FromUTF8("&Línea"));
+    EXPECT_EQ(d.Frame().GetToolBar()->GetToolShortHelp(menus::kPlaneCycleId), "Plano XY (F12)");
+}
+
+}  // namespace
