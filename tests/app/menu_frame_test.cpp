@@ -56,6 +56,17 @@ TEST(Cancel, EscDuringALineCommandCancelsItAndClearsTheInputLine) {
     EXPECT_EQ(d.Prompt(), "Command:");
 }
 
+TEST(Cancel, EscEndsTheRealLineCommandAfterItsFirstPoint) {
+    kvtest::Driver d;
+    SendMenu(d.Frame(), 16);
+    d.Point(0, 0, 0);
+    ASSERT_EQ(d.Engine().m_commandActive, 1);
+    SendMenu(d.Frame(), menus::kCancelId);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    EXPECT_EQ(d.Frame().lines.GetCount(), 0u);
+    EXPECT_EQ(d.Prompt(), "Command:");
+}
+
 wxColour SwatchColour(CadForm& frame) {
     wxToolBar* toolbar = frame.GetToolBar();
     const wxImage image = toolbar->FindById(menus::kColorId)->GetNormalBitmap().ConvertToImage();
@@ -74,6 +85,14 @@ TEST(ColorTool, AChosenColourBecomesTheDrawingColourAndTheSwatch) {
     EXPECT_EQ(SwatchColour(d.Frame()), wxColour(255, 0, 0));
     EXPECT_EQ(d.Frame().GetToolBar()->GetToolPos(menus::kColorId), menus::kColorToolPosition);
     EXPECT_EQ(d.Frame().GetToolBar()->GetToolsCount(), static_cast<size_t>(menus::kToolbarPositions));
+    // The next line takes the colour.
+    SendMenu(d.Frame(), 16);
+    d.Point(0, 0, 0);
+    d.Point(1, 0, 0);
+    d.Esc();
+    ASSERT_EQ(d.Frame().lines.GetCount(), 1u);
+    EXPECT_TRUE(PointEquals(d.Frame().lines[0].color0, {1, 0, 0}));
+    EXPECT_TRUE(PointEquals(d.Frame().lines[0].color1, {1, 0, 0}));
     // Cancel changes neither the colour nor the swatch.
     SendMenu(d.Frame(), menus::kColorId);
     EXPECT_EQ(kvtest::Script().colourPresets[1], wxColour(255, 0, 0));
@@ -263,6 +282,77 @@ TEST(SpanishTexts, MenusAndToolsShowTheCatalogue) {
     EXPECT_EQ(d.Frame().GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("&Archivo"));
     EXPECT_EQ(d.Frame().GetMenuBar()->FindItem(16)->GetItemLabel(), wxString::FromUTF8("&Línea"));
     EXPECT_EQ(d.Frame().GetToolBar()->GetToolShortHelp(menus::kPlaneCycleId), "Plano XY (F12)");
+}
+
+}  // namespace
+
+#include "support/view_support.h"
+#include "support/wx_harness.h"
+#include "view/gl_app.h"
+
+namespace {
+
+// Viewport Properties changes the active viewport only: its shade mode and its
+// cleared background, read back from its pixels; the other keeps black.
+TEST(ViewportProperties, ChangeTheActiveViewportOnly) {
+    kvtest::Driver d;
+    SendMenu(d.Frame(), menus::kNewViewportId);
+    GLAppArea* active = kvtest::ShowViewport(d);
+    ASSERT_NE(active, nullptr);
+    GLAppArea* other = nullptr;
+    for (GLApp* frame : d.Frame().viewports)
+        if (frame->m_canvas != active) other = frame->m_canvas;
+    ASSERT_NE(other, nullptr);
+    kvtest::Script().colours = {wxColour(255, 0, 0)};
+    kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
+        wxCommandEvent press(wxEVT_BUTTON, 10000);
+        dialog.ProcessWindowEvent(press);
+        return Answer("2.5", "-50", "50", 0, true, true)(dialog);
+    });
+    SendMenu(d.Frame(), menus::kViewportPropertiesId);
+    EXPECT_EQ(active->m_shadeMode, 0);
+    EXPECT_EQ(active->m_showNormals, 1);
+    EXPECT_EQ(active->m_normalSize, 2.5);
+    EXPECT_EQ(active->m_zNear, -50.0);
+    EXPECT_EQ(active->m_zFar, 50.0);
+    EXPECT_EQ(other->m_shadeMode, 1);
+    EXPECT_EQ(other->m_normalSize, 0.5);
+    kvtest::RenderNow(active);
+    EXPECT_EQ(kvtest::PixelAt(active, 2, 2), (std::array<int, 3>{255, 0, 0}));
+    for (int i = 0; i < 200 && !other->MakeCurrent(); ++i) kvtest::PumpEvents();
+    if (!other->m_glReady && other->MakeCurrent()) other->InitGL();
+    kvtest::RenderNow(other);
+    EXPECT_EQ(kvtest::PixelAt(other, 2, 2), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(ViewportProperties, CancelChangesNothing) {
+    kvtest::Driver d;
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    kvtest::Script().dialogs.push_back(Answer("7", "7", "7", 2, true, false));
+    SendMenu(d.Frame(), menus::kViewportPropertiesId);
+    EXPECT_EQ(canvas->m_shadeMode, 1);
+    EXPECT_EQ(canvas->m_normalSize, 0.5);
+    EXPECT_EQ(canvas->m_zFar, 1000.0);
+}
+
+}  // namespace
+
+#include <GL/gl.h>
+
+namespace {
+
+TEST(Popups, TopFromTheViewsPopupIsViewTopOfTheMenu) {
+    kvtest::Driver d;
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetPredefinedView(2);
+    kvtest::Script().popupChoices = {32};
+    SendMenu(d.Frame(), menus::kViewsPopupId);
+    ASSERT_TRUE(canvas->MakeCurrent());
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }
 
 }  // namespace
