@@ -132,9 +132,10 @@ void GLAppArea::DrawWindowBand(VertexSink&, int w, int h) {
     glLoadIdentity();
     const int x = m_band[0], y = m_band[1], bw = m_band[2], bh = m_band[3];
     const int px[5][2] = {{x, y}, {x, y + bh - 1}, {x + bw - 1, y + bh - 1}, {x + bw - 1, y}, {x, y}};
-    // One strip, so the stipple runs on around the corners.
+    // One strip, so the stipple runs on around the corners; through pixel centres,
+    // so each edge lands on the row or column it names whatever the canvas size.
     glBegin(GL_LINE_STRIP);
-    for (const auto& p : px) glVertex3d(2.0 * p[0] / w - 1, 1 - 2.0 * p[1] / h, 0);
+    for (const auto& p : px) glVertex3d(2.0 * (p[0] + 0.5) / w - 1, 1 - 2.0 * (p[1] + 0.5) / h, 0);
     glEnd();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
