@@ -72,6 +72,8 @@ public:
     FlaggedPoint HitGrip(int x, int y, int halfWidth, int halfHeight);
     void SnapToEntity(int kind, int index, int x, int y);
     void SelectWindow();
+    // The state word of a document entity, or null when kind or index names none.
+    int32_t* EntityStateOf(int kind, int index);
 
     // Mouse (mouse.cpp).
     void OnLeftDown(wxMouseEvent& event);
@@ -79,6 +81,8 @@ public:
     void OnLeftUp(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
+    // Sends the word of a popup item (ids 76 to 89); other ids send nothing.
+    void SendPopupWord(int id);
 
     // Event senders: each reaches the main window before it returns.
     void PrintLine(const wxString& text);
