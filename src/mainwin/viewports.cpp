@@ -5,6 +5,7 @@
 #include "mainwin/cad_form.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
+#include "view/view_text.h"
 
 GLAppArea* CadForm::ActiveCanvas() {
     auto* child = dynamic_cast<GLApp*>(GetActiveChild());
@@ -17,7 +18,7 @@ GLAppArea* CadForm::ActiveCanvas() {
 void CadForm::OnNewViewport(wxCommandEvent&) {
     commands->RunWord(wxGetTranslation("**Cancel**"));
     ClearInputLine();
-    const wxString title = wxString::Format(wxGetTranslation("Viewport-%d"), static_cast<int>(viewports.size()) + 1);
+    const wxString title = viewtext::FormatInts("Viewport-%d", {static_cast<int>(viewports.size()) + 1});
     auto* frame = new GLApp(this, title, &commands->m_textureNames, wxPoint(10, 10), wxSize(300, 300),
                             wxDEFAULT_FRAME_STYLE, &viewports);
     frame->Show();

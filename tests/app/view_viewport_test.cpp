@@ -11,6 +11,8 @@
 #include "support/wx_harness.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
+#include "view/view_text.h"
+#include "mainwin/my_app.h"
 
 namespace {
 
@@ -151,6 +153,24 @@ TEST(ViewViewport, UnrealisedCanvasTakesNoGlCalls) {
     c->ZoomAll();
     EXPECT_DOUBLE_EQ(c->m_viewScale, 0.5);
     EXPECT_EQ(c->m_glReady, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The viewport's title and history lines in Spanish; the numbers of the
+// checked formats fill the translated text.
+TEST(ViewViewport, SpanishTitlesAndMessages) {
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    kvtest::Driver d;
+    EXPECT_EQ(d.Frame().viewports.front()->GetTitle(), "Vista-1");
+    d.Frame().OnNewViewport(*d.Frame().nullEvent);
+    EXPECT_EQ(d.Frame().viewports.back()->GetTitle(), "Vista-2");
+    EXPECT_EQ(d.LastLine(), "--Nueva vista--");
+    EXPECT_EQ(viewtext::FormatInts("Selected %d line(s)", {3}), "Seleccionadas 3 línea(s)");
+    EXPECT_EQ(viewtext::Coordinates(1.5, -2, 0), "X1.500000,Y-2.000000,Z0.000000");
 }
 
 }  // namespace
