@@ -290,4 +290,27 @@ TEST_F(ViewRender, RubberRectangleSpansAnchorAndCursorEvenWithOrtho) {
     EXPECT_TRUE(PointEquals(v[5], Point3{1, 4, 0}));
 }
 
+TEST_F(ViewRender, TextureProjectionPreviewComputesCoordinatesFromTheCursor) {
+    d.Frame().triangles.Add(new CadTriangle(Triangle({1, 2, 3}, {4, 2, 3}, {1, 5, 3}, {1, 1, 1})));
+    d.Frame().triangles[0].state = kStateSelected;
+    d.Frame().selection.Add(new SelItem{kSelTriangle, 0});
+    d.Engine().m_texPreview = 1;
+    d.Engine().m_previewAxes = 2;
+    d.Engine().m_previewScale[0] = 2;
+    d.Engine().m_previewScale[1] = 0.5;
+    d.Engine().m_cursorPoint = {{1, 1, 0}, 0};
+    RecordingSink sink;
+    c->MakeCurrent();
+    c->RenderScene(sink);
+    std::vector<std::pair<float, float>> uv;
+    for (const SinkEvent& e : sink.Events())
+        if (e.kind == SinkEvent::kTexCoord) uv.emplace_back(e.s, e.t);
+    // Smooth mode draws the selected triangle tinted first, then the preview.
+    ASSERT_EQ(uv.size(), 6u);
+    EXPECT_FLOAT_EQ(uv[3].first, 2 * 1 - 1);
+    EXPECT_FLOAT_EQ(uv[3].second, 0.5f * 2 - 1);
+    EXPECT_FLOAT_EQ(uv[4].first, 2 * 4 - 1);
+    EXPECT_FLOAT_EQ(uv[5].second, 0.5f * 5 - 1);
+}
+
 }  // namespace

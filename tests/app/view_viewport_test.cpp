@@ -174,3 +174,15 @@ TEST(ViewViewport, SpanishTitlesAndMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewViewport, ActivationHandsTheFocusToTheInputLine) {
+    kvtest::Driver d;
+    d.ClearEvents();
+    wxActivateEvent e(wxEVT_ACTIVATE, false);
+    d.Frame().viewports.front()->OnActivate(e);
+    EXPECT_EQ(d.EventsOf(EVT_CAD_FOCUS_INPUT).size(), 1u);
+}
+
+}  // namespace
