@@ -356,3 +356,121 @@ TEST(Popups, TopFromTheViewsPopupIsViewTopOfTheMenu) {
 }
 
 }  // namespace
+
+#include "mainwin/frame_dialogs.h"
+
+namespace {
+
+// Registers a stand-in dialog for one test and removes it afterwards.
+struct FakeDialogs {
+    FakeDialogs() {
+        for (int w = 0; w < framedialogs::kCount; ++w)
+            framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), [this](CadForm& frame, const wxString& title) {
+                titles.push_back(title);
+                wxTopLevelWindow* window = titles.back() == "Help"
+                                               ? static_cast<wxTopLevelWindow*>(new wxFrame(nullptr, wxID_ANY, title))
+                                               : new wxDialog(&frame, wxID_ANY, title);
+                windows.push_back(window);
+                if (window->GetParent() == nullptr) helpWindows.push_back(window);
+                return window;
+            });
+    }
+    ~FakeDialogs() {
+        for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), {});
+        framedialogs::SetTextureFilesDialog({});
+        // The modal dialogs went with their handlers; the parentless help windows stay.
+        for (wxTopLevelWindow* window : helpWindows) window->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    std::vector<wxString> titles;
+    std::vector<wxTopLevelWindow*> windows;
+    std::vector<wxTopLevelWindow*> helpWindows;
+};
+
+TEST(FrameDialogs, ItemsOpenTheirDialogOnceItIsInTheProgram) {
+    FakeDialogs fake;
+    kvtest::Driver d;
+    for (int id : {menus::kSettingsId, menus::kGroupNamesId, menus::kAboutId, menus::kHelpId})
+        EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(id)) << id;
+    kvtest::Script().dialogs = {[](wxDialog&) { return 1; }, [](wxDialog&) { return 0; }, [](wxDialog&) { return 1; }};
+    SendMenu(d.Frame(), menus::kSettingsId);
+    SendMenu(d.Frame(), menus::kGroupNamesId);
+    SendMenu(d.Frame(), menus::kAboutId);
+    SendMenu(d.Frame(), menus::kHelpId);
+    SendMenu(d.Frame(), menus::kHelpId);
+    EXPECT_EQ(fake.titles, (std::vector<wxString>{"Settings", "Group Names", "About", "Help", "Help"}));
+    // Modal dialogs are gone when their handler returns; each Help opens one more window.
+    EXPECT_TRUE(kvtest::Script().dialogs.empty());
+    EXPECT_TRUE(fake.windows[3]->IsShown());
+    EXPECT_TRUE(fake.windows[4]->IsShown());
+    EXPECT_EQ(fake.windows[3]->GetParent(), nullptr);
+}
+
+TEST(FrameDialogs, WithoutTheirDialogTheItemsAreDisabledAndDoNothing) {
+    kvtest::Driver d;
+    for (int id : {menus::kSettingsId, menus::kGroupNamesId, menus::kAboutId, menus::kHelpId, menus::kTextureFilesId}) {
+        EXPECT_FALSE(d.Frame().GetMenuBar()->IsEnabled(id)) << id;
+        SendMenu(d.Frame(), id);  // no unscripted modal
+    }
+}
+
+TEST(TextureFiles, OkReplacesTheListInTheDialogsOrderAndCancelKeepsIt) {
+    FakeDialogs fake;
+    std::vector<wxString> folders, titles;
+    std::deque<std::pair<bool, wxArrayString>> answers;
+    framedialogs::SetTextureFilesDialog([&](CadForm&, const wxString& title, const wxArrayString&, const wxString& folder,
+                                            wxArrayString& result) {
+        titles.push_back(title);
+        folders.push_back(folder);
+        auto answer = answers.front();
+        answers.pop_front();
+        result = answer.second;
+        return answer.first;
+    });
+    kvtest::Driver d;
+    EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(menus::kTextureFilesId));
+    d.Engine().m_textureNames.Add("/t/a.png");
+    d.Engine().m_textureNames.Add("/t/b.png");
+    wxArrayString kept;
+    kept.Add("/t/c.png");
+    kept.Add("/t/b.png");
+    answers = {{false, kept}, {true, kept}};
+    SendMenu(d.Frame(), menus::kTextureFilesId);
+    ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
+    EXPECT_EQ(d.Engine().m_textureNames[0], "/t/a.png");
+    d.Frame().fileName.Assign("/models/ship/hull.kvr");
+    SendMenu(d.Frame(), menus::kTextureFilesId);
+    ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
+    EXPECT_EQ(d.Engine().m_textureNames[0], "/t/c.png");
+    EXPECT_EQ(d.Engine().m_textureNames[1], "/t/b.png");
+    // No document file: the dialog starts with an empty folder.
+    EXPECT_EQ(folders, (std::vector<wxString>{"", "/models/ship"}));
+    EXPECT_EQ(titles[0], "Set Texture Files");
+}
+
+TEST(Quit, CtrlQClosesTheMainWindowAtOnceWhileACommandRuns) {
+    kvtest::Driver d;
+    SendMenu(d.Frame(), 16);
+    d.Point(0, 0, 0);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'Q';
+    key.m_controlDown = true;
+    SendMenu(d.Frame(), d.Frame().GetAcceleratorTable()->GetCommand(key));
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(&d.Frame()));
+}
+
+TEST(PlaneTool, F12CyclesThePlaneAndTheToolFollows) {
+    kvtest::Driver d;
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_F12;
+    const int id = d.Frame().GetAcceleratorTable()->GetCommand(key);
+    const char* tips[] = {"Plane YZ", "Plane XZ", "Plane XY"};
+    for (int plane = 0; plane < 3; ++plane) {
+        SendMenu(d.Frame(), id);
+        EXPECT_EQ(d.Frame().workPlane, plane);
+        EXPECT_EQ(d.Frame().GetToolBar()->GetToolShortHelp(menus::kPlaneCycleId), tips[plane]);
+        EXPECT_EQ(d.Frame().GetToolBar()->GetToolPos(menus::kPlaneCycleId), menus::kPlaneToolPosition);
+    }
+}
+
+}  // namespace
