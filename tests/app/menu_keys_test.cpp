@@ -1,0 +1,48 @@
+// Real key presses through the X server: each shortcut acts exactly once, whether
+// it comes from the frame's accelerator table, a menu label or the input line.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include "support/driver.h"
+#include "support/view_support.h"
+#include "support/wx_harness.h"
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 40; ++i) {
+        kvtest::PumpEvents();
+        wxMilliSleep(5);
+    }
+}
+
+int Count(const std::vector<wxString>& lines, const wxString& text) {
+    int n = 0;
+    for (const wxString& line : lines) n += line == text ? 1 : 0;
+    return n;
+}
+
+TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
+    kvtest::Driver d;
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    d.Frame().Raise();
+    d.Frame().commandInput->SetFocus();
+    Settle();
+    d.ClearHistory();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F8);
+    Settle();
+    EXPECT_EQ(d.Frame().orthoMode, 1);
+    EXPECT_EQ(Count(d.History(), "'ortho"), 1);
+    keys.Char('t', wxMOD_CONTROL);
+    Settle();
+    EXPECT_EQ(d.Frame().displayFlags, kShowAll & ~kShowTriangles);
+    keys.Char('l', wxMOD_CONTROL);
+    Settle();
+    EXPECT_EQ(d.Frame().displayFlags & kShowLines, 0);
+    keys.Char(WXK_ESCAPE);
+    Settle();
+    EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
+}
+
+}  // namespace
