@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <functional>
+
 #include "support/driver.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
@@ -14,6 +16,15 @@ void Settle() {
         kvtest::PumpEvents();
         wxMilliSleep(5);
     }
+}
+
+// Keys reach the program through the X server: under load they may take a while.
+void WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        kvtest::PumpEvents();
+        wxMilliSleep(5);
+    }
+    Settle();
 }
 
 int Count(const std::vector<wxString>& lines, const wxString& text) {
@@ -31,17 +42,17 @@ TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
     d.ClearHistory();
     wxUIActionSimulator keys;
     keys.Char(WXK_F8);
-    Settle();
+    WaitFor([&] { return d.Frame().orthoMode == 1; });
     EXPECT_EQ(d.Frame().orthoMode, 1);
     EXPECT_EQ(Count(d.History(), "'ortho"), 1);
     keys.Char('t', wxMOD_CONTROL);
-    Settle();
+    WaitFor([&] { return (d.Frame().displayFlags & kShowTriangles) == 0; });
     EXPECT_EQ(d.Frame().displayFlags, kShowAll & ~kShowTriangles);
     keys.Char('l', wxMOD_CONTROL);
-    Settle();
+    WaitFor([&] { return (d.Frame().displayFlags & kShowLines) == 0; });
     EXPECT_EQ(d.Frame().displayFlags & kShowLines, 0);
     keys.Char(WXK_ESCAPE);
-    Settle();
+    WaitFor([&] { return Count(d.History(), "**Cancel**") > 0; });
     EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
 }
 
