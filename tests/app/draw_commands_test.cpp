@@ -547,3 +547,27 @@ TEST(LineCommand, ViewportPointsAndTypedPointsGiveTheSameDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandFrame, RememberedSettingsStartAtTheirValues) {
+    kvtest::Driver d;
+    const cmds& e = d.Engine();
+    const struct {
+        const char* name;
+        double value, expected;
+    } settings[] = {{"sphereDetail", double(e.m_sphereDetail), 4}, {"revolveAngle", e.m_revolveAngle, 360},
+                    {"revolveSegments", e.m_revolveSegments, 8},   {"arrayAngle", e.m_arrayAngle, 360},
+                    {"arrayItems", e.m_arrayItems, 8},             {"arrayPolar", double(e.m_arrayPolar), 1},
+                    {"arrayRectItems", double(e.m_arrayRectItems), 4}, {"boxLength", e.m_boxLength, 1},
+                    {"boxWidth", e.m_boxWidth, 1},                 {"boxHeight", e.m_boxHeight, 1},
+                    {"extrudeHeight", e.m_extrudeHeight, 1},       {"offsetDistance", e.m_offsetDistance, 1},
+                    {"textHeight", e.m_textHeight, 1},             {"texScaleU", e.m_texScaleU, 1},
+                    {"texScaleV", e.m_texScaleV, 1},               {"texSpherifyScale", e.m_texSpherifyScale, 1},
+                    {"wrapScale", e.m_wrapScale, 1},               {"wrapRotation", e.m_wrapRotation, 0},
+                    {"texyzAxis", double(e.m_texyzAxis), 0},       {"texyzTarget", double(e.m_texyzTarget), 0},
+                    {"copyMode", double(e.m_copyMode), 0}};
+    for (const auto& s : settings) EXPECT_EQ(s.value, s.expected) << s.name;
+}
+
+}  // namespace
