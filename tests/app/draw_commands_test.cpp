@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cmath>
+#include <string>
+
+#include <wx/intl.h>
 
 #include "commands/frame.h"
+#include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/view_support.h"
 
@@ -568,6 +573,36 @@ TEST(CommandFrame, RememberedSettingsStartAtTheirValues) {
                     {"texyzAxis", double(e.m_texyzAxis), 0},       {"texyzTarget", double(e.m_texyzTarget), 0},
                     {"copyMode", double(e.m_copyMode), 0}};
     for (const auto& s : settings) EXPECT_EQ(s.value, s.expected) << s.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Spanish prompts and messages, with their numbers still in the C locale even
+// under a decimal comma.
+TEST(DrawingCommands, SpanishPromptsKeepCLocaleNumbers) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+        std::setlocale(LC_NUMERIC, "es_ES.UTF-8");  // a decimal comma where available
+        kvtest::Driver d;
+        d.Word("poly");
+        EXPECT_EQ(d.Prompt(), "Precise el centro:");
+        d.Point(0, 0, 0);
+        d.Number(2.5);
+        EXPECT_EQ(d.LastLine(), "radio=2.500");
+        EXPECT_EQ(d.Prompt(), wxString::FromUTF8("Segmentos del polígono<8.00>:"));
+        d.Number(1e9);
+        EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Demasiados segmentos, como máximo 10000"));
+        d.Esc();
+        d.Word("box");
+        d.Point(0, 0, 0);
+        EXPECT_EQ(d.Prompt(), "Caja (largo):<1.000000>");
+        std::setlocale(LC_NUMERIC, before.c_str());
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 }  // namespace
