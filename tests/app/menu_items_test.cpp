@@ -240,3 +240,20 @@ TEST(HelpOnline, OpensTheProgramsAddressAndReportsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every picture a row names is a real PNG of the data tree, 16 x 16.
+TEST(MenuTable, EveryPictureExistsAsASixteenPixelPng) {
+    const char* planes[] = {"plxy", "plyz", "plxz"};
+    std::vector<const char*> names(std::begin(planes), std::end(planes));
+    for (size_t i = 0; i < menus::ItemCount(); ++i)
+        if (menus::Items()[i].picture) names.push_back(menus::Items()[i].picture);
+    for (const char* name : names) {
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(wxString(KV_DATA_DIR) + "/images/" + name + ".png", wxBITMAP_TYPE_PNG)) << name;
+        EXPECT_EQ(image.GetSize(), wxSize(16, 16)) << name;
+    }
+}
+
+}  // namespace
