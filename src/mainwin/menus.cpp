@@ -6,6 +6,10 @@
 #include <wx/toolbar.h>
 #include <wx/menu.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <array>
 #include <memory>
 #include <set>
@@ -31,6 +35,25 @@ int DialogOf(int id) {
         case menus::kHelpId: return framedialogs::kHelp;
         default: return -1;
     }
+}
+
+// GTK 3 hides the pictures of menu items unless an item asks to show its own;
+// the call is looked up at run time, so no GTK headers are needed.
+void ShowPictureAlways(wxMenuItem* entry) {
+#ifdef __WXGTK__
+    using Setter = void (*)(void*, int);
+    static const Setter setAlways =
+        reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, "gtk_image_menu_item_set_always_show_image"));
+    if (setAlways && entry->GetBitmap().IsOk() && entry->GetMenuItem()) setAlways(entry->GetMenuItem(), 1);
+#else
+    (void)entry;
+#endif
+}
+
+// Appends an item and lets it show its picture.
+void AppendItem(wxMenu* menu, wxMenuItem* entry) {
+    menu->Append(entry);
+    ShowPictureAlways(entry);
 }
 
 // A command item of a menu, with its picture when it has one.
@@ -67,7 +90,7 @@ wxMenuBar* CadForm::BuildMenuBar() {
             if (item.kind == menus::kSeparator) menu->AppendSeparator();
             else if (item.kind == menus::kSubmenu)
                 menu->Append(item.id, Tr(item.label), built[static_cast<size_t>(item.submenu)], wxString());
-            else menu->Append(MakeMenuItem(*this, menu, item));
+            else AppendItem(menu, MakeMenuItem(*this, menu, item));
         }
     }
     auto* bar = new wxMenuBar;
@@ -138,7 +161,7 @@ void CadForm::ShowPopup(int place) {
     for (size_t i = 0; i < menus::ItemCount(); ++i) {
         const Item& item = menus::Items()[i];
         if (item.place != place) continue;
-        popup.Append(MakeMenuItem(*this, &popup, item));
+        AppendItem(&popup, MakeMenuItem(*this, &popup, item));
         popup.Enable(item.id, ItemAvailable(item.id));
     }
     const int chosen = Modal().PopupMenu(this, popup);
