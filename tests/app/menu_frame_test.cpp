@@ -317,12 +317,29 @@ TEST(ViewportProperties, ChangeTheActiveViewportOnly) {
     EXPECT_EQ(active->m_zFar, 50.0);
     EXPECT_EQ(other->m_shadeMode, 1);
     EXPECT_EQ(other->m_normalSize, 0.5);
+    // A filled triangle over the centre: the wireframe viewport shows the new
+    // background through it, the other still fills it.
+    CadTriangle tri;
+    tri.vertex0 = {-0.8, -0.8, 0};
+    tri.vertex1 = {0.8, -0.8, 0};
+    tri.vertex2 = {0, 0.8, 0};
+    tri.color0 = tri.color1 = tri.color2 = {0.6, 0.4, 0.2};
+    tri.normal0 = tri.normal1 = tri.normal2 = {0, 0, 1};
+    d.Frame().triangles.Add(new CadTriangle(tri));
+    d.Frame().ucsIconMode = kUcsOff;
+    auto centre = [](GLAppArea* canvas) {
+        double x, y;
+        kvtest::WindowOf(canvas, {0, 0, 0}, x, y);
+        return kvtest::PixelAt(canvas, static_cast<int>(x), static_cast<int>(y));
+    };
     kvtest::RenderNow(active);
     EXPECT_EQ(kvtest::PixelAt(active, 2, 2), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(centre(active), (std::array<int, 3>{255, 0, 0}));
     for (int i = 0; i < 200 && !other->MakeCurrent(); ++i) kvtest::PumpEvents();
     if (!other->m_glReady && other->MakeCurrent()) other->InitGL();
     kvtest::RenderNow(other);
     EXPECT_EQ(kvtest::PixelAt(other, 2, 2), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_GT(centre(other)[0], 100);
 }
 
 TEST(ViewportProperties, CancelChangesNothing) {
@@ -471,6 +488,28 @@ TEST(PlaneTool, F12CyclesThePlaneAndTheToolFollows) {
         EXPECT_EQ(d.Frame().GetToolBar()->GetToolShortHelp(menus::kPlaneCycleId), tips[plane]);
         EXPECT_EQ(d.Frame().GetToolBar()->GetToolPos(menus::kPlaneCycleId), menus::kPlaneToolPosition);
     }
+}
+
+}  // namespace
+
+#include <wx/valtext.h>
+
+namespace {
+
+// The fields take digits, ".", ",", signs and exponents; a letter is refused.
+TEST(Viewprop, FieldsAcceptNumberCharactersOnly) {
+    kvtest::Driver d;
+    wxString values[3] = {"0.5", "-1000", "1000"};
+    const Point3 black{0, 0, 0};
+    auto* dialog = new Viewprop(&d.Frame(), wxID_ANY, "Viewport Properties", values, 1, &black);
+    for (wxTextCtrl* field : {dialog->m_normalSizeText, dialog->m_nearText, dialog->m_farText}) {
+        const auto* validator = dynamic_cast<wxTextValidator*>(field->GetValidator());
+        ASSERT_NE(validator, nullptr);
+        EXPECT_TRUE(validator->IsValid("-1.5e+3").empty());
+        EXPECT_TRUE(validator->IsValid("2,5").empty());
+        EXPECT_FALSE(validator->IsValid("1a").empty());
+    }
+    dialog->Destroy();
 }
 
 }  // namespace
