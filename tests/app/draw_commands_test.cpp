@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -549,6 +550,55 @@ TEST(LineCommand, ViewportPointsAndTypedPointsGiveTheSameDocument) {
     ExpectPoint(typed.Frame().lines[0].p0, 1, 2, 0);
     ExpectPoint(typed.Frame().lines[0].p1, 4, 6, 0);
     EXPECT_EQ(LineValues(typed.Frame()), LineValues(sent.Frame()));
+}
+
+void ClickAt(GLAppArea* canvas, int x, int y) {
+    kvtest::RenderNow(canvas);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.m_x = x;
+    down.m_y = y;
+    down.m_leftDown = true;
+    canvas->OnLeftDown(down);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.m_x = x;
+    up.m_y = y;
+    canvas->OnLeftUp(up);
+}
+
+// The shortest text that reads back as the same double.
+std::string Exact(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Two clicks in a viewport and the same places typed into the input line.
+TEST(LineCommand, ClickedAndTypedLinesGiveTheSameDocument) {
+    kvtest::Driver clicked;
+    GLAppArea* canvas = kvtest::ShowViewport(clicked);
+    ASSERT_NE(canvas, nullptr);
+    clicked.Frame().ucsIconMode = kUcsOff;
+    clicked.Frame().originOffset = {3, -2, 0};
+    clicked.Word("line");
+    ASSERT_EQ(clicked.Frame().mouseMode, kMousePoint);
+    std::string typedText = "line ";
+    for (const wxPoint& at : {wxPoint(40, 50), wxPoint(90, 20)}) {
+        ClickAt(canvas, at.x, at.y);
+        const CmdInput& sent = clicked.Frame().pointInput;  // as the viewport sent it, offset added
+        typedText += Exact(sent.x) + "," + Exact(sent.y) + "," + Exact(sent.z) + " ";
+    }
+    clicked.Word("");
+    ASSERT_EQ(clicked.Frame().lines.GetCount(), 1u);
+    double x = 0, y = 0;
+    kvtest::WindowOf(canvas, clicked.Frame().lines[0].p1, x, y);  // the point under the second click
+    EXPECT_NEAR(x, 90, 0.5);
+    EXPECT_NEAR(y, 20, 0.5);
+
+    kvtest::Driver typed;
+    typed.Frame().originOffset = {3, -2, 0};
+    typed.Type(wxString::FromUTF8(typedText));
+    typed.Enter();
+    EXPECT_EQ(LineValues(typed.Frame()), LineValues(clicked.Frame()));
 }
 
 }  // namespace
