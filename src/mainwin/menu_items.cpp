@@ -36,7 +36,8 @@ constexpr Item Key(int flags, int key, int id) {
     return {kAccelerators, kCommand, id, "", "", nullptr, nullptr, kNone, kMenuBar, flags, key};
 }
 
-// Handlers that other parts of the program will add fill their null here.
+// Handlers that other parts of the program will add fill their null here. Id 14
+// has no row: no item, tool or key sends it.
 constexpr FrameHandler kOnNew = kNone, kOnOpen = kNone, kOnSave = kNone, kOnSaveAs = kNone;
 constexpr FrameHandler kOnInsertNative = kNone, kOnInsertMd2 = kNone, kOnInsertDxf = kNone,
                        kOnInsertObj = kNone, kOnInsert3ds = kNone;

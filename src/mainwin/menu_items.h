@@ -50,7 +50,7 @@ const Item* ActionOf(int id);
 
 // The command ids of the frame that more than one Part refers to.
 enum Id : int {
-    kQuitId = 0, kSettingsId = 1, kAboutId = 2, kExportNativeId = 8, kExportNativeTextId = 14,
+    kQuitId = 0, kSettingsId = 1, kAboutId = 2, kExportNativeId = 8,
     kNewViewportId = 39, kViewportPropertiesId = 40, kPlaneCycleId = 56, kCancelId = 68,
     kColorId = 69, kNormalsPopupId = 70, kSnapPopupId = 71, kViewsPopupId = 72, kHelpId = 94,
     kHelpOnlineId = 95, kGroupNamesId = 98, kTextureFilesId = 106, kSubmenuId = 10000,

@@ -11,7 +11,6 @@
 #endif
 
 #include <array>
-#include <memory>
 #include <set>
 #include <vector>
 
