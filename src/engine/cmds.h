@@ -323,4 +323,7 @@ private:
     void BuildBox();
     void BuildSphere();
     double DistanceFromAnchor() const;
+
+    // Move import (commands/move_import.cpp): one placement of the previews at d.
+    void PlaceImport(const Point3& d);
 };

@@ -122,7 +122,7 @@ const CommandRow kCommandRows[] = {
     {34, &cmds::CmdUcsIcon, false},
     {35, nullptr, true},  // CmdFillet
     {36, nullptr, true},  // CmdText
-    {37, nullptr, true},  // CmdMoveImport
+    {37, &cmds::CmdMoveImport, true},
     {38, nullptr, true},  // CmdTexXyzToUv
     {39, nullptr, true},  // CmdExplode
     {40, nullptr, true},  // CmdExplodeNoSnapLines

@@ -23,6 +23,8 @@ wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_COMMAND(wxID_ANY, EVT_CAD_FOCUS_INPUT, CadForm::OnFocusInput)
     EVT_COMMAND(wxID_ANY, EVT_CAD_TOGGLE_ORTHO, CadForm::OnToggleOrtho)
     // Menu, tool, accelerator and popup ids are bound from the item table (BindItems).
+    // Id 14 exports the text encoding like File > Export > KVR but has no item of its own.
+    EVT_MENU(14, CadForm::OnExportNative)
 wxEND_EVENT_TABLE()
 
 CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,

@@ -101,6 +101,29 @@ public:
     // A picture of the images folder as a bitmap; an invalid bitmap when missing.
     wxBitmap LoadPicture(const char* name) const;
 
+    // Native model files (file_commands.cpp): New, Open, Save, Save As, Export
+    // and Insert, with their dialogs behind the modal seam.
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnExportNative(wxCommandEvent& event);
+    void SaveNativeText(wxCommandEvent& event);
+    void OnInsertNative(wxCommandEvent& event);
+
+    // The hand-over every importer ends with (import_handover.cpp).
+    enum class ImportTextures { kReload, kRefreshOnly };
+    // The open dialog of the File > Insert items (translated filter); empty on Cancel.
+    wxString AskImportPath(const char* filter);
+    // Runs "moveimport", then reloads every viewport's textures or refreshes them.
+    void HandOverImport(ImportTextures textures);
+    // A new preview group of a foreign-format importer: appended, then given the
+    // first free id from 300 among the preview groups.
+    CadGroup& AppendImportGroup();
+    void ReloadViewportTextures();
+    // A "Fatal error" box with the error icon for an already translated message.
+    void ShowFatalBox(const wxString& message);
+
     // The cursor of a mouse mode; a mode outside the table gets the default cursor.
     const wxCursor& CursorFor(int mode) const;
 

@@ -37,11 +37,12 @@ constexpr Item Key(int flags, int key, int id) {
 }
 
 // Handlers that other parts of the program will add fill their null here. Id 14
-// has no row: no item, tool or key sends it.
-constexpr FrameHandler kOnNew = kNone, kOnOpen = kNone, kOnSave = kNone, kOnSaveAs = kNone;
-constexpr FrameHandler kOnInsertNative = kNone, kOnInsertMd2 = kNone, kOnInsertDxf = kNone,
+// has no row: no item, tool or key sends it (the frame binds it to the export).
+constexpr FrameHandler kOnNew = &CadForm::OnNew, kOnOpen = &CadForm::OnOpen, kOnSave = &CadForm::OnSave,
+                       kOnSaveAs = &CadForm::OnSaveAs;
+constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = kNone, kOnInsertDxf = kNone,
                        kOnInsertObj = kNone, kOnInsert3ds = kNone;
-constexpr FrameHandler kOnExportNative = kNone, kOnExportDxf = kNone, kOnExportObj = kNone;
+constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = kNone, kOnExportObj = kNone;
 constexpr FrameHandler kOnViewTop = &CadForm::OnViewTop, kOnViewRight = &CadForm::OnViewRight,
                        kOnViewFront = &CadForm::OnViewFront, kOnViewIsometric = &CadForm::OnViewIsometric;
 constexpr FrameHandler kOnNewViewport = &CadForm::OnNewViewport, kOnCloseViewport = &CadForm::OnCloseViewport,

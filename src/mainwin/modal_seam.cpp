@@ -21,7 +21,7 @@ int ModalSeam::MessageBox(const wxString& message, const wxString& caption, long
 
 wxString ModalSeam::FilePath(wxWindow* parent, const wxString& message, const wxString& folder,
                              const wxString& file, const wxString& wildcard, long style) {
-    wxFileDialog dialog(parent, message, folder, file, wildcard, style);
+    wxFileDialog dialog(parent, message, folder, file, wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 

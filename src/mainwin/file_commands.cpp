@@ -1,0 +1,289 @@
+// The main window's model file commands: New, Open, Save, Save As, Export of the
+// text encoding, and Insert of a native file into the preview arrays.
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include <map>
+#include <unordered_map>
+
+#include "commands/frame.h"
+#include "formats/native_format.h"
+#include "mainwin/cad_form.h"
+#include "mainwin/message_gathering.h"
+#include "mainwin/modal_seam.h"
+#include "view/gl_app.h"
+
+namespace {
+
+const char* const kKvrFilter = "3D model(*.kvr)|*.kvr";
+
+wxString Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+TexturePaths ToPaths(const TextureList& list) {
+    TexturePaths paths;
+    paths.reserve(list.GetCount());
+    for (const wxString& entry : list) paths.push_back(entry.utf8_string());
+    return paths;
+}
+
+void ToList(const TexturePaths& paths, TextureList& list) {
+    list.Clear();
+    list.Alloc(paths.size());
+    for (const std::string& entry : paths) list.Add(wxString::FromUTF8(entry));
+}
+
+// True when a format holds exactly one "%s" and no other conversion ("%%" aside).
+bool HasOnePathConversion(const wxString& format) {
+    int found = 0;
+    for (size_t i = 0; i < format.length(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 >= format.length()) return false;
+        const wxUniChar next = format[i + 1];
+        ++i;
+        if (next == '%') continue;
+        if (next != 's') return false;
+        ++found;
+    }
+    return found == 1;
+}
+
+// A translated message with one "%s" filled by a path. A translation whose
+// conversions differ from the original's falls back to the original text.
+wxString FormatWithPath(const std::string& untranslated, const std::string& argument) {
+    wxString format = Tr(untranslated.c_str());
+    if (!HasOnePathConversion(format)) format = wxString::FromUTF8(untranslated);
+    if (!HasOnePathConversion(format)) return format;
+    wxString out;
+    for (size_t i = 0; i < format.length(); ++i) {
+        if (format[i] == '%' && i + 1 < format.length()) {
+            out += format[i + 1] == 's' ? wxString::FromUTF8(argument) : wxString("%");
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+wxString CountLine(const char* format, long value) {
+    return cmdframe::FormatNumber(Tr(format), format, static_cast<double>(value));
+}
+
+bool HasName(const wxFileName& name) { return !name.GetFullPath().empty(); }
+
+}  // namespace
+
+void CadForm::ShowFatalBox(const wxString& message) {
+    Modal().MessageBox(message, Tr("Fatal error"), wxOK | wxICON_ERROR, this);
+}
+
+// ---- New ----
+
+void CadForm::OnNew(wxCommandEvent&) {
+    const int answer = Modal().MessageBox("Do you want to save your file?", Tr("Warning"),
+                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+    if (answer == wxYES) {
+        OnSaveAs(*nullEvent);
+        return;
+    }
+    if (answer != wxNO) return;
+    // A running command may still point into the arrays emptied here.
+    if (commands->m_commandActive) commands->RunWord(Tr("**Cancel**"));
+    lines.Empty();
+    triangles.Empty();
+    texts.Empty();
+    selection.Empty();
+    groupNames.Empty();
+    groupNameLinks.Empty();
+    groups.AGroup.Empty();
+    previewGroups.AGroup.Empty();
+    groupNames.AddNew();
+    commands->AppendText(Tr("\nNew File"));
+}
+
+// ---- Open ----
+
+void CadForm::OnOpen(wxCommandEvent&) {
+    commands->RunWord(Tr("**Cancel**"));
+    ClearInputLine();
+    commands->AppendText(Tr("\n--Open File--"));
+    const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
+                                           wxFD_OPEN);
+    if (path.empty()) return;
+    // Every viewport closes as a user's close request would close it; the
+    // frames go at once, so the viewport opened next counts from an empty list.
+    for (GLApp* frame : std::list<GLApp*>(viewports))
+        if (!frame->m_closing) frame->Close(false);
+    for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
+    lines.Empty();
+    triangles.Empty();
+    texts.Empty();
+    selection.Empty();
+    groups.AGroup.Empty();
+    groupNames.Empty();
+    groupNameLinks.Empty();
+    groupNames.AddNew();
+
+    MessageGathering gathering;
+    TexturePaths textures = ToPaths(commands->m_textureNames);
+    NativeTarget target{lines, triangles, texts, groups, groupNames, groupNameLinks, textures, originOffset};
+    const wxString folder = wxFileName(path).GetPath();
+    const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
+    if (!result.EndStepsRun()) {
+        ShowFatalBox(Tr(result.message.c_str()));
+        return;
+    }
+    fileName.Assign(path);
+    ToList(textures, commands->m_textureNames);
+    if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    if (!result.message.empty()) ShowFatalBox(Tr(result.message.c_str()));
+    commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
+    commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
+    OnNewViewport(*nullEvent);
+}
+
+// ---- Save, Save As, Export ----
+
+namespace {
+
+NativeDocument DocumentToSave(const CadForm& f, TexturePaths& textures) {
+    textures = ToPaths(f.commands->m_textureNames);
+    return NativeDocument{f.lines,      f.triangles,      f.texts,  f.groups,
+                          f.groupNames, f.groupNameLinks, textures, f.originOffset};
+}
+
+// The save dialog of Save As and Export, and the name it gives the document.
+wxString AskSavePath(CadForm& f) {
+    const wxString path = Modal().FilePath(&f, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
+                                           wxFD_SAVE);
+    if (path.empty()) return path;
+    return wxString::FromUTF8(WithNativeExtension(path.utf8_string()));
+}
+
+}  // namespace
+
+void CadForm::OnSave(wxCommandEvent&) {
+    if (!HasName(fileName)) {
+        OnSaveAs(*nullEvent);
+        return;
+    }
+    TexturePaths textures;
+    const NativeWriteResult result = SaveNativeBinaryFile(fileName.GetFullPath().utf8_string(), DocumentToSave(*this, textures));
+    if (result.opened) commands->AppendText("\n--Save--");
+    if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
+    if (result.truncatedStrings > 0)
+        commands->AppendText(CountLine("\nTexts cut to 255 characters: %d", result.truncatedStrings));
+}
+
+void CadForm::OnSaveAs(wxCommandEvent&) {
+    const wxString path = AskSavePath(*this);
+    if (path.empty()) return;
+    fileName.Assign(path);
+    OnSave(*nullEvent);
+}
+
+void CadForm::OnExportNative(wxCommandEvent&) {
+    const wxString path = AskSavePath(*this);
+    if (path.empty()) return;
+    fileName.Assign(path);
+    SaveNativeText(*nullEvent);
+}
+
+void CadForm::SaveNativeText(wxCommandEvent&) {
+    if (!HasName(fileName)) {
+        OnExportNative(*nullEvent);
+        return;
+    }
+    TexturePaths textures;
+    const NativeWriteResult result = SaveNativeTextFile(fileName.GetFullPath().utf8_string(), DocumentToSave(*this, textures));
+    if (!result.message.empty()) {
+        ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
+        return;
+    }
+    SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    commands->AppendText(Tr("\n--Save file--"));
+}
+
+// ---- Insert ----
+
+namespace {
+
+// The file's names join the document's table unless a name of the same text is
+// there already (the placeholder entry included).
+void MergeNames(const GroupNameArray& fileNames, GroupNameArray& names) {
+    std::unordered_map<std::string, size_t> known;
+    for (size_t i = names.GetCount(); i-- > 0;) known[names[i].name] = i;
+    for (size_t i = 0; i < fileNames.GetCount(); ++i) {
+        if (known.count(fileNames[i].name)) continue;
+        GroupName& added = names.AddNew();
+        added = fileNames[i];
+        known[added.name] = names.GetCount() - 1;
+    }
+}
+
+// The preview groups take successive free document ids from 300; each named
+// group of the file gets a link under its new id to the document's entry of
+// the same name.
+void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks) {
+    std::unordered_map<std::string, int32_t> nameIndex;
+    for (size_t i = form.groupNames.GetCount(); i-- > 0;) nameIndex[form.groupNames[i].name] = static_cast<int32_t>(i);
+    std::multimap<int32_t, int32_t> linksOf;
+    for (size_t i = 0; i < fileLinks.GetCount(); ++i)
+        if (fileLinks[i].nameIndex != 0) linksOf.emplace(fileLinks[i].groupId, fileLinks[i].nameIndex);
+    int n = 299;
+    for (size_t g = 0; g < form.previewGroups.GetCount(); ++g) {
+        CadGroup& group = form.previewGroups[g];
+        const int32_t old = group.id;
+        n = form.groups.FirstFreeId(n + 1);
+        group.SetId(n);
+        const auto range = linksOf.equal_range(old);
+        for (auto it = range.first; it != range.second; ++it) {
+            const size_t row = static_cast<size_t>(it->second);  // 1-based, bounded by the reader
+            const auto found = row <= fileNames.GetCount() ? nameIndex.find(fileNames[row - 1].name) : nameIndex.end();
+            GroupNameLink& link = form.groupNameLinks.AddNew();
+            link.groupId = n;
+            link.nameIndex = found == nameIndex.end() ? 0 : found->second;
+        }
+        group.UpdateBasePoint();
+    }
+}
+
+}  // namespace
+
+void CadForm::OnInsertNative(wxCommandEvent&) {
+    const wxString path = AskImportPath(kKvrFilter);
+    if (path.empty()) return;
+    const wxString folder = wxFileName(path).GetPath();
+
+    MessageGathering gathering;
+    GroupNameArray fileNames;
+    GroupNameLinkArray fileLinks;
+    TexturePaths textures = ToPaths(commands->m_textureNames);
+    Point3 unusedOffset;
+    NativeInsertOptions options;
+    options.version2GroupId = groups.FirstFreeId(300);
+    NativeTarget target{previewLines, previewTriangles, previewTexts, previewGroups, fileNames, fileLinks,
+                        textures, unusedOffset};
+    target.insert = &options;
+    const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
+    if (!result.message.empty()) {
+        // Not decoded, no version, or a binary file of wider characters: the
+        // Insert ends here, with nothing added and the title as it was.
+        ShowFatalBox(Tr(result.message.c_str()));
+        return;
+    }
+    if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    ToList(textures, commands->m_textureNames);
+    if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
+        MergeNames(fileNames, groupNames);
+        RenumberPreviewGroups(*this, fileNames, fileLinks);
+    }
+    if (result.status == NativeReadStatus::kRead && result.version == 4.0f) {
+        for (size_t i = 0; i < options.textureMap.size(); ++i)
+            commands->AppendText(wxString::Format("\n------ntexid--i=%d,ntexid.Item(i)=%d", static_cast<int>(i),
+                                                  static_cast<int>(options.textureMap[i])));
+    }
+    HandOverImport(ImportTextures::kReload);
+}

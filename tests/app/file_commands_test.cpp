@@ -1,0 +1,253 @@
+// The model file commands through the real main window: Save As, New, Open,
+// Save, Export, their dialogs answered by the script, and the boxes they show.
+#include <gtest/gtest.h>
+
+#include "mainwin/app_host.h"
+#include "view/gl_app.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+namespace {
+
+void DrawLine(kvtest::Driver& d) {
+    d.Word("line");
+    d.Point(0, 0, 0);
+    d.Point(1, 2, 3);
+    d.Word("");
+}
+
+// The model host of the running program, so model messages reach the script.
+struct AppHostInForce {
+    AppModelHost host;
+    AppHostInForce() { SetModelHost(&host); }
+    ~AppHostInForce() { SetModelHost(nullptr); }
+};
+
+}  // namespace
+
+TEST(FileCommands, SaveAsNewAndOpenBringTheLineBack) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+
+    Script().paths.push_back(dir.File("model"));
+    f.OnSaveAs(*f.nullEvent);
+    const wxString saved = dir.File("model.kvr");
+    EXPECT_EQ(f.fileName.GetFullPath(), saved);
+    EXPECT_TRUE(wxFileExists(saved));
+    EXPECT_EQ(d.LastLine(), "--Save--");
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");  // saving leaves the title alone
+
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_EQ(f.groupNames.GetCount(), 1u);
+    EXPECT_EQ(d.LastLine(), "New File");
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Do you want to save your file?");
+    EXPECT_EQ(Script().shown[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+
+    Script().paths.push_back(saved);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p1.x, 1);
+    EXPECT_EQ(f.lines[0].p1.y, 2);
+    EXPECT_EQ(f.lines[0].p1.z, 3);
+    EXPECT_EQ(f.GetTitle(), "Kelvaro--" + saved);
+    EXPECT_EQ(CountLines(d, "--Open File--"), 1u);
+    EXPECT_EQ(CountLines(d, "Lines Total=1"), 1u);
+    EXPECT_EQ(CountLines(d, "Triangles Total=0"), 1u);
+    EXPECT_EQ(d.LastLine(), "--New Viewport--");
+    ASSERT_EQ(f.viewports.size(), 1u);
+    EXPECT_EQ(f.viewports.front()->GetTitle(), "Viewport-1");
+    EXPECT_EQ(Script().shown.size(), 1u);  // no box on the way
+}
+
+TEST(FileCommands, SaveAsksForANameOnlyOnce) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    Script().paths.push_back(dir.File("a.KVR"));
+    f.OnSave(*f.nullEvent);
+    EXPECT_EQ(f.fileName.GetFullPath(), dir.File("a.KVR.kvr"));
+    wxRemoveFile(dir.File("a.KVR.kvr"));
+    f.OnSave(*f.nullEvent);  // no dialog scripted: a second question would fail the test
+    EXPECT_TRUE(wxFileExists(dir.File("a.KVR.kvr")));
+    EXPECT_EQ(CountLines(d, "--Save--"), 2u);
+}
+
+TEST(FileCommands, NewAnsweredYesThenCancelChangesNothing) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    DrawLine(d);
+    d.ClearHistory();
+    Script().messageAnswers.push_back(wxYES);
+    Script().paths.push_back(wxString());
+    f.OnNew(*f.nullEvent);
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_TRUE(d.History().empty());
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
+}
+
+TEST(FileCommands, NewAnsweredNoKeepsTheFileNameForTheNextSave) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    Script().paths.push_back(dir.File("keep"));
+    f.OnSaveAs(*f.nullEvent);
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);
+    f.OnSave(*f.nullEvent);
+    EXPECT_EQ(f.fileName.GetFullPath(), dir.File("keep.kvr"));
+    Script().paths.push_back(dir.File("keep.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_EQ(f.lines.GetCount(), 0u);  // the empty document went over the file
+}
+
+// New does not stop a running command, but the command must not be left
+// pointing into the emptied document.
+TEST(FileCommands, NewDuringACommandEndsItFirst) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("line");
+    d.Point(0, 0, 0);
+    d.Point(1, 0, 0);
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);
+    EXPECT_EQ(f.commands->m_commandActive, 0);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    d.Point(2, 0, 0);  // an idle engine: no line appears
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+}
+
+TEST(FileCommands, OpenCancelledLeavesTheDocument) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    DrawLine(d);
+    d.ClearHistory();
+    Script().paths.push_back(wxString());
+    f.OnOpen(*f.nullEvent);
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"**Cancel**", "--Open File--"}));
+    EXPECT_EQ(f.viewports.size(), 1u);
+}
+
+TEST(FileCommands, OpenOfAFileThatDoesNotDecodeLeavesNoViewport) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    kvtest::WriteBytes(dir.File("bad.kvr"), "ver3data=4.0\r\n\xff\xfe\xfd broken");
+    Script().paths.push_back(dir.File("bad.kvr"));
+    Script().messageAnswers.push_back(wxOK);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Open failed");
+    EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+    EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_TRUE(f.viewports.empty());
+    EXPECT_EQ(CountLines(d, "Lines Total=0"), 0u);
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
+    f.OnNewViewport(*f.nullEvent);
+    EXPECT_EQ(f.viewports.size(), 1u);
+}
+
+TEST(FileCommands, OpenWithoutAVersionShowsTheBoxAndStillEnds) {
+    const struct {
+        const char* firstLine;
+        bool box;
+    } cases[] = {{"version 4", true}, {"ver3data=5.0", false}, {"", false}};
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        TempDir dir;
+        kvtest::WriteBytes(dir.File("v.kvr"), std::string(c.firstLine) + "\r\nnumlines=4\r\n");
+        Script().paths.push_back(dir.File("v.kvr"));
+        if (c.box) Script().messageAnswers.push_back(wxOK);
+        f.OnOpen(*f.nullEvent);
+        EXPECT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.firstLine;
+        EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u) << c.firstLine;
+        EXPECT_EQ(f.viewports.size(), 1u) << c.firstLine;
+        EXPECT_EQ(f.GetTitle(), "Kelvaro") << c.firstLine;
+        EXPECT_EQ(f.fileName.GetFullPath(), dir.File("v.kvr")) << c.firstLine;
+    }
+}
+
+TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    f.originOffset = {5, 0, 0};
+    Script().paths.push_back(dir.File("t"));
+    f.OnExportNative(*f.nullEvent);
+    const wxString path = dir.File("t.kvr");
+    EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
+    EXPECT_EQ(d.LastLine(), "--Save file--");
+    const std::string text = kvtest::ReadBytes(path);
+    EXPECT_EQ(text.rfind("ver3data=4.0\r\nnumlines=1\r\n", 0), 0u);
+    EXPECT_NE(text.find("5.000000,0.000000,0.000000,6.000000,2.000000,3.000000,"), std::string::npos);
+
+    f.originOffset = {};
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p1.x, 1);
+    EXPECT_EQ(f.originOffset.x, 5);
+}
+
+TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    const wxString missing = dir.File("no/such/folder/m.kvr");
+    Script().paths.push_back(missing);
+    Script().messageAnswers.push_back(wxOK);
+    f.OnExportNative(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Create file failed " + missing);
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");
+    EXPECT_EQ(CountLines(d, "--Save file--"), 0u);
+
+    Script().messageAnswers.push_back(wxOK);
+    f.OnSave(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 2u);
+    EXPECT_EQ(Script().shown[1].message, "Open failed");
+    EXPECT_EQ(CountLines(d, "--Save--"), 0u);
+}
+
+// Each text laid out with a missing font asks for the same two boxes; one file
+// operation shows each of them once.
+TEST(FileCommands, OpenShowsEachFontMessageOnce) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    AppHostInForce host;
+    std::string file = "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=0\r\nnumtextures=0\r\n[TEXT]\r\n";
+    for (int i = 0; i < 5; ++i)
+        file += "t" + std::to_string(i) + ",0,0,0,1,0,2,0,1,1,1,1,0,nofont\r\n";
+    file += "[END]\r\n";
+    kvtest::WriteBytes(dir.File("fonts.kvr"), file);
+    Script().paths.push_back(dir.File("fonts.kvr"));
+    Script().messageAnswers = {wxOK, wxOK};
+    f.OnOpen(*f.nullEvent);
+    EXPECT_EQ(f.texts.GetCount(), 5u);
+    ASSERT_EQ(Script().shown.size(), 2u);
+    EXPECT_EQ(Script().shown[0].message, "Open failed");
+    EXPECT_EQ(Script().shown[1].message, "Font not Found");
+    // The next file operation reports again.
+    Script().paths.push_back(dir.File("fonts.kvr"));
+    Script().messageAnswers = {wxOK, wxOK};
+    f.OnOpen(*f.nullEvent);
+    EXPECT_EQ(Script().shown.size(), 4u);
+}

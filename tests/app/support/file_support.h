@@ -1,0 +1,47 @@
+// Helpers of the file command tests: a temporary folder, writing fixture bytes,
+// and searching the history.
+#pragma once
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/driver.h"
+
+namespace kvtest {
+
+struct TempDir {
+    wxString path;
+    TempDir() {
+        path = wxFileName::CreateTempFileName("kvfile");
+        wxRemoveFile(path);
+        wxMkdir(path);
+    }
+    ~TempDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
+    wxString File(const wxString& name) const { return path + "/" + name; }
+};
+
+inline void WriteBytes(const wxString& path, const std::string& bytes) {
+    wxFFile file(path, "wb");
+    file.Write(bytes.data(), bytes.size());
+}
+
+inline std::string ReadBytes(const wxString& path) {
+    wxFFile file(path, "rb");
+    std::string bytes;
+    if (!file.IsOpened()) return bytes;
+    bytes.resize(static_cast<size_t>(file.Length()));
+    if (!bytes.empty()) file.Read(&bytes[0], bytes.size());
+    return bytes;
+}
+
+inline size_t CountLines(const Driver& d, const wxString& line) {
+    const std::vector<wxString> h = d.History();
+    return static_cast<size_t>(std::count(h.begin(), h.end(), line));
+}
+
+}  // namespace kvtest
