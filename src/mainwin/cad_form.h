@@ -120,7 +120,6 @@ public:
     // A new preview group of a foreign-format importer: appended, then given the
     // first free id from 300 among the preview groups.
     CadGroup& AppendImportGroup();
-    void ReloadViewportTextures();
     // A "Fatal error" box with the error icon for an already translated message.
     void ShowFatalBox(const wxString& message);
 

@@ -6,8 +6,6 @@
 
 #include "mainwin/cad_form.h"
 #include "mainwin/modal_seam.h"
-#include "view/gl_app.h"
-#include "view/gl_app_area.h"
 
 wxString CadForm::AskImportPath(const char* filter) {
     return Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
@@ -18,19 +16,6 @@ CadGroup& CadForm::AppendImportGroup() {
     CadGroup& group = previewGroups.AGroup.AddNew();
     group.SetId(previewGroups.FirstFreeId(300));
     return group;
-}
-
-// A canvas whose window is not realised yet has no context to load into; it
-// loads the whole list when it first draws.
-void CadForm::ReloadViewportTextures() {
-    for (GLApp* frame : viewports) {
-        GLAppArea* canvas = frame->m_canvas;
-        if (canvas->MakeCurrent()) {
-            canvas->DeleteTextures();
-            canvas->ReloadTextures();
-        }
-        canvas->Refresh(false);
-    }
 }
 
 // The word goes unchanged (not through the catalogue): a command that runs

@@ -1,6 +1,8 @@
 // The model file commands through the real main window: Save As, New, Open,
 // Save, Export, their dialogs answered by the script, and the boxes they show.
 #include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include "mainwin/app_host.h"
 #include "view/gl_app.h"
@@ -250,4 +252,12 @@ TEST(FileCommands, OpenShowsEachFontMessageOnce) {
     Script().messageAnswers = {wxOK, wxOK};
     f.OnOpen(*f.nullEvent);
     EXPECT_EQ(Script().shown.size(), 4u);
+}
+
+TEST(FileCommands, FileItemsAreEnabled) {
+    kvtest::Driver d;
+    wxMenuBar* bar = d.Frame().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (int id : {7, 8, 11, 12, 13, 15}) EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : {11, 12}) EXPECT_TRUE(d.Frame().GetToolBar()->GetToolEnabled(id)) << id;
 }
