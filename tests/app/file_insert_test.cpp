@@ -1,0 +1,286 @@
+// File > Insert > KVR and the move-import command through the real main window:
+// previews, texture and name merges, renumbered group ids, placements and the
+// ways the command ends.
+#include <gtest/gtest.h>
+
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+namespace {
+
+CadLine MakeLine(double x0, double y0, double x1, double y1) {
+    CadLine l;
+    l.SetP0(x0, y0, 0);
+    l.SetP1(x1, y1, 0);
+    l.SetColor0(1, 1, 1);
+    l.SetColor1(1, 1, 1);
+    return l;
+}
+
+// A document with one named group (id 7: a line and a textured triangle),
+// saved in the binary encoding at dir/model.kvr.
+wxString SaveNamedGroup(const TempDir& dir, Point3 originOffset = {}) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    CadGroup& g = f.groups[static_cast<size_t>(f.groups.FindOrCreate(7))];
+    g.AddLine(MakeLine(0, 0, 1, 0));
+    CadTriangle t;
+    t.SetVertex0(0, 0, 0);
+    t.SetVertex1(1, 0, 0);
+    t.SetVertex2(0, 1, 0);
+    t.textureIndex = 1;
+    g.AddTriangle(t);
+    GroupName& name = f.groupNames.AddNew();
+    name.name = "tree";
+    name.description = "a tree";
+    g.SetNameIndex(f.groupNameLinks, 1);
+    f.commands->m_textureNames.Add("/elsewhere/wood.png");
+    f.originOffset = originOffset;
+    Script().paths.push_back(dir.File("model"));
+    f.OnSaveAs(*f.nullEvent);
+    return dir.File("model.kvr");
+}
+
+void Insert(kvtest::Driver& d, const wxString& path) {
+    Script().paths.push_back(path);
+    d.Frame().OnInsertNative(*d.Frame().nullEvent);
+}
+
+std::vector<int> Ids(const CadGroupArray& groups) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups.FindOrCreate(300);
+    Insert(d, path);
+    EXPECT_EQ(Ids(f.previewGroups), std::vector<int>{301});
+    EXPECT_EQ(d.Prompt(), "Move:");
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
+    EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 1u);
+    EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=1"), 1u);
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 1u);
+    EXPECT_EQ(f.commands->m_textureNames[0], dir.File("wood.png"));
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNames[1].name, "tree");
+    EXPECT_EQ(f.GetTitle(), "Kelvaro--");  // the document has no file of its own
+
+    d.Point(0, 0, 0);
+    d.Point(10, 0, 0);
+    d.Word("");
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    for (size_t g = 1; g < 3; ++g) {
+        const CadGroup& copy = f.groups[g];
+        const double dx = g == 1 ? 0 : 10;
+        ASSERT_EQ(copy.lines.GetCount(), 1u);
+        EXPECT_EQ(copy.lines[0].p0.x, dx);
+        EXPECT_EQ(copy.lines[0].p1.x, dx + 1);
+        ASSERT_EQ(copy.triangles.GetCount(), 1u);
+        EXPECT_EQ(copy.triangles[0].vertex1.x, dx + 1);
+        EXPECT_EQ(copy.triangles[0].textureIndex, 1);
+        EXPECT_EQ(copy.GetNameIndex(f.groupNameLinks), 1) << copy.id;
+    }
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 2u);  // one made by the insert, one by the second placement
+}
+
+TEST(InsertNative, ASecondInsertAddsNoTextureOrNameTwice) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Insert(d, path);
+    d.Point(0, 0, 0);
+    d.Word("");
+    Insert(d, path);
+    d.Point(5, 0, 0);
+    d.Word("");
+    EXPECT_EQ(f.commands->m_textureNames.GetCount(), 1u);
+    EXPECT_EQ(f.groupNames.GetCount(), 2u);
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    EXPECT_EQ(f.groups[1].triangles[0].textureIndex, 1);
+    EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 1);
+    EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=1"), 2u);
+}
+
+TEST(InsertNative, EscBeforeTheFirstPointPlacesNothingButKeepsTheNames) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Insert(d, path);
+    d.Esc();
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    EXPECT_EQ(d.Prompt(), "Command:");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    EXPECT_EQ(f.groups.GetCount(), 0u);
+    EXPECT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 1u);
+}
+
+TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("line");
+    d.Point(0, 0, 0);
+    Insert(d, path);
+    const auto h = d.History();
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h[h.size() - 2], "moveimport");
+    EXPECT_EQ(h.back(), "**Secondary Command not found**");
+    EXPECT_EQ(f.previewGroups.GetCount(), 1u);
+    d.Esc();
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    EXPECT_EQ(f.groupNames.GetCount(), 2u);
+}
+
+TEST(InsertNative, CancelInTheDialogDoesNothing) {
+    kvtest::Driver d;
+    Script().paths.push_back(wxString());
+    d.Frame().OnInsertNative(*d.Frame().nullEvent);
+    EXPECT_TRUE(d.History().empty());
+    EXPECT_EQ(d.Prompt(), "Command:");
+}
+
+TEST(InsertNative, VersionsPutTheirRowsWhereTheyBelong) {
+    const std::string header = "numlines=2\r\nnumtriangles=0\r\nnumtextures=0\r\n";
+    const std::string v3rows = "[LINES]\r\n0,0,0,1,0,0,1,1,1,1,1,1,0,5\r\n0,0,0,0,1,0,1,1,1,1,1,1,0,0\r\n[END]\r\n";
+    const std::string v2rows = "[LINES]\r\n0,0,0,1,0,0,1,1,1,1,1,1\r\n0,0,0,0,1,0,1,1,1,1,1,1\r\n[END]\r\n";
+    const std::string v1rows = "0,0,0,1,0,0,1,1,1,1,1,1\r\n0,0,0,0,1,0,1,1,1,1,1,1\r\n";
+    const struct {
+        std::string file;
+        size_t looseLines;
+        std::vector<int> previewIds;
+    } cases[] = {
+        // Document groups 300, 301 and 303: a 3.0 file's groups 5 and 0 become 302 and 304.
+        {"ver3data=3.0\r\n" + header + v3rows, 0, {302, 304}},
+        {"ver3data=2.0\r\n" + header + v2rows, 0, {302}},
+        {"ver3data=1.0\r\n" + header + v1rows, 2, {}},
+        {"ver3data=5.0\r\n" + header + v1rows, 0, {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        kvtest::WriteBytes(dir.File("v.kvr"), c.file);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        for (int id : {300, 301, 303}) f.groups.FindOrCreate(id);
+        Insert(d, dir.File("v.kvr"));
+        EXPECT_TRUE(Script().shown.empty());
+        EXPECT_EQ(d.Prompt(), "Move:");
+        EXPECT_EQ(f.previewLines.GetCount(), c.looseLines) << c.file;
+        EXPECT_EQ(Ids(f.previewGroups), c.previewIds) << c.file;
+        EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 0u);  // none below 4.0
+    }
+}
+
+// Texture rows of a 4.0 file are matched against the list (the later of two
+// equal entries) or appended; indices naming no row of the file become 0.
+TEST(InsertNative, TextureIndicesFollowTheMergedList) {
+    TempDir dir;
+    const std::string tri = "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,";
+    const std::string uvs = ",0,0,1,0,0,1,0\r\n";
+    std::string file = "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=4\r\nnumtextures=2\r\n"
+                       "[TEXTURES]\r\na.png\r\nb.png\r\n[END]\r\n[TRIANGLES]\r\n";
+    for (const char* k : {"0", "-1", "2", "3", "1"}) file += tri + k + uvs;
+    file += "[END]\r\n";
+    kvtest::WriteBytes(dir.File("t.kvr"), file);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (const char* entry : {"b.png", "c.png", "b.png"}) f.commands->m_textureNames.Add(dir.File(entry));
+    Insert(d, dir.File("t.kvr"));
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 4u);
+    EXPECT_EQ(f.commands->m_textureNames[3], dir.File("a.png"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    const CadTriangleArray& tris = f.previewGroups[0].triangles;
+    ASSERT_EQ(tris.GetCount(), 5u);
+    const int expected[] = {0, 0, 3, 0, 4};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(tris[i].textureIndex, expected[i]) << i;
+    EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=4"), 1u);
+    EXPECT_EQ(CountLines(d, "------ntexid--i=2,ntexid.Item(i)=3"), 1u);
+}
+
+TEST(InsertNative, ABinaryFileOfWiderCharactersIsRefused) {
+    TempDir dir;
+    std::string bytes = kvtest::ReadBytes(SaveNamedGroup(dir));
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = 2;
+    kvtest::WriteBytes(dir.File("wide.kvr"), bytes);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().messageAnswers.push_back(wxOK);
+    Insert(d, dir.File("wide.kvr"));
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "This version only loads files with one byte by character");
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");
+    EXPECT_EQ(d.Prompt(), "Command:");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+}
+
+TEST(InsertNative, TheSourceOriginOffsetStaysInTheCoordinates) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir, {5, 0, 0});
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Insert(d, path);
+    d.Point(0, 0, 0);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    EXPECT_EQ(f.groups[0].lines[0].p0.x, 5);
+    EXPECT_EQ(f.originOffset.x, 0);
+}
+
+TEST(MoveImport, AnswersNumbersPlacesRelativePointsAndUndoesAtOnce) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.previewLines.Add(new CadLine(MakeLine(0, 0, 1, 0)));
+    CadText text;
+    text.SetAttributes({1, 1, 0}, 1, 0, 2, 0, 1, {1, 1, 1});
+    text.SetFontName("stdtext");
+    text.Layout(u"A");
+    f.previewTexts.Add(new CadText(text));
+    d.Word("moveimport");
+    EXPECT_EQ(d.LastLine(), "--Move Import--");
+    d.Number(3);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    d.Relative(2, 3, 0);
+    d.Point(-1, 0, 0);
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    EXPECT_EQ(f.lines[0].p0.x, 2);
+    EXPECT_EQ(f.lines[0].p0.y, 3);
+    EXPECT_EQ(f.lines[1].p1.x, 0);
+    ASSERT_EQ(f.texts.GetCount(), 2u);
+    EXPECT_EQ(f.texts[0].baseLine.p0.x, 3);
+    EXPECT_EQ(f.texts[0].baseLine.p0.y, 4);
+    d.Word("zzz");
+    EXPECT_EQ(d.LastLine(), "**Secondary Command not found**");
+    d.RightButton();
+    EXPECT_EQ(d.LastLine(), "**Cancel**");
+    EXPECT_EQ(f.previewLines.GetCount(), 0u);
+    EXPECT_EQ(f.previewTexts.GetCount(), 0u);
+    d.Word("undo");
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_EQ(f.texts.GetCount(), 0u);
+}
+
+TEST(MoveImport, TypedWithEmptyPreviewsAcceptsPointsAndAddsNothing) {
+    kvtest::Driver d;
+    d.Word("moveimport");
+    d.Point(1, 1, 1);
+    d.Point(2, 2, 2);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    EXPECT_EQ(d.Frame().lines.GetCount() + d.Frame().groups.GetCount(), 0u);
+}
