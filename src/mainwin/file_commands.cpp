@@ -13,6 +13,7 @@
 #include "mainwin/cad_form.h"
 #include "mainwin/message_gathering.h"
 #include "mainwin/modal_seam.h"
+#include "model/free_ids.h"
 #include "view/gl_app.h"
 
 namespace {
@@ -232,11 +233,12 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
     std::multimap<int32_t, int32_t> linksOf;
     for (size_t i = 0; i < fileLinks.GetCount(); ++i)
         if (fileLinks[i].nameIndex != 0) linksOf.emplace(fileLinks[i].groupId, fileLinks[i].nameIndex);
+    FreeIdWalker freeIds(form.groups);
     int n = 299;
     for (size_t g = 0; g < form.previewGroups.GetCount(); ++g) {
         CadGroup& group = form.previewGroups[g];
         const int32_t old = group.id;
-        n = form.groups.FirstFreeId(n + 1);
+        n = freeIds.Next(n + 1);
         group.SetId(n);
         const auto range = linksOf.equal_range(old);
         for (auto it = range.first; it != range.second; ++it) {

@@ -284,3 +284,20 @@ TEST(MoveImport, TypedWithEmptyPreviewsAcceptsPointsAndAddsNothing) {
     EXPECT_EQ(d.Prompt(), "Move:");
     EXPECT_EQ(d.Frame().lines.GetCount() + d.Frame().groups.GetCount(), 0u);
 }
+
+// The hand-over the foreign-format importers share: new preview groups number
+// themselves among the previews from 300, and "moveimport" starts the placing.
+TEST(ImportHandOver, NumbersNewPreviewGroupsAndStartsTheCommand) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups.FindOrCreate(300);  // document ids do not matter here
+    f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
+    f.AppendImportGroup();
+    EXPECT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    d.Point(1, 0, 0);
+    d.Point(2, 0, 0);
+    EXPECT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302, 303, 304}));
+    EXPECT_EQ(f.groups[3].lines[0].p0.x, 2);
+}
