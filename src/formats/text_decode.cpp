@@ -3,25 +3,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "model/utf8.h"
 
-void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+namespace {
 
 bool IsScalar(uint32_t cp) { return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF); }
 
@@ -81,7 +65,7 @@ bool DecodeUtf16(std::string_view s, bool big, std::string& out) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
             i += 2;
         }
-        PutUtf8(out, cp);
+        AppendUtf8(out, cp);
     }
     return true;
 }
@@ -91,7 +75,7 @@ bool DecodeUtf32(std::string_view s, bool big, std::string& out) {
     for (size_t i = 0; i < s.size(); i += 4) {
         const uint32_t cp = Unit(s, i, 4, big);
         if (!IsScalar(cp)) return false;
-        PutUtf8(out, cp);
+        AppendUtf8(out, cp);
     }
     return true;
 }

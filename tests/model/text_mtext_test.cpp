@@ -1,6 +1,7 @@
 // MTEXT clean-up and word wrap, and the UTF-8 / UTF-16 conversions of contents.
 #include "font_fixture.h"
 #include "model/text.h"
+#include "model/utf8.h"
 
 namespace {
 
@@ -77,6 +78,28 @@ TEST(TextUtf8, RoundTripsAndReplacesBadInput) {
     EXPECT_EQ(Utf8ToText("\xC0\xAF" "b"), u"\uFFFD\uFFFD" "b");  // overlong form
     EXPECT_EQ(Utf8ToText("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
     EXPECT_EQ(TextToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(TextUtf8, EncoderLengthBoundaries) {
+    const struct {
+        char32_t cp;
+        const char* bytes;
+    } cases[] = {
+        {0x01, "\x01"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        AppendUtf8(out, c.cp);
+        EXPECT_EQ(out, "x" + std::string(c.bytes)) << std::hex << static_cast<uint32_t>(c.cp);
+    }
 }
 
 }  // namespace
