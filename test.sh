@@ -28,6 +28,13 @@ cmake --build "$BUILD" -j"$(nproc)"
 export LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$BUILD"
-# A random first display number keeps test runs started side by side from
-# racing for the same free display.
-xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" --timeout 300
+# Our own virtual display: Xvfb picks a free display number itself
+# (-displayfd), so test runs started side by side never share or race for one.
+dispfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dispfile" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$dispfile"' EXIT
+for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
+[ -s "$dispfile" ] || { echo "test.sh: the virtual display did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$dispfile")"
+ctest --output-on-failure -j"$(nproc)" --timeout 300
