@@ -110,16 +110,9 @@ void cmds::CmdLine() {
         case kAnswerPoint:
         case kAnswerNumber:
             if (m_step == 1) {
-                if (answer.kind == kAnswerNumber) {
-                    Print(Tr("Data reject"));
-                    return;
-                }
-                const Point3 first = InputPoint(nullptr);
-                StartBand(first, 1);
-                SetWorkPoint(m_workValues, first);
+                if (!StartBandAtInput(answer.kind, 1, Tr("pickpoint 2 or [Undo]:"))) return;
+                SetWorkPoint(m_workValues, m_rubberBand.anchor);
                 SetWorkPoint(m_workValues + 3, m_bandColor1);
-                ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
-                m_step = 2;
                 return;
             }
             if (!AddChainLine()) return;
@@ -171,13 +164,7 @@ void cmds::CmdRectangle() {
         case kAnswerPoint:
         case kAnswerNumber:
             if (m_step == 1) {
-                if (answer.kind == kAnswerNumber) {
-                    Print(Tr("Data reject"));
-                    return;
-                }
-                StartBand(InputPoint(nullptr), 2);
-                ShowPrompt(Tr("Specify second corner:"));
-                m_step = 2;
+                StartBandAtInput(answer.kind, 2, Tr("Specify second corner:"));
                 return;
             }
             AddRectangle(m_rubberBand.anchor);

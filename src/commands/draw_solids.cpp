@@ -54,6 +54,32 @@ double cmds::DistanceFromAnchor() const {
     return Length({p.x - b.x, p.y - b.y, p.z - b.z});
 }
 
+// Step 1 takes the centre, step 2 the radius and step 3 the count; a point at
+// step 3 is ignored, as the count can only be typed.
+void cmds::RunCentredSolid(const CentredSolid& solid) {
+    if (m_step == 0) {
+        BeginCommand(Tr("Specify center:"), kMousePoint);
+        return;
+    }
+    StepRules rules;
+    rules.rightCancels = m_step <= 2;
+    const Answer answer = ReadAnswer(rules);
+    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
+    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
+    if (m_step == 1 && input) {
+        StartBandAtInput(answer.kind, 1, Tr("Specify radius:"));
+    } else if (m_step == 2 && input) {
+        (this->*solid.takeRadius)();
+        m_step = 3;
+    } else if (m_step == 3 && answer.kind == kAnswerNumber) {
+        if ((this->*solid.takeCount)()) (this->*solid.build)();
+    } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
+        (this->*solid.build)();
+    } else if (!(m_step == 3 && answer.kind == kAnswerPoint)) {
+        NoMatch();
+    }
+}
+
 // ---- polygon ----
 
 void cmds::BuildPolygon() {
@@ -64,49 +90,33 @@ void cmds::BuildPolygon() {
     EndCommand();
 }
 
+void cmds::TakePolygonRadius() {
+    Point3 r;
+    double length = 0;
+    ReadRadius(r, length);
+    m_workValues[0] = r.x;
+    m_workValues[1] = r.y;
+    m_workValues[2] = r.z;
+    m_rubberBand.kind = 0;
+    ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+}
+
+bool cmds::TakePolygonSides() {
+    // Every side is a line of its own: a count without bound would allocate without bound.
+    if (!(m_cmdInput.x <= kMaxPolygonSides)) {
+        Print(FormatTr("Too many segments, at most %d", kMaxPolygonSides));
+        return false;
+    }
+    m_polygonSides = m_cmdInput.x;
+    ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+    return true;
+}
+
 void cmds::CmdPolygon() {
-    if (m_step == 0) {
-        m_polygonSides = 8.0;
-        BeginCommand(Tr("Specify center:"), kMousePoint);
-        return;
-    }
-    StepRules rules;
-    rules.rightCancels = m_step <= 2;
-    const Answer answer = ReadAnswer(rules);
-    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
-    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
-    if (m_step == 1 && input) {
-        if (answer.kind == kAnswerNumber) {
-            Print(Tr("Data reject"));
-            return;
-        }
-        StartBand(InputPoint(nullptr), 1);
-        ShowPrompt(Tr("Specify radius:"));
-        m_step = 2;
-    } else if (m_step == 2 && input) {
-        Point3 r;
-        double length = 0;
-        ReadRadius(r, length);
-        m_workValues[0] = r.x;
-        m_workValues[1] = r.y;
-        m_workValues[2] = r.z;
-        m_rubberBand.kind = 0;
-        ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
-        m_step = 3;
-    } else if (m_step == 3 && answer.kind == kAnswerNumber) {
-        // Every side is a line of its own: a count without bound would allocate without bound.
-        if (!(m_cmdInput.x <= kMaxPolygonSides)) {
-            Print(FormatTr("Too many segments, at most %d", kMaxPolygonSides));
-            return;
-        }
-        m_polygonSides = m_cmdInput.x;
-        ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
-        BuildPolygon();
-    } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
-        BuildPolygon();
-    } else if (!(m_step == 3 && answer.kind == kAnswerPoint)) {
-        NoMatch();
-    }
+    static constexpr CentredSolid kPolygon{&cmds::TakePolygonRadius, &cmds::TakePolygonSides,
+                                           &cmds::BuildPolygon};
+    if (m_step == 0) m_polygonSides = 8.0;
+    RunCentredSolid(kPolygon);
 }
 
 // ---- box ----
@@ -130,13 +140,7 @@ void cmds::CmdBox() {
     const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
     const bool keep = m_step >= 2 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton);
     if (m_step == 1 && input) {
-        if (answer.kind == kAnswerNumber) {
-            Print(Tr("Data reject"));
-            return;
-        }
-        StartBand(InputPoint(nullptr), 1);
-        ShowPrompt(FormatTr("Box (Length):<%lf>", m_boxLength));
-        m_step = 2;
+        StartBandAtInput(answer.kind, 1, FormatTr("Box (Length):<%lf>", m_boxLength));
     } else if (m_step == 2 && (input || keep)) {
         if (input) m_boxLength = DistanceFromAnchor();
         ShowPrompt(FormatTr("Box (Width):<%lf>", m_boxWidth));
@@ -162,43 +166,26 @@ void cmds::BuildSphere() {
     EndCommand();
 }
 
+void cmds::TakeSphereRadius() {
+    Point3 unused;
+    ReadRadius(unused, m_workValues[0]);
+    m_rubberBand.kind = 0;
+    ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+}
+
+bool cmds::TakeSphereDetail() {
+    // Each level multiplies the triangles by four; the level is also an int.
+    const double level = std::trunc(m_cmdInput.x);
+    if (!(level <= kMaxSphereDetail) || level < INT_MIN) {
+        Print(FormatTr("Detail level out of range, at most %d", kMaxSphereDetail));
+        return false;
+    }
+    m_sphereDetail = static_cast<int>(level);
+    ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+    return true;
+}
+
 void cmds::CmdSphere() {
-    if (m_step == 0) {
-        BeginCommand(Tr("Specify center:"), kMousePoint);
-        return;
-    }
-    StepRules rules;
-    rules.rightCancels = m_step <= 2;
-    const Answer answer = ReadAnswer(rules);
-    if (answer.kind == kAnswerDone || answer.kind == kAnswerPick) return;
-    const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
-    if (m_step == 1 && input) {
-        if (answer.kind == kAnswerNumber) {
-            Print(Tr("Data reject"));
-            return;
-        }
-        StartBand(InputPoint(nullptr), 1);
-        ShowPrompt(Tr("Specify radius:"));
-        m_step = 2;
-    } else if (m_step == 2 && input) {
-        Point3 unused;
-        ReadRadius(unused, m_workValues[0]);
-        m_rubberBand.kind = 0;
-        ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
-        m_step = 3;
-    } else if (m_step == 3 && answer.kind == kAnswerNumber) {
-        // Each level multiplies the triangles by four; the level is also an int.
-        const double level = std::trunc(m_cmdInput.x);
-        if (!(level <= kMaxSphereDetail) || level < INT_MIN) {
-            Print(FormatTr("Detail level out of range, at most %d", kMaxSphereDetail));
-            return;
-        }
-        m_sphereDetail = static_cast<int>(level);
-        ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
-        BuildSphere();
-    } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
-        BuildSphere();
-    } else if (!(m_step == 3 && answer.kind == kAnswerPoint)) {
-        NoMatch();
-    }
+    static constexpr CentredSolid kSphere{&cmds::TakeSphereRadius, &cmds::TakeSphereDetail, &cmds::BuildSphere};
+    RunCentredSolid(kSphere);
 }

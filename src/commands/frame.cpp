@@ -188,6 +188,19 @@ void cmds::StartBand(const Point3& anchor, int kind) {
     m_bandColor1 = CurrentColour();
 }
 
+// A bare distance has no point to be measured from yet, so the first point of
+// a banded command refuses it.
+bool cmds::StartBandAtInput(AnswerKind kind, int bandKind, const wxString& nextPrompt) {
+    if (kind == kAnswerNumber) {
+        Print(Tr("Data reject"));
+        return false;
+    }
+    StartBand(InputPoint(nullptr), bandKind);
+    ShowPrompt(nextPrompt);
+    m_step = 2;
+    return true;
+}
+
 CadGroup& cmds::BeginNewGroup() { return DSGr->AGroup.AddNew(); }
 
 // The id is sought while the new group, already in the array, still has id 0.

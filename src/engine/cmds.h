@@ -167,6 +167,10 @@ public:
     Point3 InputPoint(const Point3* last) const;
     Point3 CurrentColour() const;
     void StartBand(const Point3& anchor, int kind);
+    // Step 1 of a command whose band starts at its first point: the band starts
+    // at the input point, nextPrompt shows and step 2 follows; a typed distance
+    // is refused ("Data reject") and false returned.
+    bool StartBandAtInput(AnswerKind kind, int bandKind, const wxString& nextPrompt);
     CadGroup& BeginNewGroup();
     void FinishNewGroup(CadGroup& group);
 
@@ -319,6 +323,18 @@ private:
     void AddRectangle(const Point3& first);
     void AddStripTriangle();
     void ReadRadius(Point3& radiusVector, double& radius);
+    // Polygon and sphere share their steps: a centre, a radius, then a count
+    // (sides, detail level) that Enter or the right button keeps.
+    struct CentredSolid {
+        void (cmds::*takeRadius)();  // keeps the radius and asks for the count
+        bool (cmds::*takeCount)();   // false (after a message) for a count out of range
+        void (cmds::*build)();
+    };
+    void RunCentredSolid(const CentredSolid& solid);
+    void TakePolygonRadius();
+    bool TakePolygonSides();
+    void TakeSphereRadius();
+    bool TakeSphereDetail();
     void BuildPolygon();
     void BuildBox();
     void BuildSphere();

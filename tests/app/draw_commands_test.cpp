@@ -426,6 +426,41 @@ TEST(PolygonCommand, SidesAreOfferedAgainAndBoundedAndRadiiFallBackToOne) {
     EXPECT_EQ(f.groups[3].snapLines.GetCount(), 1u);
 }
 
+// Polygon and sphere share their first steps: no typed centre, no Enter for
+// the radius, and the right button cancels only until the radius is given.
+TEST(CentredSolids, CentreAndRadiusStepsTable) {
+    const struct {
+        const char* word;
+        const char* countPrompt;
+    } cases[] = {{"poly", "Poly Segments<8.00>:"}, {"sphere", "Sphere Detail Level<4>:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        kvtest::Driver d;
+        d.Word(c.word);
+        EXPECT_EQ(d.Prompt(), "Specify center:");
+        d.Number(2);
+        EXPECT_EQ(d.LastLine(), "Data reject");
+        EXPECT_EQ(d.Engine().m_step, 1);
+        d.Point(1, 2, 3);
+        EXPECT_EQ(d.Prompt(), "Specify radius:");
+        EXPECT_EQ(d.Engine().m_rubberBand.kind, 1);
+        d.Enter();
+        EXPECT_EQ(d.Engine().m_step, 2);  // Enter gives no radius
+        d.Number(2);
+        EXPECT_EQ(d.Prompt(), c.countPrompt);
+        EXPECT_EQ(d.Engine().m_rubberBand.kind, 0);
+        d.RightButton();
+        EXPECT_EQ(d.Frame().groups.GetCount(), 1u);
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+
+        d.Word(c.word);
+        d.Point(0, 0, 0);
+        d.RightButton();
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+        EXPECT_EQ(d.Frame().groups.GetCount(), 1u);
+    }
+}
+
 // ---- box ----
 
 TEST(BoxCommand, SizesKeptOrTypedAndOneSnapLine) {
