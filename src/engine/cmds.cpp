@@ -24,21 +24,18 @@ void cmds::CreatePropertyDialogs() {
     m_propertyDialogs.fill(nullptr);
 }
 
-void cmds::SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
-                       CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
-                       CadTriangleArray* previewTriangles, CadTextArray* previewTexts,
-                       SelItemArray* selection, int32_t* displayFlags, int32_t* mouseMode) {
-    DSGr = groups;
-    m_previewGroups = previewGroups;
-    m_lines = lines;
-    m_triangles = triangles;
-    m_texts = texts;
-    m_previewLines = previewLines;
-    m_previewTriangles = previewTriangles;
-    m_previewTexts = previewTexts;
-    m_selection = selection;
-    m_displayFlags = displayFlags;
-    m_mouseMode = mouseMode;
+void cmds::SetDocument(const DocumentRefs& doc) {
+    DSGr = doc.groups;
+    m_previewGroups = doc.previewGroups;
+    m_lines = doc.lines;
+    m_triangles = doc.triangles;
+    m_texts = doc.texts;
+    m_previewLines = doc.previewLines;
+    m_previewTriangles = doc.previewTriangles;
+    m_previewTexts = doc.previewTexts;
+    m_selection = doc.selection;
+    m_displayFlags = doc.displayFlags;
+    m_mouseMode = doc.mouseMode;
 }
 
 bool cmds::PropertyDialogIsModal() const {

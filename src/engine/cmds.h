@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+#include "engine/document_refs.h"
 #include "engine/input.h"
 #include "model/group.h"
 #include "model/selection.h"
@@ -37,10 +38,7 @@ public:
          GroupNameLinkArray* links);
     ~cmds() override;
 
-    void SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
-                     CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
-                     CadTriangleArray* previewTriangles, CadTextArray* previewTexts,
-                     SelItemArray* selection, int32_t* displayFlags, int32_t* mouseMode);
+    void SetDocument(const DocumentRefs& doc);
 
     // Dispatcher and handler protocol.
     void RunWord(const wxString& word);

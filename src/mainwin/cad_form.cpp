@@ -83,8 +83,7 @@ void CadForm::BuildCommandPane() {
 }
 
 void CadForm::HandEngineItsReferences() {
-    commands->SetDocument(&groups, &previewGroups, &lines, &triangles, &texts, &previewLines, &previewTriangles,
-                          &previewTexts, &selection, &displayFlags, &mouseMode);
+    commands->SetDocument(documentRefs);
     commands->m_drawColour = &currentColor;
     commands->m_ucsIconMode = &ucsIconMode;
     commands->m_workPlane = &workPlane;

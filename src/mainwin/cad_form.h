@@ -19,6 +19,7 @@
 #include <list>
 
 #include "engine/cmds.h"
+#include "engine/document_refs.h"
 #include "engine/input.h"
 #include "mainwin/edit_cmd.h"
 
@@ -178,6 +179,10 @@ private:
     void BindItems();
     void ShowPopup(int place);
     void ReloadViewportTextures();
+
+    // The document as the engine and every viewport refer to it.
+    const DocumentRefs documentRefs{&groups, &previewGroups, &lines, &triangles, &texts, &previewLines,
+                                    &previewTriangles, &previewTexts, &selection, &displayFlags, &mouseMode};
 
     wxDECLARE_EVENT_TABLE();
 };

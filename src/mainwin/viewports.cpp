@@ -33,8 +33,7 @@ void CadForm::OnNewViewport(wxCommandEvent&) {
 }
 
 void CadForm::WireCanvas(GLAppArea& c) {
-    c.SetDocument(&groups, &previewGroups, &lines, &triangles, &texts, &previewLines, &previewTriangles,
-                  &previewTexts, &selection, &mouseMode);
+    c.SetDocument(documentRefs);
     c.m_rubberBand = &commands->m_rubberBand;
     c.m_basePoint = &commands->m_basePoint;
     c.m_cursorPoint = &commands->m_cursorPoint;
@@ -51,7 +50,6 @@ void CadForm::WireCanvas(GLAppArea& c) {
     c.m_previewAxes = &commands->m_previewAxes;
     c.m_frameCmdInput = &pointInput;
     c.m_framePickInput = &pickInput;
-    c.m_displayFlags = &displayFlags;
     c.m_orthoMode = &orthoMode;
     c.m_gripDragActive = &gripDragActive;
     c.m_originOffset = &originOffset;

@@ -44,20 +44,18 @@ GLAppArea::GLAppArea(wxWindow* parent, wxWindowID id, TextureList* textures, con
 // The context takes its texture names and matrices with it.
 GLAppArea::~GLAppArea() { delete m_context; }
 
-void GLAppArea::SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
-                            CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
-                            CadTriangleArray* previewTriangles, CadTextArray* previewTexts,
-                            SelItemArray* selection, int32_t* mouseMode) {
-    m_groups = groups;
-    m_previewGroups = previewGroups;
-    m_lines = lines;
-    m_triangles = triangles;
-    m_texts = texts;
-    m_previewLines = previewLines;
-    m_previewTriangles = previewTriangles;
-    m_previewTexts = previewTexts;
-    m_selection = selection;
-    m_mouseMode = mouseMode;
+void GLAppArea::SetDocument(const DocumentRefs& doc) {
+    m_groups = doc.groups;
+    m_previewGroups = doc.previewGroups;
+    m_lines = doc.lines;
+    m_triangles = doc.triangles;
+    m_texts = doc.texts;
+    m_previewLines = doc.previewLines;
+    m_previewTriangles = doc.previewTriangles;
+    m_previewTexts = doc.previewTexts;
+    m_selection = doc.selection;
+    m_displayFlags = doc.displayFlags;
+    m_mouseMode = doc.mouseMode;
 }
 
 // GTK3 realises a canvas lazily, when it is first shown; until it has its X

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/cmds.h"
+#include "engine/document_refs.h"
 #include "engine/input.h"
 #include "model/group.h"
 #include "model/selection.h"
@@ -34,10 +35,8 @@ public:
               long style, const wxString& name);
     ~GLAppArea() override;
 
-    void SetDocument(CadGroupArray* groups, CadGroupArray* previewGroups, CadLineArray* lines,
-                     CadTriangleArray* triangles, CadTextArray* texts, CadLineArray* previewLines,
-                     CadTriangleArray* previewTriangles, CadTextArray* previewTexts, SelItemArray* selection,
-                     int32_t* mouseMode);
+    // The document the canvas draws and picks from.
+    void SetDocument(const DocumentRefs& doc);
 
     // Makes this canvas's context current. False while the window is not yet
     // realised (GTK creates it lazily) or has no context: no GL call may follow.
