@@ -3,54 +3,48 @@
 
 #include <string>
 
-void RecordingSink::Begin(SinkBatch batch) {
+namespace {
+
+SinkEvent Event(SinkEvent::Kind kind) {
     SinkEvent e;
-    e.kind = SinkEvent::kBegin;
+    e.kind = kind;
+    return e;
+}
+
+SinkEvent PointEvent(SinkEvent::Kind kind, const Point3& value) {
+    SinkEvent e = Event(kind);
+    e.value = value;
+    return e;
+}
+
+}  // namespace
+
+void RecordingSink::Begin(SinkBatch batch) {
+    SinkEvent e = Event(SinkEvent::kBegin);
     e.batch = batch;
     events_.push_back(e);
 }
 
-void RecordingSink::End() {
-    SinkEvent e;
-    e.kind = SinkEvent::kEnd;
-    events_.push_back(e);
-}
+void RecordingSink::End() { events_.push_back(Event(SinkEvent::kEnd)); }
 
 void RecordingSink::BindTexture(uint32_t name) {
-    SinkEvent e;
-    e.kind = SinkEvent::kBind;
+    SinkEvent e = Event(SinkEvent::kBind);
     e.name = name;
     events_.push_back(e);
 }
 
 void RecordingSink::TexCoord(float s, float t) {
-    SinkEvent e;
-    e.kind = SinkEvent::kTexCoord;
+    SinkEvent e = Event(SinkEvent::kTexCoord);
     e.s = s;
     e.t = t;
     events_.push_back(e);
 }
 
-void RecordingSink::Normal(const Point3& n) {
-    SinkEvent e;
-    e.kind = SinkEvent::kNormal;
-    e.value = n;
-    events_.push_back(e);
-}
+void RecordingSink::Normal(const Point3& n) { events_.push_back(PointEvent(SinkEvent::kNormal, n)); }
 
-void RecordingSink::Color(const Point3& rgb) {
-    SinkEvent e;
-    e.kind = SinkEvent::kColor;
-    e.value = rgb;
-    events_.push_back(e);
-}
+void RecordingSink::Color(const Point3& rgb) { events_.push_back(PointEvent(SinkEvent::kColor, rgb)); }
 
-void RecordingSink::Vertex(const Point3& p) {
-    SinkEvent e;
-    e.kind = SinkEvent::kVertex;
-    e.value = p;
-    events_.push_back(e);
-}
+void RecordingSink::Vertex(const Point3& p) { events_.push_back(PointEvent(SinkEvent::kVertex, p)); }
 
 size_t RecordingSink::Count(SinkEvent::Kind kind) const {
     size_t n = 0;
