@@ -1,31 +1,18 @@
-// Shared by the native-file fuzz harnesses: a document whose collections a read
-// fills, read once as File > Open and once as File > Insert.
+// Shared by the native-file fuzz harnesses: the input read once as File > Open
+// and once as File > Insert, each into a document of its own.
 #pragma once
 
 #include <string_view>
 
-#include "formats/native_format.h"
+#include "../tests/formats/native_doc.h"
 
 inline void ReadBothWays(std::string_view bytes) {
-    for (int insert = 0; insert < 2; ++insert) {
-        CadLineArray lines;
-        CadTriangleArray triangles;
-        CadTextArray texts;
-        CadGroupArray groups;
-        GroupNameArray names;
-        GroupNameLinkArray links;
-        TexturePaths textures;
-        Point3 offset;
-        NativeInsertOptions options;
-        if (!insert) names.AddNew();
-        NativeTarget target{lines, triangles, texts, groups, names, links, textures, offset};
-        if (insert) {
-            // An Insert adds to a list and to preview groups that already hold something.
-            textures = {"/fuzz/a.png", "/fuzz/wood.png"};
-            groups.FindOrCreate(300);
-            options.version2GroupId = 300;
-            target.insert = &options;
-        }
-        ReadNativeBytes(bytes, "/fuzz", target);
-    }
+    TestDoc opened;
+    opened.Read(bytes, "/fuzz");
+    // An Insert adds to a list and to preview groups that already hold something.
+    InsertDoc inserted;
+    inserted.textures = {"/fuzz/a.png", "/fuzz/wood.png"};
+    inserted.groups.FindOrCreate(300);
+    inserted.options.version2GroupId = 300;
+    inserted.Read(bytes, "/fuzz");
 }

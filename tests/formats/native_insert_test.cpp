@@ -13,15 +13,6 @@ std::string Fixture(const char* name) {
     return bytes;
 }
 
-// Preview arrays plus the file's own name and link tables (no placeholder).
-struct InsertDoc : TestDoc {
-    NativeInsertOptions options;
-    InsertDoc() {
-        names.Empty();
-        target.insert = &options;
-    }
-};
-
 TEST(NativeInsert, Version1StaysOutsideGroupsAndShiftsTextureIndices) {
     InsertDoc doc;
     doc.textures = {"/doc/a.png", "/doc/b.png"};

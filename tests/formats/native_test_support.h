@@ -1,33 +1,12 @@
-// Test helpers for native model files: a document that owns every collection a
-// read fills or a writer saves, and comparisons of the stored fields.
+// Test helpers for native model files: the owning test document, text fixtures
+// and comparisons of the stored fields.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "formats/native_format.h"
-
-struct TestDoc {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-    GroupNameArray names;
-    GroupNameLinkArray links;
-    TexturePaths textures;
-    Point3 originOffset;
-    NativeTarget target{lines, triangles, texts, groups, names, links, textures, originOffset};
-
-    // A document as File > New leaves it: only the placeholder name.
-    TestDoc() { names.AddNew(); }
-    NativeDocument View() const {
-        return {lines, triangles, texts, groups, names, links, textures, originOffset};
-    }
-    NativeReadResult Read(std::string_view bytes, const std::string& folder = "/models") {
-        return ReadNativeBytes(bytes, folder, target);
-    }
-};
+#include "native_doc.h"
 
 inline std::u16string U16(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
 
