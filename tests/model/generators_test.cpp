@@ -6,18 +6,11 @@
 #include <cstring>
 
 #include "model/group.h"
+#include "test_support.h"
 
 namespace {
 
 const Point3 kColour{0.5, 0.5, 1};
-
-bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
-}
 
 double Norm(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 

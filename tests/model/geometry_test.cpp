@@ -5,14 +5,9 @@
 #include <limits>
 
 #include "model/geometry.h"
+#include "test_support.h"
 
 namespace {
-
-void ExpectPoint(const Point3& p, double x, double y, double z, double tol = 0) {
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 struct RotCase {
     Point3 p;

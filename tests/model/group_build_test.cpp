@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/group.h"
+#include "test_support.h"
 
 namespace {
 
@@ -16,20 +17,6 @@ CadLine Line(Point3 a, Point3 b, int snap = 0) {
     l.color1 = {0.4, 0.5, 0.6};
     l.isSnapLine = snap;
     return l;
-}
-
-CadTriangle Tri(Point3 a, Point3 b, Point3 c) {
-    CadTriangle t;
-    t.vertex0 = a;
-    t.vertex1 = b;
-    t.vertex2 = c;
-    return t;
-}
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
 }
 
 TEST(GroupBuild, NewGroupDefaults) {

@@ -10,14 +10,9 @@
 
 #include "model/group.h"
 #include "model/recording_sink.h"
+#include "test_support.h"
 
 namespace {
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
-}
 
 CadTriangle Tri(Point3 a, Point3 b, Point3 c, int texture = 0) {
     CadTriangle t;

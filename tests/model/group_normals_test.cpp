@@ -8,6 +8,7 @@
 
 #include "model/group.h"
 #include "model/group_normals.h"
+#include "test_support.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ CadTriangle Tri(Point3 a, Point3 b, Point3 c, Point3 n) {
     t.normal0 = t.normal1 = t.normal2 = n;
     return t;
 }
-
-bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(GroupMeanNormals, SharedEdgeAveragesOnlyThere) {
     CadGroup g;

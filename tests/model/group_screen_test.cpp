@@ -8,6 +8,7 @@
 
 #include "model/group.h"
 #include "model/screen.h"
+#include "test_support.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ double Depth(double z) { return (z / 128 + 1) / 2; }
 
 // Mouse y of a window y (the mouse counts downwards).
 int MouseY(double windowY) { return static_cast<int>(128 - windowY); }
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
-}
 
 void AddSnap(CadGroup& g, Point3 a, Point3 b) {
     CadLine& l = g.snapLines.AddNew();

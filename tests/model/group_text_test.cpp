@@ -5,6 +5,7 @@
 #include "font_fixture.h"
 #include "model/group.h"
 #include "model/text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ const char kFont[] =
     "[LINES]\n"
     "0,0,0,1,1,0,0,0,0,0,0,0,0,65\n"
     "[END]\n";
-
-void ExpectNear(const Point3& got, const Point3& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-12);
-    EXPECT_NEAR(got.y, want.y, 1e-12);
-    EXPECT_NEAR(got.z, want.z, 1e-12);
-}
 
 class GroupText : public FontTest {
 protected:

@@ -5,22 +5,9 @@
 #include <cmath>
 
 #include "model/group.h"
+#include "test_support.h"
 
 namespace {
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
-}
-
-void ExpectNear(const Point3& p, const Point3& q) {
-    EXPECT_NEAR(p.x, q.x, 1e-12);
-    EXPECT_NEAR(p.y, q.y, 1e-12);
-    EXPECT_NEAR(p.z, q.z, 1e-12);
-}
-
-bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Every corner distinct in every per-corner value, so exchanges show.
 CadTriangle Marked() {

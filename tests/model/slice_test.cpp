@@ -8,24 +8,11 @@
 
 #include "model/group.h"
 #include "model/slice.h"
+#include "test_support.h"
 
 namespace {
 
 const PlaneEquation kZ{0, 0, 1, 0};  // removes z >= 0
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_DOUBLE_EQ(p.x, x);
-    EXPECT_DOUBLE_EQ(p.y, y);
-    EXPECT_DOUBLE_EQ(p.z, z);
-}
-
-CadTriangle Tri(Point3 a, Point3 b, Point3 c) {
-    CadTriangle t;
-    t.vertex0 = a;
-    t.vertex1 = b;
-    t.vertex2 = c;
-    return t;
-}
 
 CadLine Line(Point3 a, Point3 b) {
     CadLine l;
@@ -83,14 +70,14 @@ TEST(SliceLine, CutCodesTable) {
         CadLine l = Line(c.p0, c.p1);
         EXPECT_EQ(l.ClipByPlane(kZ), c.result);
         if (c.result == 1) {
-            ExpectPoint(l.p0, c.newP0.x, c.newP0.y, c.newP0.z);
+            ExpectPointUlps(l.p0, c.newP0.x, c.newP0.y, c.newP0.z);
             EXPECT_DOUBLE_EQ(l.color0.x, c.colour);
-            ExpectPoint(l.color1, 1, 1, 1);
+            ExpectPointUlps(l.color1, 1, 1, 1);
         }
         if (c.result == 2) {
-            ExpectPoint(l.p1, c.newP1.x, c.newP1.y, c.newP1.z);
+            ExpectPointUlps(l.p1, c.newP1.x, c.newP1.y, c.newP1.z);
             EXPECT_DOUBLE_EQ(l.color1.y, c.colour);
-            ExpectPoint(l.color0, 0, 0, 0);
+            ExpectPointUlps(l.color0, 0, 0, 0);
         }
     }
 }
@@ -104,13 +91,13 @@ TEST(SliceTriangle, ShrinkToOneCorner) {
     CadTriangle spare;
     Point3 values;
     EXPECT_EQ(t.ClipByPlane(values, kZ, spare), 1);
-    ExpectPoint(values, -1, 1, 1);
-    ExpectPoint(t.vertex0, 0, 0, -1);
-    ExpectPoint(t.vertex1, 0.5, 0, 0);
-    ExpectPoint(t.vertex2, 0, 0.5, 0);
-    ExpectPoint(t.color1, 0.5, 0.5, 0.5);
+    ExpectPointUlps(values, -1, 1, 1);
+    ExpectPointUlps(t.vertex0, 0, 0, -1);
+    ExpectPointUlps(t.vertex1, 0.5, 0, 0);
+    ExpectPointUlps(t.vertex2, 0, 0.5, 0);
+    ExpectPointUlps(t.color1, 0.5, 0.5, 0.5);
     EXPECT_DOUBLE_EQ(t.uv1.u, 0.5);
-    ExpectPoint(t.normal1, std::sqrt(0.5), 0, std::sqrt(0.5));  // interpolated, then normalised
+    ExpectPointUlps(t.normal1, std::sqrt(0.5), 0, std::sqrt(0.5));  // interpolated, then normalised
 }
 
 TEST(SliceTriangle, SingleCornerCodesTable) {
@@ -143,15 +130,15 @@ TEST(SliceTriangle, QuadrilateralAndRemainder) {
     CadTriangle spare;
     Point3 values;
     ASSERT_EQ(t.ClipByPlane(values, kZ, spare), 13);
-    ExpectPoint(t.vertex0, 0, 0, -1);
-    ExpectPoint(t.vertex1, 0.5, 0.5, 0);
-    ExpectPoint(t.vertex2, 0, 1, -1);
-    ExpectPoint(spare.vertex1, 1, 0, 1);
+    ExpectPointUlps(t.vertex0, 0, 0, -1);
+    ExpectPointUlps(t.vertex1, 0.5, 0.5, 0);
+    ExpectPointUlps(t.vertex2, 0, 1, -1);
+    ExpectPointUlps(spare.vertex1, 1, 0, 1);
     CadTriangle rest;
     rest.FromClipRemainder(values, kZ, spare, t, 13);
-    ExpectPoint(rest.vertex0, 0, 0, -1);
-    ExpectPoint(rest.vertex1, 0.5, 0, 0);
-    ExpectPoint(rest.vertex2, 0.5, 0.5, 0);
+    ExpectPointUlps(rest.vertex0, 0, 0, -1);
+    ExpectPointUlps(rest.vertex1, 0.5, 0, 0);
+    ExpectPointUlps(rest.vertex2, 0.5, 0.5, 0);
     EXPECT_EQ(rest.textureIndex, 4);
 }
 
@@ -209,7 +196,7 @@ TEST(SliceTriangle, OppositeNormalsCrossedHalfwayStayFinite) {
     CadTriangle spare;
     Point3 values;
     ASSERT_EQ(t.ClipByPlane(values, kZ, spare), 1);
-    ExpectPoint(t.normal1, 0, 0, 0);
+    ExpectPointUlps(t.normal1, 0, 0, 0);
 }
 
 TEST(SliceTriangle, RemainderOfOtherCodesOnlyTakesTexture) {
@@ -218,7 +205,7 @@ TEST(SliceTriangle, RemainderOfOtherCodesOnlyTakesTexture) {
     CadTriangle rest = Tri({5, 5, 5}, {5, 5, 5}, {5, 5, 5});
     rest.FromClipRemainder({-1, -1, -1}, kZ, CadTriangle(), k, 1);
     EXPECT_EQ(rest.textureIndex, 6);
-    ExpectPoint(rest.vertex0, 5, 5, 5);
+    ExpectPointUlps(rest.vertex0, 5, 5, 5);
 }
 
 TEST(SliceGroup, OutcomesTable) {
@@ -238,7 +225,7 @@ TEST(SliceGroup, OutcomesTable) {
     lostMarker.SetBasePoint({0, 0, 5});
     EXPECT_EQ(lostMarker.Slice(kZ), 1);
     ASSERT_EQ(lostMarker.snapLines.GetCount(), 1u);  // a new computed marker
-    ExpectPoint(lostMarker.snapLines[0].p0, 0, 0, -3);
+    ExpectPointUlps(lostMarker.snapLines[0].p0, 0, 0, -3);
     EXPECT_EQ(lostMarker.snapLinesFixed, 0);
 }
 
@@ -249,9 +236,9 @@ TEST(SliceGroup, RemaindersAreAppendedAndNotCutAgain) {
     g.AddTriangle(Tri({0, 0, -1}, {1, 0, -1}, {0, 1, -1})); // unchanged
     EXPECT_EQ(g.Slice(kZ), 1);
     ASSERT_EQ(g.triangles.GetCount(), 3u);
-    ExpectPoint(g.triangles[0].vertex1, 0.5, 0.5, 0);
-    ExpectPoint(g.triangles[1].vertex0, 0, 0, -1);
-    ExpectPoint(g.triangles[2].vertex1, 0.5, 0, 0);  // the remainder, at the end
+    ExpectPointUlps(g.triangles[0].vertex1, 0.5, 0.5, 0);
+    ExpectPointUlps(g.triangles[1].vertex0, 0, 0, -1);
+    ExpectPointUlps(g.triangles[2].vertex1, 0.5, 0, 0);  // the remainder, at the end
     EXPECT_EQ(g.snapLines.GetCount(), 1u);
 }
 
