@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
-    std::string bytes;
-    EXPECT_TRUE(ReadWholeFile(std::string(KV_TEST_DATA) + "/native/" + name, bytes)) << name;
-    return bytes;
-}
-
 TEST(NativeFixture, Version1CountedRows) {
     TestDoc doc;
     const NativeReadResult r = doc.Read(Fixture("v1.kvr"), "/f");

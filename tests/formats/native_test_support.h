@@ -6,9 +6,17 @@
 
 #include <string>
 
+#include "formats/safe_file.h"
 #include "native_doc.h"
 
 inline std::u16string U16(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+// The bytes of a fixture file in the test data's native folder.
+inline std::string Fixture(const char* name) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(std::string(KV_TEST_DATA) + "/native/" + name, bytes)) << name;
+    return bytes;
+}
 
 // Joins lines with CR LF, the way the text writer ends every line.
 inline std::string CrLf(std::initializer_list<const char*> lines) {
