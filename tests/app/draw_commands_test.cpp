@@ -16,21 +16,9 @@
 #include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/view_support.h"
+#include "../model/test_support.h"
 
 namespace {
-
-std::vector<wxString> Tail(const kvtest::Driver& d, size_t n) {
-    const auto h = d.History();
-    return std::vector<wxString>(h.end() - static_cast<std::ptrdiff_t>(std::min(n, h.size())), h.end());
-}
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_DOUBLE_EQ(p.x, x);
-    EXPECT_DOUBLE_EQ(p.y, y);
-    EXPECT_DOUBLE_EQ(p.z, z);
-}
-
-bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // ---- the frame's pure pieces ----
 
@@ -80,10 +68,10 @@ TEST(LineCommand, TypedChainClosesWithThreeLinesInTheCurrentColour) {
     d.Type("line 0,0,0 @10,0,0 @0,10,0 c ");
     EXPECT_EQ(d.History(), (std::vector<wxString>{"line", "0,0,0", "@10,0,0", "@0,10,0", "c"}));
     ASSERT_EQ(f.lines.GetCount(), 3u);
-    ExpectPoint(f.lines[0].p1, 10, 0, 0);
-    ExpectPoint(f.lines[1].p1, 10, 10, 0);
-    ExpectPoint(f.lines[2].p0, 10, 10, 0);
-    ExpectPoint(f.lines[2].p1, 0, 0, 0);
+    ExpectPointUlps(f.lines[0].p1, 10, 0, 0);
+    ExpectPointUlps(f.lines[1].p1, 10, 10, 0);
+    ExpectPointUlps(f.lines[2].p0, 10, 10, 0);
+    ExpectPointUlps(f.lines[2].p1, 0, 0, 0);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(Same(f.lines[i].color0, f.currentColor));
         EXPECT_TRUE(Same(f.lines[i].color1, f.currentColor));
@@ -103,13 +91,13 @@ TEST(LineCommand, PromptsBandAndUndoStepBack) {
     d.Number(3);
     EXPECT_EQ(d.LastLine(), "Data reject");
     d.Word("u");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"u", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"u", "**Secondary Command not found**"}));
     d.Relative(1, 1, 0);  // a relative first point is taken as it stands
     EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
     EXPECT_EQ(d.Engine().m_rubberBand.kind, 1);
-    ExpectPoint(d.Engine().m_rubberBand.anchor, 1, 1, 0);
+    ExpectPointUlps(d.Engine().m_rubberBand.anchor, 1, 1, 0);
     d.Word("c");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"c", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"c", "**Secondary Command not found**"}));
     d.Word("U");
     EXPECT_EQ(d.Prompt(), "pickpoint 1:");
     EXPECT_EQ(d.Engine().m_rubberBand.kind, 0);
@@ -125,18 +113,18 @@ TEST(LineCommand, PromptsBandAndUndoStepBack) {
     d.Word("u");
     ASSERT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(d.Engine().m_step, 3);
-    ExpectPoint(d.Engine().m_rubberBand.anchor, 5, 0, 0);
+    ExpectPointUlps(d.Engine().m_rubberBand.anchor, 5, 0, 0);
     d.Word("u");
     EXPECT_EQ(f.lines.GetCount(), 0u);
     EXPECT_EQ(d.Engine().m_step, 2);
     EXPECT_EQ(d.Prompt(), "Next point or [Close/Undo]:");  // the prompt stays
     d.Point(0, 7, 0);
     ASSERT_EQ(f.lines.GetCount(), 1u);
-    ExpectPoint(f.lines[0].p0, 0, 0, 0);
+    ExpectPointUlps(f.lines[0].p0, 0, 0, 0);
     d.Pick(kSelLine, 0, 1);
     EXPECT_EQ(d.Engine().m_step, 3);
     d.Word("Undo");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"Undo", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Undo", "**Secondary Command not found**"}));
     d.Word("");
     EXPECT_EQ(d.LastLine(), "**Cancel**");
     EXPECT_EQ(f.lines.GetCount(), 1u);
@@ -182,7 +170,7 @@ TEST(LineCommand, TransparentZoomKeepsTheStepAndTheNextPointDraws) {
     EXPECT_EQ(d.Engine().m_commandActive, 1);
     d.Point(4, 0, 0);
     ASSERT_EQ(d.Frame().lines.GetCount(), 1u);
-    ExpectPoint(d.Frame().lines[0].p1, 4, 0, 0);
+    ExpectPointUlps(d.Frame().lines[0].p1, 4, 0, 0);
     // A snap word is consumed too and the step stays.
     d.Word("mid");
     EXPECT_EQ(d.LastLine(), "mid of");
@@ -205,7 +193,7 @@ TEST(LineCommand, UndoAfterDrawnLinesRestoresTheEarlierDocument) {
     ASSERT_EQ(f.lines.GetCount(), 3u);
     d.Word("u");
     ASSERT_EQ(f.lines.GetCount(), 2u);
-    ExpectPoint(f.lines[1].p1, 2, 0, 0);
+    ExpectPointUlps(f.lines[1].p1, 2, 0, 0);
     d.Word("undo");
     EXPECT_EQ(f.lines.GetCount(), 0u);
     d.Word("undo");
@@ -256,7 +244,7 @@ TEST(DrawingCommands, CancelWordsAtTheFirstPoint) {
             const bool cancels = std::string(cancel) != "" || c.enterCancels;
             EXPECT_EQ(d.Engine().m_commandActive, cancels ? 0 : 1) << c.word << " " << cancel;
             if (cancels) EXPECT_EQ(d.LastLine(), "**Cancel**");
-            else EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"", "**Secondary Command not found**"}));
+            else EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"", "**Secondary Command not found**"}));
             EXPECT_EQ(d.Frame().lines.GetCount() + d.Frame().triangles.GetCount() + d.Frame().groups.GetCount(), 0u);
         }
     }
@@ -298,7 +286,7 @@ TEST(TriangleCommand, FivePointsMakeThreeTrianglesFacingOneSide) {
     d.Number(1);
     EXPECT_EQ(d.LastLine(), "Data reject");
     d.Word("U");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"U", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"U", "**Secondary Command not found**"}));
     d.RightButton();
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     EXPECT_EQ(f.triangles.GetCount(), 3u);
@@ -312,13 +300,13 @@ TEST(TriangleCommand, UndoReplacesTheSecondPointAndCollinearPointsGiveZeroNormal
     d.Point(5, 5, 5);
     d.Word("u");
     EXPECT_EQ(d.Engine().m_rubberBand.secondOn, 0);
-    ExpectPoint(d.Engine().m_rubberBand.anchor, 0, 0, 0);
+    ExpectPointUlps(d.Engine().m_rubberBand.anchor, 0, 0, 0);
     EXPECT_EQ(d.Engine().m_step, 2);
     d.Point(1, 0, 0);
     d.Point(2, 0, 0);
     ASSERT_EQ(f.triangles.GetCount(), 1u);
-    ExpectPoint(f.triangles[0].vertex1, 1, 0, 0);
-    ExpectPoint(f.triangles[0].normal0, 0, 0, 0);
+    ExpectPointUlps(f.triangles[0].vertex1, 1, 0, 0);
+    ExpectPointUlps(f.triangles[0].normal0, 0, 0, 0);
     d.Word("");
     EXPECT_EQ(d.LastLine(), "**Cancel**");
 }
@@ -385,7 +373,7 @@ TEST(PolygonCommand, SixSidesOnEachWorkingPlane) {
         EXPECT_TRUE(Same(g.lines[0].p0, c.first)) << c.plane;
         EXPECT_TRUE(Same(g.lines[5].p1, c.first)) << c.plane;
         ASSERT_EQ(g.snapLines.GetCount(), 1u);
-        ExpectPoint(g.snapLines[0].p0, 1, 1, 0);
+        ExpectPointUlps(g.snapLines[0].p0, 1, 1, 0);
         EXPECT_TRUE(Same(g.snapLines[0].p1, c.first));
         EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
         EXPECT_EQ(d.Engine().m_commandActive, 0);
@@ -409,7 +397,7 @@ TEST(PolygonCommand, SidesAreOfferedAgainAndBoundedAndRadiiFallBackToOne) {
     ASSERT_EQ(f.groups.GetCount(), 2u);
     EXPECT_EQ(f.groups[1].id, 301);
     EXPECT_EQ(f.groups[1].lines.GetCount(), 3u);
-    ExpectPoint(f.groups[1].lines[0].p0, 1, 0, 0);
+    ExpectPointUlps(f.groups[1].lines[0].p0, 1, 0, 0);
     d.Word("poly");
     d.Point(0, 0, 0);
     d.Relative(0, 0, 0);
@@ -485,8 +473,8 @@ TEST(BoxCommand, SizesKeptOrTypedAndOneSnapLine) {
     const CadGroup& g = f.groups[0];
     EXPECT_EQ(g.triangles.GetCount(), 12u);
     ASSERT_EQ(g.snapLines.GetCount(), 1u);
-    ExpectPoint(g.snapLines[0].p0, 1, 1, 1);
-    ExpectPoint(g.snapLines[0].p1, 2, 2.5, 1.5);
+    ExpectPointUlps(g.snapLines[0].p0, 1, 1, 1);
+    ExpectPointUlps(g.snapLines[0].p1, 2, 2.5, 1.5);
     EXPECT_EQ(g.snapLines[0].isSnapLine, 1);
     EXPECT_TRUE(Same(g.snapLines[0].color0, Point3{1, 1, 0}));
     EXPECT_EQ(g.id, 300);
@@ -521,7 +509,7 @@ TEST(SphereCommand, TriangleCountsFollowTheLevel) {
         EXPECT_EQ(g.triangles.GetCount(), c.triangles) << c.typed;
         EXPECT_EQ(d.Engine().m_sphereDetail, c.shown);
         ASSERT_EQ(g.snapLines.GetCount(), 1u);
-        ExpectPoint(g.snapLines[0].p1, 1, 2, 3);
+        ExpectPointUlps(g.snapLines[0].p1, 1, 2, 3);
     }
 }
 
@@ -582,8 +570,8 @@ TEST(LineCommand, ViewportPointsAndTypedPointsGiveTheSameDocument) {
     canvas->SendCmdData(kInputAbsolute, 4 + 10, 6 + 20, 0);
     sent.Word("");
     ASSERT_EQ(typed.Frame().lines.GetCount(), 1u);
-    ExpectPoint(typed.Frame().lines[0].p0, 1, 2, 0);
-    ExpectPoint(typed.Frame().lines[0].p1, 4, 6, 0);
+    ExpectPointUlps(typed.Frame().lines[0].p0, 1, 2, 0);
+    ExpectPointUlps(typed.Frame().lines[0].p1, 4, 6, 0);
     EXPECT_EQ(LineValues(typed.Frame()), LineValues(sent.Frame()));
 }
 

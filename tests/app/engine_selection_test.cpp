@@ -32,11 +32,6 @@ void Link(CadForm& f, int groupId, int nameIndex) {
     l.nameIndex = nameIndex;
 }
 
-std::vector<wxString> Tail(const kvtest::Driver& d, size_t n) {
-    const auto h = d.History();
-    return std::vector<wxString>(h.end() - static_cast<std::ptrdiff_t>(std::min(n, h.size())), h.end());
-}
-
 // ---- delete selection ----
 
 TEST(DeleteSelection, RemovesHighestIndicesFirstAndTheGroupsFirstNameLink) {
@@ -123,7 +118,7 @@ TEST(SelectGroupById, AnswersEachKindOfId) {
     d.Point(1, 2, 0);
     EXPECT_EQ(d.LastLine(), "Data reject");
     d.Word("x");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"x", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"x", "**Secondary Command not found**"}));
     d.Pick(kSelGroup, 0, 1);
     EXPECT_EQ(d.LastLine(), "**Secondary Command not found**");
     d.ClearHistory();
@@ -242,7 +237,7 @@ TEST(UcsIcon, EnterIsNoAnswerAndTheRightButtonCancels) {
     kvtest::Driver d;
     d.Word("ucsicon");
     d.Word("");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"", "**Secondary Command not found**"}));
     d.Pick(kSelLine, 0, 1);
     EXPECT_EQ(d.Engine().m_commandActive, 1);
     d.RightButton();
@@ -276,7 +271,7 @@ TEST(Undo, TenUndosAfterElevenSnapshotsThenTheLimit) {
         EXPECT_EQ(f.lines.Last().p0.x, 10 - k);
     }
     d.Word("undo");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"--UNDO--", "**Max Undo level reached**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"--UNDO--", "**Max Undo level reached**"}));
     EXPECT_EQ(f.lines.GetCount(), 1u);
 }
 

@@ -43,11 +43,6 @@ private:
     }
 };
 
-std::vector<wxString> Tail(const kvtest::Driver& d, size_t n) {
-    const auto h = d.History();
-    return std::vector<wxString>(h.end() - static_cast<std::ptrdiff_t>(std::min(n, h.size())), h.end());
-}
-
 TEST(TransparentView, ZoomInsideACommandKeepsItsStepAndPrompt) {
     kvtest::Driver d;
     HostCommand host;
@@ -85,7 +80,7 @@ TEST(TransparentView, ZoomAllLetterZoomsAndReturnsAtOnce) {
             d.ClearEvents();
             d.Word(start);
             d.Word(letter);
-            EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"zoom", "a"}));
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"zoom", "a"}));
             EXPECT_EQ(d.EventsOf(EVT_CAD_ZOOM_ALL).size(), 1u);
             EXPECT_EQ(d.Engine().m_transparentMode, 0);
             EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
@@ -135,10 +130,10 @@ TEST(TransparentView, PanIgnoresItsOwnFamilyAndAnswersEverythingElse) {
     const int flags = d.Frame().displayFlags;
     for (const char* word : {"line", "'str", "a"}) {
         d.Word(word);
-        EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{word, "**Secondary Command not found**"}));
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{word, "**Secondary Command not found**"}));
     }
     d.Point(1, 2, 3);
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"setCmdData", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"setCmdData", "**Secondary Command not found**"}));
     EXPECT_EQ(d.Frame().displayFlags, flags);
     // Esc ends only the pan; the second one cancels the command.
     d.Esc();
@@ -160,7 +155,7 @@ TEST(TransparentView, TogglesActWithoutDisturbingTheCommand) {
     EXPECT_EQ(d.Frame().displayFlags, 0);
     d.Word("'ortho");
     EXPECT_EQ(d.Frame().orthoMode, 1);
-    EXPECT_EQ(Tail(d, 3), (std::vector<wxString>{"'str", "'sln", "'ortho"}));
+    EXPECT_EQ(d.Tail(3), (std::vector<wxString>{"'str", "'sln", "'ortho"}));
     EXPECT_EQ(d.Engine().m_step, 1);
     EXPECT_EQ(d.Prompt(), "pickpoint 2 or [Undo]:");
     EXPECT_EQ(d.Frame().mouseMode, kMousePoint);
@@ -220,9 +215,9 @@ TEST(ViewCommands, ZoomTakesFactorsAndAllAndAnswersTheRest) {
     EXPECT_EQ(d.Frame().zoomFactor, 4.0);
     EXPECT_EQ(d.EventsOf(EVT_CAD_ZOOM_FACTOR).size(), 1u);
     d.Point(1, 1, 0);
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"setCmdData", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"setCmdData", "**Secondary Command not found**"}));
     d.Word("zoom");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"zoom", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"zoom", "**Secondary Command not found**"}));
     d.Word("A");
     EXPECT_EQ(d.LastLine(), "a");
     EXPECT_EQ(d.EventsOf(EVT_CAD_ZOOM_ALL).size(), 1u);
@@ -234,9 +229,9 @@ TEST(ViewCommands, PanAnswersItsOwnWordAndTheCancelEndsSilently) {
     kvtest::Driver d;
     d.Word("p");
     d.Word("pan");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"pan", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"pan", "**Secondary Command not found**"}));
     d.Word("a");
-    EXPECT_EQ(Tail(d, 2), (std::vector<wxString>{"a", "**Secondary Command not found**"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"a", "**Secondary Command not found**"}));
     const size_t lines = d.History().size();
     d.Esc();
     EXPECT_EQ(d.History().size(), lines);

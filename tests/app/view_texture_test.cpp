@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/view_support.h"
 #include "view/textures.h"
 
@@ -37,15 +38,12 @@ wxImage Quad() {
     return image;
 }
 
-struct TempDir {
-    wxString path;
-    TempDir() {
-        path = wxFileName::CreateTempFileName("kvtex");
-        wxRemoveFile(path);
-        wxMkdir(path);
-    }
-    ~TempDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
-};
+// Adds copies of path to the document's texture list and loads the whole list again.
+void LoadList(kvtest::Driver& d, GLAppArea* c, const wxString& path, int copies = 1) {
+    for (int i = 0; i < copies; ++i) d.Engine().m_textureNames.Add(path);
+    c->DeleteTextures();
+    c->ReloadTextures();
+}
 
 std::vector<unsigned char> SlotTexels(GLAppArea* c, int slot, int& w, int& h) {
     c->MakeCurrent();
@@ -60,7 +58,7 @@ std::vector<unsigned char> SlotTexels(GLAppArea* c, int slot, int& w, int& h) {
 }
 
 TEST(ViewTexture, CompanionRedBecomesAlphaRowsBottomUp) {
-    TempDir dir;
+    kvtest::TempDir dir;
     const wxString image = dir.path + "/a.png";
     ASSERT_TRUE(Quad().SaveFile(image, wxBITMAP_TYPE_PNG));
     wxImage alpha(2, 2);
@@ -73,9 +71,7 @@ TEST(ViewTexture, CompanionRedBecomesAlphaRowsBottomUp) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
     ASSERT_NE(c, nullptr);
-    d.Engine().m_textureNames.Add(image);
-    c->DeleteTextures();
-    c->ReloadTextures();
+    LoadList(d, c, image);
     ASSERT_NE(c->m_textureIds[1], 0u);
     int w = 0, h = 0;
     const std::vector<unsigned char> px = SlotTexels(c, 1, w, h);
@@ -88,16 +84,14 @@ TEST(ViewTexture, CompanionRedBecomesAlphaRowsBottomUp) {
 }
 
 TEST(ViewTexture, CompanionOfOtherSizeIsReportedAndIgnored) {
-    TempDir dir;
+    kvtest::TempDir dir;
     const wxString image = dir.path + "/b.png";
     ASSERT_TRUE(Quad().SaveFile(image, wxBITMAP_TYPE_PNG));
     ASSERT_TRUE(wxImage(3, 2).SaveFile(dir.path + "/b_alpha.png", wxBITMAP_TYPE_PNG));
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
     ASSERT_NE(c, nullptr);
-    d.Engine().m_textureNames.Add(image);
-    c->DeleteTextures();
-    c->ReloadTextures();
+    LoadList(d, c, image);
     EXPECT_EQ(d.LastLine(), "Alpha image size is diferent");
     int w = 0, h = 0;
     const std::vector<unsigned char> px = SlotTexels(c, 1, w, h);
@@ -109,9 +103,7 @@ TEST(ViewTexture, MissingImageIsOpaqueGreen) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
     ASSERT_NE(c, nullptr);
-    d.Engine().m_textureNames.Add("/nonexistent/nothing.png");
-    c->DeleteTextures();
-    c->ReloadTextures();
+    LoadList(d, c, "/nonexistent/nothing.png");
     int w = 0, h = 0;
     const std::vector<unsigned char> px = SlotTexels(c, 1, w, h);
     ASSERT_EQ(w, 32);
@@ -128,9 +120,7 @@ TEST(ViewTexture, ListLongerThanTheTableFillsOnlyItsSlots) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
     ASSERT_NE(c, nullptr);
-    for (int i = 0; i < 120; ++i) d.Engine().m_textureNames.Add("/nonexistent/x.png");
-    c->DeleteTextures();
-    c->ReloadTextures();
+    LoadList(d, c, "/nonexistent/x.png", 120);
     EXPECT_EQ(c->m_textureIds[0], 0u);
     EXPECT_NE(c->m_textureIds[99], 0u);
     // Slots outside the table are refused.
@@ -144,9 +134,7 @@ TEST(ViewTexture, ReloadAfterShrinkKeepsFirstSlots) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
     ASSERT_NE(c, nullptr);
-    for (int i = 0; i < 3; ++i) d.Engine().m_textureNames.Add("/nonexistent/x.png");
-    c->DeleteTextures();
-    c->ReloadTextures();
+    LoadList(d, c, "/nonexistent/x.png", 3);
     d.Engine().m_textureNames.RemoveAt(2);
     c->DeleteTextures();
     c->ReloadTextures();

@@ -2,6 +2,8 @@
 // and the calls tests use to feed input and read output.
 #include "support/driver.h"
 
+#include <algorithm>
+
 #include <wx/tokenzr.h>
 
 #include "engine/events.h"
@@ -80,6 +82,11 @@ std::vector<wxString> Driver::History() const {
     const wxArrayString parts = wxSplit(text, '\n', '\0');
     for (size_t i = 1; i < parts.size(); ++i) lines.push_back(parts[i]);
     return lines;
+}
+
+std::vector<wxString> Driver::Tail(size_t n) const {
+    const std::vector<wxString> lines = History();
+    return std::vector<wxString>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
 }
 
 wxString Driver::LastLine() const {

@@ -56,6 +56,8 @@ public:
 
     // History lines after the leading line break, oldest first.
     std::vector<wxString> History() const;
+    // The last n history lines (all of them when there are fewer), oldest first.
+    std::vector<wxString> Tail(size_t n) const;
     wxString LastLine() const;
     wxString Prompt() const;
     // Events of one type received so far.
