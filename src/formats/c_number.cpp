@@ -16,41 +16,44 @@ locale_t CLocale() {
 
 }  // namespace
 
-bool RowScanner::Real(double& out) {
+// One number at the cursor: parse reads it from start, sets end past it and
+// says whether the value is acceptable. No number, or a refused one, stops the
+// scanner for good.
+template <class T, class Parse>
+bool RowScanner::Take(T& out, Parse parse) {
     if (!ok_ || pos_ >= row_.size()) return ok_ = false;
     const char* start = row_.c_str() + pos_;
     char* end = nullptr;
-    const double v = strtod_l(start, &end, CLocale());
-    if (end == start) return ok_ = false;
+    T v{};
+    if (!parse(start, &end, v) || end == start) return ok_ = false;
     pos_ += static_cast<size_t>(end - start);
     out = v;
     ++count_;
     return true;
+}
+
+bool RowScanner::Real(double& out) {
+    return Take(out, [](const char* s, char** end, double& v) {
+        v = strtod_l(s, end, CLocale());
+        return true;
+    });
 }
 
 bool RowScanner::Float(float& out) {
-    if (!ok_ || pos_ >= row_.size()) return ok_ = false;
-    const char* start = row_.c_str() + pos_;
-    char* end = nullptr;
-    const float v = strtof_l(start, &end, CLocale());
-    if (end == start) return ok_ = false;
-    pos_ += static_cast<size_t>(end - start);
-    out = v;
-    ++count_;
-    return true;
+    return Take(out, [](const char* s, char** end, float& v) {
+        v = strtof_l(s, end, CLocale());
+        return true;
+    });
 }
 
 bool RowScanner::Int(int32_t& out) {
-    if (!ok_ || pos_ >= row_.size()) return ok_ = false;
-    const char* start = row_.c_str() + pos_;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = strtoll_l(start, &end, 10, CLocale());
-    if (end == start || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return ok_ = false;
-    pos_ += static_cast<size_t>(end - start);
-    out = static_cast<int32_t>(v);
-    ++count_;
-    return true;
+    return Take(out, [](const char* s, char** end, int32_t& v) {
+        errno = 0;
+        const long long n = strtoll_l(s, end, 10, CLocale());
+        if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+        v = static_cast<int32_t>(n);
+        return true;
+    });
 }
 
 bool RowScanner::Lit(const char* text) {

@@ -25,6 +25,9 @@ public:
     bool Ok() const { return ok_; }
 
 private:
+    template <class T, class Parse>
+    bool Take(T& out, Parse parse);
+
     const std::string& row_;
     size_t pos_ = 0;
     bool ok_ = true;
