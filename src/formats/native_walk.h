@@ -28,20 +28,25 @@ void ForEachLine(const NativeDocument& doc, F emit) {
     }
 }
 
-template <class F>
-void ForEachTriangle(const NativeDocument& doc, F emit) {
-    for (size_t i = 0; i < doc.triangles.GetCount(); ++i) emit(doc.triangles[i], 0);
+// The top-level entities with id 0, then each group's own (member `inGroup`)
+// with the group's id.
+template <class T, class F>
+void ForEachOf(const NativeDocument& doc, const OwningArray<T>& topLevel, OwningArray<T> CadGroup::*inGroup,
+               F emit) {
+    for (size_t i = 0; i < topLevel.GetCount(); ++i) emit(topLevel[i], 0);
     for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
         const CadGroup& group = doc.groups[g];
-        for (size_t i = 0; i < group.triangles.GetCount(); ++i) emit(group.triangles[i], group.id);
+        const OwningArray<T>& own = group.*inGroup;
+        for (size_t i = 0; i < own.GetCount(); ++i) emit(own[i], group.id);
     }
 }
 
 template <class F>
+void ForEachTriangle(const NativeDocument& doc, F emit) {
+    ForEachOf(doc, doc.triangles, &CadGroup::triangles, emit);
+}
+
+template <class F>
 void ForEachText(const NativeDocument& doc, F emit) {
-    for (size_t i = 0; i < doc.texts.GetCount(); ++i) emit(doc.texts[i], 0);
-    for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
-        const CadGroup& group = doc.groups[g];
-        for (size_t i = 0; i < group.texts.GetCount(); ++i) emit(group.texts[i], group.id);
-    }
+    ForEachOf(doc, doc.texts, &CadGroup::texts, emit);
 }
