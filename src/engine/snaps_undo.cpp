@@ -12,6 +12,13 @@ const char* SnapOnMessage(int mode) {
     }
 }
 
+// Snapping off when it is on, else on in onMode; the message names the new state.
+void ToggleSnap(cmds& c, int onMode) {
+    const bool off = c.m_snapMode != kSnapOff;
+    c.m_snapMode = off ? kSnapOff : onMode;
+    c.Print(cmds::Tr(off ? "--Snap OFF--" : SnapOnMessage(onMode)));
+}
+
 // The words that choose a snap mode by name, with the mode and its message.
 struct SnapWord {
     const char* lower;
@@ -34,13 +41,7 @@ void cmds::NoMatch() {
 
 int cmds::HandleSnapWord() {
     if (m_dataWord == Tr("'snap")) {
-        if (m_snapMode != kSnapOff) {
-            m_snapMode = kSnapOff;
-            Print(Tr("--Snap OFF--"));
-        } else {
-            m_snapMode = m_lastSnapMode;
-            Print(Tr(SnapOnMessage(m_snapMode)));
-        }
+        ToggleSnap(*this, m_lastSnapMode);
         return 1;
     }
     for (const SnapWord& w : kSnapWords) {
@@ -57,13 +58,7 @@ int cmds::HandleSnapWord() {
 // The command always switches end-point snapping on; the word "'snap" inside a
 // command brings back the last chosen mode instead.
 void cmds::CmdSnap() {
-    if (m_snapMode != kSnapOff) {
-        m_snapMode = kSnapOff;
-        Print(Tr("--Snap OFF--"));
-    } else {
-        m_snapMode = kSnapEnd;
-        Print(Tr("--Snap ON (endpoint)--"));
-    }
+    ToggleSnap(*this, kSnapEnd);
     EndCommand();
 }
 
