@@ -26,14 +26,11 @@ struct PopupSeam : kvtest::ScriptedModal {
     }
 };
 
-struct ViewMouse : ::testing::Test {
-    kvtest::Driver d;
-    GLAppArea* c = nullptr;
+struct ViewMouse : kvtest::ViewportTest {
     PopupSeam seam;
     void SetUp() override {
-        c = kvtest::ShowViewport(d);
-        ASSERT_NE(c, nullptr);
-        d.Frame().ucsIconMode = kUcsOff;
+        ViewportTest::SetUp();
+        if (HasFatalFailure()) return;
         SetModalSeam(&seam);
     }
     void TearDown() override { SetModalSeam(&kvtest::Script()); }

@@ -32,14 +32,7 @@ CadTriangle Triangle(Point3 a, Point3 b, Point3 c, Point3 colour) {
     return t;
 }
 
-struct ViewRender : ::testing::Test {
-    kvtest::Driver d;
-    GLAppArea* c = nullptr;
-    void SetUp() override {
-        c = kvtest::ShowViewport(d);
-        ASSERT_NE(c, nullptr);
-        d.Frame().ucsIconMode = kUcsOff;
-    }
+struct ViewRender : kvtest::ViewportTest {
     std::array<int, 3> At(Point3 p) {
         double x, y;
         kvtest::WindowOf(c, p, x, y);

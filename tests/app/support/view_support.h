@@ -2,6 +2,8 @@
 // active canvas to be realised and initialised, draw a frame and read pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 
 #include "support/driver.h"
@@ -21,5 +23,16 @@ std::array<int, 3> PixelAt(GLAppArea* canvas, int x, int y);
 
 // Window position (x right, y down) of a model point in the canvas's current view.
 void WindowOf(GLAppArea* canvas, const Point3& p, double& x, double& y);
+
+// A shown viewport without the UCS icon, so its pixels hold only what a test draws.
+struct ViewportTest : ::testing::Test {
+    Driver d;
+    GLAppArea* c = nullptr;
+    void SetUp() override {
+        c = ShowViewport(d);
+        ASSERT_NE(c, nullptr);
+        d.Frame().ucsIconMode = kUcsOff;
+    }
+};
 
 }  // namespace kvtest
