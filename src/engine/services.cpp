@@ -1,5 +1,5 @@
 // Engine services every command leans on: clearing the selection, the undo
-// snapshot ring, the snap-mode entry point, the ortho request, the show/hide
+// snapshot ring, the ortho request, the show/hide
 // toggles, and the dispatcher's actions for the codes that end at once.
 #include "engine/cmds.h"
 
@@ -23,17 +23,6 @@ void cmds::SaveUndoSnapshot() {
     slot.groups = *DSGr;
     m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
     if (m_undoCount < kUndoSlots) ++m_undoCount;
-}
-
-void cmds::SetSnapMode(int mode) {
-    m_lastSnapMode = mode;
-    m_snapMode = mode;
-    switch (mode) {
-        case kSnapEnd: Print(Tr("--Snap ON (endpoint)--")); break;
-        case kSnapMid: Print(Tr("--Snap ON (midpoint)--")); break;
-        case kSnapNearest: Print(Tr("--Snap ON (nearest)--")); break;
-        default: break;
-    }
 }
 
 void cmds::ToggleOrtho() { cadevents::SendToParent(this, EVT_CAD_TOGGLE_ORTHO); }

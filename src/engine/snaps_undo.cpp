@@ -1,4 +1,4 @@
-// Object-snap words and the snap command, the UCS icon command, the undo
+// Object-snap words, the snap-mode entry point and the snap command, the UCS icon command, the undo
 // command over the snapshot ring, and the no-match answer every step shares.
 #include "engine/cmds.h"
 
@@ -37,6 +37,14 @@ constexpr SnapWord kSnapWords[] = {
 void cmds::NoMatch() {
     Print(m_dataWord);
     Print(Tr("**Secondary Command not found**"));
+}
+
+// A mode chosen through the main window's snap items; a mode
+// without a message of its own is set silently.
+void cmds::SetSnapMode(int mode) {
+    m_lastSnapMode = mode;
+    m_snapMode = mode;
+    if (mode == kSnapEnd || mode == kSnapMid || mode == kSnapNearest) Print(Tr(SnapOnMessage(mode)));
 }
 
 int cmds::HandleSnapWord() {
