@@ -1,6 +1,7 @@
 // The model file commands through the real main window: Save As, New, Open,
 // Save, Export, their dialogs answered by the script, and the boxes they show.
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -260,4 +261,27 @@ TEST(FileCommands, FileItemsAreEnabled) {
     ASSERT_NE(bar, nullptr);
     for (int id : {7, 8, 11, 12, 13, 15}) EXPECT_TRUE(bar->IsEnabled(id)) << id;
     for (int id : {11, 12}) EXPECT_TRUE(d.Frame().GetToolBar()->GetToolEnabled(id)) << id;
+}
+
+// Each File id reaches its handler through the window's event table and asks
+// with the model filter: open dialogs for Open and Insert > KVR, save dialogs
+// (no overwrite question) for Save As, Export (ids 8 and 14), Save without a
+// name and New answered Yes.
+TEST(FileCommands, EveryFileIdAsksWithTheModelFilter) {
+    const struct {
+        int id;
+        long style;
+    } items[] = {{11, wxFD_OPEN}, {7, wxFD_OPEN}, {13, wxFD_SAVE}, {8, wxFD_SAVE},
+                 {14, wxFD_SAVE}, {12, wxFD_SAVE}, {15, wxFD_SAVE}};
+    for (const auto& item : items) {
+        kvtest::Driver d;
+        Script().paths.push_back(wxString());  // cancel
+        if (item.id == 15) Script().messageAnswers.push_back(wxYES);
+        wxCommandEvent menu(wxEVT_MENU, item.id);
+        d.Frame().GetEventHandler()->ProcessEvent(menu);
+        ASSERT_EQ(Script().fileDialogs.size(), 1u) << item.id;
+        EXPECT_EQ(Script().fileDialogs[0].wildcard, "3D model(*.kvr)|*.kvr") << item.id;
+        EXPECT_EQ(Script().fileDialogs[0].style, item.style) << item.id;
+        EXPECT_TRUE(Script().paths.empty()) << item.id;
+    }
 }

@@ -301,3 +301,62 @@ TEST(ImportHandOver, NumbersNewPreviewGroupsAndStartsTheCommand) {
     EXPECT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302, 303, 304}));
     EXPECT_EQ(f.groups[3].lines[0].p0.x, 2);
 }
+
+// A file that does not decode, or whose first line holds no version, ends the
+// Insert at its box: no word, no move-import, the title as it was. A file
+// without any line is an unknown version: no box, and the command starts.
+TEST(InsertNative, UnreadableFilesShowOpenFailedAndHandNothingOver) {
+    const struct {
+        std::string bytes;
+        bool box;
+    } cases[] = {
+        {"ver3data=4.0\r\nnumlines=0\r\n\xC3\x28 broken\r\n", true},
+        {"version 4\r\nnumlines=1\r\n", true},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        kvtest::WriteBytes(dir.File("bad.kvr"), c.bytes);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        if (c.box) Script().messageAnswers.push_back(wxOK);
+        Insert(d, dir.File("bad.kvr"));
+        ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.bytes;
+        if (c.box) {
+            EXPECT_EQ(Script().shown[0].message, "Open failed");
+            EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+            EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+        }
+        EXPECT_EQ(CountLines(d, "--Move Import--"), c.box ? 0u : 1u) << c.bytes;
+        EXPECT_EQ(d.Prompt(), c.box ? "Command:" : "Move:") << c.bytes;
+        EXPECT_EQ(f.GetTitle(), "Kelvaro") << c.bytes;
+    }
+}
+
+// Names: a file name already in the table keeps the document's description;
+// links with name index 0, or naming no row of the file, make no link.
+TEST(InsertNative, NameMergeKeepsDescriptionsAndSkipsLinksWithoutAName) {
+    TempDir dir;
+    std::string file = "ver3data=3.0\r\nnumlines=4\r\nnumtriangles=0\r\nnumtextures=0\r\n"
+                       "[GROUP]\r\ntree,new\r\nbush,b\r\n[ID]\r\n5,1\r\n6,0\r\n7,9\r\n8,2\r\n[END]\r\n[LINES]\r\n";
+    for (const char* id : {"5", "6", "7", "8"}) file += std::string("0,0,0,1,0,0,1,1,1,1,1,1,0,") + id + "\r\n";
+    file += "[END]\r\n";
+    kvtest::WriteBytes(dir.File("n.kvr"), file);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    GroupName& tree = f.groupNames.AddNew();
+    tree.name = "tree";
+    tree.description = "old";
+    Insert(d, dir.File("n.kvr"));
+    ASSERT_EQ(f.groupNames.GetCount(), 3u);
+    EXPECT_EQ(f.groupNames[1].description, "old");
+    EXPECT_EQ(f.groupNames[2].name, "bush");
+    EXPECT_EQ(f.groupNames[2].description, "b");
+    EXPECT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301, 302, 303}));
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
+    EXPECT_EQ(f.groupNameLinks[0].groupId, 300);
+    EXPECT_EQ(f.groupNameLinks[0].nameIndex, 1);
+    EXPECT_EQ(f.groupNameLinks[1].groupId, 303);
+    EXPECT_EQ(f.groupNameLinks[1].nameIndex, 2);
+    EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 0u);  // 3.0 prints no map
+}

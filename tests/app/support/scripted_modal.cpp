@@ -30,8 +30,9 @@ int ScriptedModal::MessageBox(const wxString& message, const wxString& caption, 
     return answer;
 }
 
-wxString ScriptedModal::FilePath(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                                 long) {
+wxString ScriptedModal::FilePath(wxWindow*, const wxString&, const wxString&, const wxString&,
+                                 const wxString& wildcard, long style) {
+    fileDialogs.push_back({wildcard, style});
     wxString path;
     Take(paths, path, "file dialog");
     return path;

@@ -22,6 +22,11 @@ public:
     std::deque<std::function<int(wxDialog&)>> dialogs;  // fill the dialog, return its result
     std::deque<bool> browserResults;
     std::vector<Message> shown;              // every message box, in order
+    struct FileDialog {
+        wxString wildcard;
+        long style;
+    };
+    std::vector<FileDialog> fileDialogs;     // every file dialog shown, in order
     std::vector<wxColour> colourPresets;     // the colour each colour dialog started with
     std::deque<int> popupChoices;            // popup menus: the id chosen, wxID_NONE = closed
     struct PopupEntry {
