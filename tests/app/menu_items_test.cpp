@@ -175,6 +175,38 @@ TEST(MenuHandlers, OrthoAndTheSnapPopupIdsReachTheirHandlers) {
     }
 }
 
+// Every row that carries a frame handler binds exactly that handler to its id,
+// once: what the menu item, tool, key or popup entry sends reaches it.
+TEST(MenuHandlers, EveryHandlerRowIsBoundOnceToItsId) {
+    kvtest::Driver d;
+    std::set<int> seen;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const Item& item = menus::Items()[i];
+        if (item.kind == menus::kSeparator || item.kind == menus::kSubmenu || item.handler == nullptr) continue;
+        ASSERT_TRUE(seen.insert(item.id).second) << "id " << item.id;
+        EXPECT_TRUE(d.Frame().Unbind(wxEVT_MENU, item.handler, &d.Frame(), item.id)) << "id " << item.id;
+        EXPECT_FALSE(d.Frame().Unbind(wxEVT_MENU, item.handler, &d.Frame(), item.id)) << "id " << item.id;
+    }
+}
+
+// Viewport and working-plane items reach their handlers through the menu event.
+TEST(MenuHandlers, ViewportAndPlaneItemsRunTheirHandlers) {
+    kvtest::Driver d;
+    const size_t before = d.Frame().viewports.size();
+    SendMenu(d.Frame(), menus::kNewViewportId);
+    EXPECT_EQ(d.Frame().viewports.size(), before + 1);
+    EXPECT_EQ(d.LastLine(), "--New Viewport--");
+    SendMenu(d.Frame(), 41);
+    EXPECT_EQ(d.LastLine(), "--Close Viewport--");
+    const struct {
+        int id, plane;
+    } planes[] = {{58, kPlaneYZ}, {59, kPlaneXZ}, {57, kPlaneXY}};
+    for (const auto& p : planes) {
+        SendMenu(d.Frame(), p.id);
+        EXPECT_EQ(d.Frame().workPlane, p.plane) << "id " << p.id;
+    }
+}
+
 TEST(Accelerators, EachKeyReachesItsId) {
     kvtest::Driver d;
     const wxAcceleratorTable* table = d.Frame().GetAcceleratorTable();
