@@ -31,14 +31,16 @@ double CrossingFraction(const Point3& pk, const Point3& pm, double vk, const Pla
 // vector rather than becoming NaN.
 Corner CrossingCorner(const Corner& k, const Corner& m, double vk, const PlaneEquation& pl) {
     const double t = CrossingFraction(k.vertex, m.vertex, vk, pl);
-    if (t == 1) return m;  // the edge's far end itself, bit for bit
-    Corner c;
-    c.vertex = Lerp(k.vertex, m.vertex, t);
-    c.color = Lerp(k.color, m.color, t);
-    c.uv = {k.uv.u + t * (m.uv.u - k.uv.u), k.uv.v + t * (m.uv.v - k.uv.v)};
-    const Point3 n = Lerp(k.normal, m.normal, t);
-    c.normal = n;
-    NormaliseNormalSum(n, c.normal);
+    Corner c = m;  // at t = 1 the edge's far end itself, bit for bit
+    if (t != 1) {
+        c.vertex = Lerp(k.vertex, m.vertex, t);
+        c.color = Lerp(k.color, m.color, t);
+        c.uv = {k.uv.u + t * (m.uv.u - k.uv.u), k.uv.v + t * (m.uv.v - k.uv.v)};
+        c.normal = Lerp(k.normal, m.normal, t);
+    }
+    // Every crossing gets a unit normal, the far end's included (imported
+    // normals need not be unit length).
+    NormaliseNormalSum(c.normal, c.normal);
     return c;
 }
 

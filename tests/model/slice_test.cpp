@@ -112,14 +112,19 @@ TEST(SliceTriangle, SingleCornerCodesTable) {
     };
     for (const Case& c : cases) {
         CadTriangle t = Tri(c.a, c.b, c.c);
+        for (int k = 0; k < 3; ++k) t.Normal(k) = {0, 3, 4};  // not unit length, as imports may leave them
         const CadTriangle before = t;
         CadTriangle spare;
         Point3 values;
         EXPECT_EQ(t.ClipByPlane(values, kZ, spare), c.code);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(t.Vertex(k).x, before.Vertex(k).x);
-            EXPECT_EQ(t.Vertex(k).y, before.Vertex(k).y);
-            EXPECT_EQ(t.Vertex(k).z, before.Vertex(k).z);
+            EXPECT_TRUE(SameBits(t.Vertex(k), before.Vertex(k)));
+            EXPECT_TRUE(SameBits(t.Color(k), before.Color(k)));
+            // A moved corner's normal is normalised even when it moves onto itself.
+            if (k == c.code - 1)
+                EXPECT_TRUE(SameBits(t.Normal(k), {0, 3, 4}));
+            else
+                ExpectPointUlps(t.Normal(k), 0, 0.6, 0.8);
         }
     }
 }
