@@ -8,6 +8,7 @@
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
            GroupNameLinkArray* links)
     : wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY),
+      m_keywords(100),
       AGrn(names),
       AGrx(links) {
     CreatePropertyDialogs();

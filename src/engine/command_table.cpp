@@ -61,8 +61,11 @@ constexpr KeywordRow kKeywordRows[] = {
     {"explode", kCatalogue, 39}, {"x", kCounted1, 39},
     {"xs", kCatalogue, 40},
     {"g", kCounted0, 41},
-    {"str", kCatalogue, 42}, {"'str", kCatalogue, 42},
-    {"sln", kCatalogue, 43}, {"'sln", kCatalogue, 43},
+    // The apostrophe forms of rows 42 and 43 follow both plain forms, so on a
+    // clash of translations they are the ones that win.
+    {"str", kCatalogue, 42},
+    {"sln", kCatalogue, 43},
+    {"'str", kCatalogue, 42}, {"'sln", kCatalogue, 43},
     {"selid", kCatalogue, 44},
     {"selnam", kCatalogue, 45}, {"selname", kCatalogue, 45},
     {"sphere", kCatalogue, 46}, {"sph", kCatalogue, 46},

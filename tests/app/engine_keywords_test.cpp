@@ -2,9 +2,16 @@
 // command codes still lack a handler.
 #include <gtest/gtest.h>
 
+#include <wx/intl.h>
+
+#include <cstdint>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/driver.h"
+#include "support/file_support.h"
 
 namespace {
 
@@ -35,6 +42,67 @@ TEST(KeywordTable, MapsKeywordsToTheirCodes) {
         ASSERT_NE(it, keys.end()) << row.word;
         EXPECT_EQ(it->second, row.code) << row.word;
     }
+}
+
+// A compiled message catalogue (.mo) holding the given entries; an entry whose
+// original holds a NUL is a plural entry (singular, plural / form 0, form 1).
+std::string MoFile(std::vector<std::pair<std::string, std::string>> entries) {
+    entries.insert(entries.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"
+                                         "Plural-Forms: nplurals=2; plural=(n != 1);\n"});
+    std::string out;
+    const auto put = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t n = static_cast<uint32_t>(entries.size());
+    const uint32_t originals = 28, translations = originals + 8 * n, strings = translations + 8 * n;
+    put(0x950412de);
+    put(0);
+    put(n);
+    put(originals);
+    put(translations);
+    put(0);
+    put(strings);
+    std::string pool;
+    std::vector<uint32_t> table;
+    for (int side = 0; side < 2; ++side)
+        for (const auto& e : entries) {
+            const std::string& text = side == 0 ? e.first : e.second;
+            table.push_back(static_cast<uint32_t>(text.size()));
+            table.push_back(strings + static_cast<uint32_t>(pool.size()));
+            pool += text;
+            pool += '\0';
+        }
+    for (uint32_t v : table) put(v);
+    return out + pool;
+}
+
+// A catalogue that gives two keywords one text leaves the text with the code of
+// the keyword inserted later; one-letter keywords take their counted form.
+TEST(KeywordTable, ACatalogueClashGoesToTheLaterKeyword) {
+    kvtest::TempDir dir;
+    wxMkdir(dir.File("es"));
+    const std::string plural("\0", 1);
+    kvtest::WriteBytes(dir.File("es/kvclash.mo"),
+                       MoFile({{"snap", "ajuste"}, {"snapl", "ajuste"}, {"sln", "ocultar"},
+                               {"'str", "ocultar"}, {"l" + plural + "l", "uno" + plural + "cero"},
+                               {"z" + plural + "z", "zum" + plural + "zums"}}));
+    wxLocale locale;
+    locale.Init(wxLANGUAGE_SPANISH, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(dir.path);
+    ASSERT_TRUE(locale.AddCatalog("kvclash"));
+    kvtest::Driver d;
+    const KeywordMap& keys = d.Engine().m_keywords;
+    const struct {
+        const char* word;
+        int code;
+    } rows[] = {{"ajuste", 47}, {"ocultar", 42}, {"cero", 1}, {"zum", 5}, {"'sln", 43}, {"'snap", 24}};
+    for (const auto& row : rows) {
+        const auto it = keys.find(row.word);
+        ASSERT_NE(it, keys.end()) << row.word;
+        EXPECT_EQ(it->second, row.code) << row.word;
+    }
+    for (const char* gone : {"snap", "snapl", "sln", "'str", "l", "z", "uno", "zums"})
+        EXPECT_TRUE(keys.find(gone) == keys.end()) << gone;
 }
 
 TEST(KeywordTable, KeysAreExact) {
