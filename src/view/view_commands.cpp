@@ -74,7 +74,9 @@ void GLAppArea::ZoomAll() {
     const double* mv = vm.modelView;
     const double ty = (vh - box.minY - box.maxY) / vh * s;
     glTranslatef(static_cast<float>(ty * mv[1]), static_cast<float>(ty * mv[5]), static_cast<float>(ty * mv[9]));
-    const double tx = (vw - box.minX - box.maxX) / vw * (vw * s / vh);
+    // A viewport of no width has its box centred already; dividing by that
+    // width would turn the whole view into NaN for good.
+    const double tx = vw > 0 ? (vw - box.minX - box.maxX) / vw * (vw * s / vh) : 0;
     glTranslatef(static_cast<float>(tx * mv[0]), static_cast<float>(tx * mv[4]), static_cast<float>(tx * mv[8]));
     if (width > height * vw / vh) s = 1.2 * width * s / vw;
     else s = 1.2 * height * s / vh;

@@ -73,6 +73,24 @@ TEST(ViewCommands, ZoomAllWithNothingShownChangesNothing) {
     EXPECT_EQ(mv[13], 0.0);
 }
 
+// A viewport squeezed to no width still has a height to fit; the view stays
+// finite (no division by the width) so it is usable again once widened.
+TEST(ViewCommands, ZoomAllInAZeroWidthViewportKeepsTheViewFinite) {
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    AddLine(d.Frame(), {0, 1, 0}, {0, 3, 0});
+    wxSizeEvent squeeze(wxSize(0, 200));
+    c->OnSize(squeeze);
+    d.Frame().OnZoomAll(*d.Frame().nullEvent);
+    c->MakeCurrent();
+    GLdouble mv[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    for (double v : mv) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(std::isfinite(c->m_viewScale));
+    EXPECT_GT(c->m_viewScale, 0);
+}
+
 TEST(ViewCommands, ZoomByFactor) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);
