@@ -183,6 +183,10 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
     const ViewMatrices vm = ReadMatrices();
     LoadPickProjection(vm, x, y, boxWidth, boxHeight, true);
     glViewport(0, 0, boxWidth, boxHeight);
+    // Triangles cover the box whatever the view's shade mode: a wireframe or
+    // hidden-line view would otherwise offer only their edges to the pick.
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glClear(GL_DEPTH_BUFFER_BIT);
     GLfloat depths[kDepthBoxLimit];
@@ -236,6 +240,7 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
         });
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPopAttrib();
     glViewport(0, 0, vm.viewport[2], vm.viewport[3]);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

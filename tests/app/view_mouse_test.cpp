@@ -317,6 +317,30 @@ TEST_F(ViewMouse, FeedbackOverflowFallsBackToTheDepthPicker) {
     EXPECT_EQ(pick.index, 0);
 }
 
+// The depth picker answers for a wireframe view too: a triangle in front of
+// the overflowing lines is picked by a click inside it, not only on its edges.
+TEST_F(ViewMouse, DepthPickerFillsTrianglesInWireframe) {
+    for (int i = 0; i < 600; ++i) {
+        const double a = i * 3.14159 / 600;
+        AddLine({-std::cos(a), -std::sin(a), -0.5}, {std::cos(a), std::sin(a), -0.5});
+    }
+    auto* t = new CadTriangle;
+    t->vertex0 = {-0.8, -0.8, 0.5};
+    t->vertex1 = {0.8, -0.8, 0.5};
+    t->vertex2 = {0, 0.8, 0.5};
+    d.Frame().triangles.Add(t);
+    c->m_shadeMode = 0;
+    kvtest::RenderNow(c);
+    const wxPoint inside = Window({0, 0, 0});
+    const SelItem pick = c->PickByFeedback(inside.x, inside.y, 7, 7, 0);
+    EXPECT_EQ(d.LastLine(), "que paso :(");
+    EXPECT_EQ(pick.kind, kSelTriangle);
+    EXPECT_EQ(pick.index, 0);
+    GLint modes[2];
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_LINE);  // the view's own polygon mode is back
+}
+
 TEST_F(ViewMouse, StaleSelectionEntriesAreIgnored) {
     AddLine({-0.5, 0, 0}, {0.5, 0, 0});
     d.Frame().selection.Add(new SelItem{kSelLine, 5});
