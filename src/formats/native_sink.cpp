@@ -55,6 +55,10 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
     if (Inserting() && version_ >= 3) {
         const auto& map = target_.insert->textureMap;
         k = (k >= 1 && static_cast<size_t>(k) < map.size()) ? map[k] : 0;
+    } else if (Inserting() && k < 0) {
+        // No list entry has a negative index: as on Open, no texture, rather
+        // than letting the shift land it on an unrelated texture of the document.
+        k = 0;
     } else if (Inserting() && k != 0) {
         // Shifted past the list's earlier entries; a sum beyond 32 bits is out
         // of every list, so it becomes 0 here rather than overflow.

@@ -27,7 +27,7 @@ TEST(NativeInsert, ShiftedTextureIndexOutsideTheListBecomesZero) {
                    "0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,-3,0,0,0,0,0,0"}));
     ASSERT_EQ(doc.triangles.GetCount(), 3u);
     EXPECT_EQ(doc.triangles[0].textureIndex, 0);
-    EXPECT_EQ(doc.triangles[1].textureIndex, 1);  // -1 + 2 names an entry of the list
+    EXPECT_EQ(doc.triangles[1].textureIndex, 0);  // -1 is no entry, even though -1 + 2 would be
     EXPECT_EQ(doc.triangles[2].textureIndex, 0);
 }
 
