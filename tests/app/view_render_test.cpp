@@ -143,6 +143,57 @@ TEST_F(ViewRender, WindowBandIsBlackOnWhiteOnly) {
     EXPECT_EQ(kvtest::PixelAt(c, 10, 10), (Rgb{255, 255, 255}));
 }
 
+// Icon at the origin: the working plane's two axes thick, a quarter of the
+// visible height long, in their axis colours.
+TEST_F(ViewRender, OriginIconShowsThePlaneAxes) {
+    d.Frame().ucsIconMode = kUcsOrigin;
+    kvtest::RenderNow(c);
+    EXPECT_EQ(At({0.4, 0, 0}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({0, 0.4, 0}), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At({0.6, 0, 0}), (Rgb{0, 0, 0}));  // 0.5 x the view scale long
+    // On the YZ plane x is the thin normal axis: one pixel, not four.
+    d.Frame().workPlane = kPlaneYZ;
+    kvtest::RenderNow(c);
+    EXPECT_EQ(At({0, 0.4, 0}), (Rgb{0, 255, 0}));
+    double x, y;
+    kvtest::WindowOf(c, {0.4, 0, 0}, x, y);
+    int red = 0;
+    for (int dy = -3; dy <= 3; ++dy) red += kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y) + dy)[0] == 255;
+    EXPECT_EQ(red, 1);
+}
+
+// Corner icon: in the lower-left fifth, turning with the view, not moving with the pan.
+TEST_F(ViewRender, CornerIconTurnsWithTheViewButIgnoresThePan) {
+    d.Frame().ucsIconMode = kUcsOn;
+    kvtest::RenderNow(c);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const int w5 = vp[2] / 5, h5 = vp[3] / 5;
+    const int cx = w5 / 2, cy = vp[3] - h5 / 2;  // icon origin, y down
+    const int unit = h5 / 2;                     // one model unit in pixels
+    const wxPoint alongX(cx + unit / 2, cy), alongY(cx, cy - unit / 2);
+    auto pixel = [&](wxPoint p) { return kvtest::PixelAt(c, p.x, p.y); };
+    EXPECT_EQ(pixel(alongX), (Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(alongY), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At({0.2, 0, 0}), (Rgb{0, 0, 0}));  // nothing at the model origin
+
+    c->MakeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glTranslated(0.7, 0.4, 0);
+    kvtest::RenderNow(c);
+    EXPECT_EQ(pixel(alongX), (Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(alongY), (Rgb{0, 255, 0}));
+
+    c->MakeCurrent();
+    glRotated(90, 0, 0, 1);  // model x now points up
+    kvtest::RenderNow(c);
+    EXPECT_EQ(pixel(alongY), (Rgb{255, 0, 0}));
+    GLint after[4];
+    glGetIntegerv(GL_VIEWPORT, after);
+    EXPECT_EQ(after[2], vp[2]);  // the full viewport is back
+    EXPECT_EQ(after[3], vp[3]);
+}
+
 // ---- recording sink: what the passes emit ----
 
 std::vector<Point3> VerticesOfColour(const RecordingSink& sink, Point3 colour) {
