@@ -318,6 +318,35 @@ TEST_F(ViewRender, StretchMovesCornersOnTheBasePointAndHidesTheOriginal) {
     EXPECT_EQ(d.Frame().triangles[0].state, 0);
 }
 
+// Normals: white segments of the viewport's normal size from every corner of
+// every loose triangle, hidden, shown or selected, display flags aside; then
+// the groups' triangles.
+TEST_F(ViewRender, NormalsAreDrawnForEveryLooseTriangleWhateverItsState) {
+    const Point3 red{1, 0, 0}, white{1, 1, 1};
+    for (int32_t state : {kStateHidden, kStateNormal, kStateSelected}) {
+        d.Frame().triangles.Add(new CadTriangle(Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, red)));
+        d.Frame().triangles.Last().state = state;
+    }
+    d.Frame().groups.AddTriangle(Triangle({5, 0, 0}, {6, 0, 0}, {5, 1, 0}, red), 300);
+    d.Frame().displayFlags = kShowLines;
+    c->m_showNormals = 1;
+    c->m_normalSize = 0.25;
+    RecordingSink sink;
+    c->MakeCurrent();
+    c->RenderScene(sink);
+    const std::vector<Point3> v = VerticesOfColour(sink, white);
+    ASSERT_EQ(v.size(), 4u * 6u);
+    for (size_t i = 0; i < v.size(); i += 2) {
+        EXPECT_DOUBLE_EQ(v[i + 1].z - v[i].z, 0.25) << i;
+        EXPECT_EQ(v[i + 1].x, v[i].x) << i;
+    }
+    EXPECT_EQ(v[18].x, 5.0);
+    c->m_showNormals = 0;
+    sink.Clear();
+    c->RenderScene(sink);
+    EXPECT_TRUE(VerticesOfColour(sink, white).empty());
+}
+
 TEST_F(ViewRender, RubberRectangleSpansAnchorAndCursorEvenWithOrtho) {
     d.Engine().m_rubberBand.kind = 2;
     d.Engine().m_rubberBand.anchor = {1, 1, 0};
