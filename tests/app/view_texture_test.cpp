@@ -11,6 +11,8 @@
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/view_support.h"
+#include "mainwin/frame_dialogs.h"
+#include "view/gl_app.h"
 #include "view/textures.h"
 
 namespace {
@@ -142,6 +144,36 @@ TEST(ViewTexture, ReloadAfterShrinkKeepsFirstSlots) {
     EXPECT_TRUE(glIsTexture(c->m_textureIds[1]));
     EXPECT_TRUE(glIsTexture(c->m_textureIds[2]));
     EXPECT_FALSE(glIsTexture(c->m_textureIds[3]));
+}
+
+// A list change reaches every viewport: each loads the images into its own
+// context, so every canvas ends with texture names valid in its own context.
+TEST(ViewTexture, ListChangeReloadsEveryViewportInItsOwnContext) {
+    kvtest::Driver d;
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    d.Frame().OnNewViewport(*d.Frame().nullEvent);
+    d.Frame().OnNewViewport(*d.Frame().nullEvent);
+    ASSERT_EQ(d.Frame().viewports.size(), 3u);
+    framedialogs::SetTextureFilesDialog(
+        [](CadForm&, const wxString&, const wxArrayString&, const wxString&, wxArrayString& result) {
+            result.Add("/nonexistent/a.png");
+            result.Add("/nonexistent/b.png");
+            return true;
+        });
+    d.Frame().OnTextureFiles(*d.Frame().nullEvent);
+    framedialogs::SetTextureFilesDialog({});
+    ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
+    int checked = 0;
+    for (GLApp* frame : d.Frame().viewports) {
+        GLAppArea* c = frame->m_canvas;
+        kvtest::RenderNow(c);  // a canvas that could not load yet loads at its repaint
+        if (!c->MakeCurrent()) continue;
+        ++checked;
+        EXPECT_TRUE(glIsTexture(c->m_textureIds[1]));
+        EXPECT_TRUE(glIsTexture(c->m_textureIds[2]));
+        EXPECT_FALSE(glIsTexture(c->m_textureIds[3]));
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 }  // namespace
