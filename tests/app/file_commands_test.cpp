@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include "mainwin/app_host.h"
+#include "model/stroke_font.h"
 #include "view/gl_app.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -253,6 +254,29 @@ TEST(FileCommands, OpenShowsEachFontMessageOnce) {
     Script().messageAnswers = {wxOK, wxOK};
     f.OnOpen(*f.nullEvent);
     EXPECT_EQ(Script().shown.size(), 4u);
+}
+
+// A text read from a file is laid out in the font that the configured program
+// path holds, read afresh from that folder.
+TEST(FileCommands, OpenLaysTextsOutInTheShippedFont) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    AppHostInForce host;
+    UseCurrentStrokeFont() = StrokeFont();
+    kvtest::WriteBytes(dir.File("text.kvr"), "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=0\r\nnumtextures=0\r\n"
+                                             "[TEXT]\r\nHi,0,0,0,1,0,2,0,2,1,1,1,0,stdtext\r\n[END]\r\n");
+    Script().paths.push_back(dir.File("text.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    const StrokeFont& font = *CurrentStrokeFont;
+    EXPECT_EQ(font.name, "stdtext");
+    const FontGlyph& h = font.glyphs['H'];
+    const FontGlyph& i = font.glyphs['i'];
+    EXPECT_GT(h.strokes.GetCount(), 0u);
+    EXPECT_EQ(f.texts[0].strokes.GetCount(), h.strokes.GetCount() + i.strokes.GetCount());
+    EXPECT_DOUBLE_EQ(f.texts[0].baseLine.p1.x, 2 * (h.advance + i.advance));
 }
 
 TEST(FileCommands, FileItemsAreEnabled) {
