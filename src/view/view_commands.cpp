@@ -67,6 +67,8 @@ void GLAppArea::ZoomAll() {
     const double width = box.maxX - box.minX;
     const double height = box.maxY - box.minY;
     if (width == 0 && height == 0) return;
+    // A view that cannot place the points (coordinates beyond any range) is left as it is.
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
 
     const double vw = vm.viewport[2];
     const double vh = vm.viewport[3] > 0 ? vm.viewport[3] : 1;
@@ -86,7 +88,10 @@ void GLAppArea::ZoomAll() {
 }
 
 void GLAppArea::ZoomByFactor(double factor) {
-    if (factor != 0) m_viewScale /= factor;
+    // A factor so large that the scale would underflow to 0 (or overflow) is
+    // refused: no later zoom could bring a scale of 0 back.
+    const double scaled = factor != 0 ? m_viewScale / factor : m_viewScale;
+    if (scaled != 0 && std::isfinite(scaled)) m_viewScale = scaled;
     if (m_viewScale < 0) m_viewScale = -m_viewScale;
     if (!MakeCurrent()) {
         m_projectionPending = true;

@@ -108,6 +108,14 @@ TEST(ViewCommands, ZoomByFactor) {
     GLdouble p[16];
     glGetDoublev(GL_PROJECTION_MATRIX, p);
     EXPECT_NEAR(p[5], 1 / 0.25, 1e-9);
+    // Factors that would take the scale to 0 are refused; the view can still zoom back.
+    d.Frame().zoomFactor = 1e308;
+    d.Frame().OnZoomFactor(*d.Frame().nullEvent);
+    d.Frame().OnZoomFactor(*d.Frame().nullEvent);
+    EXPECT_GT(c->m_viewScale, 0);
+    d.Frame().zoomFactor = 1e-308;
+    d.Frame().OnZoomFactor(*d.Frame().nullEvent);
+    EXPECT_DOUBLE_EQ(c->m_viewScale, 0.25);
 }
 
 // Where the model-view sends the unit axes (eye space), by view.
