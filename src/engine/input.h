@@ -46,7 +46,8 @@ enum MouseMode { kMouseNone = 0, kMouseZoom = 1, kMouseRotate = 2, kMouseSelect 
 // Transform that the viewports apply to the preview arrays.
 enum PreviewMode { kPreviewNone = 0, kPreviewMirror = 1, kPreviewScale = 2, kPreviewMove = 3, kPreviewStretch = 4, kPreviewRotate = 5 };
 
-// The working plane; its two in-plane axes are (y, z), (x, z) and (x, y).
+// The working plane, also the index of its normal axis; its in-plane axes
+// (first, second) are (y, z), (z, x) and (x, y).
 enum WorkPlane { kPlaneYZ = 0, kPlaneXZ = 1, kPlaneXY = 2 };
 
 // Axes icon: none, lower-left corner, or at the model origin.
