@@ -341,6 +341,39 @@ TEST_F(ViewMouse, DepthPickerFillsTrianglesInWireframe) {
     EXPECT_EQ(modes[0], GL_LINE);  // the view's own polygon mode is back
 }
 
+// The canvas's event table: presses, moves, the pointer leaving (which ends a
+// band like a release) and the popup ids reach their handlers.
+TEST_F(ViewMouse, EventTableRoutesMouseAndPopupEvents) {
+    AddLine({-0.4, 0.1, 0}, {-0.2, 0.3, 0});
+    kvtest::RenderNow(c);
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, Window({-0.6, 0.5, 0}), true);
+    down.SetEventObject(c);
+    c->ProcessWindowEvent(down);
+    EXPECT_EQ(c->m_bandActive, 1);
+    wxMouseEvent move = Mouse(wxEVT_MOTION, Window({0.5, 0, 0}), true);
+    move.SetEventObject(c);
+    c->ProcessWindowEvent(move);
+    wxMouseEvent leave = Mouse(wxEVT_LEAVE_WINDOW, Window({0.5, 0, 0}));
+    leave.SetEventObject(c);
+    c->ProcessWindowEvent(leave);
+    EXPECT_EQ(c->m_bandActive, 0);
+    EXPECT_EQ(d.Frame().selection.GetCount(), 1u);
+
+    d.Frame().mouseMode = kMousePoint;
+    d.ClearEvents();
+    wxMouseEvent right = Mouse(wxEVT_RIGHT_DOWN, {5, 5});
+    right.SetEventObject(c);
+    c->ProcessWindowEvent(right);
+    EXPECT_EQ(LastViewWord(), "MouseRButton");
+    for (const auto& [id, word] : {std::pair<int, const char*>{78, "'rotateview"}, {81, "gripstretch"}}) {
+        d.ClearEvents();
+        wxCommandEvent menu(wxEVT_MENU, id);
+        menu.SetEventObject(c);
+        c->ProcessWindowEvent(menu);
+        EXPECT_EQ(LastViewWord(), word) << id;
+    }
+}
+
 TEST_F(ViewMouse, StaleSelectionEntriesAreIgnored) {
     AddLine({-0.5, 0, 0}, {0.5, 0, 0});
     d.Frame().selection.Add(new SelItem{kSelLine, 5});
