@@ -146,6 +146,43 @@ TEST(ViewTexture, ReloadAfterShrinkKeepsFirstSlots) {
     EXPECT_FALSE(glIsTexture(c->m_textureIds[3]));
 }
 
+// Texels whose companion red is below half are not drawn: the triangle shows
+// holes where its alpha companion is dark.
+TEST(ViewTexture, DarkCompanionLeavesHolesInTheTriangle) {
+    kvtest::TempDir dir;
+    const wxString image = dir.File("h.png");
+    wxImage white(2, 1);
+    white.SetRGB(wxRect(0, 0, 2, 1), 255, 255, 255);
+    ASSERT_TRUE(white.SaveFile(image, wxBITMAP_TYPE_PNG));
+    wxImage alpha(2, 1);
+    alpha.SetRGB(0, 0, 0, 255, 255);  // left half: red 0, a hole
+    alpha.SetRGB(1, 0, 255, 0, 0);    // right half: opaque
+    ASSERT_TRUE(alpha.SaveFile(dir.File("h_alpha.png"), wxBITMAP_TYPE_PNG));
+
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    d.Frame().ucsIconMode = kUcsOff;
+    LoadList(d, c, image);
+    CadTriangle t;
+    t.vertex0 = {-0.8, -0.8, 0};
+    t.vertex1 = {0.8, -0.8, 0};
+    t.vertex2 = {0, 0.8, 0};
+    t.color0 = t.color1 = t.color2 = {1, 1, 1};
+    t.normal0 = t.normal1 = t.normal2 = {0, 0, 1};
+    t.uv0 = {0, 0};
+    t.uv1 = {1, 0};
+    t.uv2 = {0.5, 1};
+    t.textureIndex = 1;
+    d.Frame().triangles.Add(new CadTriangle(t));
+    kvtest::RenderNow(c);
+    double x, y;
+    kvtest::WindowOf(c, {-0.4, -0.6, 0}, x, y);
+    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{0, 0, 0}));
+    kvtest::WindowOf(c, {0.4, -0.6, 0}, x, y);
+    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 255, 255}));
+}
+
 // A list change reaches every viewport: each loads the images into its own
 // context, so every canvas ends with texture names valid in its own context.
 TEST(ViewTexture, ListChangeReloadsEveryViewportInItsOwnContext) {
