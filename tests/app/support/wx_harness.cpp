@@ -38,6 +38,13 @@ bool WaitUntilCurrent(wxGLCanvas* canvas, wxGLContext* context) {
 
 }  // namespace kvtest
 
+// LeakSanitizer asks for this when it starts: fontconfig keeps its caches and
+// Mesa's software driver its screen state for the life of the process. Nothing
+// of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:swrast_dri.so\n";
+}
+
 namespace {
 
 class TestApp : public wxApp {
