@@ -27,16 +27,7 @@ void cmds::CreatePropertyDialogs() {
 
 void cmds::SetDocument(const DocumentRefs& doc) {
     DSGr = doc.groups;
-    m_previewGroups = doc.previewGroups;
-    m_lines = doc.lines;
-    m_triangles = doc.triangles;
-    m_texts = doc.texts;
-    m_previewLines = doc.previewLines;
-    m_previewTriangles = doc.previewTriangles;
-    m_previewTexts = doc.previewTexts;
-    m_selection = doc.selection;
-    m_displayFlags = doc.displayFlags;
-    m_mouseMode = doc.mouseMode;
+    ViewDocument(doc);
 }
 
 bool cmds::PropertyDialogIsModal() const {

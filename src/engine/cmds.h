@@ -30,7 +30,7 @@ struct UndoSnapshot {
     CadGroupArray groups;
 };
 
-class cmds : public wxTextCtrl {
+class cmds : public wxTextCtrl, public DocumentView {
 public:
     using Handler = void (cmds::*)();
 
@@ -228,18 +228,9 @@ public:
     double m_previewScale[2] = {1.0, 1.0};
     int m_previewAxes = 7;
 
-    // 3. References into the main window (non-owning).
+    // 3. References into the main window (non-owning); the rest come from
+    //    DocumentView.
     CadGroupArray* DSGr = nullptr;
-    CadGroupArray* m_previewGroups = nullptr;
-    CadLineArray* m_lines = nullptr;
-    CadTriangleArray* m_triangles = nullptr;
-    CadTextArray* m_texts = nullptr;
-    CadLineArray* m_previewLines = nullptr;
-    CadTriangleArray* m_previewTriangles = nullptr;
-    CadTextArray* m_previewTexts = nullptr;
-    SelItemArray* m_selection = nullptr;
-    int32_t* m_displayFlags = nullptr;
-    int32_t* m_mouseMode = nullptr;
     GroupNameArray* AGrn = nullptr;
     GroupNameLinkArray* AGrx = nullptr;
     Point3* m_drawColour = nullptr;

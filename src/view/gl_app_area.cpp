@@ -46,16 +46,7 @@ GLAppArea::~GLAppArea() { delete m_context; }
 
 void GLAppArea::SetDocument(const DocumentRefs& doc) {
     m_groups = doc.groups;
-    m_previewGroups = doc.previewGroups;
-    m_lines = doc.lines;
-    m_triangles = doc.triangles;
-    m_texts = doc.texts;
-    m_previewLines = doc.previewLines;
-    m_previewTriangles = doc.previewTriangles;
-    m_previewTexts = doc.previewTexts;
-    m_selection = doc.selection;
-    m_displayFlags = doc.displayFlags;
-    m_mouseMode = doc.mouseMode;
+    ViewDocument(doc);
 }
 
 // GTK3 realises a canvas lazily, when it is first shown; until it has its X

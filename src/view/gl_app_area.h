@@ -27,7 +27,7 @@ struct ViewMatrices {
     int viewport[4];
 };
 
-class GLAppArea : public wxGLCanvas {
+class GLAppArea : public wxGLCanvas, public DocumentView {
 public:
     static constexpr int kTextureSlots = 100;
 
@@ -122,24 +122,14 @@ public:
     double m_zFar = 1000.0;
     CmdInput* m_frameCmdInput = nullptr;
     PickInput* m_framePickInput = nullptr;
-    int32_t* m_displayFlags = nullptr;
     int32_t m_glReady = 0;
     CmdInput m_cmdInput;
     PickInput m_pickInput;
     double m_viewScale = 1.0;
     CadGroupArray* m_groups = nullptr;
-    CadGroupArray* m_previewGroups = nullptr;
-    CadLineArray* m_lines = nullptr;
-    CadTriangleArray* m_triangles = nullptr;
-    CadTextArray* m_texts = nullptr;
-    CadLineArray* m_previewLines = nullptr;
-    CadTriangleArray* m_previewTriangles = nullptr;
-    CadTextArray* m_previewTexts = nullptr;
-    SelItemArray* m_selection = nullptr;
     int32_t m_dragX = 0, m_dragY = 0;
     int32_t m_rotateDX = 0, m_rotateDY = 0;
     int32_t m_band[4] = {0, 0, 0, 0};
-    int32_t* m_mouseMode = nullptr;
     double m_dragScale = 1.0;
     int32_t m_bandActive = 0;
     int32_t m_boundTexture = 0;
