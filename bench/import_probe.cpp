@@ -1,0 +1,204 @@
+// import_probe: reads model files with exactly the readers File > Insert uses,
+// without a window, and prints one tab-separated line per file:
+//   path, triangles, lines, texts, groups, textures added, milliseconds,
+//   the first message the user would see (or "-").
+// Usage: import_probe FORMAT [--repeat N] [--limit SECONDS] [--program-path DIR] FILE...
+// The program path (fonts for texts) defaults to /usr/share/Kelvaromesh.
+// Each file is read in a child process with a time limit, so a file that would
+// crash or hang a reader shows up as a line of its own ("crashed: ...",
+// "timed out") and the probe goes on with the next file.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/native_format.h"
+#include "model/host.h"
+
+namespace {
+
+// The preview arrays an importer fills, and the texture list it adds to.
+struct ProbeDoc {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    TexturePaths textures;
+};
+
+// One read: what the user would see first, in the catalogue's own words.
+struct ProbeRead {
+    std::string message;
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
+    GroupNameArray names;
+    GroupNameLinkArray links;
+    Point3 unusedOffset;
+    NativeInsertOptions options;
+    NativeTarget target{doc.lines, doc.triangles, doc.texts, doc.groups, names, links, doc.textures, unusedOffset};
+    target.insert = &options;
+    const NativeReadResult result = ReadNativeFile(path, FolderOf(path), target);
+    ProbeRead read;
+    read.message = result.message;
+    if (read.message.empty() && result.damaged) read.message = "reading stopped at damage in the file";
+    return read;
+}
+
+struct Format {
+    const char* name;
+    ProbeRead (*read)(const std::string& path, ProbeDoc& doc);
+};
+
+// One row per format as its reader arrives.
+const Format kFormats[] = {
+    {"kvr", ReadKvr},
+};
+
+// Keeps the first message box a reader would show.
+class ProbeHost : public ModelHost {
+public:
+    std::string first;
+    std::string programPath;
+    std::string ProgramPath() override { return programPath; }
+    void ShowMessage(const std::string& message, const std::string&, int) override {
+        if (first.empty()) first = message;
+    }
+};
+
+struct Counts {
+    size_t triangles = 0, lines = 0, texts = 0, groups = 0, textures = 0;
+};
+
+Counts CountOf(const ProbeDoc& doc) {
+    Counts c;
+    c.triangles = doc.triangles.GetCount();
+    c.lines = doc.lines.GetCount();
+    c.texts = doc.texts.GetCount();
+    c.groups = doc.groups.GetCount();
+    for (size_t i = 0; i < doc.groups.GetCount(); ++i) {
+        const CadGroup& g = doc.groups[i];
+        c.triangles += g.triangles.GetCount();
+        c.lines += g.lines.GetCount();
+        c.texts += g.texts.GetCount();
+    }
+    c.textures = doc.textures.size();
+    return c;
+}
+
+std::string OneLine(std::string s) {
+    std::replace_if(s.begin(), s.end(), [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; }, ' ');
+    return s.empty() ? "-" : s;
+}
+
+// Reads the file `repeat` times (a fresh document each time) and returns the
+// result line without the path.
+std::string g_programPath = "/usr/share/Kelvaromesh";
+
+std::string ProbeOnce(const Format& format, const std::string& path, int repeat) {
+    ProbeHost host;
+    host.programPath = g_programPath;
+    SetModelHost(&host);
+    std::vector<double> times;
+    Counts counts;
+    std::string message;
+    for (int r = 0; r < repeat; ++r) {
+        ProbeDoc doc;
+        host.first.clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        const ProbeRead read = format.read(path, doc);
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        counts = CountOf(doc);
+        message = !read.message.empty() ? read.message : host.first;
+    }
+    SetModelHost(nullptr);
+    std::sort(times.begin(), times.end());
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%zu\t%zu\t%zu\t%zu\t%zu\t%.1f\t", counts.triangles, counts.lines, counts.texts,
+                  counts.groups, counts.textures, times[times.size() / 2]);
+    return buf + OneLine(message);
+}
+
+// Runs one probe in a child process; a crash or a hang becomes the line's message.
+std::string ProbeIsolated(const Format& format, const std::string& path, int repeat, int limitSeconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return "0\t0\t0\t0\t0\t0\tprobe: no pipe";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return "0\t0\t0\t0\t0\t0\tprobe: no process";
+    if (child == 0) {
+        close(fds[0]);
+        alarm(static_cast<unsigned>(limitSeconds));
+        const std::string line = ProbeOnce(format, path, repeat);
+        const ssize_t written = write(fds[1], line.data(), line.size());
+        _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string line;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0) line.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGALRM) return "0\t0\t0\t0\t0\t0\ttimed out";
+        return std::string("0\t0\t0\t0\t0\t0\tcrashed: ") + strsignal(sig);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.empty())
+        return "0\t0\t0\t0\t0\t0\tcrashed: exit status " + std::to_string(WEXITSTATUS(status));
+    return line;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: import_probe FORMAT [--repeat N] [--limit SECONDS] [--program-path DIR] FILE...\nformats:");
+    for (const Format& f : kFormats) std::fprintf(stderr, " %s", f.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repeat = 1;
+    int limit = 60;
+    std::vector<std::string> words;  // the format, then the files
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--repeat" || arg == "--limit") && i + 1 < argc) {
+            const int value = std::max(1, std::min(1000, std::atoi(argv[++i])));
+            (arg == "--repeat" ? repeat : limit) = value;
+        } else if (arg == "--program-path" && i + 1 < argc) {
+            g_programPath = argv[++i];
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.size() < 2) return Usage();
+    const Format* format = nullptr;
+    for (const Format& f : kFormats)
+        if (words[0] == f.name) format = &f;
+    if (format == nullptr) return Usage();
+    for (size_t i = 1; i < words.size(); ++i)
+        std::printf("%s\t%s\n", OneLine(words[i]).c_str(), ProbeIsolated(*format, words[i], repeat, limit).c_str());
+    return 0;
+}
