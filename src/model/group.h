@@ -14,6 +14,7 @@ struct PlaneEquation;  // model/slice.h
 class VertexSink;      // model/vertex_sink.h
 struct TextureSlots;   // model/vertex_sink.h
 struct FlaggedPoint;   // model/screen.h
+class DxfWriter;       // formats/dxf_file.h
 
 // Upper bounds of the counts the generators accept, so that a mistyped count
 // cannot exhaust memory. A generator refuses (adds nothing, returns false)
@@ -74,6 +75,9 @@ public:
     int IsSnapPoint(const Point3& point) const;
     int GetNameIndex(const GroupNameLinkArray& links) const;
     void SetNameIndex(GroupNameLinkArray& links, int index) const;
+    // Appends a record per line, triangle and text (not the snap lines) to a
+    // DXF export; defined with the writer in the formats layer.
+    void WriteDxf(DxfWriter& writer) const;
 
     // Transforms (group_transform.cpp). None changes basePoint.
     void Translate(const Point3& offset);

@@ -1,0 +1,100 @@
+// DXF drawings: the reader behind File > Insert > DXF (LINE, 3DFACE, MTEXT,
+// TEXT and LWPOLYLINE from the entity section), the writer behind File > Export
+// > DXF (LINE, 3DFACE and TEXT records between the two templates of the program
+// path) and the colour-number table both share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/geometry.h"
+#include "model/group.h"
+#include "model/text.h"
+
+// Rows 0..256 of the colour-number table; 0 and 256 (by block, by layer) are white.
+constexpr int kAciRows = 257;
+extern const std::array<Point3, kAciRows> AciPalette;
+
+// The palette row a colour number from a file selects. Numbers outside 0..256
+// have no row and read as white, like an entity that gives no number.
+const Point3& AciColor(int32_t number);
+// The colour number written for an entity colour (components 0..1): the
+// nearest row among 1..255, the lowest on a tie. Row 0 would tell a reader
+// "by block", so it is never chosen.
+int AciNumberOf(const Point3& color);
+
+// What an export had to report: untranslated "Fatal error" texts, each with
+// the path its "%s" takes (empty for a text without one), in order.
+struct DxfExportResult {
+    struct Message {
+        std::string text;
+        std::string argument;
+    };
+    std::vector<Message> messages;
+    bool written = false;  // the file now holds the export
+};
+
+class DxfFile {
+public:
+    DxfFile() = default;
+
+    int SetFileName(const std::string& path) {
+        fileName = path;
+        return 1;
+    }
+
+    // Appends what the file at fileName holds to the three arrays. A file that
+    // is not valid UTF-8 is read as ISO-8859-1 after an information box; one
+    // that cannot be read shows "Open failed". Boxes go through the model host.
+    void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+
+    // Writes the header template, one record per line, triangle and text
+    // (top level, then every group) and the footer template. Coordinates are
+    // written with the origin offset added.
+    DxfExportResult Export(const std::string& path, const CadTriangleArray& triangles, const CadLineArray& lines,
+                           const CadTextArray& texts, const CadGroupArray& groups, const Point3& originOffset);
+
+    std::string fileName;
+};
+
+// The import of a file's decoded text (UTF-8), shared by Import and the fuzzer.
+void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+
+// The records of one export: the handle counter, the origin offset and the
+// output text, every line of which ends with CR LF.
+class DxfWriter {
+public:
+    explicit DxfWriter(const Point3& originOffset) : offset_(originOffset) {}
+
+    // inGroup selects the group form of the records (blanks before some codes).
+    void Line(const CadLine& line, bool inGroup);
+    void Face(const CadTriangle& triangle, bool inGroup);
+    void Text(const CadText& text);
+    // Copies every line of a template's decoded text.
+    void CopyLines(std::string_view text);
+
+    std::string& Output() { return out_; }
+
+private:
+    // The colour number of a colour; entities in a row mostly share one.
+    int ColorNumber(const Point3& color);
+    void Pair(const char* code, std::string_view value);
+    void Real(const char* code, double value);
+    void Point(const char* codes[3], const Point3& p);
+    void Start(const char* kind, int colorNumber, bool groupLayer, bool groupColor, const char* subclass);
+    void TextRecord(std::string_view piece, const Point3& first, const Point3* second, int column,
+                    const CadText& text);
+
+    Point3 offset_;
+    int64_t handle_ = 0xE5;
+    std::string out_;
+    std::string scratch_;
+    Point3 lastColor_;
+    int lastNumber_ = -1;
+};
+
+// ".dxf" is appended unless the text after the path's last "." is exactly "dxf".
+std::string WithDxfExtension(const std::string& path);

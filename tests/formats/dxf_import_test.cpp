@@ -1,0 +1,320 @@
+// DXF import: the fixture drawing (every kind, colours, a block and kinds that
+// are passed over), each kind's codes and defaults, damaged and hostile files,
+// and the two encodings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "dxf_test_support.h"
+#include "formats/safe_file.h"
+
+namespace {
+
+void ExpectAt(const Point3& p, double x, double y, double z) {
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+    EXPECT_EQ(p.z, z);
+}
+
+bool SameColor(const Point3& c, double r, double g, double b) { return c.x == r && c.y == g && c.z == b; }
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string("kv-dxf-") + name)).string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+using DxfImport = DxfTest;
+
+TEST_F(DxfImport, FixtureDrawingGivesItsEntitySectionOnly) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(std::string(KV_TEST_DATA) + "/dxf/drawing.dxf", bytes));
+    DxfFile dxf;
+    EXPECT_EQ(dxf.SetFileName(std::string(KV_TEST_DATA) + "/dxf/drawing.dxf"), 1);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    EXPECT_TRUE(host.boxes.empty());
+
+    // The LINE has more than fifteen codes before its end point: it is read whole.
+    ASSERT_EQ(doc.lines.GetCount(), 4u);
+    ExpectAt(doc.lines[0].p0, 1.5, -2.25, 3);
+    ExpectAt(doc.lines[0].p1, 4, 5, -6.125);
+    EXPECT_TRUE(SameColor(doc.lines[0].color0, 1, 0, 0));
+    EXPECT_TRUE(SameColor(doc.lines[0].color1, 1, 0, 0));
+    // The closed outline of three vertices: three segments, the last back to the first.
+    const double outline[4][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 0}};
+    for (size_t i = 1; i < 4; ++i) {
+        ExpectAt(doc.lines[i].p0, outline[i - 1][0], outline[i - 1][1], 0);
+        ExpectAt(doc.lines[i].p1, outline[i][0], outline[i][1], 0);
+        EXPECT_TRUE(SameColor(doc.lines[i].color0, 0, 1, 0)) << i;
+    }
+
+    // The quadrilateral (a, b, c, d) is (a, b, c) and (a, c, d); the face whose
+    // fourth corner repeats its third is one triangle.
+    ASSERT_EQ(doc.triangles.GetCount(), 3u);
+    const CadTriangle& t0 = doc.triangles[0];
+    const CadTriangle& t1 = doc.triangles[1];
+    ExpectAt(t0.vertex0, 0, 0, 0), ExpectAt(t0.vertex1, 2, 0, 0), ExpectAt(t0.vertex2, 2, 2, 0);
+    ExpectAt(t1.vertex0, 0, 0, 0), ExpectAt(t1.vertex1, 2, 2, 0), ExpectAt(t1.vertex2, 0, 2, 0);
+    for (const CadTriangle* t : {&t0, &t1}) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(SameColor(t->Color(c), 0, 0, 1));
+            ExpectAt(t->Normal(c), 0, 0, 1);
+        }
+        EXPECT_EQ(t->uv0.u, 0); EXPECT_EQ(t->uv0.v, 1);
+        EXPECT_EQ(t->uv1.u, 1); EXPECT_EQ(t->uv1.v, 1);
+        EXPECT_EQ(t->uv2.u, 1); EXPECT_EQ(t->uv2.v, 0);
+        EXPECT_EQ(t->textureIndex, 0);
+    }
+    ExpectAt(doc.triangles[2].vertex2, 0, 1, 1);
+    EXPECT_TRUE(SameColor(doc.triangles[2].color0, 0, 1, 0));
+
+    ASSERT_EQ(doc.texts.GetCount(), 2u);
+    const CadText& text = doc.texts[0];
+    EXPECT_EQ(Ascii(text.text), "  Hello DXF  ");  // the blanks of the value stay
+    ExpectAt(text.baseLine.p0, 3, 4, 0);          // the second alignment point comes later and wins
+    EXPECT_EQ(text.justification, 8);
+    EXPECT_EQ(text.height, 0.5);
+    EXPECT_EQ(text.fontName, "stdtext");
+    EXPECT_EQ(text.plane, 2);
+    EXPECT_TRUE(SameColor(text.baseLine.color0, 1, 1, 0));
+    EXPECT_GT(text.strokes.GetCount(), 0u);
+    const CadText& mtext = doc.texts[1];
+    EXPECT_EQ(Ascii(mtext.text), "First part line\\nnext");
+    EXPECT_EQ(mtext.lineCount, 2);
+    EXPECT_EQ(mtext.justification, 1);
+    ExpectAt(mtext.baseLine.p0, 5, 6, 0);
+    EXPECT_TRUE(SameColor(mtext.baseLine.color0, 0, 1, 1));
+}
+
+// Records that only look like the five kinds: a linetype, a block and a layer
+// named like them, a text style "MTEXT", and a value "0" followed by a kind's name.
+TEST_F(DxfImport, ValuesThatNameAKindStartNoEntity) {
+    DxfDoc doc;
+    doc.Import(Entities("0\nCIRCLE\n8\n0\n6\nLINE\n40\n1.0\n"
+                        "0\nINSERT\n2\nTEXT\n8\nLWPOLYLINE\n10\n1\n20\n2\n"
+                        "0\nDIMENSION\n3\nMTEXT\n1\n0\n1\n3DFACE\n"
+                        "0\nHATCH\n2\nSOLID\n10\n0\n20\n0\n"));
+    EXPECT_EQ(doc.lines.GetCount() + doc.triangles.GetCount() + doc.texts.GetCount(), 0u);
+}
+
+TEST_F(DxfImport, FacesAndOutlines) {
+    struct Case {
+        const char* name;
+        std::string records;
+        size_t triangles, lines;
+    } cases[] = {
+        {"fourth corner repeats the third", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n1\n23\n1\n", 1, 0},
+        {"fourth corner left out", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n32\n5\n", 1, 0},
+        {"fourth corner given in part", "0\n3DFACE\n12\n1\n22\n1\n13\n1\n", 1, 0},
+        {"four distinct corners", "0\n3DFACE\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n", 2, 0},
+        {"closed outline", "0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 3},
+        {"open outline", "0\nLWPOLYLINE\n70\n0\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 2},
+        {"flag 128 only is open", "0\nLWPOLYLINE\n70\n128\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 2},
+        {"outline without vertices after a line", "0\nLINE\n11\n1\n0\nLWPOLYLINE\n90\n0\n70\n1\n", 0, 1},
+        {"outline of one open vertex", "0\nLWPOLYLINE\n10\n3\n20\n4\n", 0, 0},
+        {"a 20 before the first 10 is passed over", "0\nLWPOLYLINE\n20\n9\n10\n0\n20\n0\n10\n1\n20\n0\n", 0, 1},
+        {"a 10 without its 20", "0\nLWPOLYLINE\n10\n0\n10\n1\n20\n1\n", 0, 1},
+        {"a huge vertex count", "0\nLWPOLYLINE\n90\n2147483647\n10\n0\n20\n0\n10\n1\n20\n0\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        DxfDoc doc;
+        doc.Import(Entities(c.records));
+        EXPECT_EQ(doc.triangles.GetCount(), c.triangles) << c.name;
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
+    }
+
+    DxfDoc partial;
+    partial.Import(Entities(cases[2].records));
+    ExpectAt(partial.triangles[0].vertex2, 1, 1, 0);
+
+    DxfDoc quad;
+    quad.Import(Entities(cases[3].records));
+    ExpectAt(quad.triangles[1].vertex0, 0, 0, 0);
+    ExpectAt(quad.triangles[1].vertex1, 1, 1, 0);
+    ExpectAt(quad.triangles[1].vertex2, 0, 1, 0);
+
+    DxfDoc closed;
+    closed.Import(Entities(cases[4].records));
+    ExpectAt(closed.lines[2].p0, 1, 1, 0);
+    ExpectAt(closed.lines[2].p1, 0, 0, 0);
+
+    DxfDoc gap;  // the vertex that lacks its y keeps the y read last (none yet: 0)
+    gap.Import(Entities(cases[10].records));
+    ExpectAt(gap.lines[0].p0, 0, 0, 0);
+    ExpectAt(gap.lines[0].p1, 1, 1, 0);
+    EXPECT_TRUE(SameColor(gap.lines[0].color0, 1, 1, 1));
+}
+
+TEST_F(DxfImport, TextCodes) {
+    struct Case {
+        const char* name;
+        std::string records;
+        int justification, mirrored;
+        double angle;
+    } cases[] = {
+        {"defaults", "0\nTEXT\n1\nA\n", 7, 0, 0},
+        {"72 = 1 is bottom centre", "0\nTEXT\n72\n1\n1\nA\n", 8, 0, 0},
+        {"72 = 2 is bottom right", "0\nTEXT\n72\n2\n1\nA\n", 9, 0, 0},
+        {"72 = 4 is bottom left", "0\nTEXT\n72\n4\n1\nA\n", 7, 0, 0},
+        {"negative 72 is bottom left", "0\nTEXT\n72\n-3\n1\nA\n", 7, 0, 0},
+        {"71 = 2 mirrors", "0\nTEXT\n71\n2\n1\nA\n", 7, 1, 0},
+        {"negative 71 does not", "0\nTEXT\n71\n-2\n1\nA\n", 7, 0, 0},
+        {"angle in degrees", "0\nTEXT\n50\n90\n1\nA\n", 7, 0, 90},
+        {"attachment 5", "0\nMTEXT\n71\n5\n1\nA\n", 5, 0, 0},
+        {"attachment 0 is not taken", "0\nMTEXT\n71\n0\n1\nA\n", 7, 0, 0},
+        {"attachment 12 is not taken", "0\nMTEXT\n71\n12\n1\nA\n", 7, 0, 0},
+        {"attachment -4 is not taken", "0\nMTEXT\n71\n-4\n1\nA\n", 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DxfDoc doc;
+        doc.Import(Entities(c.records));
+        ASSERT_EQ(doc.texts.GetCount(), 1u) << c.name;
+        EXPECT_EQ(doc.texts[0].justification, c.justification) << c.name;
+        EXPECT_EQ(doc.texts[0].mirrored, c.mirrored) << c.name;
+        EXPECT_EQ(doc.texts[0].angle, c.angle) << c.name;
+        EXPECT_GT(doc.texts[0].strokes.GetCount(), 0u) << c.name;
+    }
+
+    // A text without code 50 after a rotated one is not rotated; an MTEXT
+    // angle comes in radians; the pieces 3 and 1 join in file order.
+    DxfDoc doc;
+    doc.Import(Entities("0\nTEXT\n50\n30\n1\nA\n0\nTEXT\n1\nB\n"
+                        "0\nMTEXT\n50\n1.5707963267948966\n3\nab \n3\n cd\n1\n\\U+00E9\\Pz\n"));
+    ASSERT_EQ(doc.texts.GetCount(), 3u);
+    EXPECT_EQ(doc.texts[0].angle, 30);
+    EXPECT_EQ(doc.texts[1].angle, 0);
+    EXPECT_NEAR(doc.texts[2].angle, 90, 1e-12);
+    EXPECT_EQ(doc.texts[2].text, u"ab  cd\u00e9\\nz");
+}
+
+// The insertion point, height and the other values a record leaves out get
+// the origin, 1 and their defaults, never what the entity before held.
+TEST_F(DxfImport, LeftOutValuesTakeDefaults) {
+    DxfDoc doc;
+    doc.Import(Entities("0\nTEXT\n10\n7\n20\n8\n30\n9\n40\n3\n1\nA\n"
+                        "0\nTEXT\n1\nB\n"
+                        "0\nMTEXT\n1\nC\n"
+                        "0\nLINE\n62\n1\n"
+                        "0\nLINE\n10\nnot a number\n20\n1e999\n30\nnan\n11\n 2.5 \n21\n+3\n31\n0x10\n"));
+    ASSERT_EQ(doc.texts.GetCount(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        ExpectAt(doc.texts[i].baseLine.p0, 0, 0, 0);
+        EXPECT_EQ(doc.texts[i].height, 1) << i;
+        EXPECT_TRUE(SameColor(doc.texts[i].baseLine.color0, 1, 1, 1));
+    }
+    ASSERT_EQ(doc.lines.GetCount(), 2u);
+    ExpectAt(doc.lines[0].p0, 0, 0, 0);
+    ExpectAt(doc.lines[0].p1, 0, 0, 0);
+    // Values that do not parse whole, or that are not finite, leave theirs.
+    ExpectAt(doc.lines[1].p0, 0, 0, 0);
+    ExpectAt(doc.lines[1].p1, 2.5, 3, 0);
+}
+
+TEST_F(DxfImport, ColourNumbers) {
+    const struct {
+        const char* value;
+        double r, g, b;
+    } cases[] = {{"1", 1, 0, 0},          {"256", 1, 1, 1},       {"0", 1, 1, 1},
+                 {"257", 1, 1, 1},        {"-1", 1, 1, 1},        {"99999999999", 1, 1, 1},
+                 {"8", 0.5, 0.5, 0.5},    {"16", 0.5, 0, 0},      {"red", 1, 1, 1}};
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        doc.Import(Entities(std::string("0\nLINE\n62\n") + c.value + "\n0\n3DFACE\n62\n" + c.value +
+                            "\n0\nTEXT\n62\n" + c.value + "\n1\nA\n"));
+        ASSERT_EQ(doc.lines.GetCount(), 1u);
+        EXPECT_TRUE(SameColor(doc.lines[0].color0, c.r, c.g, c.b)) << c.value;
+        EXPECT_TRUE(SameColor(doc.triangles[0].color2, c.r, c.g, c.b)) << c.value;
+        EXPECT_TRUE(SameColor(doc.texts[0].baseLine.color0, c.r, c.g, c.b)) << c.value;
+    }
+}
+
+// Where the entity section is, and where reading stops.
+TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t lines;
+    } cases[] = {
+        {"empty file", "", 0},
+        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
+        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0},
+        {"reading stops at the end of the entity section",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1},
+        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1},
+        {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1},
+        {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1},
+        {"a code line that is no number stops the reading",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n", 1},
+        {"blanks around codes and names, CR LF and a byte-order mark",
+         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("sections.dxf");
+        WriteFile(path, c.text);
+        DxfFile dxf;
+        dxf.SetFileName(path);
+        DxfDoc doc;
+        dxf.Import(doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
+        EXPECT_TRUE(host.boxes.empty()) << c.name;
+        std::remove(path.c_str());
+    }
+    DxfDoc cut;
+    cut.Import(cases[6].text);
+    ExpectAt(cut.lines[0].p0, 4, 0, 0);
+
+    // An empty line read at the end is no value: the text keeps the one it had.
+    DxfDoc text;
+    text.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n");
+    ASSERT_EQ(text.texts.GetCount(), 1u);
+    EXPECT_EQ(Ascii(text.texts[0].text), "kept");
+    // A value line that is present but empty is a value.
+    DxfDoc empty;
+    empty.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n\n");
+    EXPECT_EQ(Ascii(empty.texts[0].text), "");
+}
+
+TEST_F(DxfImport, EncodingsAndUnreadableFiles) {
+    const std::string path = TempPath("latin1.dxf");
+    WriteFile(path, Entities("0\nTEXT\n1\nCaf\xE9\n"));
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].text, u"Caf\u00e9");
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Information: Open with other format(ISO8859_1)...OK"});
+
+    host.boxes.clear();
+    WriteFile(path, Entities("0\nTEXT\n1\nCaf\xC3\xA9\n"));
+    DxfDoc utf8;
+    dxf.Import(utf8.triangles, utf8.lines, utf8.texts);
+    EXPECT_EQ(utf8.texts[0].text, u"Caf\u00e9");
+    EXPECT_TRUE(host.boxes.empty());
+    std::remove(path.c_str());
+
+    DxfDoc missing;
+    dxf.SetFileName(TempPath("no-such-file.dxf"));
+    dxf.Import(missing.triangles, missing.lines, missing.texts);
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Fatal error: Open failed"});
+    EXPECT_EQ(missing.lines.GetCount() + missing.triangles.GetCount() + missing.texts.GetCount(), 0u);
+}
+
+// Arrays that already hold entities (an earlier import in the same group) are
+// appended to, and an outline's closing works on its own segments only.
+TEST_F(DxfImport, AppendsAfterWhatTheArraysHold) {
+    DxfDoc doc;
+    doc.lines.AddNew().SetP0(9, 9, 9);
+    doc.Import(Entities("0\nLWPOLYLINE\n10\n0\n20\n0\n10\n1\n20\n0\n"));
+    ASSERT_EQ(doc.lines.GetCount(), 2u);
+    ExpectAt(doc.lines[0].p0, 9, 9, 9);
+    ExpectAt(doc.lines[1].p1, 1, 0, 0);
+}
