@@ -111,6 +111,9 @@ public:
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);
+    // DXF drawings (dxf_commands.cpp).
+    void OnInsertDxf(wxCommandEvent& event);
+    void OnExportDxf(wxCommandEvent& event);
 
     // The hand-over every importer ends with (import_handover.cpp).
     enum class ImportTextures { kReload, kRefreshOnly };

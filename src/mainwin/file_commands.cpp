@@ -13,6 +13,7 @@
 #include "mainwin/cad_form.h"
 #include "mainwin/message_gathering.h"
 #include "mainwin/modal_seam.h"
+#include "mainwin/path_message.h"
 #include "model/free_ids.h"
 #include "view/gl_app.h"
 
@@ -33,39 +34,6 @@ void ToList(const TexturePaths& paths, TextureList& list) {
     list.Clear();
     list.Alloc(paths.size());
     for (const std::string& entry : paths) list.Add(wxString::FromUTF8(entry));
-}
-
-// True when a format holds exactly one "%s" and no other conversion ("%%" aside).
-bool HasOnePathConversion(const wxString& format) {
-    int found = 0;
-    for (size_t i = 0; i < format.length(); ++i) {
-        if (format[i] != '%') continue;
-        if (i + 1 >= format.length()) return false;
-        const wxUniChar next = format[i + 1];
-        ++i;
-        if (next == '%') continue;
-        if (next != 's') return false;
-        ++found;
-    }
-    return found == 1;
-}
-
-// A translated message with one "%s" filled by a path. A translation whose
-// conversions differ from the original's falls back to the original text.
-wxString FormatWithPath(const std::string& untranslated, const std::string& argument) {
-    wxString format = Tr(untranslated.c_str());
-    if (!HasOnePathConversion(format)) format = wxString::FromUTF8(untranslated);
-    if (!HasOnePathConversion(format)) return format;
-    wxString out;
-    for (size_t i = 0; i < format.length(); ++i) {
-        if (format[i] == '%' && i + 1 < format.length()) {
-            out += format[i + 1] == 's' ? wxString::FromUTF8(argument) : wxString("%");
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 wxString CountLine(const char* format, long value) {

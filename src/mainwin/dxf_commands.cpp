@@ -1,0 +1,47 @@
+// File > Insert > DXF and File > Export > DXF: the dialogs, the new preview
+// group an import fills, and the boxes an export has to show.
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+
+#include "formats/dxf_file.h"
+#include "mainwin/cad_form.h"
+#include "mainwin/message_gathering.h"
+#include "mainwin/modal_seam.h"
+#include "mainwin/path_message.h"
+
+namespace {
+
+const char* const kDxfFilter = "DXF model(*.dxf)|*.dxf";
+
+}  // namespace
+
+// The group is placed from the model origin, so its base point is there too.
+// It is handed over whatever the file held, even when it could not be read.
+void CadForm::OnInsertDxf(wxCommandEvent&) {
+    const wxString path = AskImportPath(kDxfFilter);
+    if (path.empty()) return;
+    DxfFile dxf;
+    dxf.SetFileName(path.utf8_string());
+    CadGroup& group = AppendImportGroup();
+    group.SetBasePoint(Point3{0, 0, 0});
+    {
+        // A missing font is reported once, not once per text.
+        MessageGathering gathering;
+        dxf.Import(group.triangles, group.lines, group.texts);
+    }
+    HandOverImport(ImportTextures::kRefreshOnly);
+}
+
+// The document's file name and the title stay as they are.
+void CadForm::OnExportDxf(wxCommandEvent&) {
+    const wxString chosen = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                                             wxGetTranslation(wxString::FromUTF8(kDxfFilter)), wxFD_SAVE);
+    if (chosen.empty()) return;
+    const std::string path = WithDxfExtension(chosen.utf8_string());
+    DxfFile dxf;
+    const DxfExportResult result = dxf.Export(path, triangles, lines, texts, groups, originOffset);
+    for (const DxfExportResult::Message& m : result.messages) {
+        ShowFatalBox(m.argument.empty() ? wxGetTranslation(wxString::FromUTF8(m.text))
+                                        : FormatWithPath(m.text, m.argument));
+    }
+}

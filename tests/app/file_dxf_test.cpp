@@ -1,0 +1,162 @@
+// File > Insert > DXF and File > Export > DXF through the real main window: the
+// dialogs, the new preview group and its placement, the boxes, and an export
+// that leaves the document's name and title alone.
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+
+#include "mainwin/app_host.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+namespace {
+
+const char* const kDrawing =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n62\n1\n10\n1\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+    "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    "0\nTEXT\n10\n0\n20\n3\n30\n0\n40\n1\n1\nhi\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// The model host of the running program: the configured program path (fonts,
+// templates), and the reader's boxes reach the script.
+struct AppHostInForce {
+    AppModelHost host;
+    AppHostInForce() { SetModelHost(&host); }
+    ~AppHostInForce() { SetModelHost(nullptr); }
+};
+
+void InsertDxf(kvtest::Driver& d, const wxString& path) {
+    Script().paths.push_back(path);
+    d.Frame().OnInsertDxf(*d.Frame().nullEvent);
+}
+
+void ExportDxf(kvtest::Driver& d, const wxString& path) {
+    Script().paths.push_back(path);
+    d.Frame().OnExportDxf(*d.Frame().nullEvent);
+}
+
+}  // namespace
+
+TEST(InsertDxf, TheDrawingArrivesAsOneGroupPlacedFromTheOrigin) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("drawing.dxf"), kDrawing);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    EXPECT_TRUE(f.ItemAvailable(4));
+    EXPECT_TRUE(f.ItemAvailable(9));
+
+    // Cancel: no group, no command, no line.
+    InsertDxf(d, wxEmptyString);
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    EXPECT_TRUE(d.History().empty());
+    EXPECT_EQ(d.Prompt(), "Command:");
+    ASSERT_EQ(Script().fileDialogs.size(), 1u);
+    EXPECT_EQ(Script().fileDialogs[0].wildcard, "DXF model(*.dxf)|*.dxf");
+    EXPECT_TRUE(Script().fileDialogs[0].style & wxFD_OPEN);
+
+    f.groups.FindOrCreate(300);
+    InsertDxf(d, dir.File("drawing.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    const CadGroup& preview = f.previewGroups[0];
+    EXPECT_EQ(preview.id, 300);  // numbered among the preview groups
+    EXPECT_EQ(preview.lines.GetCount(), 1u);
+    EXPECT_EQ(preview.triangles.GetCount(), 2u);
+    EXPECT_EQ(preview.texts.GetCount(), 1u);
+    ASSERT_EQ(preview.snapLines.GetCount(), 1u);
+    EXPECT_EQ(preview.snapLines[0].p0.x, 0);
+    EXPECT_EQ(preview.snapLines[0].p1.y, 0);
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    EXPECT_TRUE(Script().shown.empty());
+
+    d.Point(5, 0, 0);
+    d.Word("");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    ASSERT_EQ(f.groups.GetCount(), 2u);
+    const CadGroup& placed = f.groups[1];
+    EXPECT_EQ(placed.id, 301);
+    EXPECT_EQ(placed.lines[0].p0.x, 6);
+    EXPECT_EQ(placed.lines[0].p1.x, 7);
+    EXPECT_EQ(placed.lines[0].color0.x, 1);
+    EXPECT_EQ(placed.triangles[1].vertex2.x, 5);
+    EXPECT_EQ(placed.texts[0].baseLine.p0.x, 5);
+    EXPECT_EQ(placed.texts[0].text, u"hi");
+    EXPECT_GT(placed.texts[0].strokes.GetCount(), 0u);
+}
+
+// A file that cannot be read shows its box and still hands an empty group
+// over; one that is not UTF-8 is read as ISO-8859-1 after an information box.
+TEST(InsertDxf, UnreadableAndLatin1Files) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().messageAnswers.push_back(wxOK);
+    InsertDxf(d, dir.File("missing.dxf"));
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Open failed");
+    EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+    EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 0u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    d.Word("");
+
+    kvtest::WriteBytes(dir.File("latin.dxf"), "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nni\xF1o\n0\nENDSEC\n");
+    Script().messageAnswers.push_back(wxOK);
+    InsertDxf(d, dir.File("latin.dxf"));
+    ASSERT_EQ(Script().shown.size(), 2u);
+    EXPECT_EQ(Script().shown[1].message, "Open with other format(ISO8859_1)...OK");
+    EXPECT_EQ(Script().shown[1].caption, "Information");
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    ASSERT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].texts[0].text, u"ni\u00f1o");
+}
+
+TEST(ExportDxf, WritesTheDocumentAndLeavesItsNameAlone) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    CadLine& line = f.lines.AddNew();
+    line.SetP0(0, 0, 0), line.SetP1(1, 0, 0), line.SetColor0(1, 0, 0), line.SetColor1(1, 0, 0);
+    CadTriangle t;
+    t.SetVertex0(0, 0, 0), t.SetVertex1(1, 0, 0), t.SetVertex2(0, 1, 0);
+    f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))].AddTriangle(t);
+    f.originOffset = {10, 0, 0};
+    f.fileName.Assign(dir.File("model.kvr"));
+    const wxString title = f.GetTitle();
+
+    ExportDxf(d, wxEmptyString);  // Cancel writes nothing
+    ASSERT_EQ(Script().fileDialogs.size(), 1u);
+    EXPECT_EQ(Script().fileDialogs[0].wildcard, "DXF model(*.dxf)|*.dxf");
+    EXPECT_TRUE(Script().fileDialogs[0].style & wxFD_SAVE);
+
+    ExportDxf(d, dir.File("out"));
+    ExportDxf(d, dir.File("upper.DXF"));
+    ExportDxf(d, dir.File("same.dxf"));
+    EXPECT_TRUE(Script().shown.empty());
+    for (const char* name : {"out.dxf", "upper.DXF.dxf", "same.dxf"}) {
+        const std::string bytes = kvtest::ReadBytes(dir.File(name));
+        EXPECT_EQ(bytes.rfind("0\r\nSECTION\r\n2\r\nHEADER\r\n", 0), 0u) << name;
+        EXPECT_NE(bytes.find("10\r\n10.000000\r\n"), std::string::npos) << name;  // the offset is added
+        EXPECT_NE(bytes.find("3DFACE"), std::string::npos) << name;
+        EXPECT_EQ(bytes.size() - bytes.rfind("0\r\nEOF\r\n"), 8u) << name;
+    }
+    EXPECT_FALSE(wxFileExists(dir.File("upper.DXF")));
+    EXPECT_EQ(f.fileName.GetFullPath(), dir.File("model.kvr"));
+    EXPECT_EQ(f.GetTitle(), title);
+
+    // A folder that does not exist: the box names the file.
+    Script().messageAnswers.push_back(wxOK);
+    ExportDxf(d, dir.File("nowhere/out.dxf"));
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
+    EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+}
