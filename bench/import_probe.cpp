@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/dxf_file.h"
 #include "formats/native_format.h"
 #include "model/host.h"
 
@@ -58,6 +59,17 @@ ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
     return read;
 }
 
+// One new group at the origin, as File > Insert > DXF makes it.
+ProbeRead ReadDxf(const std::string& path, ProbeDoc& doc) {
+    CadGroup& group = doc.groups.AGroup.AddNew();
+    group.SetId(doc.groups.FirstFreeId(300));
+    group.SetBasePoint(Point3{0, 0, 0});
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    dxf.Import(group.triangles, group.lines, group.texts);
+    return ProbeRead();
+}
+
 struct Format {
     const char* name;
     ProbeRead (*read)(const std::string& path, ProbeDoc& doc);
@@ -66,6 +78,7 @@ struct Format {
 // One row per format as its reader arrives.
 const Format kFormats[] = {
     {"kvr", ReadKvr},
+    {"dxf", ReadDxf},
 };
 
 // Keeps the first message box a reader would show.

@@ -39,6 +39,27 @@ with tempfile.TemporaryDirectory() as tmp:
     for row in rows:
         check(len(row) == 8 and row[7] != "-" and not row[7].startswith("crashed"), f"a message, no crash: {row}")
 
+# DXF: the fixture drawing (one group), a Latin-1 file (its information box),
+# and a file cut inside an entity (what was read, no crash).
+code, rows = run("dxf", os.path.join(data, "dxf", "drawing.dxf"))
+check(code == 0 and rows and rows[0][1:6] == ["3", "4", "2", "1", "0"] and rows[0][7] == "-",
+      f"drawing.dxf: 3 triangles, 4 lines, 2 texts, 1 group, no message: {rows}")
+with tempfile.TemporaryDirectory() as tmp:
+    latin = os.path.join(tmp, "latin.dxf")
+    with open(latin, "wb") as f:
+        f.write(b"0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nCaf\xe9\n0\nENDSEC\n0\nEOF\n")
+    cut = os.path.join(tmp, "cut.dxf")
+    with open(os.path.join(data, "dxf", "drawing.dxf"), "rb") as f:
+        whole = f.read()
+    with open(cut, "wb") as f:
+        f.write(whole[:whole.rindex(b"MTEXT\r\n8") + 20])
+    code, rows = run("dxf", latin, cut, os.path.join(tmp, "missing.dxf"))
+    check(code == 0 and len(rows) == 3, f"three rows: {rows}")
+    if len(rows) == 3:
+        check(rows[0][3] == "1" and rows[0][7] == "Open with other format(ISO8859_1)...OK", f"latin: {rows[0]}")
+        check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7] == "-", f"cut: {rows[1]}")
+        check(rows[2][7] == "Open failed" and rows[2][4] == "1", f"missing: {rows[2]}")
+
 code, _ = run("nosuchformat", "x")
 check(code == 2, "an unknown format is a usage error")
 
