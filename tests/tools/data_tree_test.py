@@ -274,13 +274,10 @@ class DxfTemplates(unittest.TestCase):
 
     def test_a_dxf_library_reads_the_result_without_complaint(self):
         """Debian's ezdxf, when present, reads header + records + trailer and audits it clean."""
-        probe = None
-        for exe in (sys.executable, "/usr/bin/python3"):
-            if os.path.exists(exe) and subprocess.run([exe, "-c", "import ezdxf"],
-                                                      capture_output=True).returncode == 0:
-                probe = exe
-                break
-        if probe is None:
+        # Debian's interpreter, whatever python3 comes first on PATH.
+        probe = "/usr/bin/python3"
+        if not os.path.exists(probe) or subprocess.run([probe, "-c", "import ezdxf"],
+                                                       capture_output=True).returncode != 0:
             self.skipTest("ezdxf not installed")
         with tempfile.TemporaryDirectory() as tmp:
             path = os.path.join(tmp, "sample.dxf")
