@@ -40,9 +40,10 @@ constexpr Item Key(int flags, int key, int id) {
 // has no row: no item, tool or key sends it (the frame binds it to the export).
 constexpr FrameHandler kOnNew = &CadForm::OnNew, kOnOpen = &CadForm::OnOpen, kOnSave = &CadForm::OnSave,
                        kOnSaveAs = &CadForm::OnSaveAs;
-constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = kNone, kOnInsertDxf = &CadForm::OnInsertDxf,
-                       kOnInsertObj = kNone, kOnInsert3ds = kNone;
-constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = &CadForm::OnExportDxf, kOnExportObj = kNone;
+constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = kNone,
+                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = kNone, kOnInsert3ds = kNone;
+constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = &CadForm::OnExportDxf,
+                       kOnExportObj = kNone;
 constexpr FrameHandler kOnViewTop = &CadForm::OnViewTop, kOnViewRight = &CadForm::OnViewRight,
                        kOnViewFront = &CadForm::OnViewFront, kOnViewIsometric = &CadForm::OnViewIsometric;
 constexpr FrameHandler kOnNewViewport = &CadForm::OnNewViewport, kOnCloseViewport = &CadForm::OnCloseViewport,
