@@ -96,10 +96,10 @@ const CommandRow kCommandRows[] = {
     {5, &cmds::CmdZoom, false},
     {6, &cmds::CmdPan, false},
     {7, &cmds::CmdRotateView, false},
-    {8, nullptr, true},   // CmdGripMove
+    {8, &cmds::CmdGripMove, true},
     {9, nullptr, true},   // CmdGripScale
-    {10, nullptr, true},  // CmdGripMirror
-    {11, nullptr, true},  // CmdGripStretch
+    {10, &cmds::CmdGripMirror, true},
+    {11, &cmds::CmdGripStretch, true},
     {12, nullptr, true},  // CmdGripRotate
     {13, nullptr, true},  // CmdErase
     {14, nullptr, true},  // CmdProperties

@@ -2,7 +2,24 @@
 // command over the snapshot ring, and the no-match answer every step shares.
 #include "engine/cmds.h"
 
+#include <unordered_set>
+
 namespace {
+
+// After an undo a copy's group may be gone while its name link stays; the next
+// group given that id would then inherit the name. Such links go with their group.
+void DropLinksOfMissingGroups(const CadGroupArray& groups, GroupNameLinkArray& links) {
+    std::unordered_set<int32_t> ids;
+    ids.reserve(groups.GetCount());
+    for (size_t i = 0; i < groups.GetCount(); ++i) ids.insert(groups[i].id);
+    size_t dangling = 0;
+    for (size_t i = 0; i < links.GetCount(); ++i) dangling += ids.count(links[i].groupId) == 0;
+    if (dangling == 0) return;
+    GroupNameLinkArray kept;
+    for (size_t i = 0; i < links.GetCount(); ++i)
+        if (ids.count(links[i].groupId) != 0) kept.Add(new GroupNameLink(links[i]));
+    links = std::move(kept);
+}
 
 const char* SnapOnMessage(int mode) {
     switch (mode) {
@@ -125,6 +142,7 @@ void cmds::CmdUndo() {
         *m_triangles = slot.triangles;
         *m_texts = slot.texts;
         *DSGr = slot.groups;
+        if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
         --m_undoCount;
         // The entries index the arrays just replaced; no state is touched through them.
         m_selection->Empty();

@@ -275,8 +275,9 @@ void GLAppArea::DrawTrianglePreview(VertexSink& sink, const TextureSlots& slots,
 }
 
 // Corners on the base point follow the cursor; the stretched entity is then
-// drawn only here (state 0). A selected group without a preview group at its
-// position is left as it is.
+// drawn only here (state 0). Groups pair with the preview groups by their rank
+// among the selection entries that name a group, as the stretch made them; a
+// selected group without a preview group at its rank is left as it is.
 void GLAppArea::DrawStretchTriangles(VertexSink& sink, const TextureSlots& slots, const Preview& pv) {
     if (!(DisplayFlags() & kShowTriangles)) return;
     int k = 0;
@@ -292,9 +293,10 @@ void GLAppArea::DrawStretchTriangles(VertexSink& sink, const TextureSlots& slots
             });
             t->state = 0;
         } else if (item.kind == kSelGroup) {
-            const CadGroup* preview = At(m_previewGroups, k++);
             CadGroup* g = At(m_groups, item.index);
-            if (!g || !preview) continue;
+            if (!g) continue;
+            const CadGroup* preview = At(m_previewGroups, k++);
+            if (!preview) continue;
             if (preview->IsSnapPoint(pv.base)) {
                 preview->DrawTrianglesOffset(sink, pv.offset, slots);
                 g->state = 0;
@@ -394,9 +396,10 @@ void GLAppArea::DrawStretchLines(VertexSink& sink, const Preview& pv) {
             EmitLine(sink, *l, [&](const Point3& v, Point3& out) { out = PointEquals(v, base) ? offset : v; });
             l->state = 0;
         } else if (item.kind == kSelGroup) {
-            const CadGroup* preview = At(m_previewGroups, k++);
             CadGroup* g = At(m_groups, item.index);
-            if (!g || !preview) continue;
+            if (!g) continue;
+            const CadGroup* preview = At(m_previewGroups, k++);
+            if (!preview) continue;
             if (preview->IsSnapPoint(pv.base)) {
                 preview->DrawLinesOffset(sink, pv.offset);
                 g->state = 0;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "model/screen.h"
@@ -50,6 +51,35 @@ void WindowOf(GLAppArea* canvas, const Point3& p, double& x, double& y) {
     const WindowPoint w = ProjectToWindow(vm.m, vm.viewport, p);
     x = w.x;
     y = vm.viewport[3] - w.y;
+}
+
+wxPoint PixelOf(GLAppArea* canvas, const Point3& p) {
+    double x = 0, y = 0;
+    WindowOf(canvas, p, x, y);
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+}
+
+namespace {
+wxMouseEvent MouseEvent(wxEventType type, wxPoint at, bool left) {
+    wxMouseEvent e(type);
+    e.m_x = at.x;
+    e.m_y = at.y;
+    e.m_leftDown = left;
+    return e;
+}
+}  // namespace
+
+void MouseMove(GLAppArea* canvas, wxPoint at) {
+    wxMouseEvent e = MouseEvent(wxEVT_MOTION, at, false);
+    canvas->OnMotion(e);
+}
+
+void LeftClick(GLAppArea* canvas, wxPoint at) {
+    RenderNow(canvas);
+    wxMouseEvent down = MouseEvent(wxEVT_LEFT_DOWN, at, true);
+    canvas->OnLeftDown(down);
+    wxMouseEvent up = MouseEvent(wxEVT_LEFT_UP, at, false);
+    canvas->OnLeftUp(up);
 }
 
 }  // namespace kvtest

@@ -24,6 +24,13 @@ std::array<int, 3> PixelAt(GLAppArea* canvas, int x, int y);
 // Window position (x right, y down) of a model point in the canvas's current view.
 void WindowOf(GLAppArea* canvas, const Point3& p, double& x, double& y);
 
+// The window pixel of a model point, rounded.
+wxPoint PixelOf(GLAppArea* canvas, const Point3& p);
+// The pointer moved to a pixel with no button down, and a left click there
+// (press and release), each handed to the canvas's handlers directly.
+void MouseMove(GLAppArea* canvas, wxPoint at);
+void LeftClick(GLAppArea* canvas, wxPoint at);
+
 // A shown viewport without the UCS icon, so its pixels hold only what a test draws.
 struct ViewportTest : ::testing::Test {
     Driver d;

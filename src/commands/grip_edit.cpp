@@ -1,0 +1,369 @@
+// Grip commands that carry the selection from its grip: grip move (moved or
+// copied from the base point to a target), grip stretch (only what lies on the
+// grip follows the target) and grip mirror (reflected across a line through the
+// base point in the working plane, again and again until Enter).
+#include <cmath>
+
+#include "commands/frame.h"
+#include "commands/grip_frame.h"
+
+using gripframe::GripFrame;
+using gripframe::Plus;
+using gripframe::Selected;
+
+namespace {
+
+const cmds::OptionLetter kBaseCopyOptions[] = {{"b", "B", 0}, {"c", "C", 0}};
+const cmds::OptionLetter kCopyOption[] = {{"c", "C", 0}};
+enum { kOptionBase = 0, kOptionCopy = 1 };
+
+// The options of step 1 of grip move and grip mirror; at step 2 the letters
+// are words the step does not know.
+cmds::StepRules BaseCopyRules(int step) {
+    return GripFrame::CancelRules(step == 1 ? kBaseCopyOptions : nullptr, step == 1 ? 2 : 0);
+}
+
+// ---- grip move ----
+
+// One set of copies at t: each lands at its source - R + t.
+void PlaceMoveCopies(cmds& e, GripFrame& grip, const Point3& t) {
+    for (size_t i = 0; i < e.m_previewLines->GetCount(); ++i) {
+        CadLine& line = e.m_lines->AddNew();
+        line = (*e.m_previewLines)[i];
+        line.SetP0(Plus(line.p0, t));
+        line.SetP1(Plus(line.p1, t));
+    }
+    gripframe::GroupCopier groups = grip.GroupCopies(true);
+    for (size_t i = 0; i < e.m_previewGroups->GetCount(); ++i)
+        groups.Add((*e.m_previewGroups)[i], [&t](CadGroup& g) { g.Translate(t); });
+    for (size_t i = 0; i < e.m_previewTexts->GetCount(); ++i) {
+        const CadText& w = (*e.m_previewTexts)[i];
+        gripframe::SetTextFrom(e.m_texts->AddNew(), w, Plus(w.baseLine.p0, t), w.mirrored, w.angle, w.height);
+    }
+    for (size_t i = 0; i < e.m_previewTriangles->GetCount(); ++i) {
+        CadTriangle& triangle = e.m_triangles->AddNew();
+        triangle = (*e.m_previewTriangles)[i];
+        for (int k = 0; k < 3; ++k) triangle.Vertex(k) = Plus(triangle.Vertex(k), t);
+    }
+}
+
+// An absolute target p puts every entity at its working copy + p (its old
+// position - R + p).
+void MoveSelectionTo(cmds& e, GripFrame& grip, const Point3& p) {
+    const Selected& s = grip.Selection();
+    grip.ForEachPair(&e.DSGr->AGroup, s.groups, &e.m_previewGroups->AGroup, [&p](CadGroup& g, const CadGroup& w) {
+        g = w;  // its state too: the one it had before it was hidden
+        g.Translate(p);
+    });
+    grip.ForEachPair(e.m_lines, s.lines, e.m_previewLines, [&p](CadLine& line, const CadLine& w) {
+        line.SetP0(Plus(p, w.p0));
+        line.SetP1(Plus(p, w.p1));
+    });
+    grip.ForEachPair(e.m_texts, s.texts, e.m_previewTexts, [&p](CadText& text, const CadText& w) {
+        text.SetPosition(Plus(p, w.baseLine.p0));
+        text.SetFontName(w.fontName);
+        text.Layout(w.text);
+    });
+    grip.ForEachPair(e.m_triangles, s.triangles, e.m_previewTriangles, [&p](CadTriangle& t, const CadTriangle& w) {
+        t.SetVertex0(Plus(p, w.vertex0));
+        t.SetVertex1(Plus(p, w.vertex1));
+        t.SetVertex2(Plus(p, w.vertex2));
+    });
+}
+
+// A typed vector moves every entity by itself; the working copies play no part.
+void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
+    const Selected& s = grip.Selection();
+    for (size_t i : s.groups) (*e.DSGr)[i].Translate(v);
+    for (size_t i : s.lines) {
+        CadLine& line = (*e.m_lines)[i];
+        line.SetP0(Plus(line.p0, v));
+        line.SetP1(Plus(line.p1, v));
+    }
+    for (size_t i : s.texts) {
+        CadText& text = (*e.m_texts)[i];
+        text.SetPosition(Plus(text.baseLine.p0, v));
+        text.Regenerate();
+    }
+    for (size_t i : s.triangles) {
+        CadTriangle& t = (*e.m_triangles)[i];
+        for (int k = 0; k < 3; ++k) t.Vertex(k) = Plus(t.Vertex(k), v);
+    }
+}
+
+// ---- grip stretch ----
+
+Point3 Stretched(const Point3& p, const Point3& b, const Point3& t) { return PointEquals(p, b) ? t : p; }
+
+void StretchSelection(cmds& e, GripFrame& grip, const Point3& b, const Point3& t) {
+    const Selected& s = grip.Selection();
+    for (size_t i : s.lines) {
+        CadLine& line = (*e.m_lines)[i];
+        if (line.P0Equals(b)) line.SetP0(t);
+        if (line.P1Equals(b)) line.SetP1(t);
+    }
+    for (size_t i : s.triangles) {
+        CadTriangle& tri = (*e.m_triangles)[i];
+        for (int k = 0; k < 3; ++k) tri.Vertex(k) = Stretched(tri.Vertex(k), b, t);
+        tri.ComputeFaceNormal();
+    }
+    for (size_t i : s.groups) {
+        CadGroup& g = (*e.DSGr)[i];
+        if (!g.IsSnapPoint(b)) continue;
+        g.TranslateBack(b);
+        g.Translate(t);
+    }
+}
+
+// Every selected line and triangle gets a copy (stretched where it touched the
+// grip), groups only when a snap line ends on the grip, texts none.
+void StretchCopies(cmds& e, GripFrame& grip, const Point3& b, const Point3& t) {
+    const Selected& s = grip.Selection();
+    for (size_t i : s.lines) {
+        CadLine& copy = e.m_lines->AddNew();
+        const CadLine& line = (*e.m_lines)[i];
+        copy.SetP0(Stretched(line.p0, b, t));
+        copy.SetP1(Stretched(line.p1, b, t));
+        copy.SetColor0(line.color0);
+        copy.SetColor1(line.color1);
+        copy.isSnapLine = line.isSnapLine;
+    }
+    gripframe::GroupCopier groups = grip.GroupCopies(true);
+    for (size_t i : s.groups) {
+        if (!(*e.DSGr)[i].IsSnapPoint(b)) continue;
+        groups.Add((*e.DSGr)[i], [&](CadGroup& g) {
+            g.TranslateBack(b);
+            g.Translate(t);
+        });
+    }
+    for (size_t i : s.triangles) {
+        CadTriangle& copy = e.m_triangles->AddNew();
+        const CadTriangle& tri = (*e.m_triangles)[i];
+        for (int k = 0; k < 3; ++k) copy.Vertex(k) = Stretched(tri.Vertex(k), b, t);
+        copy.ComputeFaceNormal();
+        for (int k = 0; k < 3; ++k) {
+            copy.UvAt(k) = tri.UvAt(k);
+            copy.Color(k) = tri.Color(k);
+        }
+        copy.textureIndex = tri.textureIndex;
+    }
+}
+
+// ---- grip mirror ----
+
+struct MirrorLine {
+    MirrorAxis axis;
+    double degrees = 0;  // angle of the line in the working plane
+};
+
+// The mirror line of the current input; false for a typed angle whose
+// direction cannot be computed (too large to turn into radians).
+bool ReadMirrorLine(const cmds& e, int plane, MirrorLine& line) {
+    const CmdInput& in = e.m_cmdInput;
+    if (in.kind == kInputNumber) {
+        if (!gripframe::IsTurnableAngle(in.x)) return false;
+        const RotationTriple turn = cmdframe::DegreesToTriple(in.x);
+        line.axis = MirrorAxis{turn.c, turn.s, 0, 1};
+        line.degrees = in.x;
+        return true;
+    }
+    const cmdframe::PlaneAxes ax = cmdframe::AxesOf(plane);
+    const Point3 p{in.x, in.y, in.z};
+    double a = cmdframe::Coord(p, ax.a), b = cmdframe::Coord(p, ax.b);
+    if (in.kind == kInputAbsolute) {
+        a -= cmdframe::Coord(e.m_basePoint.p, ax.a);
+        b -= cmdframe::Coord(e.m_basePoint.p, ax.b);
+    }
+    const double sq = a * a + b * b;
+    line.axis = MirrorAxis{a, b, 0, sq};
+    line.degrees = sq != 0 ? gripframe::DirectionDegrees(a, b) : 0;
+    return true;
+}
+
+// 2K + 180 - angle, brought into [0, 360) by whole turns; fmod keeps a huge
+// typed K from stalling and is exact.
+double MirroredTextAngle(double axisDegrees, double angle) {
+    double r = std::fmod(2 * axisDegrees + 180 - angle, 360.0);
+    if (!std::isfinite(r)) return 0;
+    if (r < 0) r += 360.0;
+    if (r >= 360.0) r = 0;
+    return r;
+}
+
+// The reflections of one mirror input.
+struct Reflection {
+    const MirrorLine& line;
+    Point3 base;
+    int plane;
+    Point3 Point(const Point3& p) const {
+        Point3 out;
+        MirrorPoint(p, line.axis, base, plane, out);
+        return out;
+    }
+    void Triangle(CadTriangle& t, const CadTriangle& w) const {
+        for (int k = 0; k < 3; ++k) {
+            t.Vertex(k) = Point(w.Vertex(k));
+            MirrorNormal(w.Normal(k), line.axis, plane, t.Normal(k));
+            t.UvAt(k) = w.UvAt(k);
+            t.Color(k) = w.Color(k);
+        }
+        t.textureIndex = w.textureIndex;
+    }
+    void Text(CadText& t, const CadText& w) const {
+        gripframe::SetTextFrom(t, w, Point(w.baseLine.p0), w.mirrored == 0 ? 1 : 0,
+                               MirroredTextAngle(line.degrees, w.angle), w.height);
+    }
+    void Group(CadGroup& g) const { g.Mirror(line.axis, line.degrees, base, plane); }
+};
+
+void MirrorSelection(cmds& e, GripFrame& grip, const Reflection& r) {
+    const Selected& s = grip.Selection();
+    grip.ForEachPair(e.m_lines, s.lines, e.m_previewLines, [&r](CadLine& line, const CadLine& w) {
+        line.SetP0(r.Point(w.p0));
+        line.SetP1(r.Point(w.p1));
+    });
+    grip.ForEachPair(&e.DSGr->AGroup, s.groups, &e.m_previewGroups->AGroup, [&r](CadGroup& g, const CadGroup& w) {
+        g = w;
+        r.Group(g);
+        g.state = kStateNormal;
+    });
+    grip.ForEachPair(e.m_texts, s.texts, e.m_previewTexts, [&r](CadText& t, const CadText& w) { r.Text(t, w); });
+    grip.ForEachPair(e.m_triangles, s.triangles, e.m_previewTriangles,
+                     [&r](CadTriangle& t, const CadTriangle& w) { r.Triangle(t, w); });
+}
+
+void MirrorCopies(cmds& e, GripFrame& grip, const Reflection& r) {
+    for (size_t i = 0; i < e.m_previewLines->GetCount(); ++i) {
+        CadLine& line = e.m_lines->AddNew();
+        line = (*e.m_previewLines)[i];
+        line.SetP0(r.Point(line.p0));
+        line.SetP1(r.Point(line.p1));
+    }
+    gripframe::GroupCopier groups = grip.GroupCopies(true);
+    for (size_t i = 0; i < e.m_previewGroups->GetCount(); ++i)
+        groups.Add((*e.m_previewGroups)[i], [&r](CadGroup& g) { r.Group(g); });
+    for (size_t i = 0; i < e.m_previewTriangles->GetCount(); ++i)
+        r.Triangle(e.m_triangles->AddNew(), (*e.m_previewTriangles)[i]);
+    for (size_t i = 0; i < e.m_previewTexts->GetCount(); ++i) r.Text(e.m_texts->AddNew(), (*e.m_previewTexts)[i]);
+}
+
+}  // namespace
+
+void cmds::CmdGripMove() {
+    GripFrame grip(*this);
+    if (m_step == 0) {
+        grip.Start("--Grip-Move--", "Move [Base point/Copy]:", kPreviewMove, true);
+        grip.MakeWorkingCopies(gripframe::RelativeTo(m_cursorPoint.p), gripframe::kHideUnlessCopying);
+        return;
+    }
+    const Answer answer = ReadAnswer(BaseCopyRules(m_step));
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerOption:
+            if (answer.option == kOptionCopy) grip.OptionCopy("copy");
+            else grip.OptionBasePoint("Move (set base point):");
+            return;
+        case kAnswerNumber:
+            if (m_step == 2) grip.SetGripDrag(1);
+            Print(Tr("Data reject"));
+            return;
+        case kAnswerPoint:
+            if (m_step == 2) {
+                grip.SetGripDrag(1);
+                grip.TakeBasePoint();
+                grip.MakeWorkingCopies(gripframe::RelativeTo(m_basePoint.p), gripframe::kHideUnlessCopying);
+                grip.BackToMainPrompt();
+            } else if (m_copyMode) {
+                PlaceMoveCopies(*this, grip, grip.Target());
+            } else {
+                if (m_cmdInput.kind == kInputRelative) MoveSelectionBy(*this, grip, {m_cmdInput.x, m_cmdInput.y, m_cmdInput.z});
+                else MoveSelectionTo(*this, grip, grip.Target());
+                EndCommand();
+            }
+            return;
+        default: NoMatch(); return;
+    }
+}
+
+void cmds::CmdGripStretch() {
+    GripFrame grip(*this);
+    if (m_step == 0) {
+        grip.Start("--Grip-Stretch--", "Stretch [Copy]:", kPreviewStretch, true);
+        // Group copies keep their snap lines where they are, so the viewports
+        // can test them against the grip and move only the rest with the cursor.
+        gripframe::CopyMap map;
+        map.groupsOnly = true;
+        const Point3 r = m_cursorPoint.p;
+        map.group = [r](CadGroup& g) { g.TranslateBackNoSnap(r); };
+        grip.MakeWorkingCopies(map, gripframe::kLeaveGroups);
+        return;
+    }
+    const Answer answer = ReadAnswer(GripFrame::CancelRules(kCopyOption, 1));
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerOption: grip.OptionCopy("copy"); return;
+        case kAnswerNumber: Print(Tr("Data reject")); return;
+        case kAnswerPoint: {
+            m_basePoint.flag = 0;
+            const Point3 target = grip.Target();
+            if (m_copyMode) StretchCopies(*this, grip, m_basePoint.p, target);
+            else StretchSelection(*this, grip, m_basePoint.p, target);
+            EndCommand();
+            return;
+        }
+        default: NoMatch(); return;
+    }
+}
+
+void cmds::CmdGripMirror() {
+    GripFrame grip(*this);
+    // Working copies relative to r, triangles with corners 1 and 2 exchanged,
+    // and the band from r's place in the working plane.
+    auto remake = [&](const Point3& r) {
+        gripframe::CopyMap map = gripframe::RelativeTo(r);
+        map.exchangeCorners = true;
+        grip.MakeWorkingCopies(map, gripframe::kHideUnlessCopying);
+        StartBand(gripframe::InPlane(r, grip.Plane()), 1);
+    };
+    if (m_step == 0) {
+        grip.Start("--Grip-Mirror--", "Mirror [Base point/Copy]:", kPreviewMirror, false);
+        remake(m_cursorPoint.p);
+        return;
+    }
+    const Answer answer = ReadAnswer(BaseCopyRules(m_step));
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerOption:
+            if (answer.option == kOptionCopy) grip.OptionCopy("copy");
+            else grip.OptionBasePoint("Mirror (set base point):");
+            return;
+        case kAnswerNumber:
+        case kAnswerPoint: {
+            if (m_step == 2) {
+                if (answer.kind == kAnswerNumber) {
+                    Print(Tr("Data reject"));
+                    return;
+                }
+                grip.TakeBasePoint();
+                remake(m_basePoint.p);
+                grip.BackToMainPrompt();
+                return;
+            }
+            MirrorLine line;
+            if (!ReadMirrorLine(*this, grip.Plane(), line)) {
+                Print(Tr("Data reject"));
+                return;
+            }
+            m_basePoint.flag = 0;
+            if (line.axis.q == 0) return;  // no direction: nothing to reflect across
+            const Reflection r{line, m_basePoint.p, grip.Plane()};
+            if (m_copyMode) MirrorCopies(*this, grip, r);
+            else MirrorSelection(*this, grip, r);
+            return;
+        }
+        default: NoMatch(); return;
+    }
+}
