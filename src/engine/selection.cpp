@@ -2,6 +2,8 @@
 // selected lines into snap lines, and selecting groups by id or by name.
 #include "engine/cmds.h"
 
+#include "dialogs/group_name_diag.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -103,9 +105,8 @@ void cmds::SelectGroupsNamed(int nameIndex) {
     }
 }
 
-// The name-list dialog answers with the chosen row plus 1, or 0 when nothing
-// was chosen; until that dialog exists the command sees no choice.
-int cmds::AskGroupNameRow() { return 0; }
+// The name list answers with the chosen row plus 1, or 0 when nothing was chosen.
+int cmds::AskGroupNameRow() { return groupnames::PickName(this, Tr("Select Group Name"), AGrn); }
 
 void cmds::CmdSelectGroupByName() {
     Print(Tr("--Select Group by Name--"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/driver.h"
+#include "support/scripted_modal.h"
 
 namespace {
 
@@ -145,7 +146,9 @@ TEST(SelectGroupById, CancelAndEnterEndIt) {
 TEST(SelectGroupByName, WithoutAChoiceEndsSilently) {
     kvtest::Driver d;
     AddGroup(d.Frame(), 300);
+    kvtest::Script().dialogs = {[](wxDialog&) { return 0; }};
     d.Word("selname");
+    EXPECT_TRUE(kvtest::Script().dialogs.empty());
     EXPECT_EQ(d.History(), (std::vector<wxString>{"--Select Group by Name--"}));
     EXPECT_TRUE(d.Frame().selection.IsEmpty());
     EXPECT_EQ(d.Engine().m_commandActive, 0);

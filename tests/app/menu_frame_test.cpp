@@ -378,9 +378,10 @@ TEST(Popups, TopFromTheViewsPopupIsViewTopOfTheMenu) {
 
 namespace {
 
-// Registers a stand-in dialog for one test and removes it afterwards.
+// Registers a stand-in dialog for one test and puts the program's own back afterwards.
 struct FakeDialogs {
-    FakeDialogs() {
+    FakeDialogs() : textureFiles(framedialogs::GetTextureFilesDialog()) {
+        for (int w = 0; w < framedialogs::kCount; ++w) saved[w] = framedialogs::GetBuilder(static_cast<framedialogs::Which>(w));
         for (int w = 0; w < framedialogs::kCount; ++w)
             framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), [this](CadForm& frame, const wxString& title) {
                 titles.push_back(title);
@@ -393,8 +394,8 @@ struct FakeDialogs {
             });
     }
     ~FakeDialogs() {
-        for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), {});
-        framedialogs::SetTextureFilesDialog({});
+        for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), saved[w]);
+        framedialogs::SetTextureFilesDialog(textureFiles);
         // The modal dialogs went with their handlers; the parentless help windows stay.
         for (wxTopLevelWindow* window : helpWindows) window->Destroy();
         wxTheApp->ProcessIdle();
@@ -402,6 +403,8 @@ struct FakeDialogs {
     std::vector<wxString> titles;
     std::vector<wxTopLevelWindow*> windows;
     std::vector<wxTopLevelWindow*> helpWindows;
+    framedialogs::Builder saved[framedialogs::kCount];
+    framedialogs::TextureFilesDialog textureFiles;
 };
 
 TEST(FrameDialogs, ItemsOpenTheirDialogOnceItIsInTheProgram) {
@@ -424,6 +427,9 @@ TEST(FrameDialogs, ItemsOpenTheirDialogOnceItIsInTheProgram) {
 }
 
 TEST(FrameDialogs, WithoutTheirDialogTheItemsAreDisabledAndDoNothing) {
+    FakeDialogs fake;  // put back at the end
+    for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), {});
+    framedialogs::SetTextureFilesDialog({});
     kvtest::Driver d;
     for (int id : {menus::kSettingsId, menus::kGroupNamesId, menus::kAboutId, menus::kHelpId, menus::kTextureFilesId}) {
         EXPECT_FALSE(d.Frame().GetMenuBar()->IsEnabled(id)) << id;

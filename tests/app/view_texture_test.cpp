@@ -191,6 +191,7 @@ TEST(ViewTexture, ListChangeReloadsEveryViewportInItsOwnContext) {
     d.Frame().OnNewViewport(*d.Frame().nullEvent);
     d.Frame().OnNewViewport(*d.Frame().nullEvent);
     ASSERT_EQ(d.Frame().viewports.size(), 3u);
+    const framedialogs::TextureFilesDialog own = framedialogs::GetTextureFilesDialog();
     framedialogs::SetTextureFilesDialog(
         [](CadForm&, const wxString&, const wxArrayString&, const wxString&, wxArrayString& result) {
             result.Add("/nonexistent/a.png");
@@ -198,7 +199,7 @@ TEST(ViewTexture, ListChangeReloadsEveryViewportInItsOwnContext) {
             return true;
         });
     d.Frame().OnTextureFiles(*d.Frame().nullEvent);
-    framedialogs::SetTextureFilesDialog({});
+    framedialogs::SetTextureFilesDialog(own);
     ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
     int checked = 0;
     for (GLApp* frame : d.Frame().viewports) {

@@ -1,0 +1,224 @@
+// The texture list editor and the texture selector, and the registration that
+// puts the editor behind File > Texture files.
+#include "dialogs/tex_form.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+#include <cstdint>
+
+#include "dialogs/dialog_common.h"
+#include "dialogs/texture_items.h"
+#include "mainwin/cad_form.h"
+#include "mainwin/frame_dialogs.h"
+#include "mainwin/modal_seam.h"
+
+namespace {
+
+wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
+    return new wxButton(parent, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize, 0,
+                        wxDefaultValidator, "button");
+}
+
+wxImageList* NewThumbnailList() {
+    return new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
+}
+
+// Buttons that share one row evenly, with no borders.
+wxBoxSizer* ButtonRow(std::initializer_list<wxButton*> buttons) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* button : buttons) row->Add(button, 1, wxEXPAND);
+    return row;
+}
+
+}  // namespace
+
+// ---- TexForm ----
+
+wxBEGIN_EVENT_TABLE(TexForm, wxDialog)
+    EVT_BUTTON(wxID_OK, TexForm::OnOK)
+    EVT_BUTTON(wxID_CANCEL, TexForm::OnCancel)
+    EVT_BUTTON(TexForm::kAddId, TexForm::OnAdd)
+    EVT_BUTTON(TexForm::kRemoveId, TexForm::OnRemove)
+    EVT_BUTTON(TexForm::kChangeId, TexForm::OnChange)
+wxEND_EVENT_TABLE()
+
+TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxArrayString* sourceList,
+                 const wxString& folder)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
+      source(sourceList),
+      directory(folder) {
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    okButton = MakeButton(this, wxID_OK, "OK");
+    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
+    addButton = MakeButton(this, kAddId, "Add...");
+    removeButton = MakeButton(this, kRemoveId, "Remove");
+    changeButton = MakeButton(this, kChangeId, "Change...");
+    list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL,
+                          wxDefaultValidator, "listCtrl");
+    mainSizer->Add(list, 1, wxEXPAND);
+    mainSizer->Add(ButtonRow({addButton, removeButton, changeButton}), 0, wxEXPAND);
+    mainSizer->Add(ButtonRow({okButton, cancelButton}), 0, wxEXPAND);
+    SetSizer(mainSizer);
+    thumbnails = NewThumbnailList();
+    if (source != nullptr)
+        for (const wxString& entry : *source) {
+            files.Add(entry);
+            thumbnails->Add(textureitems::Thumbnail(entry));
+        }
+    list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
+    FillItems();
+}
+
+TexForm::~TexForm() = default;
+
+// One item per entry, numbered from 1, showing the thumbnail at its own place.
+void TexForm::FillItems() {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const int n = static_cast<int>(i);
+        list->InsertItem(n, textureitems::ItemText(n + 1, files[i]), n);
+    }
+}
+
+// Every entry is rebuilt as the file of its name in the model's folder. A model
+// that has no folder yet keeps each entry's own full path: there is no folder
+// to put the name in.
+void TexForm::OnOK(wxCommandEvent&) {
+    if (!directory.empty())
+        for (wxString& entry : files) entry = textureitems::JoinFolder(directory, textureitems::NameOf(entry));
+    dialogs::EndWith(*this, 1);
+}
+
+void TexForm::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
+
+wxString TexForm::AskFileInDirectory() {
+    const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                                           wxGetTranslation("Images files(*.*)|*.*"), wxFD_OPEN);
+    if (path.empty()) return wxString();
+    if (textureitems::InFolder(path, directory)) return path;
+    Modal().MessageBox(dialogs::FormatText("File must be in the directory %s", directory), wxGetTranslation("Error"),
+                       wxOK | wxICON_ERROR, this);
+    return wxString();
+}
+
+void TexForm::OnAdd(wxCommandEvent&) {
+    const wxString path = AskFileInDirectory();
+    if (path.empty()) return;
+    const wxString entry = textureitems::JoinFolder(directory, textureitems::NameOf(path));
+    const int image = thumbnails->Add(textureitems::Thumbnail(path));
+    files.Add(entry);
+    const int n = static_cast<int>(files.size());
+    list->InsertItem(n - 1, textureitems::ItemText(n, entry), image);
+}
+
+// The thumbnails of the entries that stay are kept; the items are numbered
+// from 1 again and none is selected.
+void TexForm::OnRemove(wxCommandEvent&) {
+    bool removed = false;
+    for (long item = list->GetItemCount() - 1; item >= 0; --item) {
+        if (list->GetItemState(item, wxLIST_STATE_SELECTED) == 0) continue;
+        const size_t at = static_cast<size_t>(item);
+        if (at >= files.size()) continue;
+        files.RemoveAt(at);
+        thumbnails->Remove(static_cast<int>(item));
+        removed = true;
+    }
+    if (!removed) return;
+    list->DeleteAllItems();
+    FillItems();
+}
+
+void TexForm::OnChange(wxCommandEvent&) {
+    long target = -1;
+    for (long item = list->GetItemCount() - 1; item >= 0 && target < 0; --item)
+        if (list->GetItemState(item, wxLIST_STATE_SELECTED) != 0) target = item;
+    if (target < 0 || static_cast<size_t>(target) >= files.size()) return;
+    const wxString path = AskFileInDirectory();
+    if (path.empty()) return;
+    const int n = static_cast<int>(target);
+    files[static_cast<size_t>(target)] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
+    thumbnails->Replace(n, textureitems::Thumbnail(path));
+    list->SetItem(target, 0, textureitems::ItemText(n + 1, files[static_cast<size_t>(target)]), n);
+}
+
+// ---- TexFormSel ----
+
+wxBEGIN_EVENT_TABLE(TexFormSel, wxDialog)
+    EVT_BUTTON(wxID_OK, TexFormSel::OnOK)
+    EVT_BUTTON(wxID_CANCEL, TexFormSel::OnCancel)
+wxEND_EVENT_TABLE()
+
+TexFormSel::TexFormSel(wxWindow* parent, wxWindowID id, const wxString& title, const wxArrayString* textureList,
+                       int currentId)
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
+      selectedId(currentId),
+      textures(textureList) {
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    okButton = MakeButton(this, wxID_OK, "OK");
+    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
+    list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxLC_ICON | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL, wxDefaultValidator, "listCtrl");
+    mainSizer->Add(list, 1, wxEXPAND);
+    mainSizer->Add(ButtonRow({okButton, cancelButton}), 0, wxEXPAND);
+    SetSizer(mainSizer);
+    thumbnails = NewThumbnailList();
+    thumbnails->Add(textureitems::BlankThumbnail());
+    const size_t count = textures != nullptr ? textures->size() : 0;
+    for (size_t k = 0; k < count; ++k) thumbnails->Add(textureitems::Thumbnail((*textures)[k]));
+    list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
+    list->InsertItem(0, "#0", 0);
+    for (size_t k = 1; k <= count; ++k) {
+        const int n = static_cast<int>(k);
+        list->InsertItem(n, textureitems::ItemText(n, (*textures)[k - 1]), n);
+    }
+    // An id outside the list (negative, or past its end) selects nothing.
+    if (currentId >= 0 && static_cast<size_t>(currentId) <= count)
+        list->SetItemState(currentId, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+TexFormSel::~TexFormSel() = default;
+
+void TexFormSel::OnOK(wxCommandEvent&) {
+    for (long item = list->GetItemCount() - 1; item >= 0; --item) {
+        if (list->GetItemState(item, wxLIST_STATE_SELECTED) == 0) continue;
+        selectedId = static_cast<int32_t>(item);
+        break;
+    }
+    // An id that has no successor cannot be handed back: the caller keeps its own.
+    dialogs::EndWith(*this, selectedId < INT32_MAX ? selectedId + 1 : 0);
+}
+
+void TexFormSel::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
+
+namespace texdialogs {
+
+int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId) {
+    auto* dialog = new TexFormSel(parent, wxID_ANY, title, textures, currentId);
+    const int result = dialogs::RunModal(*dialog);
+    dialog->Destroy();
+    return result;
+}
+
+}  // namespace texdialogs
+
+// ---- File > Texture files ----
+
+namespace {
+
+bool EditTextureFiles(CadForm& frame, const wxString& title, const wxArrayString& current, const wxString& folder,
+                      wxArrayString& result) {
+    auto* dialog = new TexForm(&frame, wxID_ANY, title, &current, folder);
+    const bool ok = dialogs::RunModal(*dialog) != 0;
+    if (ok) result = dialog->files;
+    dialog->Destroy();
+    return ok;
+}
+
+// The editor joins the frame's dialogs when the program starts.
+struct Registration {
+    Registration() { framedialogs::SetTextureFilesDialog(EditTextureFiles); }
+} registration;
+
+}  // namespace

@@ -1,0 +1,33 @@
+// How the texture dialogs show texture-list entries: the entry's name and
+// folder (cut at the last "/" or "\"), the item text and the 64 x 64 thumbnails.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/string.h>
+
+namespace textureitems {
+
+constexpr int kThumbnailSize = 64;
+
+// The text after the last "/" or "\"; the whole entry when it holds neither.
+wxString NameOf(const wxString& entry);
+// The text before the last "/" or "\"; empty when it holds neither.
+wxString FolderOf(const wxString& path);
+// An entry in the folder: the folder, "/" and the name (no doubled separator
+// when the folder already ends with one).
+wxString JoinFolder(const wxString& folder, const wxString& name);
+// True when the file lies directly in the folder (exact comparison, letter
+// case counts; a separator ending the folder does not count). An empty folder,
+// a document that has no folder yet, holds nothing.
+bool InFolder(const wxString& path, const wxString& folder);
+// "#number-name", the item text of an entry.
+wxString ItemText(int number, const wxString& entry);
+
+// The file read as an image of any known format and scaled to 64 x 64. A file
+// that cannot be read gives a thumbnail that is transparent all over, so that
+// the thumbnails keep their places beside the entries.
+wxBitmap Thumbnail(const wxString& path);
+// The plain light grey square that stands for "no texture".
+wxBitmap BlankThumbnail();
+
+}  // namespace textureitems

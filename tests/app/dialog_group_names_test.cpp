@@ -1,0 +1,260 @@
+// The group-name table editor (rows, check cells, Add, Delete, OK keeping the
+// links in line, Cancel), the name picker, Group > Names and "selname", driven
+// through the dialogs' handlers and the scripted modal seam.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialogs/group_name_diag.h"
+#include "mainwin/menu_items.h"
+#include "support/driver.h"
+#include "support/scripted_modal.h"
+
+namespace {
+
+wxCommandEvent& NoEvent() {
+    static wxCommandEvent event;
+    return event;
+}
+
+// A table of the placeholder and the given names ("d" + name as description).
+void FillNames(GroupNameArray& names, std::initializer_list<const char*> list) {
+    names.Empty();
+    names.AddNew();
+    for (const char* name : list) {
+        GroupName& n = names.AddNew();
+        n.name = name;
+        n.description = std::string("d") + name;
+    }
+}
+
+void FillLinks(GroupNameLinkArray& links, std::initializer_list<std::pair<int, int>> list) {
+    links.Empty();
+    for (const auto& l : list) {
+        GroupNameLink& link = links.AddNew();
+        link.groupId = l.first;
+        link.nameIndex = l.second;
+    }
+}
+
+std::vector<std::string> Names(const GroupNameArray& names) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < names.GetCount(); ++i) out.push_back(names[i].name);
+    return out;
+}
+
+std::vector<std::pair<int, int>> Links(const GroupNameLinkArray& links) {
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < links.GetCount(); ++i) out.emplace_back(links[i].groupId, links[i].nameIndex);
+    return out;
+}
+
+void Click(GroupNameDiag& dialog, int row, int col) {
+    wxGridEvent event(dialog.grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, dialog.grid, row, col);
+    dialog.OnCellLeftClick(event);
+}
+
+// A table of four names with links to each, to none, and two to the second.
+struct NameTable {
+    GroupNameArray names;
+    GroupNameLinkArray links;
+    NameTable() {
+        FillNames(names, {"hull", "deck", "mast", "sail"});
+        FillLinks(links, {{300, 1}, {301, 2}, {302, 0}, {303, 3}, {304, 4}, {305, 2}});
+    }
+};
+
+TEST(GroupNameDiag, ShowsTheTableBelowTheHeadRowWithUncheckedRows) {
+    kvtest::Driver d;
+    NameTable t;
+    GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
+    wxGrid& g = *dialog.grid;
+    ASSERT_EQ(g.GetNumberRows(), 5);
+    ASSERT_EQ(g.GetNumberCols(), 3);
+    EXPECT_EQ(g.GetCellValue(0, 1), "Name");
+    EXPECT_EQ(g.GetCellValue(0, 2), "Description");
+    EXPECT_EQ(g.GetCellBackgroundColour(0, 1), wxColour(0, 0, 255));
+    EXPECT_EQ(g.GetCellTextColour(0, 2), *wxWHITE);
+    EXPECT_TRUE(g.IsReadOnly(0, 1));
+    EXPECT_EQ(g.GetCellValue(2, 1), "deck");
+    EXPECT_EQ(g.GetCellValue(2, 2), "ddeck");
+    for (int row = 1; row < 5; ++row) {
+        EXPECT_EQ(g.GetCellValue(row, 0), "0");
+        EXPECT_TRUE(g.IsReadOnly(row, 0));
+        EXPECT_FALSE(g.IsReadOnly(row, 1));
+        wxGridCellRenderer* renderer = g.GetCellRenderer(row, 0);
+        EXPECT_NE(dynamic_cast<wxGridCellBoolRenderer*>(renderer), nullptr);
+        renderer->DecRef();
+    }
+    EXPECT_EQ(g.GetColSize(0), 30);
+    EXPECT_EQ(g.GetColSize(2), 300);
+    EXPECT_EQ(dialog.addButton->GetId(), 99);
+    EXPECT_EQ(dialog.deleteButton->GetId(), 100);
+    // Clicks toggle a check cell; the head row and other columns stay.
+    Click(dialog, 2, 0);
+    EXPECT_EQ(g.GetCellValue(2, 0), "1");
+    Click(dialog, 2, 0);
+    EXPECT_EQ(g.GetCellValue(2, 0), "0");
+    Click(dialog, 0, 0);
+    Click(dialog, 3, 1);
+    EXPECT_EQ(g.GetCellValue(0, 0), "");
+    EXPECT_EQ(g.GetCellValue(3, 1), "mast");
+    // A table of the placeholder alone: the head row alone, and OK keeps it so.
+    GroupNameArray alone;
+    alone.AddNew();
+    GroupNameLinkArray none;
+    GroupNameDiag empty(&d.Frame(), wxID_ANY, "Group Names", &alone, &none);
+    EXPECT_EQ(empty.grid->GetNumberRows(), 1);
+    empty.OnOK(NoEvent());
+    EXPECT_EQ(empty.GetReturnCode(), 1);
+    EXPECT_EQ(Names(alone), (std::vector<std::string>{""}));
+}
+
+TEST(GroupNameDiag, OkRebuildsTheTableAndTheLinksFollowTheirNames) {
+    kvtest::Driver d;
+    const struct {
+        const char* what;
+        std::vector<int> emptied;  // rows whose name is emptied
+        std::vector<int> checked;  // rows checked, then Delete
+        std::vector<std::string> names;
+        std::vector<std::pair<int, int>> links;
+    } cases[] = {
+        {"rename only", {}, {}, {"", "hull", "keel", "mast", "sail"},
+         {{300, 1}, {301, 2}, {302, 0}, {303, 3}, {304, 4}, {305, 2}}},
+        {"empty row 2", {2}, {}, {"", "hull", "mast", "sail"}, {{300, 1}, {302, 0}, {303, 2}, {304, 3}}},
+        {"empty rows 2 and 3", {2, 3}, {}, {"", "hull", "sail"}, {{300, 1}, {302, 0}, {304, 2}}},
+        {"delete rows 2 and 3", {}, {2, 3}, {"", "hull", "sail"}, {{300, 1}, {302, 0}, {304, 2}}},
+        {"delete row 1, empty row 4", {4}, {1}, {"", "keel", "mast"}, {{301, 1}, {302, 0}, {303, 2}, {305, 1}}},
+    };
+    for (const auto& c : cases) {
+        NameTable t;
+        GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
+        dialog.grid->SetCellValue(2, 1, "keel");
+        for (int row : c.emptied) dialog.grid->SetCellValue(row, 1, "");
+        for (int row : c.checked) Click(dialog, row, 0);
+        if (!c.checked.empty()) dialog.OnDelete(NoEvent());
+        EXPECT_EQ(dialog.grid->GetNumberRows(), 5 - static_cast<int>(c.checked.size())) << c.what;
+        dialog.OnOK(NoEvent());
+        EXPECT_EQ(dialog.GetReturnCode(), 1);
+        EXPECT_EQ(Names(t.names), c.names) << c.what;
+        EXPECT_EQ(Links(t.links), c.links) << c.what;
+    }
+}
+
+TEST(GroupNameDiag, AddedRowsAreNewNamesAndCancelChangesNothing) {
+    kvtest::Driver d;
+    NameTable t;
+    {
+        GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
+        dialog.OnAdd(NoEvent());
+        dialog.OnAdd(NoEvent());
+        ASSERT_EQ(dialog.grid->GetNumberRows(), 7);
+        EXPECT_EQ(dialog.grid->GetCellValue(6, 0), "0");
+        EXPECT_TRUE(dialog.grid->IsReadOnly(6, 0));
+        dialog.grid->SetCellValue(6, 1, " ");  // blanks are a name
+        dialog.grid->SetCellValue(6, 2, "spare");
+        Click(dialog, 1, 0);
+        dialog.OnDelete(NoEvent());
+        dialog.OnCancel(NoEvent());
+        EXPECT_EQ(dialog.GetReturnCode(), 0);
+    }
+    EXPECT_EQ(Names(t.names), (std::vector<std::string>{"", "hull", "deck", "mast", "sail"}));
+    EXPECT_EQ(t.links.GetCount(), 6u);
+    GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
+    dialog.OnAdd(NoEvent());
+    dialog.OnAdd(NoEvent());
+    dialog.grid->SetCellValue(6, 1, " ");
+    dialog.grid->SetCellValue(6, 2, "spare");
+    dialog.OnOK(NoEvent());
+    EXPECT_EQ(Names(t.names), (std::vector<std::string>{"", "hull", "deck", "mast", "sail", " "}));
+    EXPECT_EQ(t.names[5].description, "spare");
+    EXPECT_EQ(Links(t.links), (std::vector<std::pair<int, int>>{{300, 1}, {301, 2}, {302, 0}, {303, 3}, {304, 4},
+                                                                {305, 2}}));
+}
+
+// A link that names no entry of the table (from a damaged file) is never
+// followed: OK drops it instead of carrying it on to a name it never had.
+TEST(GroupNameDiag, LinksOutsideTheTableAreDroppedOnOk) {
+    kvtest::Driver d;
+    NameTable t;
+    FillLinks(t.links, {{300, 9}, {301, -1}, {302, 4}, {303, 5}, {304, 0}});
+    GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
+    dialog.OnOK(NoEvent());
+    EXPECT_EQ(Links(t.links), (std::vector<std::pair<int, int>>{{302, 4}, {304, 0}}));
+}
+
+TEST(ListGName, ShowsEveryEntryAndEndsWithTheChosenLinePlusOne) {
+    kvtest::Driver d;
+    GroupNameArray names;
+    FillNames(names, {"hull", "deck"});
+    ListGName picker(&d.Frame(), wxID_ANY, "Select Group Name", &names);
+    ASSERT_EQ(picker.list->GetCount(), 3u);
+    EXPECT_EQ(picker.list->GetString(0), "");
+    EXPECT_EQ(picker.list->GetString(2), "deck");
+    EXPECT_EQ(picker.list->GetName(), "listBox");
+    const struct {
+        int line;
+        int result;
+    } cases[] = {{2, 3}, {0, 1}, {wxNOT_FOUND, 0}};
+    for (const auto& c : cases) {
+        picker.list->SetSelection(c.line);
+        picker.OnOK(NoEvent());
+        EXPECT_EQ(picker.GetReturnCode(), c.result) << c.line;
+    }
+    picker.list->SetSelection(1);
+    picker.OnCancel(NoEvent());
+    EXPECT_EQ(picker.GetReturnCode(), 0);
+}
+
+TEST(GroupNamesItem, TheMenuItemEditsTheDocumentsTableAndLinks) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(menus::kGroupNamesId));
+    FillNames(f.groupNames, {"hull", "deck"});
+    FillLinks(f.groupNameLinks, {{300, 1}, {301, 2}});
+    wxString title;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& names = dynamic_cast<GroupNameDiag&>(dialog);
+        title = names.GetTitle();
+        names.grid->SetCellValue(1, 1, "");
+        names.OnOK(NoEvent());
+        return names.GetReturnCode();
+    }};
+    wxCommandEvent event(wxEVT_MENU, menus::kGroupNamesId);
+    f.GetEventHandler()->ProcessEvent(event);
+    EXPECT_TRUE(kvtest::Script().dialogs.empty());
+    EXPECT_EQ(title, "Group Names");
+    EXPECT_EQ(Names(f.groupNames), (std::vector<std::string>{"", "deck"}));
+    EXPECT_EQ(Links(f.groupNameLinks), (std::vector<std::pair<int, int>>{{301, 1}}));
+}
+
+TEST(GroupNamesItem, SelnameSelectsTheGroupsOfThePickedName) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (int id : {300, 301, 302, 303}) f.groups.AGroup.AddNew().SetId(id);
+    FillNames(f.groupNames, {"hull", "deck"});
+    FillLinks(f.groupNameLinks, {{301, 2}, {303, 2}, {300, 1}});
+    wxString title;
+    std::vector<wxString> lines;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& picker = dynamic_cast<ListGName&>(dialog);
+        title = picker.GetTitle();
+        for (unsigned i = 0; i < picker.list->GetCount(); ++i) lines.push_back(picker.list->GetString(i));
+        picker.list->SetSelection(2);
+        picker.OnOK(NoEvent());
+        return picker.GetReturnCode();
+    }};
+    d.Word("selname");
+    EXPECT_EQ(title, "Select Group Name");
+    EXPECT_EQ(lines, (std::vector<wxString>{"", "hull", "deck"}));
+    ASSERT_EQ(f.selection.GetCount(), 2u);
+    EXPECT_EQ(f.selection[0].index, 1);
+    EXPECT_EQ(f.selection[1].index, 3);
+    EXPECT_EQ(f.groups[1].state & 0xF, kStateSelected);
+    EXPECT_EQ(f.groups[0].state & 0xF, kStateNormal);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+}  // namespace

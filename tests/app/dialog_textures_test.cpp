@@ -1,0 +1,382 @@
+// The texture list editor (thumbnails, the folder rule of Add and Change, Remove,
+// OK and Cancel, File > Texture files with the viewports' reload) and the
+// texture selector, driven through their handlers and the scripted modal seam.
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+
+#include <climits>
+#include <vector>
+
+#include "dialogs/tex_form.h"
+#include "dialogs/texture_items.h"
+#include "mainwin/menu_items.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+#include "support/view_support.h"
+#include "support/wx_harness.h"
+
+namespace {
+
+void WritePng(const wxString& path, unsigned char r, unsigned char g, unsigned char b) {
+    wxImage image(8, 8);
+    image.SetRGB(wxRect(0, 0, 8, 8), r, g, b);
+    ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+}
+
+std::vector<wxString> ItemTexts(const wxListCtrl& list) {
+    std::vector<wxString> texts;
+    for (long i = 0; i < list.GetItemCount(); ++i) texts.push_back(list.GetItemText(i));
+    return texts;
+}
+
+std::vector<wxString> Entries(const wxArrayString& files) { return {files.begin(), files.end()}; }
+
+void SelectOnly(wxListCtrl& list, long item) {
+    for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    if (item >= 0) list.SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+long Selected(const wxListCtrl& list) { return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
+
+int ImageOf(const wxListCtrl& list, long item) {
+    wxListItem info;
+    info.SetId(item);
+    info.SetMask(wxLIST_MASK_IMAGE);
+    list.GetItem(info);
+    return info.GetImage();
+}
+
+// The colour at the middle of a thumbnail of the image list.
+wxColour ThumbnailMiddle(wxImageList& images, int index) {
+    const wxImage image = images.GetBitmap(index).ConvertToImage();
+    const int m = textureitems::kThumbnailSize / 2;
+    if (image.HasMask() && image.GetRed(m, m) == image.GetMaskRed() && image.GetGreen(m, m) == image.GetMaskGreen() &&
+        image.GetBlue(m, m) == image.GetMaskBlue())
+        return wxNullColour;
+    return wxColour(image.GetRed(m, m), image.GetGreen(m, m), image.GetBlue(m, m));
+}
+
+// A folder with red.png and blue.png, and a second folder with green.png.
+struct TextureFolders {
+    kvtest::TempDir model, other;
+    TextureFolders() {
+        WritePng(model.File("red.png"), 255, 0, 0);
+        WritePng(model.File("blue.png"), 0, 0, 255);
+        WritePng(other.File("green.png"), 0, 255, 0);
+    }
+};
+
+wxCommandEvent& NoEvent() {
+    static wxCommandEvent event;
+    return event;
+}
+
+// ---- the texture list editor ----
+
+TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.model.path + "/missing.png");
+    list.Add("C:\\old\\maps\\my-wood.png");
+    list.Add(f.other.File("green.png"));
+    TexForm form(&d.Frame(), wxID_ANY, "Set Texture Files", &list, f.model.path);
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-missing.png", "#3-my-wood.png",
+                                                            "#4-green.png"}));
+    EXPECT_EQ(Entries(form.files), Entries(list));
+    ASSERT_EQ(form.thumbnails->GetImageCount(), 4);
+    for (long i = 0; i < 4; ++i) EXPECT_EQ(ImageOf(*form.list, i), i);
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 0), wxColour(255, 0, 0));
+    EXPECT_FALSE(ThumbnailMiddle(*form.thumbnails, 1).IsOk());  // transparent, not a neighbour's picture
+    EXPECT_FALSE(ThumbnailMiddle(*form.thumbnails, 2).IsOk());
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 3), wxColour(0, 255, 0));
+    EXPECT_EQ(form.thumbnails->GetSize(), wxSize(64, 64));
+    EXPECT_EQ(form.list->GetWindowStyle() & (wxLC_ICON | wxLC_SINGLE_SEL), wxLC_ICON | wxLC_SINGLE_SEL);
+    EXPECT_EQ(form.addButton->GetId(), 90);
+    EXPECT_EQ(form.removeButton->GetId(), 91);
+    EXPECT_EQ(form.changeButton->GetId(), 92);
+    EXPECT_EQ(form.addButton->GetLabel(), "Add...");
+    EXPECT_EQ(form.changeButton->GetLabel(), "Change...");
+    // OK puts every entry in the model's folder under its own name; only the
+    // first "-" of an item separates the number.
+    form.OnOK(NoEvent());
+    EXPECT_EQ(form.GetReturnCode(), 1);
+    EXPECT_EQ(Entries(form.files),
+              (std::vector<wxString>{f.model.File("red.png"), f.model.File("missing.png"), f.model.File("my-wood.png"),
+                                     f.model.File("green.png")}));
+    // The list it started from is never written.
+    EXPECT_EQ(list[2], "C:\\old\\maps\\my-wood.png");
+}
+
+TEST(TexForm, AddTakesOnlyFilesOfTheModelsFolder) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    TexForm form(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.paths = {f.model.File("blue.png"), f.model.File("blue.png"), f.other.File("green.png"), ""};
+    s.messageAnswers = {wxOK};
+    for (int i = 0; i < 4; ++i) form.OnAdd(NoEvent());
+    ASSERT_EQ(s.fileDialogs.size(), 4u);
+    EXPECT_EQ(s.fileDialogs[0].wildcard, "Images files(*.*)|*.*");
+    EXPECT_EQ(s.fileDialogs[0].style & wxFD_OPEN, wxFD_OPEN);
+    // The same file twice gives two entries; the other folder is refused, a
+    // cancelled dialog changes nothing.
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-blue.png", "#3-blue.png"}));
+    EXPECT_EQ(Entries(form.files),
+              (std::vector<wxString>{f.model.File("red.png"), f.model.File("blue.png"), f.model.File("blue.png")}));
+    EXPECT_EQ(form.thumbnails->GetImageCount(), 3);
+    EXPECT_EQ(ImageOf(*form.list, 2), 2);
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 2), wxColour(0, 0, 255));
+    ASSERT_EQ(s.shown.size(), 1u);
+    EXPECT_EQ(s.shown[0].message, "File must be in the directory " + f.model.path);
+    EXPECT_EQ(s.shown[0].caption, "Error");
+    EXPECT_EQ(s.shown[0].style & (wxOK | wxICON_ERROR), wxOK | wxICON_ERROR);
+    // A folder given with its closing separator is the same folder.
+    TexForm slashed(&d.Frame(), wxID_ANY, "T", &list, f.model.path + "/");
+    s.paths = {f.model.File("blue.png")};
+    slashed.OnAdd(NoEvent());
+    EXPECT_EQ(Entries(slashed.files), (std::vector<wxString>{f.model.File("red.png"), f.model.File("blue.png")}));
+}
+
+// A model that was never saved has no folder: Add and Change are refused with
+// the folder shown empty, and OK keeps every entry's own full path.
+TEST(TexForm, WithoutAModelFolderAddAndChangeAreRefusedAndOkKeepsFullPaths) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.other.File("green.png"));
+    TexForm form(&d.Frame(), wxID_ANY, "T", &list, wxEmptyString);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.paths = {f.model.File("blue.png"), f.model.File("blue.png")};
+    s.messageAnswers = {wxOK, wxOK};
+    form.OnAdd(NoEvent());
+    SelectOnly(*form.list, 0);
+    form.OnChange(NoEvent());
+    ASSERT_EQ(s.shown.size(), 2u);
+    EXPECT_EQ(s.shown[0].message, "File must be in the directory ");
+    EXPECT_EQ(s.shown[1].message, "File must be in the directory ");
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-green.png"}));
+    form.OnOK(NoEvent());
+    EXPECT_EQ(Entries(form.files), Entries(list));
+}
+
+TEST(TexForm, RemoveRenumbersTheItemsAndKeepsEachThumbnailWithItsEntry) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.other.File("green.png"));
+    list.Add(f.model.File("blue.png"));
+    TexForm form(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+    SelectOnly(*form.list, -1);
+    form.OnRemove(NoEvent());  // nothing selected: nothing happens
+    EXPECT_EQ(form.files.size(), 3u);
+    SelectOnly(*form.list, 1);
+    form.OnRemove(NoEvent());
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-blue.png"}));
+    EXPECT_EQ(Entries(form.files), (std::vector<wxString>{f.model.File("red.png"), f.model.File("blue.png")}));
+    ASSERT_EQ(form.thumbnails->GetImageCount(), 2);
+    EXPECT_EQ(ImageOf(*form.list, 1), 1);
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 1), wxColour(0, 0, 255));
+    EXPECT_EQ(Selected(*form.list), -1);
+    SelectOnly(*form.list, 0);
+    form.OnRemove(NoEvent());
+    SelectOnly(*form.list, 0);
+    form.OnRemove(NoEvent());
+    EXPECT_EQ(form.list->GetItemCount(), 0);
+    form.OnOK(NoEvent());  // an empty list is a list too
+    EXPECT_TRUE(form.files.empty());
+    EXPECT_EQ(form.GetReturnCode(), 1);
+}
+
+TEST(TexForm, ChangeReplacesTheSelectedEntryOnlyForAFileOfTheFolder) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.model.File("red.png"));
+    TexForm form(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    SelectOnly(*form.list, -1);
+    form.OnChange(NoEvent());  // no item: no file dialog either
+    EXPECT_TRUE(s.fileDialogs.empty());
+    SelectOnly(*form.list, 1);
+    s.paths = {f.other.File("green.png"), "", f.model.File("blue.png")};
+    s.messageAnswers = {wxOK};
+    form.OnChange(NoEvent());
+    form.OnChange(NoEvent());
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-red.png"}));
+    form.OnChange(NoEvent());
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-blue.png"}));
+    EXPECT_EQ(Entries(form.files), (std::vector<wxString>{f.model.File("red.png"), f.model.File("blue.png")}));
+    EXPECT_EQ(form.thumbnails->GetImageCount(), 2);
+    EXPECT_EQ(ImageOf(*form.list, 1), 1);
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 0), wxColour(255, 0, 0));
+    EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 1), wxColour(0, 0, 255));
+    EXPECT_EQ(s.shown.size(), 1u);
+    form.OnCancel(NoEvent());
+    EXPECT_EQ(form.GetReturnCode(), 0);
+}
+
+// ---- File > Texture files ----
+
+void ShowTexturedTriangle(kvtest::Driver& d) {
+    CadTriangle& t = d.Frame().triangles.AddNew();
+    t.vertex0 = {-0.8, -0.8, 0};
+    t.vertex1 = {0.8, -0.8, 0};
+    t.vertex2 = {0, 0.8, 0};
+    t.normal0 = t.normal1 = t.normal2 = {0, 0, 1};
+    t.uv1 = {1, 0};
+    t.uv2 = {0.5, 1};
+    t.textureIndex = 1;
+}
+
+TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
+    TextureFolders f;
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    d.Frame().ucsIconMode = kUcsOff;
+    EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(menus::kTextureFilesId));
+    d.Frame().fileName.Assign(f.model.File("ship.kvr"));
+    d.Engine().m_textureNames.Add(f.other.File("green.png"));
+    ShowTexturedTriangle(d);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    wxString title;
+    s.paths = {f.model.File("red.png")};
+    s.dialogs = {[&](wxDialog& dialog) {
+                     auto& form = dynamic_cast<TexForm&>(dialog);
+                     title = form.GetTitle();
+                     EXPECT_EQ(form.directory, f.model.path);
+                     form.OnAdd(NoEvent());
+                     form.OnCancel(NoEvent());
+                     return form.GetReturnCode();
+                 },
+                 [&](wxDialog& dialog) {
+                     auto& form = dynamic_cast<TexForm&>(dialog);
+                     SelectOnly(*form.list, 0);
+                     form.OnRemove(NoEvent());
+                     s.paths = {f.model.File("red.png")};
+                     form.OnAdd(NoEvent());
+                     form.OnOK(NoEvent());
+                     return form.GetReturnCode();
+                 }};
+    d.Frame().OnTextureFiles(*d.Frame().nullEvent);
+    EXPECT_EQ(title, "Set Texture Files");
+    EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{f.other.File("green.png")}));
+    d.Frame().OnTextureFiles(*d.Frame().nullEvent);
+    EXPECT_TRUE(s.dialogs.empty());
+    EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{f.model.File("red.png")}));
+    kvtest::RenderNow(c);
+    double x, y;
+    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+}
+
+// What a user sees: the list draws each entry's own picture, read from its file.
+TEST(TextureFilesItem, TheListShowsOneThumbnailPerEntryDrawnFromItsFile) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.model.File("blue.png"));
+    auto* form = new TexForm(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+    form->SetSize(400, 300);
+    form->Show();
+    kvtest::PumpEvents();
+    form->list->Update();
+    kvtest::PumpEvents();
+    const wxSize size = form->list->GetClientSize();
+    wxBitmap shot(size);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC screen(form->list);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    long red = 0, blue = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            red += r == 255 && g == 0 && b == 0;
+            blue += r == 0 && g == 0 && b == 255;
+        }
+    // One 64 x 64 picture of each colour (a selection highlight may cover a few pixels).
+    EXPECT_GT(red, 64 * 60);
+    EXPECT_LE(red, 64 * 64);
+    EXPECT_GT(blue, 64 * 60);
+    EXPECT_LE(blue, 64 * 64);
+    form->Destroy();
+}
+
+// ---- the texture selector ----
+
+TEST(TexFormSel, ItemsStandForTextureIdsAndOkHandsBackTheChosenIdPlusOne) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.other.File("green.png"));
+    list.Add(f.model.path + "/gone.png");
+    TexFormSel sel(&d.Frame(), wxID_ANY, "Set Texture Files", &list, 2);
+    EXPECT_EQ(ItemTexts(*sel.list), (std::vector<wxString>{"#0", "#1-red.png", "#2-green.png", "#3-gone.png"}));
+    EXPECT_EQ(sel.list->GetWindowStyle() & wxLC_AUTOARRANGE, wxLC_AUTOARRANGE);
+    ASSERT_EQ(sel.thumbnails->GetImageCount(), 4);
+    EXPECT_EQ(ThumbnailMiddle(*sel.thumbnails, 0), wxColour(250, 250, 250));
+    EXPECT_EQ(ThumbnailMiddle(*sel.thumbnails, 2), wxColour(0, 255, 0));
+    EXPECT_FALSE(ThumbnailMiddle(*sel.thumbnails, 3).IsOk());
+    EXPECT_EQ(Selected(*sel.list), 2);
+    SelectOnly(*sel.list, 3);
+    sel.OnOK(NoEvent());
+    EXPECT_EQ(sel.GetReturnCode(), 4);
+    SelectOnly(*sel.list, 0);
+    sel.OnOK(NoEvent());
+    EXPECT_EQ(sel.GetReturnCode(), 1);  // "#0": no texture
+    SelectOnly(*sel.list, 2);
+    sel.OnCancel(NoEvent());
+    EXPECT_EQ(sel.GetReturnCode(), 0);
+}
+
+TEST(TexFormSel, WithoutASelectionOkKeepsTheCurrentIdAndAnIdOutsideTheListSelectsNothing) {
+    kvtest::Driver d;
+    wxArrayString empty;
+    {
+        TexFormSel sel(&d.Frame(), wxID_ANY, "T", &empty, 0);
+        EXPECT_EQ(ItemTexts(*sel.list), (std::vector<wxString>{"#0"}));
+        EXPECT_EQ(Selected(*sel.list), 0);
+        sel.OnOK(NoEvent());
+        EXPECT_EQ(sel.GetReturnCode(), 1);
+    }
+    const struct {
+        int current;
+        int result;
+    } cases[] = {{0, 1}, {5, 6}, {-1, 0}, {-7, -6}, {INT_MAX, 0}};
+    for (const auto& c : cases) {
+        TexFormSel sel(&d.Frame(), wxID_ANY, "T", &empty, c.current);
+        SelectOnly(*sel.list, -1);
+        sel.OnOK(NoEvent());
+        EXPECT_EQ(sel.GetReturnCode(), c.result) << c.current;
+    }
+    for (int current : {-1, 1, 5, INT_MIN}) {
+        TexFormSel sel(&d.Frame(), wxID_ANY, "T", &empty, current);
+        EXPECT_EQ(Selected(*sel.list), -1) << current;
+    }
+    // Through the seam: a dialog closed without its handlers counts as nothing chosen.
+    kvtest::Script().dialogs = {[](wxDialog&) { return static_cast<int>(wxID_CANCEL); },
+                                [](wxDialog& dialog) {
+                                    dynamic_cast<TexFormSel&>(dialog).OnOK(NoEvent());
+                                    return dialog.GetReturnCode();
+                                }};
+    EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &empty, 0), 0);
+    EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &empty, 0), 1);
+}
+
+}  // namespace
