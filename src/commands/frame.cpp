@@ -87,12 +87,14 @@ std::string Render(const Conversion& c, double value) {
     return s;
 }
 
-std::string Apply(const std::string& f, const Conversion& c, double value) {
+std::string Apply(const std::string& f, const std::vector<Conversion>& cs, const double* values) {
     std::string out;
+    size_t next = 0;
     for (size_t i = 0; i < f.size(); ++i) {
-        if (i == c.begin) {
-            out += Render(c, value);
-            i = c.end - 1;
+        if (next < cs.size() && i == cs[next].begin) {
+            out += Render(cs[next], values[next]);
+            i = cs[next].end - 1;
+            ++next;
         } else {
             out += f[i];
             if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == '%') ++i;
@@ -101,20 +103,31 @@ std::string Apply(const std::string& f, const Conversion& c, double value) {
     return out;
 }
 
+bool SameKinds(const std::vector<Conversion>& a, const std::vector<Conversion>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].kind != b[i].kind) return false;
+    return true;
+}
+
 }  // namespace
 
 wxString FormatNumber(const wxString& format, const char* fallback, double value) {
+    return FormatNumbers(format, fallback, {value});
+}
+
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values) {
     const std::string base(fallback);
     std::vector<Conversion> expected;
     Scan(base, expected);
     std::string chosen = format.utf8_string();
     std::vector<Conversion> found;
-    if (!Scan(chosen, found) || found.size() != 1 || expected.size() != 1 || found[0].kind != expected[0].kind) {
+    if (!Scan(chosen, found) || !SameKinds(found, expected)) {
         chosen = base;
         found = expected;
     }
-    if (found.size() != 1) return wxString::FromUTF8(chosen);
-    return wxString::FromUTF8(Apply(chosen, found[0], value));
+    if (found.size() != values.size()) return wxString::FromUTF8(chosen);
+    return wxString::FromUTF8(Apply(chosen, found, values.begin()));
 }
 
 }  // namespace cmdframe
@@ -123,6 +136,10 @@ wxString FormatNumber(const wxString& format, const char* fallback, double value
 
 wxString cmds::FormatTr(const char* format, double value) {
     return cmdframe::FormatNumber(Tr(format), format, value);
+}
+
+wxString cmds::FormatTr(const char* format, std::initializer_list<double> values) {
+    return cmdframe::FormatNumbers(Tr(format), format, values);
 }
 
 void cmds::ShowPrompt(const wxString& prompt) {

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <initializer_list>
+
 #include "model/geometry.h"
 
 namespace cmdframe {
@@ -28,5 +30,8 @@ RotationTriple DegreesToTriple(double degrees);
 // locale. A format whose conversions are not exactly one of the expected kind
 // (a faulty translation) falls back to the untranslated fallback format.
 wxString FormatNumber(const wxString& format, const char* fallback, double value);
+// The same with one value per conversion, in order; a translation whose
+// conversions differ from the fallback's in number or kind falls back to it.
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values);
 
 }  // namespace cmdframe

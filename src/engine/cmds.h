@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 #include "engine/document_refs.h"
 #include "engine/input.h"
@@ -162,6 +163,7 @@ public:
     void ShowPrompt(const wxString& prompt);
     void CancelCommand();
     static wxString FormatTr(const char* format, double value);
+    static wxString FormatTr(const char* format, std::initializer_list<double> values);
     Point3 InputPoint(const Point3* last) const;
     Point3 CurrentColour() const;
     void StartBand(const Point3& anchor, int kind);

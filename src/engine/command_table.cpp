@@ -109,7 +109,7 @@ const CommandRow kCommandRows[] = {
     {18, nullptr, true},  // CmdMeanNormals
     {19, nullptr, true},  // CmdSlice
     {20, &cmds::CmdBox, true},
-    {21, nullptr, false}, // CmdDistance
+    {21, &cmds::CmdDistance, false},
     {22, nullptr, true},  // CmdSwitch
     {23, nullptr, true},  // CmdTriNormals
     {24, &cmds::CmdSnap, false},
@@ -123,7 +123,7 @@ const CommandRow kCommandRows[] = {
     {32, nullptr, true},  // CmdTexSpherify
     {33, &cmds::CmdUndo, false},
     {34, &cmds::CmdUcsIcon, false},
-    {35, nullptr, true},  // CmdFillet
+    {35, &cmds::CmdFillet, true},
     {36, nullptr, true},  // CmdText
     {37, &cmds::CmdMoveImport, true},
     {38, nullptr, true},  // CmdTexXyzToUv
@@ -136,14 +136,14 @@ const CommandRow kCommandRows[] = {
     {45, &cmds::CmdSelectGroupByName, false},
     {46, &cmds::CmdSphere, true},
     {47, &cmds::CmdSnapLine, true},
-    {50, nullptr, true},  // CmdDimLength
-    {53, nullptr, true},  // CmdOffset
-    {54, nullptr, true},  // CmdExtend
+    {50, &cmds::CmdDimLength, true},
+    {53, &cmds::CmdOffset, true},
+    {54, &cmds::CmdExtend, true},
     {55, &cmds::RunOrthoKeyword, false},
     {57, &cmds::CmdRectangle, true},
     {58, &cmds::RunClearKeyword, false},
-    {59, nullptr, false}, // CmdArea
-    {60, nullptr, false}, // CmdOriginOffset
+    {59, &cmds::CmdArea, false},
+    {60, &cmds::CmdOriginOffset, false},
     {62, nullptr, true},  // CmdWrapTexture
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "model/document_shift.h"
+
 NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
     : target_(target), folder_(folder), version_(version),
       texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
@@ -155,23 +157,5 @@ void NativeSink::Finish() {
 void ApplyOriginOffset(NativeTarget& target) {
     const Point3 off = target.originOffset;
     if (off.x == 0 && off.y == 0 && off.z == 0) return;
-    const Point3 back{-off.x, -off.y, -off.z};
-    const auto shift = [&back](const Point3& p) { return Point3{p.x + back.x, p.y + back.y, p.z + back.z}; };
-    for (size_t i = 0; i < target.lines.GetCount(); ++i) {
-        CadLine& l = target.lines[i];
-        l.SetP0(shift(l.p0));
-        l.SetP1(shift(l.p1));
-    }
-    for (size_t i = 0; i < target.triangles.GetCount(); ++i) {
-        CadTriangle& t = target.triangles[i];
-        t.SetVertex0(shift(t.vertex0));
-        t.SetVertex1(shift(t.vertex1));
-        t.SetVertex2(shift(t.vertex2));
-    }
-    for (size_t i = 0; i < target.texts.GetCount(); ++i) {
-        CadText& t = target.texts[i];
-        t.SetPosition(shift(t.baseLine.p0));
-        t.Layout(std::u16string(t.text));
-    }
-    for (size_t g = 0; g < target.groups.GetCount(); ++g) target.groups[g].Translate(back);
+    TranslateDocument(target.lines, target.triangles, target.texts, target.groups, {-off.x, -off.y, -off.z});
 }

@@ -1,0 +1,54 @@
+// The origin offset command: one point becomes the document's origin, every
+// entity moves against it and the offset grows by the same shift, so what the
+// user sees and types stays where it was.
+#include "commands/frame.h"
+#include "engine/cmds.h"
+#include "model/document_shift.h"
+
+namespace {
+
+// The undo ring keeps document coordinates too: its snapshots move with the
+// document, so an undo after a new origin brings back geometry where the user
+// saw it rather than shifted by the offset.
+void ShiftDocumentAndUndo(cmds& e, const Point3& by) {
+    TranslateDocument(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, by);
+    for (UndoSnapshot& slot : e.m_undoRing) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
+}
+
+}  // namespace
+
+void cmds::CmdOriginOffset() {
+    if (m_step == 0) {
+        Print(Tr("--Origin Offset--"));
+        const Point3& o = *m_originOffset;
+        ShowPrompt(FormatTr("<Current offset %lf,%lf,%lf> pickpoint:", {o.x, o.y, o.z}));
+        SetMouseMode(kMousePoint);
+        m_step = 1;
+        return;
+    }
+    StepRules rules;
+    rules.enterCancels = rules.rightCancels = true;
+    const Answer answer = ReadAnswer(rules);
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerNumber: Print(Tr("Data reject")); return;
+        case kAnswerPoint: break;
+        default: NoMatch(); return;
+    }
+    // An absolute point arrives less the current offset, so either kind is the
+    // shift itself.
+    const Point3 shift{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+    if (shift.x != 0 || shift.y != 0 || shift.z != 0) {
+        Point3& o = *m_originOffset;
+        o = {o.x + shift.x, o.y + shift.y, o.z + shift.z};
+        ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z});
+    }
+    // Back to idle without EndCommand: bands, previews and entity states are
+    // left as they are.
+    m_commandActive = 0;
+    m_dataWord = "BlankCommand";
+    SetPrompt(Tr("Command:"));
+    SetMouseMode(kMouseSelect);
+    m_step = 0;
+}
