@@ -9,6 +9,7 @@
 #include <clocale>
 #include <string>
 
+#include "commands/frame.h"
 #include "mainwin/app_host.h"
 #include "mainwin/my_app.h"
 #include "model/document_shift.h"
@@ -46,6 +47,27 @@ struct AppHostInForce {
     ~AppHostInForce() { SetModelHost(nullptr); }
 };
 
+// ---- the frame's formatting of several numbers ----
+
+TEST(CommandFrame, FormatsSeveralNumbersAndRefusesATranslationThatDiffers) {
+    const char* three = "dx= %lf, dy= %lf, dz= %lf";
+    const struct {
+        const char* translated;
+        const char* expected;
+    } cases[] = {
+        {"dx= %lf, dy= %lf, dz= %lf", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},
+        {"(%0.1f|%0.2f|%.0f) 100%%", "(1.5|-2.00|0) 100%"},
+        {"%lf %lf %d", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},       // another kind
+        {"%lf %lf", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},          // one missing
+        {"%lf %lf %lf %lf", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},  // one too many
+        {"%lf %s %lf", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},       // a string
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cmdframe::FormatNumbers(c.translated, three, {1.5, -2, 0}), c.expected) << c.translated;
+    // A count of values that the format does not take leaves it unformatted.
+    EXPECT_EQ(cmdframe::FormatNumbers("%lf", "%lf", {1, 2}), "%lf");
+}
+
 // ---- dist ----
 
 TEST(Distance, ReportsOnceAndReturnsToTheCommandPrompt) {
@@ -81,6 +103,10 @@ TEST(Distance, ReportsOnceAndReturnsToTheCommandPrompt) {
     d.Relative(1, 1, 1);
     d.Relative(0, -2, 0);
     EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Distance= 2.000000", "dx= 0.000000, dy= -2.000000, dz= 0.000000"}));
+
+    // Typed on the input line, in the user's coordinates.
+    d.Type("dist 7,-3,1 10,1,1 ");
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Distance= 5.000000", "dx= 3.000000, dy= 4.000000, dz= 0.000000"}));
 }
 
 TEST(Distance, EnterAndTheRightButtonCancelAtEitherPrompt) {
