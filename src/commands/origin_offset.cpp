@@ -3,6 +3,7 @@
 // user sees and types stays where it was.
 #include "commands/frame.h"
 #include "engine/cmds.h"
+#include "mainwin/message_gathering.h"
 #include "model/document_shift.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 // document, so an undo after a new origin brings back geometry where the user
 // saw it rather than shifted by the offset.
 void ShiftDocumentAndUndo(cmds& e, const Point3& by) {
+    MessageGathering gathering;  // a missing font is reported once, not per text
     TranslateDocument(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, by);
     for (UndoSnapshot& slot : e.m_undoRing) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
 }

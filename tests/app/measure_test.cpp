@@ -374,6 +374,20 @@ TEST(OriginOffset, MovesTheDocumentAgainstTheNewOriginAndKeepsWhatTheUserSees) {
     d.Word("");
     EXPECT_EQ(d.LastLine(), "**Cancel**");
     EXPECT_TRUE(Same(f.originOffset, {25, 0, -1}));
+
+    // Texts whose font is missing are moved and the failure is shown once
+    // ("Open failed", "Font not Found"), not once per text.
+    for (int i = 0; i < 3; ++i) {
+        CadText& lost = f.texts.AddNew();
+        lost.SetAttributes({0, 0, 0}, 1, 0, kPlaneXY, 0, 1, {1, 1, 1});
+        lost.SetFontName("no-such-font");
+    }
+    Script().shown.clear();
+    Script().messageAnswers = {wxOK, wxOK};
+    d.Word("oriset");
+    d.Relative(1, 0, 0);
+    EXPECT_EQ(Script().shown.size(), 2u);
+    ExpectPoint(f.texts.Last().baseLine.p0, -1, 0, 0);
 }
 
 // The undo ring moves with the document, so an undo after a new origin brings
