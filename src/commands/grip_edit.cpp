@@ -25,51 +25,19 @@ cmds::StepRules BaseCopyRules(int step) {
 
 // ---- grip move ----
 
-// One set of copies at t: each lands at its source - R + t.
-void PlaceMoveCopies(cmds& e, GripFrame& grip, const Point3& t) {
-    for (size_t i = 0; i < e.m_previewLines->GetCount(); ++i) {
-        CadLine& line = e.m_lines->AddNew();
-        line = (*e.m_previewLines)[i];
-        line.SetP0(Plus(line.p0, t));
-        line.SetP1(Plus(line.p1, t));
+// The move to an absolute target t: each entity or copy lands at its working
+// copy + t, that is its source - R + t.
+struct Moving {
+    Point3 t;
+    Point3 Point(const Point3& p) const { return Plus(p, t); }
+    void Triangle(CadTriangle& tri, const CadTriangle& w) const {
+        for (int k = 0; k < 3; ++k) tri.Vertex(k) = Point(w.Vertex(k));
     }
-    gripframe::GroupCopier groups = grip.GroupCopies(true);
-    for (size_t i = 0; i < e.m_previewGroups->GetCount(); ++i)
-        groups.Add((*e.m_previewGroups)[i], [&t](CadGroup& g) { g.Translate(t); });
-    for (size_t i = 0; i < e.m_previewTexts->GetCount(); ++i) {
-        const CadText& w = (*e.m_previewTexts)[i];
-        gripframe::SetTextFrom(e.m_texts->AddNew(), w, Plus(w.baseLine.p0, t), w.mirrored, w.angle, w.height);
+    void Text(CadText& text, const CadText& w) const {
+        gripframe::SetTextFrom(text, w, Point(w.baseLine.p0), w.mirrored, w.angle, w.height);
     }
-    for (size_t i = 0; i < e.m_previewTriangles->GetCount(); ++i) {
-        CadTriangle& triangle = e.m_triangles->AddNew();
-        triangle = (*e.m_previewTriangles)[i];
-        for (int k = 0; k < 3; ++k) triangle.Vertex(k) = Plus(triangle.Vertex(k), t);
-    }
-}
-
-// An absolute target p puts every entity at its working copy + p (its old
-// position - R + p).
-void MoveSelectionTo(cmds& e, GripFrame& grip, const Point3& p) {
-    const Selected& s = grip.Selection();
-    grip.ForEachPair(&e.DSGr->AGroup, s.groups, &e.m_previewGroups->AGroup, [&p](CadGroup& g, const CadGroup& w) {
-        g = w;  // its state too: the one it had before it was hidden
-        g.Translate(p);
-    });
-    grip.ForEachPair(e.m_lines, s.lines, e.m_previewLines, [&p](CadLine& line, const CadLine& w) {
-        line.SetP0(Plus(p, w.p0));
-        line.SetP1(Plus(p, w.p1));
-    });
-    grip.ForEachPair(e.m_texts, s.texts, e.m_previewTexts, [&p](CadText& text, const CadText& w) {
-        text.SetPosition(Plus(p, w.baseLine.p0));
-        text.SetFontName(w.fontName);
-        text.Layout(w.text);
-    });
-    grip.ForEachPair(e.m_triangles, s.triangles, e.m_previewTriangles, [&p](CadTriangle& t, const CadTriangle& w) {
-        t.SetVertex0(Plus(p, w.vertex0));
-        t.SetVertex1(Plus(p, w.vertex1));
-        t.SetVertex2(Plus(p, w.vertex2));
-    });
-}
+    void Group(CadGroup& g) const { g.Translate(t); }
+};
 
 // A typed vector moves every entity by itself; the working copies play no part.
 void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
@@ -216,37 +184,6 @@ struct Reflection {
     void Group(CadGroup& g) const { g.Mirror(line.axis, line.degrees, base, plane); }
 };
 
-void MirrorSelection(cmds& e, GripFrame& grip, const Reflection& r) {
-    const Selected& s = grip.Selection();
-    grip.ForEachPair(e.m_lines, s.lines, e.m_previewLines, [&r](CadLine& line, const CadLine& w) {
-        line.SetP0(r.Point(w.p0));
-        line.SetP1(r.Point(w.p1));
-    });
-    grip.ForEachPair(&e.DSGr->AGroup, s.groups, &e.m_previewGroups->AGroup, [&r](CadGroup& g, const CadGroup& w) {
-        g = w;
-        r.Group(g);
-        g.state = kStateNormal;
-    });
-    grip.ForEachPair(e.m_texts, s.texts, e.m_previewTexts, [&r](CadText& t, const CadText& w) { r.Text(t, w); });
-    grip.ForEachPair(e.m_triangles, s.triangles, e.m_previewTriangles,
-                     [&r](CadTriangle& t, const CadTriangle& w) { r.Triangle(t, w); });
-}
-
-void MirrorCopies(cmds& e, GripFrame& grip, const Reflection& r) {
-    for (size_t i = 0; i < e.m_previewLines->GetCount(); ++i) {
-        CadLine& line = e.m_lines->AddNew();
-        line = (*e.m_previewLines)[i];
-        line.SetP0(r.Point(line.p0));
-        line.SetP1(r.Point(line.p1));
-    }
-    gripframe::GroupCopier groups = grip.GroupCopies(true);
-    for (size_t i = 0; i < e.m_previewGroups->GetCount(); ++i)
-        groups.Add((*e.m_previewGroups)[i], [&r](CadGroup& g) { r.Group(g); });
-    for (size_t i = 0; i < e.m_previewTriangles->GetCount(); ++i)
-        r.Triangle(e.m_triangles->AddNew(), (*e.m_previewTriangles)[i]);
-    for (size_t i = 0; i < e.m_previewTexts->GetCount(); ++i) r.Text(e.m_texts->AddNew(), (*e.m_previewTexts)[i]);
-}
-
 }  // namespace
 
 void cmds::CmdGripMove() {
@@ -275,10 +212,12 @@ void cmds::CmdGripMove() {
                 grip.MakeWorkingCopies(gripframe::RelativeTo(m_basePoint.p), gripframe::kHideUnlessCopying);
                 grip.BackToMainPrompt();
             } else if (m_copyMode) {
-                PlaceMoveCopies(*this, grip, grip.Target());
+                grip.PlaceCopies(Moving{grip.Target()});
             } else {
-                if (m_cmdInput.kind == kInputRelative) MoveSelectionBy(*this, grip, {m_cmdInput.x, m_cmdInput.y, m_cmdInput.z});
-                else MoveSelectionTo(*this, grip, grip.Target());
+                if (m_cmdInput.kind == kInputRelative)
+                    MoveSelectionBy(*this, grip, {m_cmdInput.x, m_cmdInput.y, m_cmdInput.z});
+                else
+                    grip.TransformSelection(Moving{grip.Target()});
                 EndCommand();
             }
             return;
@@ -360,8 +299,8 @@ void cmds::CmdGripMirror() {
             m_basePoint.flag = 0;
             if (line.axis.q == 0) return;  // no direction: nothing to reflect across
             const Reflection r{line, m_basePoint.p, grip.Plane()};
-            if (m_copyMode) MirrorCopies(*this, grip, r);
-            else MirrorSelection(*this, grip, r);
+            if (m_copyMode) grip.PlaceCopies(r);
+            else grip.TransformSelection(r);
             return;
         }
         default: NoMatch(); return;

@@ -183,6 +183,51 @@ public:
     // Group copies for the engine's document, with or without name links.
     GroupCopier GroupCopies(bool linkNames) { return GroupCopier(*e_.DSGr, *e_.AGrx, linkNames); }
 
+    // A command's transform xf of the working copies offers:
+    //   Point3 Point(const Point3&)                    line ends
+    //   void Triangle(CadTriangle& t, const CadTriangle& w)   t from w (what it changes)
+    //   void Text(CadText& t, const CadText& w)        t set up and laid out from w
+    //   void Group(CadGroup& g)                        g, a copy of w, transformed
+    // TransformSelection makes every valid selected entity its working copy
+    // transformed (groups then show normally until the command ends);
+    // PlaceCopies appends one transformed set of new entities made from the
+    // working copies, group copies under fresh ids with their names.
+    template <class Xf>
+    void TransformSelection(const Xf& xf) {
+        const Selected& s = Selection();
+        ForEachPair(e_.m_lines, s.lines, e_.m_previewLines, [&xf](CadLine& line, const CadLine& w) {
+            line.SetP0(xf.Point(w.p0));
+            line.SetP1(xf.Point(w.p1));
+        });
+        ForEachPair(&e_.DSGr->AGroup, s.groups, &e_.m_previewGroups->AGroup, [&xf](CadGroup& g, const CadGroup& w) {
+            g = w;
+            xf.Group(g);
+            g.state = kStateNormal;
+        });
+        ForEachPair(e_.m_texts, s.texts, e_.m_previewTexts, [&xf](CadText& t, const CadText& w) { xf.Text(t, w); });
+        ForEachPair(e_.m_triangles, s.triangles, e_.m_previewTriangles,
+                    [&xf](CadTriangle& t, const CadTriangle& w) { xf.Triangle(t, w); });
+    }
+    template <class Xf>
+    void PlaceCopies(const Xf& xf) {
+        for (size_t i = 0; i < e_.m_previewLines->GetCount(); ++i) {
+            CadLine& line = e_.m_lines->AddNew();
+            line = (*e_.m_previewLines)[i];
+            line.SetP0(xf.Point(line.p0));
+            line.SetP1(xf.Point(line.p1));
+        }
+        GroupCopier groups = GroupCopies(true);
+        for (size_t i = 0; i < e_.m_previewGroups->GetCount(); ++i)
+            groups.Add((*e_.m_previewGroups)[i], [&xf](CadGroup& g) { xf.Group(g); });
+        for (size_t i = 0; i < e_.m_previewTexts->GetCount(); ++i)
+            xf.Text(e_.m_texts->AddNew(), (*e_.m_previewTexts)[i]);
+        for (size_t i = 0; i < e_.m_previewTriangles->GetCount(); ++i) {
+            CadTriangle& t = e_.m_triangles->AddNew();
+            t = (*e_.m_previewTriangles)[i];
+            xf.Triangle(t, (*e_.m_previewTriangles)[i]);
+        }
+    }
+
 private:
     void Detour(const char* echo, const char* prompt, bool emptyCopies, int step);
 

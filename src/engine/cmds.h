@@ -285,6 +285,11 @@ public:
     // The triangle strip's template: vertex0/vertex1 and color0/color1 are the
     // edge the next triangle starts from.
     CadTriangle m_stripTriangle;
+    // Grip rotate and grip scale: the first reference point and the reference
+    // turn (cosine, sine); rotate 3d: the axis it turns about (0 X, 1 Y, 2 Z).
+    Point3 m_refPoint;
+    double m_refRotation[2] = {1, 0};
+    int m_rotateAxis = 2;
 
 private:
     void CreatePropertyDialogs();

@@ -97,13 +97,13 @@ const CommandRow kCommandRows[] = {
     {6, &cmds::CmdPan, false},
     {7, &cmds::CmdRotateView, false},
     {8, &cmds::CmdGripMove, true},
-    {9, nullptr, true},   // CmdGripScale
+    {9, &cmds::CmdGripScale, true},
     {10, &cmds::CmdGripMirror, true},
     {11, &cmds::CmdGripStretch, true},
-    {12, nullptr, true},  // CmdGripRotate
+    {12, &cmds::CmdGripRotate, true},
     {13, nullptr, true},  // CmdErase
     {14, nullptr, true},  // CmdProperties
-    {15, nullptr, true},  // CmdRotate3d
+    {15, &cmds::CmdRotate3d, true},
     {16, nullptr, true},  // CmdExtrude
     {17, nullptr, true},  // CmdArray
     {18, nullptr, true},  // CmdMeanNormals

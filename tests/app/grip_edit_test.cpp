@@ -23,10 +23,7 @@ std::vector<wxString> Secondary(const wxString& word) { return {word, "**Seconda
 
 // One line, one triangle, one text and one named group, all selected, with
 // the grip on the line's first end.
-struct GripDocument : ::testing::Test {
-    kvtest::ProgramHost host;
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
+struct GripDocument : kvtest::DocumentTest {
     void SetUp() override {
         AddLine(f, {1, 0, 0}, {2, 0, 0});
         AddTriangle(f, {1, 0, 0}, {2, 0, 0}, {1, 1, 0});
@@ -179,10 +176,7 @@ TEST_F(GripMove, BasePointOptionRebuildsTheWorkingCopiesAroundTheNewPoint) {
 
 // ---- stretch ----
 
-struct GripStretch : ::testing::Test {
-    kvtest::ProgramHost host;
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
+struct GripStretch : kvtest::DocumentTest {
     const Point3 grip{1, 1, 0};
     void SetUp() override {
         AddLine(f, {0, 0, 0}, grip);
@@ -276,10 +270,7 @@ TEST_F(GripStretch, CopyDuplicatesLinesAndTrianglesAndTheTouchingGroupThenEnds) 
 
 // ---- mirror ----
 
-struct GripMirror : ::testing::Test {
-    kvtest::ProgramHost host;
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
+struct GripMirror : kvtest::DocumentTest {
     void SetUp() override {
         AddLine(f, {1, 2, 3}, {4, 5, 6});
         AddTriangle(f, {1, 0, 0}, {2, 0, 0}, {1, 1, 0});
@@ -404,7 +395,7 @@ TEST_F(GripMirror, BasePointOptionMovesTheLineAndTheBand) {
 TEST(GripFrame, CancelAtEveryStepLeavesTheDocumentAsItWas) {
     const struct {
         const char* command;
-        std::vector<const char*> words;  // "P" a point, "N" a number, "R" a relative point
+        std::vector<const char*> words;  // answers for kvtest::Feed ("P0": on the base point)
     } runs[] = {
         {"gripmove", {}},          {"gripmove", {"c"}},       {"gripmove", {"b"}},
         {"gripmove", {"b", "P"}},  {"gripmove", {"N", "x"}},  {"gripstretch", {}},
@@ -414,37 +405,19 @@ TEST(GripFrame, CancelAtEveryStepLeavesTheDocumentAsItWas) {
     };
     kvtest::ProgramHost host;
     kvtest::Driver d;
-    CadForm& f = d.Frame();
-    AddLine(f, {1, 0, 0}, {2, 0, 0});
-    AddLine(f, {9, 9, 0}, {8, 8, 0}, false);
-    AddTriangle(f, {1, 0, 0}, {2, 0, 0}, {1, 1, 0});
-    AddText(f, {1, 2, 0}, 30);
-    AddGroup(f, 300, {1, 0, 0}, "hub");
-    AddGroup(f, 301, {5, 0, 0}, nullptr, false);
-    const std::string before = DocumentText(f);
+    kvtest::AddEveryKind(d.Frame());
+    const std::string before = DocumentText(d.Frame());
     for (int cancel = 0; cancel < 3; ++cancel) {
         for (const auto& run : runs) {
             d.Grip(1, 0, 0);
             d.Word(run.command);
-            for (const std::string word : run.words) {
-                if (word == "P") d.Point(3, 3, 0);
-                else if (word == "P0") d.Point(1, 0, 4);  // on the base point: no mirror line
-                else if (word == "R") d.Relative(1, 1, 0);
-                else if (word == "N") d.Number(2);
-                else d.Word(word);
-            }
+            kvtest::Feed(d, run.words);
             const std::string trace = std::string(run.command) + " cancel " + std::to_string(cancel);
             if (cancel == 0) d.Esc();
             else if (cancel == 1) d.Word("");
             else d.RightButton();
             EXPECT_EQ(d.LastLine(), "**Cancel**") << trace;
-            EXPECT_EQ(DocumentText(f), before) << trace;
-            EXPECT_TRUE(kvtest::PreviewText(f).empty()) << trace;
-            EXPECT_EQ(d.Engine().m_commandActive, 0) << trace;
-            EXPECT_EQ(f.gripDragActive, 0) << trace;
-            EXPECT_EQ(d.Engine().m_rubberBand.kind, 0) << trace;
-            EXPECT_EQ(d.Engine().m_previewMode, 0) << trace;
-            EXPECT_EQ(f.mouseMode, kMouseSelect) << trace;
+            kvtest::ExpectCancelled(d, before, trace);
         }
     }
 }

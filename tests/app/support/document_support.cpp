@@ -1,6 +1,8 @@
 // Small documents for command tests and an exact dump of a document.
 #include "support/document_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace kvtest {
@@ -191,6 +193,36 @@ size_t AddGroup(CadForm& f, int id, Point3 at, const char* name, bool selected) 
     const size_t index = f.groups.GetCount() - 1;
     if (selected) Select(f, kSelGroup, index);
     return index;
+}
+
+void AddEveryKind(CadForm& f) {
+    AddLine(f, {1, 0, 0}, {2, 0, 0});
+    AddLine(f, {9, 9, 0}, {8, 8, 0}, false);
+    AddTriangle(f, {1, 0, 0}, {2, 0, 0}, {1, 1, 0});
+    AddText(f, {1, 2, 0}, 30);
+    AddGroup(f, 300, {1, 0, 0}, "hub");
+    AddGroup(f, 301, {5, 0, 0}, nullptr, false);
+}
+
+void Feed(Driver& d, const std::vector<const char*>& answers) {
+    for (const std::string answer : answers) {
+        if (answer == "P") d.Point(3, 3, 0);
+        else if (answer == "P0") d.Point(1, 0, 4);
+        else if (answer == "R") d.Relative(1, 1, 0);
+        else if (answer == "N") d.Number(20);
+        else d.Word(answer);
+    }
+}
+
+void ExpectCancelled(Driver& d, const std::string& before, const std::string& trace) {
+    CadForm& f = d.Frame();
+    EXPECT_EQ(DocumentText(f), before) << trace;
+    EXPECT_TRUE(PreviewText(f).empty()) << trace;
+    EXPECT_EQ(d.Engine().m_commandActive, 0) << trace;
+    EXPECT_EQ(f.gripDragActive, 0) << trace;
+    EXPECT_EQ(d.Engine().m_rubberBand.kind, 0) << trace;
+    EXPECT_EQ(d.Engine().m_previewMode, 0) << trace;
+    EXPECT_EQ(f.mouseMode, kMouseSelect) << trace;
 }
 
 std::string DocumentText(const CadForm& f, bool withStates) {

@@ -5,9 +5,14 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "mainwin/app_host.h"
 #include "mainwin/cad_form.h"
 #include "model/host.h"
+#include "support/driver.h"
 
 namespace kvtest {
 
@@ -17,6 +22,13 @@ struct ProgramHost {
     AppModelHost host;
     ProgramHost() { SetModelHost(&host); }
     ~ProgramHost() { SetModelHost(nullptr); }
+};
+
+// A test with the program's model host and a fresh main window.
+struct DocumentTest : ::testing::Test {
+    ProgramHost host;
+    Driver d;
+    CadForm& f = d.Frame();
 };
 
 // Appends an entity to the document and returns its index; selected ones join
@@ -29,6 +41,17 @@ size_t AddText(CadForm& f, Point3 insertion, double angle, bool selected = true,
 // with a zero-length snap line at its base point; a name gives it a name link.
 size_t AddGroup(CadForm& f, int id, Point3 at, const char* name = nullptr, bool selected = true);
 void Select(CadForm& f, int kind, size_t index);
+
+// Every kind around the point (1, 0, 0): a line, a triangle, a text and a
+// group named "hub" selected, one more line and group not selected.
+void AddEveryKind(CadForm& f);
+
+// Feeds a command's answers: "P" the point (3, 3, 0), "P0" the point (1, 0, 4),
+// "R" the vector (1, 1, 0), "N" the number 20, anything else as a word.
+void Feed(Driver& d, const std::vector<const char*>& answers);
+// After a cancel: the engine idle with nothing previewed and the document
+// (states and selection included) as before.
+void ExpectCancelled(Driver& d, const std::string& before, const std::string& trace);
 
 // Every record of the document (lines, triangles, texts with their strokes,
 // groups with their arrays, names and links; with withStates the entity states
