@@ -2,6 +2,7 @@
 #include "formats/text_decode.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/utf8.h"
 
@@ -96,6 +97,25 @@ bool DecodeModelText(std::string_view bytes, std::string& utf8) {
     if (StartsWith(bytes, "\xFF\xFE"sv)) return DecodeUtf16(bytes.substr(2), false, utf8);
     if (StartsWith(bytes, "\xFE\xFF"sv)) return DecodeUtf16(bytes.substr(2), true, utf8);
     return DecodeUtf8(bytes, utf8);
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        // Runs of ASCII, the bulk of any model file, are checked eight bytes at a time.
+        if (i + 8 <= s.size()) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
 }
 
 bool LineCursor::Next(std::string& line) {

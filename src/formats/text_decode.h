@@ -10,6 +10,9 @@
 // for bytes that are not valid in the chosen encoding.
 bool DecodeModelText(std::string_view bytes, std::string& utf8);
 
+// True when every byte belongs to a valid UTF-8 sequence (zero bytes included).
+bool IsValidUtf8(std::string_view bytes);
+
 // Forward-only walk over lines ending at CR LF, LF or CR. A final line break
 // does not start another (empty) line.
 class LineCursor {

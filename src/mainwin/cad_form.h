@@ -114,6 +114,9 @@ public:
     // DXF drawings (dxf_commands.cpp).
     void OnInsertDxf(wxCommandEvent& event);
     void OnExportDxf(wxCommandEvent& event);
+    // OBJ models (obj_commands.cpp).
+    void OnInsertObj(wxCommandEvent& event);
+    void OnExportObj(wxCommandEvent& event);
 
     // The hand-over every importer ends with (import_handover.cpp).
     enum class ImportTextures { kReload, kRefreshOnly };

@@ -41,9 +41,9 @@ constexpr Item Key(int flags, int key, int id) {
 constexpr FrameHandler kOnNew = &CadForm::OnNew, kOnOpen = &CadForm::OnOpen, kOnSave = &CadForm::OnSave,
                        kOnSaveAs = &CadForm::OnSaveAs;
 constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = kNone,
-                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = kNone, kOnInsert3ds = kNone;
+                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = &CadForm::OnInsertObj, kOnInsert3ds = kNone;
 constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = &CadForm::OnExportDxf,
-                       kOnExportObj = kNone;
+                       kOnExportObj = &CadForm::OnExportObj;
 constexpr FrameHandler kOnViewTop = &CadForm::OnViewTop, kOnViewRight = &CadForm::OnViewRight,
                        kOnViewFront = &CadForm::OnViewFront, kOnViewIsometric = &CadForm::OnViewIsometric;
 constexpr FrameHandler kOnNewViewport = &CadForm::OnNewViewport, kOnCloseViewport = &CadForm::OnCloseViewport,

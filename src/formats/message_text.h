@@ -1,0 +1,13 @@
+// Messages of the format readers and writers with one value filled in, taken
+// through the model host's catalogue and shown through its message boxes.
+#pragma once
+
+#include <string>
+
+// The translated message with its one conversion ("%s" or "%d", named by
+// conversion) replaced by value; "%%" stays a percent sign. A translation whose
+// conversions differ from that falls back to the untranslated text.
+std::string FillMessage(const std::string& untranslated, char conversion, const std::string& value);
+
+// A "Fatal error" box (OK button, error icon) whose message names a path.
+void ShowPathError(const char* untranslated, const std::string& path);

@@ -1,0 +1,491 @@
+// The OBJ reader: lines are scanned straight from the file's bytes in blocks,
+// numbers with std::from_chars, faces fanned into triangles that go directly
+// into new groups. Nothing is allocated per line; only the document's own
+// records are.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/message_text.h"
+#include "formats/obj_file.h"
+#include "formats/safe_file.h"
+#include "formats/text_decode.h"
+#include "model/free_ids.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// The next field of a line split at runs of blanks; empty at the end.
+std::string_view NextField(std::string_view& rest) {
+    size_t b = 0;
+    while (b < rest.size() && IsBlank(rest[b])) ++b;
+    size_t e = b;
+    while (e < rest.size() && !IsBlank(rest[e])) ++e;
+    const std::string_view field = rest.substr(b, e - b);
+    rest.remove_prefix(e);
+    return field;
+}
+
+// When the trimmed line is the keyword followed by a blank, rest gets what
+// follows, trimmed.
+bool Keyword(std::string_view line, std::string_view word, std::string_view& rest) {
+    if (line.size() <= word.size() || line.compare(0, word.size(), word) != 0 || !IsBlank(line[word.size()]))
+        return false;
+    rest = Trim(line.substr(word.size()));
+    return true;
+}
+
+// The longest prefix that reads as a real, 0 when there is none, in the C
+// locale. The rare forms std::from_chars leaves to strtod (a leading "+", hex,
+// values out of range) go through strtod on a copy.
+double ReadReal(std::string_view field) {
+    double value = 0;
+    if (field.empty()) return 0;
+    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    const bool hex = ptr < field.data() + field.size() && (*ptr == 'x' || *ptr == 'X');
+    if (ec == std::errc() && !hex) return value;
+    if (ec == std::errc::invalid_argument && field[0] != '+') return 0;
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(field);
+    return strtod_l(copy.c_str(), nullptr, c);
+}
+
+// An index field: an optional sign, then the longest run of digits (0 when there
+// is none). Values past the int range come back as INT_MAX, which fits no list.
+long ReadIndex(std::string_view field, bool& relative) {
+    size_t i = 0;
+    relative = !field.empty() && field[0] == '-';
+    if (relative) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        value = value * 10 + (field[i] - '0');
+        if (value > INT_MAX) return INT_MAX;
+    }
+    return negative ? -value : value;
+}
+
+// The 0-based place in a list of count values that an index field names, or -1.
+// Absolute indices count from 1; "-n" is the n-th most recent value. zeroOk lets
+// 0 (and an empty field) through as place -1 meaning "the default value".
+enum : long { kBadIndex = -2, kDefaultValue = -1 };
+long Place(std::string_view field, size_t count, bool zeroOk) {
+    bool relative = false;
+    const long n = ReadIndex(field, relative);
+    if (relative) return n >= 1 && static_cast<size_t>(n) <= count ? static_cast<long>(count) - n : kBadIndex;
+    if (n == 0 && zeroOk) return kDefaultValue;
+    return n >= 1 && static_cast<size_t>(n) <= count ? n - 1 : kBadIndex;
+}
+
+struct Corner {
+    long position;
+    long uv;      // kDefaultValue for texture coordinate 0, (0, 0)
+    long normal;  // kDefaultValue when the corner names none
+};
+
+using MaterialMap = std::unordered_map<std::string, int32_t>;
+
+// One import's reading state, fed one line at a time.
+class ObjParser {
+public:
+    ObjParser(ObjFile& file, CadGroupArray& groups, TexturePaths& textures, ObjImportCounts& counts)
+        : file_(file), groups_(groups), textures_(textures), counts_(counts), ids_(groups) {
+        uvs_.push_back(Uv{});
+    }
+
+    void Line(std::string_view raw);
+    // Ends the last run and queues the closing status line.
+    void Finish();
+    const std::vector<std::string>& Status() const { return status_; }
+
+private:
+    void Face(std::string_view rest);
+    bool ReadCorners(std::string_view rest);
+    void EmitTriangle(size_t k);
+    void EndRun();
+    void MaterialLibrary(const std::string& name);
+    template <class T>
+    static void Take(std::string_view rest, std::vector<T>& out);
+
+    ObjFile& file_;
+    CadGroupArray& groups_;
+    TexturePaths& textures_;
+    ObjImportCounts& counts_;
+    FreeIdWalker ids_;
+    int lastId_ = kFirstGroupId - 1;
+
+    std::vector<Point3> positions_;
+    std::vector<Uv> uvs_;  // entry 0 is the default (0, 0)
+    std::vector<Point3> normals_;
+    MaterialMap materials_;
+    std::string materialKey_;  // reused, so a selection allocates nothing
+    int32_t texture_ = 0;
+
+    bool inRun_ = false;
+    bool smoothPassed_ = false;  // the one "s" line a face may be followed by was passed over
+    CadGroup* group_ = nullptr;  // made at the run's first triangle
+    std::vector<Corner> corners_;
+    std::vector<std::string> status_;
+};
+
+template <class T>
+void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
+    double v[3];
+    for (double& x : v) x = ReadReal(NextField(rest));
+    if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{v[0], v[1]});
+    else out.push_back(Point3{v[0], v[1], v[2]});
+}
+
+void ObjParser::Line(std::string_view raw) {
+    const std::string_view line = Trim(raw);
+    std::string_view rest;
+    if (inRun_) {
+        if (Keyword(line, "f", rest)) {
+            smoothPassed_ = false;
+            Face(rest);
+            return;
+        }
+        if (!smoothPassed_ && Keyword(line, "s", rest)) {
+            smoothPassed_ = true;
+            return;
+        }
+        EndRun();
+    }
+    if (line.size() < 2) return;
+    switch (line[0]) {
+        case 'v':
+            if (Keyword(line, "v", rest)) Take(rest, positions_);
+            else if (Keyword(line, "vt", rest)) Take(rest, uvs_);
+            else if (Keyword(line, "vn", rest)) Take(rest, normals_);
+            return;
+        case 'f':
+            if (Keyword(line, "f", rest)) {
+                inRun_ = true;
+                smoothPassed_ = false;
+                Face(rest);
+            }
+            return;
+        case 'm':
+            if (Keyword(line, "mtllib", rest)) MaterialLibrary(std::string(rest));
+            return;
+        case 'u':
+            if (Keyword(line, "usemtl", rest)) {
+                materialKey_.assign(rest);
+                const auto found = materials_.find(materialKey_);
+                texture_ = found == materials_.end() ? 0 : found->second;
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+// Every corner is checked before anything is made, so a bad corner anywhere
+// leaves the whole face out.
+bool ObjParser::ReadCorners(std::string_view rest) {
+    corners_.clear();
+    for (std::string_view field = NextField(rest); !field.empty(); field = NextField(rest)) {
+        const size_t s1 = field.find('/');
+        const size_t s2 = s1 == std::string_view::npos ? s1 : field.find('/', s1 + 1);
+        Corner c;
+        c.position = Place(field.substr(0, s1), positions_.size(), false);
+        c.uv = s1 == std::string_view::npos
+                   ? kDefaultValue
+                   : Place(field.substr(s1 + 1, s2 == std::string_view::npos ? s2 : s2 - s1 - 1), uvs_.size() - 1, true);
+        c.normal = s2 == std::string_view::npos ? kDefaultValue : Place(field.substr(s2 + 1), normals_.size(), false);
+        if (c.position == kBadIndex || c.uv == kBadIndex || c.normal == kBadIndex) return false;
+        corners_.push_back(c);
+    }
+    if (corners_.size() < 3) return false;
+    // The first triangle's normals come from its corners only when its last
+    // corner names one; then its other corners must name theirs too.
+    if (corners_[2].normal != kDefaultValue &&
+        (corners_[0].normal == kDefaultValue || corners_[1].normal == kDefaultValue))
+        return false;
+    return true;
+}
+
+void ObjParser::Face(std::string_view rest) {
+    if (!ReadCorners(rest)) {
+        ++counts_.skippedFaces;
+        return;
+    }
+    if (group_ == nullptr) {
+        group_ = &groups_.AGroup.AddNew();
+        lastId_ = ids_.Next(lastId_ + 1);
+        group_->SetId(lastId_);
+    }
+    for (size_t k = 2; k < corners_.size(); ++k) EmitTriangle(k);
+}
+
+// Triangle k - 1 of the fan: the first is corners 0, 1, 2; each later one takes
+// corners 0 and 2 of the one before (normals as that one ended with) and corner k.
+void ObjParser::EmitTriangle(size_t k) {
+    CadTriangleArray& triangles = group_->triangles;
+    CadTriangle& t = triangles.AddNew();
+    const auto setCorner = [&](int at, const Corner& c) {
+        t.Vertex(at) = positions_[static_cast<size_t>(c.position)];
+        t.UvAt(at) = uvs_[static_cast<size_t>(c.uv + 1)];
+        if (c.normal != kDefaultValue) t.Normal(at) = normals_[static_cast<size_t>(c.normal)];
+    };
+    if (k == 2) {
+        setCorner(0, corners_[0]);
+        setCorner(1, corners_[1]);
+    } else {
+        const CadTriangle& before = triangles[triangles.GetCount() - 2];
+        t.vertex0 = before.vertex0, t.uv0 = before.uv0, t.normal0 = before.normal0;
+        t.vertex1 = before.vertex2, t.uv1 = before.uv2, t.normal1 = before.normal2;
+    }
+    setCorner(2, corners_[k]);
+    if (corners_[k].normal == kDefaultValue) t.ComputeFaceNormal();
+    t.textureIndex = texture_;
+    ++counts_.triangles;
+}
+
+void ObjParser::EndRun() {
+    if (group_ != nullptr) group_->UpdateBasePoint();
+    group_ = nullptr;
+    inRun_ = false;
+}
+
+// A material's diffuse map: the first "map_Kd" before the next "newmtl" counts.
+void ReadMaterials(std::string_view text, const std::string& folder, MaterialMap& materials,
+                   TexturePaths& textures) {
+    LineCursor cursor(text);
+    std::string raw, pending;
+    bool waiting = false;
+    while (cursor.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        std::string_view rest;
+        if (Keyword(line, "newmtl", rest)) {
+            if (waiting) materials[pending] = 0;
+            pending.assign(rest);
+            waiting = true;
+        } else if (waiting && Keyword(line, "map_Kd", rest)) {
+            textures.push_back(JoinInFolder(folder, rest));
+            materials[pending] = textures.size() > INT32_MAX ? 0 : static_cast<int32_t>(textures.size());
+            waiting = false;
+        }
+    }
+}
+
+void ObjParser::MaterialLibrary(const std::string& name) {
+    std::string bytes, text;
+    const std::string path = JoinInFolder(file_.directory, name);
+    if (!file_.ReadLibrary(path, bytes) || !DecodeModelText(bytes, text)) {
+        status_.push_back(FillMessage("Open Materials file failed (%s)", 's', name));
+        return;
+    }
+    ReadMaterials(text, file_.directory, materials_, textures_);
+}
+
+void ObjParser::Finish() {
+    if (inRun_) EndRun();
+    std::string line = std::to_string(counts_.triangles) + " triangles loaded";
+    if (counts_.skippedFaces > 0) line += FillMessage(", %d faces skipped", 'd', std::to_string(counts_.skippedFaces));
+    status_.push_back(line);
+}
+
+// Feeds the lines of a block that ends at a line break or at the end of the
+// input (line ends LF, CR LF or CR); false when the block is not UTF-8.
+bool FeedBlock(std::string_view block, ObjParser& parser) {
+    if (!IsValidUtf8(block)) return false;
+    const char* b = block.data();
+    const char* const e = b + block.size();
+    while (b < e) {
+        const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
+        if (nl == nullptr) nl = e;
+        for (const char* q = b;;) {
+            const char* cr = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(nl - q)));
+            if (cr == nullptr) {
+                parser.Line(std::string_view(q, static_cast<size_t>(nl - q)));
+                break;
+            }
+            parser.Line(std::string_view(q, static_cast<size_t>(cr - q)));
+            q = cr + 1;
+            if (q == nl) break;  // CR LF
+        }
+        b = nl < e ? nl + 1 : e;
+    }
+    return true;
+}
+
+// Where the complete lines of a partly read buffer end (0 when none ends yet):
+// after its last LF, or after its last CR when a byte other than LF follows it.
+size_t CompleteLines(std::string_view buffer) {
+    const size_t lf = buffer.rfind('\n');
+    if (lf != std::string_view::npos) return lf + 1;
+    const size_t cr = buffer.rfind('\r');
+    if (cr != std::string_view::npos && cr + 1 < buffer.size()) return cr + 1;
+    return 0;
+}
+
+enum class Bom { kNone, kUtf8, kWide };
+
+Bom BomOf(std::string_view head) {
+    using namespace std::string_view_literals;
+    if (head.substr(0, 3) == "\xEF\xBB\xBF"sv) return Bom::kUtf8;
+    if (head.substr(0, 2) == "\xFF\xFE"sv || head.substr(0, 2) == "\xFE\xFF"sv) return Bom::kWide;
+    if (head.substr(0, 4) == "\0\0\xFE\xFF"sv) return Bom::kWide;
+    return Bom::kNone;
+}
+
+// Whole bytes in memory: UTF-16 and UTF-32 are decoded first.
+bool FeedBytes(std::string_view bytes, ObjParser& parser) {
+    switch (BomOf(bytes)) {
+        case Bom::kUtf8:
+            return FeedBlock(bytes.substr(3), parser);
+        case Bom::kWide: {
+            std::string text;
+            return DecodeModelText(bytes, text) && FeedBlock(text, parser);
+        }
+        case Bom::kNone:
+            break;
+    }
+    return FeedBlock(bytes, parser);
+}
+
+class Fd {
+public:
+    explicit Fd(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to room bytes; -1 on an error.
+ssize_t ReadSome(int fd, char* to, size_t room) {
+    for (;;) {
+        const ssize_t n = read(fd, to, room);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+// Streams a file through the parser in blocks, so memory holds one block and
+// not the file.
+bool FeedFile(const std::string& path, ObjParser& parser) {
+    Fd fd(path);
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<char> buffer(kBlock);
+    size_t held = 0;
+    bool first = true;
+    for (;;) {
+        if (buffer.size() - held < kBlock / 2) buffer.resize(buffer.size() * 2);  // a line longer than a block
+        const ssize_t n = ReadSome(fd.get(), buffer.data() + held, buffer.size() - held);
+        if (n < 0) return false;
+        held += static_cast<size_t>(n);
+        std::string_view data(buffer.data(), held);
+        if (first && (held >= 4 || n == 0)) {
+            first = false;
+            const Bom bom = BomOf(data);
+            if (bom == Bom::kWide) {
+                std::string bytes;
+                return ReadWholeFile(path, bytes) && FeedBytes(bytes, parser);
+            }
+            if (bom == Bom::kUtf8) {
+                std::memmove(buffer.data(), buffer.data() + 3, held - 3);
+                held -= 3;
+                data = std::string_view(buffer.data(), held);
+            }
+        } else if (first) {
+            continue;
+        }
+        const size_t cut = n == 0 ? held : CompleteLines(data);
+        if (!FeedBlock(data.substr(0, cut), parser)) return false;
+        std::memmove(buffer.data(), buffer.data() + cut, held - cut);
+        held -= cut;
+        if (n == 0) return true;
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+bool ReadFromDisk(const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); }
+
+}  // namespace
+
+ObjFile::ObjFile() : source_(ReadFromDisk) {}
+
+void ObjFile::SendStatus(const std::string& text) {
+    if (owner_) owner_(text);
+}
+
+namespace {
+
+// Runs one import; on a file that is not text everything it added is taken back.
+template <class Feed>
+bool RunImport(ObjFile& file, CadGroupArray& groups, TexturePaths& textures, ObjImportCounts& counts, Feed feed) {
+    counts = ObjImportCounts();
+    const size_t groupsBefore = groups.GetCount();
+    const size_t texturesBefore = textures.size();
+    ObjParser parser(file, groups, textures, counts);
+    if (!feed(parser)) {
+        groups.AGroup.RemoveAt(groupsBefore, groups.GetCount() - groupsBefore);
+        textures.resize(texturesBefore);
+        counts = ObjImportCounts();
+        return false;
+    }
+    parser.Finish();
+    counts.read = true;
+    for (const std::string& line : parser.Status()) file.SendStatus(line);
+    return true;
+}
+
+}  // namespace
+
+int ObjFile::Import(const std::string& path, CadGroupArray& groups, TexturePaths& textures) {
+    directory = FolderOf(path);
+    if (!RunImport(*this, groups, textures, counts_, [&](ObjParser& p) { return FeedFile(path, p); }))
+        ShowPathError("Open failed %s", path);
+    return 1;
+}
+
+bool ObjFile::ImportBytes(std::string_view bytes, CadGroupArray& groups, TexturePaths& textures) {
+    return RunImport(*this, groups, textures, counts_, [&](ObjParser& p) { return FeedBytes(bytes, p); });
+}
+
+std::string JoinInFolder(const std::string& folder, std::string_view name) {
+    std::string n(name);
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    bool escapes = !n.empty() && n[0] == '/';
+    if (n.size() >= 2 && n[1] == ':') escapes = true;  // a drive letter
+    for (size_t at = 0; !escapes && at <= n.size();) {
+        const size_t end = std::min(n.find('/', at), n.size());
+        escapes = n.compare(at, end - at, "..") == 0;
+        at = end + 1;
+    }
+    if (escapes) n = n.substr(n.find_last_of('/') == std::string::npos ? 0 : n.find_last_of('/') + 1);
+    return folder.empty() ? n : folder + "/" + n;
+}

@@ -1,0 +1,45 @@
+// File > Insert > OBJ and File > Export > OBJ: the dialogs, the reader's status
+// lines into the history, the new textures into the engine's list, and the
+// hand-over to the move-import command.
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+
+#include "engine/events.h"
+#include "formats/obj_file.h"
+#include "mainwin/cad_form.h"
+#include "mainwin/modal_seam.h"
+
+namespace {
+
+const char* const kObjFilter = "OBJ model(*.obj)|*.obj";
+
+}  // namespace
+
+// The move-import command starts in every case, also after Cancel, with the
+// preview arrays as they are.
+void CadForm::OnInsertObj(wxCommandEvent&) {
+    const wxString path = AskImportPath(kObjFilter);
+    if (path.empty()) {
+        HandOverImport(ImportTextures::kRefreshOnly);
+        return;
+    }
+    ObjFile obj;
+    obj.SetOwner([this](const std::string& line) {
+        cadevents::SendToWindow(this, EVT_CAD_PRINT_LINE, wxString::FromUTF8(line));
+    });
+    TextureList& list = commands->m_textureNames;
+    TexturePaths textures;
+    textures.reserve(list.GetCount());
+    for (const wxString& entry : list) textures.push_back(entry.utf8_string());
+    obj.Import(path.utf8_string(), previewGroups, textures);
+    for (size_t i = list.GetCount(); i < textures.size(); ++i) list.Add(wxString::FromUTF8(textures[i]));
+    HandOverImport(ImportTextures::kReload);
+}
+
+// Writes the groups' triangles; the document, its file name and the title stay.
+void CadForm::OnExportObj(wxCommandEvent&) {
+    const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                                           wxGetTranslation(wxString::FromUTF8(kObjFilter)), wxFD_SAVE);
+    if (path.empty()) return;
+    ObjFile().Export(WithObjExtension(path.utf8_string()), groups, originOffset);
+}

@@ -1,0 +1,318 @@
+// The OBJ reader: the fixture scene (face forms, relative indices, fans, blanks,
+// groups and materials in a subfolder), the rules of face runs, faces that are
+// left out, line ends and encodings, material libraries, and reading a file in
+// blocks giving the same result as reading it whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "formats/obj_file.h"
+#include "formats/safe_file.h"
+#include "model/host.h"
+
+namespace {
+
+struct BoxRecorder : ModelHost {
+    std::vector<std::string> boxes;
+    void ShowMessage(const std::string& message, const std::string& caption, int style) override {
+        boxes.push_back(message + "|" + caption + "|" + std::to_string(style));
+    }
+};
+
+// One import into its own preview groups and texture list.
+struct Imported {
+    CadGroupArray groups;
+    TexturePaths textures;
+    std::vector<std::string> status;
+    ObjFile obj;
+    bool ok = false;
+
+    Imported() {
+        obj.SetOwner([this](const std::string& line) { status.push_back(line); });
+    }
+    explicit Imported(const std::string& bytes, std::map<std::string, std::string> libraries = {}) : Imported() {
+        obj.directory = "/m";
+        obj.SetLibrarySource([libraries](const std::string& path, std::string& out) {
+            const auto found = libraries.find(path);
+            if (found == libraries.end()) return false;
+            out = found->second;
+            return true;
+        });
+        ok = obj.ImportBytes(bytes, groups, textures);
+    }
+    size_t Triangles() const {
+        size_t n = 0;
+        for (size_t g = 0; g < groups.GetCount(); ++g) n += groups[g].triangles.GetCount();
+        return n;
+    }
+    const CadTriangle& Tri(size_t g, size_t i) const { return groups[g].triangles[i]; }
+};
+
+void ExpectPoint(const Point3& p, double x, double y, double z) {
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+    EXPECT_EQ(p.z, z);
+}
+
+void ExpectUv(const Uv& t, double u, double v) {
+    EXPECT_EQ(t.u, u);
+    EXPECT_EQ(t.v, v);
+}
+
+const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 1 0 0\n";
+
+TEST(ObjRead, FixtureSceneGivesItsGroupsTexturesAndCorners) {
+    const std::string folder = std::string(KV_TEST_DATA) + "/obj/scene";
+    Imported r;
+    r.groups.AGroup.AddNew().SetId(300);  // an earlier import still waiting
+    EXPECT_EQ(r.obj.Import(folder + "/model.obj", r.groups, r.textures), 1);
+    EXPECT_EQ(r.obj.directory, folder);
+    EXPECT_EQ(r.textures, (TexturePaths{folder + "/tex/wood.png", folder + "/stone.png"}));
+    EXPECT_EQ(r.status, std::vector<std::string>{"9 triangles loaded"});
+    ASSERT_EQ(r.groups.GetCount(), 4u);
+    const int ids[] = {300, 301, 302, 303};
+    const size_t counts[] = {0, 4, 3, 2};
+    const int textures[] = {0, 1, 2, 0};
+    for (size_t g = 0; g < 4; ++g) {
+        EXPECT_EQ(r.groups[g].id, ids[g]);
+        ASSERT_EQ(r.groups[g].triangles.GetCount(), counts[g]) << g;
+        for (size_t i = 0; i < counts[g]; ++i) {
+            const CadTriangle& t = r.Tri(g, i);
+            EXPECT_EQ(t.textureIndex, textures[g]);
+            for (int k = 0; k < 3; ++k) ExpectPoint(t.Color(k), 1, 1, 1);
+        }
+    }
+    // "f 1 2 3": the face normal, texture coordinate 0; the double space and
+    // the tabs of the position lines are separators.
+    const CadTriangle& plain = r.Tri(1, 0);
+    ExpectPoint(plain.vertex1, 1, 0, 0);
+    ExpectPoint(plain.vertex2, 1, 1, 0);
+    ExpectPoint(plain.normal1, 0, 0, 1);
+    ExpectUv(plain.uv2, 0, 0);
+    ExpectUv(r.Tri(1, 1).uv2, 1, 1);         // f v/vt
+    ExpectPoint(r.Tri(1, 2).normal0, 0, 0, 1);  // f v//vn, after one "s" line in the run
+    ExpectUv(r.Tri(1, 2).uv1, 0, 0);
+    ExpectUv(r.Tri(1, 3).uv1, 1, 0);         // f v/vt/vn
+    // The relative pentagon fans from its first corner: (1,2,3) (1,3,4) (1,4,5),
+    // its last corner taking absolute texture coordinate 1.
+    ExpectPoint(r.Tri(2, 2).vertex0, 0, 0, 0);
+    ExpectPoint(r.Tri(2, 2).vertex1, 0, 1, 0);
+    ExpectPoint(r.Tri(2, 2).vertex2, 2, 0.5, 0);
+    ExpectUv(r.Tri(2, 2).uv1, 0, 1);
+    ExpectUv(r.Tri(2, 2).uv2, 0, 0);
+    ExpectPoint(r.Tri(2, 1).normal2, 0, 0, 1);
+    // The quad's second triangle is (1, 3, 4).
+    ExpectPoint(r.Tri(3, 1).vertex1, 1, 1, 0);
+    ExpectPoint(r.Tri(3, 1).vertex2, 0, 1, 0);
+    for (size_t g = 1; g < 4; ++g) ExpectPoint(r.groups[g].basePoint, 0, 0, 0);
+}
+
+TEST(ObjRead, RunsEndAtAnyLineButOneSmoothingLine) {
+    const struct {
+        std::string between;
+        size_t groups;
+    } cases[] = {
+        {"", 1},
+        {"s 1\n", 1},
+        {"s 1\ns off\n", 2},
+        {"g other\n", 2},
+        {"\n", 2},
+        {"# note\n", 2},
+        {"v 5 5 5\n", 2},
+        {"usemtl x\n", 2},
+    };
+    for (const auto& c : cases) {
+        Imported r(kSquare + "f 1 2 3\n" + c.between + "f 1 3 4\n");
+        EXPECT_EQ(r.groups.GetCount(), c.groups) << c.between;
+        EXPECT_EQ(r.Triangles(), 2u) << c.between;
+    }
+}
+
+// Faces that name no value, or too few corners, are left out and counted; the
+// import goes on with the next line.
+TEST(ObjRead, BadFacesAreSkippedAndCounted) {
+    const char* bad[] = {
+        "f 0 1 2",      "f 1 2 5",        "f -0 1 2",          "f -5 1 2",          "f 1 2",
+        "f /1 2 3",     "f 1/4 2 3",      "f 1/1/ 2/2/ 3/3/",  "f 1/1/3 2/2/1 3/3/1", "f 1/-4 2 3",
+        "f 1 2 3//1",   "f",              "f 99999999999 1 2", "f 1 2 -99999999999", "f 1/1/1 2/2 3/3/1",
+    };
+    for (const char* face : bad) {
+        Imported r(kSquare + face + "\nf 1 2 3\n");
+        EXPECT_EQ(r.Triangles(), 1u) << face;
+        EXPECT_EQ(r.obj.Counts().skippedFaces, std::string(face) == "f" ? 0 : 1) << face;
+        if (std::string(face) != "f") {
+            EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 faces skipped") << face;
+        }
+    }
+    Imported before("f -1 -1 -1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n");
+    EXPECT_EQ(before.Triangles(), 1u);
+    EXPECT_EQ(before.obj.Counts().skippedFaces, 1);
+}
+
+TEST(ObjRead, NormalsOfFansAndMixedCorners) {
+    // The fourth corner without a normal: the second triangle gets its face
+    // normal at all three corners, the copied ones included.
+    Imported quad(kSquare + "f 1//2 2//2 3//2 4\n");
+    ASSERT_EQ(quad.Triangles(), 2u);
+    ExpectPoint(quad.Tri(0, 0).normal2, 1, 0, 0);
+    ExpectPoint(quad.Tri(0, 1).normal0, 0, 0, 1);
+    // The third corner without one: the first triangle takes its face normal and
+    // the second copies it for its first two corners.
+    Imported third(kSquare + "f 3//2 4//2 1 2//2\n");
+    ASSERT_EQ(third.Triangles(), 2u);
+    ExpectPoint(third.Tri(0, 1).normal0, 0, 0, 1);
+    ExpectPoint(third.Tri(0, 1).normal1, 0, 0, 1);
+    ExpectPoint(third.Tri(0, 1).normal2, 1, 0, 0);
+    // Each index is relative or absolute by its own sign; values may come in
+    // any order of kinds.
+    Imported mixed("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0.5 0.25\nf -1/1/1 2/-1/-1 1/1/1\n");
+    ASSERT_EQ(mixed.Triangles(), 1u);
+    ExpectPoint(mixed.Tri(0, 0).vertex0, 0, 1, 0);
+    ExpectUv(mixed.Tri(0, 0).uv1, 0.5, 0.25);
+    ExpectPoint(mixed.Tri(0, 0).normal2, 0, 1, 0);
+}
+
+TEST(ObjRead, NumbersReadTheLongestPrefixInTheCLocale) {
+    Imported r("v 1.5e1 -2x +3\nv .5\t\t-0.25   7\nv 1e999 0x10 junk\nf 1 2 3\n");
+    ASSERT_EQ(r.Triangles(), 1u);
+    ExpectPoint(r.Tri(0, 0).vertex0, 15, -2, 3);
+    ExpectPoint(r.Tri(0, 0).vertex1, 0.5, -0.25, 7);
+    EXPECT_EQ(r.Tri(0, 0).vertex2.x, HUGE_VAL);
+    EXPECT_EQ(r.Tri(0, 0).vertex2.y, 16);
+    EXPECT_EQ(r.Tri(0, 0).vertex2.z, 0);
+}
+
+TEST(ObjRead, MaterialLibraries) {
+    const std::map<std::string, std::string> libs = {
+        {"/m/a.mtl", "map_Kd early.png\nnewmtl one\nmap_Kd same.png\nmap_Kd second.png\n"
+                     "newmtl bare\nKd 1 0 0\nnewmtl two\n  map_Kd \tsame.png  \nnewmtl last\n"},
+        {"/m/sub/b.mtl", "\xEF\xBB\xBFnewmtl one\r\nmap_Kd sub\\over.png\r\n"},
+    };
+    Imported r("mtllib a.mtl\nmtllib missing lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+               "usemtl two\nf 1 2 3\nusemtl bare\nf 1 2 3\nusemtl nothing\nf 1 2 3\nusemtl one\nf 1 2 3\n"
+               "mtllib sub/b.mtl\nusemtl one\nf 1 2 3\nusemtl last\nf 1 2 3\n",
+               libs);
+    EXPECT_EQ(r.textures, (TexturePaths{"/m/same.png", "/m/same.png", "/m/sub/over.png"}));
+    ASSERT_EQ(r.groups.GetCount(), 6u);
+    const int expected[] = {2, 0, 0, 1, 3, 0};
+    for (size_t g = 0; g < 6; ++g) EXPECT_EQ(r.Tri(g, 0).textureIndex, expected[g]) << g;
+    EXPECT_EQ(r.status, (std::vector<std::string>{"Open Materials file failed (missing lib.mtl)", "6 triangles loaded"}));
+}
+
+TEST(ObjRead, LineEndsEncodingsAndEmptyFiles) {
+    const std::string lf = kSquare + "f 1 2 3\nf 1 3 4\n";
+    std::string crlf, cr;
+    for (char c : lf) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (char c : lf) utf16 += std::string{c, '\0'};
+    for (const std::string& bytes : {lf, crlf, cr, "\xEF\xBB\xBF" + lf, utf16}) {
+        Imported r(bytes);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.groups.GetCount(), 1u);
+        EXPECT_EQ(r.Triangles(), 2u);
+    }
+    Imported empty("");
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.groups.GetCount(), 0u);
+    EXPECT_EQ(empty.status, std::vector<std::string>{"0 triangles loaded"});
+    // Bytes that are not UTF-8 take back everything, textures included, and
+    // say nothing.
+    Imported broken("mtllib a.mtl\n" + kSquare + "f 1 2 3\nusemtl x\nf 1 2 3\no \xC3\x28\n",
+                    {{"/m/a.mtl", "newmtl x\nmap_Kd x.png\n"}});
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.groups.GetCount(), 0u);
+    EXPECT_TRUE(broken.textures.empty());
+    EXPECT_TRUE(broken.status.empty());
+}
+
+class ObjFileRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kv-obj-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        SetModelHost(&host_);
+    }
+    void TearDown() override {
+        SetModelHost(nullptr);
+        EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    }
+    std::string Put(const char* name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    }
+    std::string dir_;
+    BoxRecorder host_;
+};
+
+// A file of several blocks, its lines and CR LF pairs cut at every block edge,
+// reads as the same bytes read whole.
+TEST_F(ObjFileRead, BlocksReadLikeTheWholeFile) {
+    std::string bytes = "\xEF\xBB\xBF";
+    int n = 0;
+    while (bytes.size() < (size_t{3} << 20)) {
+        bytes += "v " + std::to_string(n) + " " + std::to_string(n % 7) + ".5 0\r\nvt 0." + std::to_string(n) + " 1\r";
+        bytes += n % 3 ? "\r\n" : "\n";
+        if (++n >= 3) bytes += "f -1/-1 -2/-2 -3/-3\r\n";
+        if (n % 1000 == 0) bytes += "g part\n";
+    }
+    Imported whole(bytes.substr(3));
+    Imported streamed;
+    streamed.obj.Import(Put("big.obj", bytes), streamed.groups, streamed.textures);
+    ASSERT_EQ(streamed.groups.GetCount(), whole.groups.GetCount());
+    ASSERT_GT(whole.Triangles(), 100000u);
+    EXPECT_EQ(streamed.status, whole.status);
+    for (size_t g = 0; g < whole.groups.GetCount(); ++g) {
+        ASSERT_EQ(streamed.groups[g].triangles.GetCount(), whole.groups[g].triangles.GetCount());
+        for (size_t i = 0; i < whole.groups[g].triangles.GetCount(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(streamed.Tri(g, i).Vertex(k).x, whole.Tri(g, i).Vertex(k).x) << g << " " << i;
+                ASSERT_EQ(streamed.Tri(g, i).UvAt(k).u, whole.Tri(g, i).UvAt(k).u) << g << " " << i;
+            }
+    }
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(ObjFileRead, UnreadableFilesShowOpenFailedAndBuildNothing) {
+    const std::string broken = Put("broken.obj", kSquare + "f 1 2 3\ng x\nf 1 2 3\n\xFF\n");
+    for (const std::string& path : {broken, dir_ + "/missing.obj", dir_}) {
+        host_.boxes.clear();
+        Imported r;
+        EXPECT_EQ(r.obj.Import(path, r.groups, r.textures), 1);
+        EXPECT_EQ(r.groups.GetCount(), 0u) << path;
+        EXPECT_TRUE(r.status.empty()) << path;
+        EXPECT_EQ(host_.boxes, std::vector<std::string>{"Open failed " + path + "|Fatal error|257"});
+    }
+}
+
+TEST(ObjRead, NamesStayInsideTheModelsFolder) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"/m", "a.mtl", "/m/a.mtl"},
+        {"/m", "sub/a.png", "/m/sub/a.png"},
+        {"/m", "sub\\a.png", "/m/sub/a.png"},
+        {"/m", "../a.png", "/m/a.png"},
+        {"/m", "sub/../../x/a.png", "/m/a.png"},
+        {"/m", "/etc/passwd", "/m/passwd"},
+        {"/m", "C:\\tex\\a.png", "/m/a.png"},
+        {"/m", "..a.png", "/m/..a.png"},
+        {"", "a.png", "a.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JoinInFolder(c.folder, c.name), c.path) << c.name;
+}
+
+}  // namespace
