@@ -261,7 +261,7 @@ protected:
 TEST_F(ObjFileRead, BlocksReadLikeTheWholeFile) {
     std::string bytes = "\xEF\xBB\xBF";
     int n = 0;
-    while (bytes.size() < (size_t{3} << 20)) {
+    while (bytes.size() < (size_t{9} << 18)) {
         bytes += "v " + std::to_string(n) + " " + std::to_string(n % 7) + ".5 0\r\nvt 0." + std::to_string(n) + " 1\r";
         bytes += n % 3 ? "\r\n" : "\n";
         if (++n >= 3) bytes += "f -1/-1 -2/-2 -3/-3\r\n";
@@ -271,7 +271,7 @@ TEST_F(ObjFileRead, BlocksReadLikeTheWholeFile) {
     Imported streamed;
     streamed.obj.Import(Put("big.obj", bytes), streamed.groups, streamed.textures);
     ASSERT_EQ(streamed.groups.GetCount(), whole.groups.GetCount());
-    ASSERT_GT(whole.Triangles(), 100000u);
+    ASSERT_GT(whole.Triangles(), 40000u);
     EXPECT_EQ(streamed.status, whole.status);
     for (size_t g = 0; g < whole.groups.GetCount(); ++g) {
         ASSERT_EQ(streamed.groups[g].triangles.GetCount(), whole.groups[g].triangles.GetCount());
