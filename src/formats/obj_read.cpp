@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <algorithm>
 #include <climits>
@@ -34,17 +35,6 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-// The next field of a line split at runs of blanks; empty at the end.
-std::string_view NextField(std::string_view& rest) {
-    size_t b = 0;
-    while (b < rest.size() && IsBlank(rest[b])) ++b;
-    size_t e = b;
-    while (e < rest.size() && !IsBlank(rest[e])) ++e;
-    const std::string_view field = rest.substr(b, e - b);
-    rest.remove_prefix(e);
-    return field;
-}
-
 // When the trimmed line is the keyword followed by a blank, rest gets what
 // follows, trimmed.
 bool Keyword(std::string_view line, std::string_view word, std::string_view& rest) {
@@ -69,32 +59,69 @@ double ReadReal(std::string_view field) {
     return strtod_l(copy.c_str(), nullptr, c);
 }
 
-// An index field: an optional sign, then the longest run of digits (0 when there
-// is none). Values past the int range come back as INT_MAX, which fits no list.
-long ReadIndex(std::string_view field, bool& relative) {
-    size_t i = 0;
-    relative = !field.empty() && field[0] == '-';
-    if (relative) ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    long value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        value = value * 10 + (field[i] - '0');
-        if (value > INT_MAX) return INT_MAX;
+// A cursor over the rest of one line, whose fields are split at runs of blanks.
+struct Cursor {
+    const char* p;
+    const char* e;
+    explicit Cursor(std::string_view s) : p(s.data()), e(s.data() + s.size()) {}
+    void SkipBlanks() {
+        while (p < e && IsBlank(*p)) ++p;
     }
-    return negative ? -value : value;
+};
+
+bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The next field as a real. A plain decimal whose digits fit 2^53 and whose
+// decimals are at most 22 is one exact division, correctly rounded like any
+// conversion; every other field goes through ReadReal.
+double NextReal(Cursor& c) {
+    c.SkipBlanks();
+    const char* const start = c.p;
+    const char* q = start;
+    const bool negative = q < c.e && *q == '-';
+    q += negative;
+    uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; q < c.e && IsDigit(*q) && digits < 19; ++q, ++digits) m = m * 10 + static_cast<unsigned>(*q - '0');
+    if (q < c.e && *q == '.')
+        for (++q; q < c.e && IsDigit(*q) && digits < 19; ++q, ++digits, ++decimals)
+            m = m * 10 + static_cast<unsigned>(*q - '0');
+    if (digits > 0 && decimals <= 22 && m <= (uint64_t{1} << 53) && (q == c.e || IsBlank(*q))) {
+        c.p = q;
+        const double v = static_cast<double>(m) / kPow10[decimals];
+        return negative ? -v : v;
+    }
+    while (q < c.e && !IsBlank(*q)) ++q;
+    c.p = q;
+    return ReadReal(std::string_view(start, static_cast<size_t>(q - start)));
 }
 
-// The 0-based place in a list of count values that an index field names, or -1.
+// The 0-based place in a list of count values that an index field names.
 // Absolute indices count from 1; "-n" is the n-th most recent value. zeroOk lets
-// 0 (and an empty field) through as place -1 meaning "the default value".
+// 0 (and an empty field) through as kDefaultValue.
 enum : long { kBadIndex = -2, kDefaultValue = -1 };
-long Place(std::string_view field, size_t count, bool zeroOk) {
-    bool relative = false;
-    const long n = ReadIndex(field, relative);
-    if (relative) return n >= 1 && static_cast<size_t>(n) <= count ? static_cast<long>(count) - n : kBadIndex;
+
+// One index field of a corner: a "-" for a relative index, an optional sign,
+// the longest run of digits (0 when there is none); the rest of the field, up
+// to the next "/" when toSlash, is passed over. Values past the int range fit no list.
+inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, bool zeroOk, bool toSlash) {
+    const char* q = c.p;
+    const bool relative = q < c.e && *q == '-';
+    q += relative;
+    bool negative = false;
+    if (q < c.e && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    long n = 0;
+    for (; q < c.e && IsDigit(*q); ++q)
+        if (n <= INT_MAX) n = n * 10 + (*q - '0');
+    while (q < c.e && !IsBlank(*q) && !(toSlash && *q == '/')) ++q;
+    c.p = q;
+    if (negative) n = -n;
+    if (relative) return n >= 1 && static_cast<unsigned long>(n) <= count ? static_cast<long>(count) - n : kBadIndex;
     if (n == 0 && zeroOk) return kDefaultValue;
-    return n >= 1 && static_cast<size_t>(n) <= count ? n - 1 : kBadIndex;
+    return n >= 1 && static_cast<unsigned long>(n) <= count ? n - 1 : kBadIndex;
 }
 
 struct Corner {
@@ -150,8 +177,9 @@ private:
 
 template <class T>
 void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
+    Cursor c(rest);
     double v[3];
-    for (double& x : v) x = ReadReal(NextField(rest));
+    for (double& x : v) x = NextReal(c);
     if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{v[0], v[1]});
     else out.push_back(Point3{v[0], v[1], v[2]});
 }
@@ -204,17 +232,19 @@ void ObjParser::Line(std::string_view raw) {
 // leaves the whole face out.
 bool ObjParser::ReadCorners(std::string_view rest) {
     corners_.clear();
-    for (std::string_view field = NextField(rest); !field.empty(); field = NextField(rest)) {
-        const size_t s1 = field.find('/');
-        const size_t s2 = s1 == std::string_view::npos ? s1 : field.find('/', s1 + 1);
-        Corner c;
-        c.position = Place(field.substr(0, s1), positions_.size(), false);
-        c.uv = s1 == std::string_view::npos
-                   ? kDefaultValue
-                   : Place(field.substr(s1 + 1, s2 == std::string_view::npos ? s2 : s2 - s1 - 1), uvs_.size() - 1, true);
-        c.normal = s2 == std::string_view::npos ? kDefaultValue : Place(field.substr(s2 + 1), normals_.size(), false);
-        if (c.position == kBadIndex || c.uv == kBadIndex || c.normal == kBadIndex) return false;
-        corners_.push_back(c);
+    Cursor c(rest);
+    for (c.SkipBlanks(); c.p < c.e; c.SkipBlanks()) {
+        Corner k{IndexField(c, positions_.size(), false, true), kDefaultValue, kDefaultValue};
+        if (c.p < c.e && *c.p == '/') {
+            ++c.p;
+            k.uv = IndexField(c, uvs_.size() - 1, true, true);
+            if (c.p < c.e && *c.p == '/') {
+                ++c.p;
+                k.normal = IndexField(c, normals_.size(), false, false);
+            }
+        }
+        if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex) return false;
+        corners_.push_back(k);
     }
     if (corners_.size() < 3) return false;
     // The first triangle's normals come from its corners only when its last
@@ -312,6 +342,15 @@ bool FeedBlock(std::string_view block, ObjParser& parser) {
     if (!IsValidUtf8(block)) return false;
     const char* b = block.data();
     const char* const e = b + block.size();
+    if (std::memchr(b, '\r', block.size()) == nullptr) {
+        while (b < e) {
+            const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
+            if (nl == nullptr) nl = e;
+            parser.Line(std::string_view(b, static_cast<size_t>(nl - b)));
+            b = nl < e ? nl + 1 : e;
+        }
+        return true;
+    }
     while (b < e) {
         const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
         if (nl == nullptr) nl = e;

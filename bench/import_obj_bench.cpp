@@ -1,0 +1,219 @@
+// import_obj: writes a grid OBJ of about a million triangles with positions,
+// texture coordinates and normals (about 100 MB) and prints the median time of
+// File > Insert's reader building the full document, beside tinyobjloader and
+// assimp loading the same file in the same run, and the reader's peak memory
+// against the size of the document it built.
+// Usage: import_obj [--grid N] [--runs N] [--keep PATH]
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <tiny_obj_loader.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/c_number.h"
+#include "formats/obj_file.h"
+
+namespace {
+
+// A wavy n x n grid: (n + 1)^2 corners, 2 n^2 triangles, every corner its own
+// texture coordinate and normal.
+void WriteGrid(const std::string& path, int n) {
+    std::string out;
+    out.reserve(static_cast<size_t>(n + 1) * (n + 1) * 90 + static_cast<size_t>(n) * n * 130);
+    const auto row = [&out](const char* tag, std::initializer_list<double> values) {
+        out += tag;
+        for (double v : values) {
+            out += ' ';
+            AppendFixed6(out, v);
+        }
+        out += '\n';
+    };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) row("v", {i * 0.01, j * 0.01, 0.05 * std::sin(i * 0.1) * std::cos(j * 0.1)});
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) row("vt", {double(i) / n, double(j) / n});
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double a = -0.5 * std::cos(i * 0.1) * std::cos(j * 0.1), b = 0.5 * std::sin(i * 0.1) * std::sin(j * 0.1);
+            const double len = std::sqrt(a * a + b * b + 1);
+            row("vn", {a / len, b / len, 1 / len});
+        }
+    const auto corner = [&out](long k) {
+        out += ' ';
+        for (int r = 0; r < 3; ++r) {
+            if (r) out += '/';
+            AppendInt(out, k);
+        }
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const long a = static_cast<long>(j) * (n + 1) + i + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            out += 'f', corner(a), corner(b), corner(d), out += '\n';
+            out += 'f', corner(a), corner(d), corner(c), out += '\n';
+        }
+    std::ofstream(path, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds of one load in a fresh child process, whose heap has never held
+// anything of this size: every page the load writes is a new one.
+double ColdTime(const std::function<size_t()>& load) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const auto t0 = std::chrono::steady_clock::now();
+        load();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        _exit(write(fds[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+    }
+    close(fds[1]);
+    double ms = -1;
+    if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return ms;
+}
+
+// Median milliseconds of runs calls after one that warms the heap up; load
+// returns the triangle count read.
+double Time(int runs, const std::function<size_t()>& load, size_t& triangles) {
+    load();
+    std::vector<double> ms;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        triangles = load();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return Median(ms);
+}
+
+size_t OurImport(const std::string& path) {
+    CadGroupArray groups;
+    TexturePaths textures;
+    ObjFile obj;
+    obj.Import(path, groups, textures);
+    return static_cast<size_t>(obj.Counts().triangles);
+}
+
+size_t TinyObj(const std::string& path) {
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str())) return 0;
+    size_t n = 0;
+    for (const auto& s : shapes) n += s.mesh.num_face_vertices.size();
+    return n;
+}
+
+size_t AssimpLoad(const std::string& path) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (scene == nullptr) return 0;
+    size_t n = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) n += scene->mMeshes[m]->mNumFaces;
+    return n;
+}
+
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// In a fresh child: the heap the built document holds (records, arrays, groups)
+// and how far the resident size rose above where it started while reading.
+void MeasureMemory(const std::string& path) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return;
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak at the present size
+    const long rssBefore = StatusKb("VmRSS:");
+    const size_t heapBefore = HeapInUse();
+    CadGroupArray groups;
+    TexturePaths textures;
+    ObjFile().Import(path, groups, textures);
+    const double document = static_cast<double>(HeapInUse() - heapBefore) / (1 << 20);
+    const double peak = static_cast<double>(StatusKb("VmHWM:") - rssBefore) / 1024;
+    std::printf("memory: document %.1f MB, peak rise while reading %.1f MB (%.2fx; target at most 1.5x)\n", document,
+                peak, peak / document);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int grid = 708, runs = 5;
+    std::string keep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--grid")) grid = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--keep")) keep = argv[i + 1];
+    }
+    char tmpl[] = "/tmp/kv-import-obj-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    if (fd < 0) return 1;
+    close(fd);
+    const std::string path = keep.empty() ? tmpl : keep;
+    WriteGrid(path, grid);
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    std::printf("grid OBJ: %d x %d, %.1f MB, %ld triangles\n", grid, grid, double(probe.tellg()) / (1 << 20),
+                2L * grid * grid);
+
+    MeasureMemory(path);
+    const std::function<size_t()> loads[3] = {[&] { return OurImport(path); }, [&] { return TinyObj(path); },
+                                              [&] { return AssimpLoad(path); }};
+    double cold[3];
+    for (int k = 0; k < 3; ++k) cold[k] = ColdTime(loads[k]);
+    // From here on freed memory stays with the heap for every loader alike, so
+    // the repeated runs measure the work of reading and building rather than
+    // the cost of the system handing out new pages.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    size_t counts[3] = {0, 0, 0};
+    double warm[3];
+    for (int k = 0; k < 3; ++k) warm[k] = Time(k == 2 ? std::max(1, runs / 2) : runs, loads[k], counts[k]);
+    const char* names[3] = {"Insert reader (full document)", "tinyobjloader", "assimp"};
+    const char* targets[3] = {"", "target at least 2.5x", "target at least 5x"};
+    std::printf("%-30s %12s %12s %10s\n", "", "warm heap ms", "cold ms", "triangles");
+    for (int k = 0; k < 3; ++k) {
+        std::printf("%-30s %12.1f %12.1f %10zu", names[k], warm[k], cold[k], counts[k]);
+        if (k > 0) std::printf("  warm %.2fx, cold %.2fx ours (%s)", warm[k] / warm[0], cold[k] / cold[0], targets[k]);
+        std::printf("\n");
+    }
+    if (keep.empty()) std::remove(path.c_str());
+    return 0;
+}
