@@ -22,6 +22,7 @@
 
 #include "formats/dxf_file.h"
 #include "formats/native_format.h"
+#include "formats/obj_file.h"
 #include "model/host.h"
 
 namespace {
@@ -70,6 +71,20 @@ ProbeRead ReadDxf(const std::string& path, ProbeDoc& doc) {
     return ProbeRead();
 }
 
+// The status lines go to the history; the probe shows the first one that is not
+// the closing count, or that count when faces were left out.
+ProbeRead ReadObj(const std::string& path, ProbeDoc& doc) {
+    ProbeRead read;
+    ObjFile obj;
+    obj.SetOwner([&read](const std::string& line) {
+        if (read.message.empty() && line.find(" triangles loaded") == std::string::npos) read.message = line;
+    });
+    obj.Import(path, doc.groups, doc.textures);
+    if (read.message.empty() && obj.Counts().skippedFaces > 0)
+        read.message = std::to_string(obj.Counts().skippedFaces) + " faces skipped";
+    return read;
+}
+
 struct Format {
     const char* name;
     ProbeRead (*read)(const std::string& path, ProbeDoc& doc);
@@ -79,6 +94,7 @@ struct Format {
 const Format kFormats[] = {
     {"kvr", ReadKvr},
     {"dxf", ReadDxf},
+    {"obj", ReadObj},
 };
 
 // Keeps the first message box a reader would show.

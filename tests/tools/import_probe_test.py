@@ -60,6 +60,25 @@ with tempfile.TemporaryDirectory() as tmp:
         check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7] == "-", f"cut: {rows[1]}")
         check(rows[2][7] == "Open failed" and rows[2][4] == "1", f"missing: {rows[2]}")
 
+# OBJ: the hand-made scene reads whole with its two maps and says nothing; a
+# face naming no position is skipped and said; bytes that are not text end in
+# the reader's box.
+code, rows = run("obj", os.path.join(data, "obj", "scene", "model.obj"))
+check(code == 0 and len(rows) == 1 and rows[0][1:6] == ["9", "0", "0", "3", "2"] and rows[0][7] == "-",
+      f"the OBJ scene: {rows}")
+with tempfile.TemporaryDirectory() as tmp:
+    bad = os.path.join(tmp, "bad.obj")
+    with open(bad, "w") as f:
+        f.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n")
+    junk = os.path.join(tmp, "junk.obj")
+    with open(junk, "wb") as f:
+        f.write(b"v 0 0 0\n\xff\xfe\xfd")
+    code, rows = run("obj", bad, junk)
+    check(code == 0 and len(rows) == 2, f"two OBJ rows: {rows}")
+    if len(rows) == 2:
+        check(rows[0][1] == "1" and rows[0][7] == "1 faces skipped", f"a skipped face is said: {rows[0]}")
+        check(rows[1][1] == "0" and rows[1][7].startswith("Open failed"), f"not text: {rows[1]}")
+
 code, _ = run("nosuchformat", "x")
 check(code == 2, "an unknown format is a usage error")
 
