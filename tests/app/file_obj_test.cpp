@@ -1,0 +1,129 @@
+// File > Insert > OBJ and File > Export > OBJ through the real main window:
+// placed copies, the texture list and every viewport's reload, the status
+// lines, Cancel, an unreadable file, and the export's name and file.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <wx/filedlg.h>
+
+#include "mainwin/app_host.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+#include "support/view_support.h"
+#include "view/gl_app.h"
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+namespace {
+
+void InsertObj(kvtest::Driver& d, const wxString& path) {
+    Script().paths.push_back(path);
+    d.Frame().OnInsertObj(*d.Frame().nullEvent);
+}
+
+// A square of two triangles in the material "brick", whose map is in a subfolder.
+wxString WriteSquare(const TempDir& dir) {
+    kvtest::WriteBytes(dir.File("lib.mtl"), "newmtl brick\nmap_Kd maps/brick.png\n");
+    kvtest::WriteBytes(dir.File("square.obj"), "mtllib lib.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                                               "usemtl brick\nf 1 2 3 4\n");
+    return dir.File("square.obj");
+}
+
+TEST(InsertObj, TwoPlacementsOfATexturedSquareReloadEveryViewport) {
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    f.OnNewViewport(*f.nullEvent);
+    for (GLApp* frame : f.viewports) kvtest::RenderNow(frame->m_canvas);
+    f.commands->m_textureNames.Add("/elsewhere/old.png");
+    f.groups.FindOrCreate(300);
+    d.ClearHistory();
+
+    InsertObj(d, WriteSquare(dir));
+    EXPECT_EQ(Script().fileDialogs.back().wildcard, "OBJ model(*.obj)|*.obj");
+    EXPECT_EQ(Script().fileDialogs.back().style, wxFD_OPEN);
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 2u);
+    EXPECT_EQ(f.commands->m_textureNames[1], dir.File("maps/brick.png"));
+    EXPECT_EQ(CountLines(d, "2 triangles loaded"), 1u);
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    int checked = 0;
+    for (GLApp* frame : f.viewports) {
+        GLAppArea* c = frame->m_canvas;
+        if (!c->MakeCurrent()) continue;
+        ++checked;
+        EXPECT_TRUE(glIsTexture(c->m_textureIds[2]));
+    }
+    EXPECT_EQ(checked, 2);
+
+    d.Point(0, 0, 0);
+    d.Point(5, 0, 0);
+    d.Word("");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    ASSERT_EQ(f.groups.GetCount(), 3u);
+    for (size_t g = 1; g < 3; ++g) {
+        const CadGroup& copy = f.groups[g];
+        EXPECT_EQ(copy.id, static_cast<int>(300 + g));
+        ASSERT_EQ(copy.triangles.GetCount(), 2u);
+        EXPECT_EQ(copy.triangles[1].vertex2.x, g == 1 ? 0 : 5);
+        EXPECT_EQ(copy.triangles[1].vertex2.y, 1);
+        EXPECT_EQ(copy.triangles[0].textureIndex, 2);
+    }
+}
+
+// Cancel and an unreadable file still start the placing, with what the
+// previews already hold; the unreadable file says so in a box first.
+TEST(InsertObj, CancelAndUnreadableFilesStillStartTheMoveImport) {
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.AppendImportGroup();  // an earlier import still waiting
+    Script().paths.push_back(wxString());
+    f.OnInsertObj(*f.nullEvent);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    EXPECT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_TRUE(Script().shown.empty());
+    d.Esc();
+
+    kvtest::WriteBytes(dir.File("bad.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\xC3\x28\n");
+    Script().messageAnswers.push_back(wxOK);
+    AppModelHost host;  // the program's own: boxes go through the modal seam
+    SetModelHost(&host);
+    InsertObj(d, dir.File("bad.obj"));
+    SetModelHost(nullptr);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Open failed " + dir.File("bad.obj"));
+    EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+    EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 2u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+}
+
+TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertObj(d, WriteSquare(dir));
+    d.Point(1, 0, 0);
+    d.Word("");
+    f.originOffset = {10, 0, 0};
+    f.fileName.Assign(dir.File("doc.kvr"));
+    const wxString title = f.GetTitle();
+    Script().paths.push_back(dir.File("out"));
+    f.OnExportObj(*f.nullEvent);
+    EXPECT_EQ(Script().fileDialogs.back().style, wxFD_SAVE);
+    const std::string written = kvtest::ReadBytes(dir.File("out.obj"));
+    EXPECT_EQ(written.rfind("\n\r\nv 11.000000 0.000000 0.000000\r\n", 0), 0u) << written;
+    EXPECT_NE(written.find("f 1/1/1 2/2/2 3/3/3\r\nf 1/1/1 3/1/1 4/1/1\r\n"), std::string::npos) << written;
+    EXPECT_EQ(f.fileName.GetFullPath(), dir.File("doc.kvr"));
+    EXPECT_EQ(f.GetTitle(), title);
+    Script().paths.push_back(wxString());
+    f.OnExportObj(*f.nullEvent);  // Cancel writes nothing
+    EXPECT_TRUE(Script().shown.empty());
+}
+
+}  // namespace
