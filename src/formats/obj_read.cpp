@@ -37,10 +37,13 @@ std::string_view Trim(std::string_view s) {
 
 // When the trimmed line is the keyword followed by a blank, rest gets what
 // follows, trimmed.
-bool Keyword(std::string_view line, std::string_view word, std::string_view& rest) {
-    if (line.size() <= word.size() || line.compare(0, word.size(), word) != 0 || !IsBlank(line[word.size()]))
-        return false;
-    rest = Trim(line.substr(word.size()));
+template <size_t N>
+bool Keyword(std::string_view line, const char (&word)[N], std::string_view& rest) {
+    constexpr size_t n = N - 1;
+    if (line.size() <= n || !IsBlank(line[n])) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (line[i] != word[i]) return false;
+    rest = Trim(line.substr(n));
     return true;
 }
 
@@ -109,6 +112,17 @@ enum : long { kBadIndex = -2, kDefaultValue = -1 };
 // to the next "/" when toSlash, is passed over. Values past the int range fit no list.
 inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, bool zeroOk, bool toSlash) {
     const char* q = c.p;
+    // The usual field: digits up to a "/", a blank or the end.
+    if (q < c.e && IsDigit(*q)) {
+        unsigned long n = static_cast<unsigned>(*q++ - '0');
+        while (q < c.e && IsDigit(*q) && n <= INT_MAX) n = n * 10 + static_cast<unsigned>(*q++ - '0');
+        if (q == c.e || IsBlank(*q) || (toSlash && *q == '/')) {
+            c.p = q;
+            if (n == 0) return zeroOk ? kDefaultValue : kBadIndex;
+            return n <= count ? static_cast<long>(n) - 1 : kBadIndex;
+        }
+        q = c.p;
+    }
     const bool relative = q < c.e && *q == '-';
     q += relative;
     bool negative = false;

@@ -102,12 +102,12 @@ bool DecodeModelText(std::string_view bytes, std::string& utf8) {
 bool IsValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
-        // Runs of ASCII, the bulk of any model file, are checked eight bytes at a time.
-        if (i + 8 <= s.size()) {
-            uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
+        // Runs of ASCII, the bulk of any model file, are checked 32 bytes at a time.
+        if (i + 32 <= s.size()) {
+            uint64_t word[4];
+            std::memcpy(word, s.data() + i, 32);
+            if (((word[0] | word[1] | word[2] | word[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
                 continue;
             }
         }

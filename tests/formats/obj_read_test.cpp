@@ -171,6 +171,10 @@ TEST(ObjRead, NormalsOfFansAndMixedCorners) {
     // any order of kinds.
     Imported mixed("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0.5 0.25\nf -1/1/1 2/-1/-1 1/1/1\n");
     ASSERT_EQ(mixed.Triangles(), 1u);
+    // What follows an index's digits within its field is passed over, the third
+    // field running to the end of the corner.
+    Imported junk("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0 0\nf 1x//1 2/1/1/5 3/+1/1z\n");
+    EXPECT_EQ(junk.Triangles(), 1u);
     ExpectPoint(mixed.Tri(0, 0).vertex0, 0, 1, 0);
     ExpectUv(mixed.Tri(0, 0).uv1, 0.5, 0.25);
     ExpectPoint(mixed.Tri(0, 0).normal2, 0, 1, 0);
