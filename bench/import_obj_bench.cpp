@@ -1,5 +1,6 @@
 // import_obj: writes a grid OBJ of about a million triangles with positions,
-// texture coordinates and normals (about 100 MB) and prints the median time of
+// texture coordinates and normals (about 100 MB) and prints the median
+// processor time of
 // File > Insert's reader building the full document, beside tinyobjloader and
 // assimp loading the same file in the same run, and the reader's peak memory
 // against the size of the document it built.
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,12 +68,21 @@ void WriteGrid(const std::string& path, int n) {
     std::ofstream(path, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
+// Processor time of this process (user and system) in milliseconds: the loads
+// are single-threaded, and on a shared machine the processor time is what a
+// load costs, where the wall clock also counts the waits for a free core.
+double CpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// Milliseconds of one load in a fresh child process, whose heap has never held
+// Processor milliseconds of one load in a fresh child process, whose heap has never held
 // anything of this size: every page the load writes is a new one.
 double ColdTime(const std::function<size_t()>& load) {
     int fds[2];
@@ -81,9 +91,9 @@ double ColdTime(const std::function<size_t()>& load) {
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMs();
         load();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms = CpuMs() - t0;
         _exit(write(fds[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
     }
     close(fds[1]);
@@ -95,15 +105,15 @@ double ColdTime(const std::function<size_t()>& load) {
     return ms;
 }
 
-// Median milliseconds of runs calls after one that warms the heap up; load
+// Median processor milliseconds of runs calls after one that warms the heap up; load
 // returns the triangle count read.
 double Time(int runs, const std::function<size_t()>& load, size_t& triangles) {
     load();
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMs();
         triangles = load();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(CpuMs() - t0);
     }
     return Median(ms);
 }
@@ -208,7 +218,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 3; ++k) warm[k] = Time(k == 2 ? std::max(1, runs / 2) : runs, loads[k], counts[k]);
     const char* names[3] = {"Insert reader (full document)", "tinyobjloader", "assimp"};
     const char* targets[3] = {"", "target at least 2.5x", "target at least 5x"};
-    std::printf("%-30s %12s %12s %10s\n", "", "warm heap ms", "cold ms", "triangles");
+    std::printf("%-30s %12s %12s %10s\n", "", "warm cpu ms", "cold cpu ms", "triangles");
     for (int k = 0; k < 3; ++k) {
         std::printf("%-30s %12.1f %12.1f %10zu", names[k], warm[k], cold[k], counts[k]);
         if (k > 0) std::printf("  warm %.2fx, cold %.2fx ours (%s)", warm[k] / warm[0], cold[k] / cold[0], targets[k]);

@@ -154,6 +154,15 @@ public:
         uvs_.push_back(Uv{});
     }
 
+    // Room for the values a file of this many bytes is likely to hold, so the
+    // lists do not copy themselves while they grow; capped, and only address
+    // space until values arrive.
+    void ExpectBytes(uint64_t bytes) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes / 64, size_t{1} << 22));
+        positions_.reserve(n);
+        uvs_.reserve(n);
+        normals_.reserve(n);
+    }
     void Line(std::string_view raw);
     // Ends the last run and queues the closing status line.
     void Finish();
@@ -446,6 +455,7 @@ bool FeedFile(const std::string& path, ObjParser& parser) {
     Fd fd(path);
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    parser.ExpectBytes(static_cast<uint64_t>(st.st_size));
     constexpr size_t kBlock = size_t{1} << 20;
     std::vector<char> buffer(kBlock);
     size_t held = 0;
@@ -525,7 +535,10 @@ int ObjFile::Import(const std::string& path, CadGroupArray& groups, TexturePaths
 }
 
 bool ObjFile::ImportBytes(std::string_view bytes, CadGroupArray& groups, TexturePaths& textures) {
-    return RunImport(*this, groups, textures, counts_, [&](ObjParser& p) { return FeedBytes(bytes, p); });
+    return RunImport(*this, groups, textures, counts_, [&](ObjParser& p) {
+        p.ExpectBytes(bytes.size());
+        return FeedBytes(bytes, p);
+    });
 }
 
 std::string JoinInFolder(const std::string& folder, std::string_view name) {
