@@ -105,7 +105,8 @@ TEST(ObjRead, FixtureSceneGivesItsGroupsTexturesAndCorners) {
     ExpectUv(r.Tri(2, 2).uv1, 0, 1);
     ExpectUv(r.Tri(2, 2).uv2, 0, 0);
     ExpectPoint(r.Tri(2, 1).normal2, 0, 0, 1);
-    // The quad's second triangle is (1, 3, 4).
+    // The quad's second triangle is (1, 3, 4); its last corner was written
+    // with double spaces.
     ExpectPoint(r.Tri(3, 1).vertex1, 1, 1, 0);
     ExpectPoint(r.Tri(3, 1).vertex2, 0, 1, 0);
     for (size_t g = 1; g < 4; ++g) ExpectPoint(r.groups[g].basePoint, 0, 0, 0);
