@@ -27,3 +27,22 @@ inline void SwapCorners(CadTriangle& t, int i, int j) {
     PutCorner(t, i, GetCorner(t, j));
     PutCorner(t, j, a);
 }
+
+// A triangle turned over: corners 1 and 2 exchange everything, and every normal
+// is negated, so the triangle faces the other way.
+inline void FlipTriangle(CadTriangle& t) {
+    SwapCorners(t, 1, 2);
+    for (int k = 0; k < 3; ++k) {
+        Point3& n = t.Normal(k);
+        n = {-n.x, -n.y, -n.z};
+    }
+}
+
+// The corners move one place down (0 takes 1, 1 takes 2, 2 takes 0); winding
+// and facing stay.
+inline void SwitchTriangle(CadTriangle& t) {
+    const Corner first = GetCorner(t, 0);
+    PutCorner(t, 0, GetCorner(t, 1));
+    PutCorner(t, 1, GetCorner(t, 2));
+    PutCorner(t, 2, first);
+}

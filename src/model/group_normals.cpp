@@ -48,17 +48,19 @@ bool NormaliseNormalSum(const Point3& sum, Point3& out) {
     return true;
 }
 
-// Sums are built corner by corner in triangle order, the order in which the
+// Sums are built corner by corner in list order, the order in which the
 // direct procedure adds them, so both give the same bits. A corner with a NaN
-// coordinate matches no position, its own included, and keeps its normal.
-void CadGroup::MeanNormals() {
-    const size_t corners = triangles.GetCount() * 3;
+// coordinate matches no position, its own included, and keeps its normal. Every
+// sum is taken before any normal is written, so a triangle listed twice counts
+// twice and still ends with one value per corner.
+void MeanNormalsOf(const std::vector<CadTriangle*>& list) {
+    const size_t corners = list.size() * 3;
     std::unordered_map<PositionKey, int32_t, PositionHash> classOf;
     classOf.reserve(corners);
     std::vector<int32_t> cornerClass(corners, -1);
     std::vector<Point3> sums;
     for (size_t c = 0; c < corners; ++c) {
-        const CadTriangle& t = triangles[c / 3];
+        const CadTriangle& t = *list[c / 3];
         const Point3& p = t.Vertex(static_cast<int>(c % 3));
         if (HasNan(p)) continue;
         const PositionKey key{p.x + 0.0, p.y + 0.0, p.z + 0.0};
@@ -72,8 +74,14 @@ void CadGroup::MeanNormals() {
     for (size_t c = 0; c < corners; ++c) {
         const int32_t cls = cornerClass[c];
         if (cls >= 0 && usable[static_cast<size_t>(cls)])
-            triangles[c / 3].Normal(static_cast<int>(c % 3)) = sums[static_cast<size_t>(cls)];
+            list[c / 3]->Normal(static_cast<int>(c % 3)) = sums[static_cast<size_t>(cls)];
     }
+}
+
+void CadGroup::MeanNormals() {
+    std::vector<CadTriangle*> list(triangles.GetCount());
+    for (size_t i = 0; i < list.size(); ++i) list[i] = &triangles[i];
+    MeanNormalsOf(list);
 }
 
 namespace {

@@ -1,12 +1,19 @@
-// Smoothing of group normals: the normalisation both forms of MeanNormals share,
-// and the corner-by-corner form kept as the reference the fast form must match.
+// Smoothing of normals (of a group, or of any list of triangles): the normalisation
+// both forms of MeanNormals share, and the corner-by-corner form kept as the reference.
 #pragma once
+
+#include <vector>
 
 #include "model/group.h"
 
 // out := sum / |sum|. Returns false and leaves out untouched when the length is
 // 0 or not finite (normals that cancel out, or overflow), so no NaN is stored.
 bool NormaliseNormalSum(const Point3& sum, Point3& out);
+
+// Mean normals over any list of triangles (CadGroup::MeanNormals lists its own):
+// every listed corner gets the normalised sum of the normals of all listed
+// corners at exactly its position; where they cancel out it keeps its own.
+void MeanNormalsOf(const std::vector<CadTriangle*>& list);
 
 // The direct procedure: for each triangle, compare each corner with every
 // still-unassigned corner of the group. Quadratic; for tests and benchmarks.

@@ -158,20 +158,10 @@ void CadGroup::Scale(const Point3& base, double factor, int mask) {
 
 void CadGroup::Flip() {
     for (size_t i = 0; i < lines.GetCount(); ++i) lines[i].SwapEnds();
-    for (size_t i = 0; i < triangles.GetCount(); ++i) {
-        CadTriangle& t = triangles[i];
-        SwapCorners(t, 1, 2);
-        for (int k = 0; k < 3; ++k) t.Normal(k) = Negated(t.Normal(k));
-    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i) FlipTriangle(triangles[i]);
 }
 
 void CadGroup::Switch() {
     for (size_t i = 0; i < lines.GetCount(); ++i) lines[i].SwapEnds();
-    for (size_t i = 0; i < triangles.GetCount(); ++i) {
-        CadTriangle& t = triangles[i];
-        const Corner first = GetCorner(t, 0);
-        PutCorner(t, 0, GetCorner(t, 1));
-        PutCorner(t, 1, GetCorner(t, 2));
-        PutCorner(t, 2, first);
-    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i) SwitchTriangle(triangles[i]);
 }

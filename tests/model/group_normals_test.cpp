@@ -108,6 +108,28 @@ TEST(GroupMeanNormals, FastMatchesPairwiseBitForBit) {
     }
 }
 
+// A list of triangles (as a selection gives them) is smoothed like a group
+// holding copies of them in list order: a triangle listed twice counts twice.
+TEST(MeanNormalsOfList, MatchesAGroupOfTheListedCopies) {
+    CadGroup owner;
+    owner.AddTriangle(Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+    owner.AddTriangle(Tri({0, 0, 0}, {0, -1, 0}, {0, 0, 7}, {0, 1, 0}));
+    owner.AddTriangle(Tri({0, 0, 0}, {2, 2, 2}, {3, 3, 3}, {1, 0, 0}));  // not listed
+    CadGroup copies;
+    for (size_t i : {0, 1, 0}) copies.AddTriangle(owner.triangles[i]);
+    MeanNormalsPairwise(copies);
+    MeanNormalsOf({&owner.triangles[0], &owner.triangles[1], &owner.triangles[0]});
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(SameBits(owner.triangles[0].Normal(k), copies.triangles[0].Normal(k))) << k;
+        EXPECT_TRUE(SameBits(owner.triangles[1].Normal(k), copies.triangles[1].Normal(k))) << k;
+        EXPECT_TRUE(SameBits(owner.triangles[2].Normal(k), {1, 0, 0})) << k;
+    }
+    const double s = 1 / std::sqrt(5.0);
+    EXPECT_NEAR(owner.triangles[0].normal0.y, s, 1e-15);
+    EXPECT_NEAR(owner.triangles[0].normal0.z, 2 * s, 1e-15);
+    MeanNormalsOf({});  // nothing listed, nothing to do
+}
+
 TEST(GroupMeanNormals, LeavesLinesAndTextsAlone) {
     CadGroup g;
     CadLine l;
