@@ -303,7 +303,6 @@ private:
     void CopyDisplayFlagsToGroups();
 
     // Selection, snap, undo and view navigation helpers.
-    void RemoveFoundEntries(int a, int b, int c, int d);
     void AddToSelection(int kind, int index);
     void AcceptGroupId(double typed);
     int AskGroupNameRow();

@@ -8,67 +8,56 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <iterator>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
-// The entry of one kind with the largest index, and where it sits in the selection.
-struct Highest {
-    int index = -1;
-    int position = -1;
-};
+// The indices of one kind that the selection names and the array holds, highest
+// first and each once: removing them in this order keeps the rest valid, and an
+// entity named twice is still deleted once.
+std::vector<size_t> NamedIndices(const SelItemArray& selection, int kind, size_t count) {
+    std::vector<size_t> found;
+    for (size_t pos = 0; pos < selection.GetCount(); ++pos) {
+        const SelItem& item = selection[pos];
+        if (item.kind == kind && item.index >= 0 && static_cast<size_t>(item.index) < count)
+            found.push_back(static_cast<size_t>(item.index));
+    }
+    std::sort(found.begin(), found.end(), std::greater<size_t>());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
 
 template <class Array>
-void RemoveRecord(Array& array, int index) {
-    if (index >= 0) array.RemoveAt(static_cast<size_t>(index));
+void RemoveHighestFirst(Array& array, const std::vector<size_t>& indices) {
+    for (size_t index : indices) array.RemoveAt(index);
+}
+
+// Every link naming one of the groups about to go, so that no link is left
+// for a group that is gone (nor for a later group that takes the free id).
+void DropNameLinks(const CadGroupArray& groups, const std::vector<size_t>& doomed, GroupNameLinkArray& links) {
+    std::unordered_set<int32_t> ids;
+    for (size_t index : doomed) ids.insert(groups[index].id);
+    for (size_t i = links.GetCount(); i-- > 0;)
+        if (ids.count(links[i].groupId) != 0) links.RemoveAt(i);
 }
 
 }  // namespace
 
-// Deletes in passes, each taking the highest selected index of every kind, so
-// the indices of the entries still waiting stay valid.
+// Entries past the end of their array (left over from an earlier document) or
+// of no kind delete nothing; the selection is empty afterwards.
 void cmds::DeleteSelection() {
     if (m_selection == nullptr || m_selection->IsEmpty()) return;
-    while (!m_selection->IsEmpty()) {
-        Highest found[kSelGroup + 1];
-        for (size_t pos = 0; pos < m_selection->GetCount(); ++pos) {
-            const SelItem& item = (*m_selection)[pos];
-            if (item.kind < kSelLine || item.kind > kSelGroup) continue;
-            Highest& h = found[item.kind];
-            if (item.index > h.index) h = {item.index, static_cast<int>(pos)};
-        }
-        const int group = found[kSelGroup].index;
-        if (group >= 0 && static_cast<size_t>(group) < DSGr->GetCount()) {
-            const int id = (*DSGr)[static_cast<size_t>(group)].id;
-            for (size_t i = 0; i < AGrx->GetCount(); ++i) {
-                if ((*AGrx)[i].groupId == id) {
-                    AGrx->RemoveAt(i);
-                    break;
-                }
-            }
-        }
-        RemoveRecord(*m_lines, found[kSelLine].index);
-        RemoveRecord(*m_triangles, found[kSelTriangle].index);
-        RemoveRecord(*m_texts, found[kSelText].index);
-        RemoveRecord(DSGr->AGroup, group);
-        RemoveFoundEntries(found[kSelLine].position, found[kSelTriangle].position,
-                           found[kSelText].position, found[kSelGroup].position);
-    }
-    ClearSelection();
-}
-
-// Removes up to four selection entries, the highest position first; -1 skips.
-// Entries of an unknown kind are dropped too, so the passes always end.
-void cmds::RemoveFoundEntries(int a, int b, int c, int d) {
-    int positions[] = {a, b, c, d};
-    std::sort(std::begin(positions), std::end(positions), std::greater<int>());
-    bool removed = false;
-    for (int pos : positions) {
-        if (pos < 0) continue;
-        m_selection->RemoveAt(static_cast<size_t>(pos));
-        removed = true;
-    }
-    if (!removed) m_selection->Empty();
+    const std::vector<size_t> lines = NamedIndices(*m_selection, kSelLine, m_lines->GetCount());
+    const std::vector<size_t> triangles = NamedIndices(*m_selection, kSelTriangle, m_triangles->GetCount());
+    const std::vector<size_t> texts = NamedIndices(*m_selection, kSelText, m_texts->GetCount());
+    const std::vector<size_t> groups = NamedIndices(*m_selection, kSelGroup, DSGr->GetCount());
+    if (!groups.empty()) DropNameLinks(*DSGr, groups, *AGrx);
+    RemoveHighestFirst(*m_lines, lines);
+    RemoveHighestFirst(*m_triangles, triangles);
+    RemoveHighestFirst(*m_texts, texts);
+    RemoveHighestFirst(DSGr->AGroup, groups);
+    m_selection->Empty();
 }
 
 void cmds::CmdSnapLine() {

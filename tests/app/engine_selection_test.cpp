@@ -35,7 +35,9 @@ void Link(CadForm& f, int groupId, int nameIndex) {
 
 // ---- delete selection ----
 
-TEST(DeleteSelection, RemovesHighestIndicesFirstAndTheGroupsFirstNameLink) {
+// Every link of a deleted group goes: a link left behind would name a later
+// group that takes the freed id.
+TEST(DeleteSelection, RemovesHighestIndicesFirstAndEveryNameLinkOfTheGroup) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     for (int i = 0; i < 7; ++i) AddLine(f, i);
@@ -53,9 +55,8 @@ TEST(DeleteSelection, RemovesHighestIndicesFirstAndTheGroupsFirstNameLink) {
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(f.lines[i].p0.x, kept[i]);
     ASSERT_EQ(f.groups.GetCount(), 1u);
     EXPECT_EQ(f.groups[0].id, 301);
-    ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 1u);
     EXPECT_EQ(f.groupNameLinks[0].groupId, 301);
-    EXPECT_EQ(f.groupNameLinks[1].nameIndex, 3);  // the second link of 300 stays
     EXPECT_TRUE(f.selection.IsEmpty());
 }
 
