@@ -101,24 +101,24 @@ const CommandRow kCommandRows[] = {
     {10, &cmds::CmdGripMirror, true},
     {11, &cmds::CmdGripStretch, true},
     {12, &cmds::CmdGripRotate, true},
-    {13, nullptr, true},  // CmdErase
+    {13, &cmds::CmdErase, true},
     {14, nullptr, true},  // CmdProperties
     {15, &cmds::CmdRotate3d, true},
     {16, nullptr, true},  // CmdExtrude
     {17, nullptr, true},  // CmdArray
-    {18, nullptr, true},  // CmdMeanNormals
+    {18, &cmds::CmdMeanNormals, true},
     {19, nullptr, true},  // CmdSlice
     {20, &cmds::CmdBox, true},
     {21, &cmds::CmdDistance, false},
-    {22, nullptr, true},  // CmdSwitch
-    {23, nullptr, true},  // CmdTriNormals
+    {22, &cmds::CmdSwitch, true},
+    {23, &cmds::CmdTriNormals, true},
     {24, &cmds::CmdSnap, false},
     {25, nullptr, true},  // CmdRevolve
     {26, &cmds::CmdPolygon, true},
     {27, nullptr, true},  // CmdGripPointColor
     {28, nullptr, true},  // CmdGripPointTexture
     {29, nullptr, true},  // CmdGripPointNormal
-    {30, nullptr, true},  // CmdFlip
+    {30, &cmds::CmdFlip, true},
     {31, nullptr, true},  // CmdTexProject
     {32, nullptr, true},  // CmdTexSpherify
     {33, &cmds::CmdUndo, false},
@@ -127,9 +127,9 @@ const CommandRow kCommandRows[] = {
     {36, nullptr, true},  // CmdText
     {37, &cmds::CmdMoveImport, true},
     {38, nullptr, true},  // CmdTexXyzToUv
-    {39, nullptr, true},  // CmdExplode
-    {40, nullptr, true},  // CmdExplodeNoSnapLines
-    {41, nullptr, true},  // CmdGroup
+    {39, &cmds::CmdExplode, true},
+    {40, &cmds::CmdExplodeNoSnapLines, true},
+    {41, &cmds::CmdGroup, true},
     {42, &cmds::RunToggleTrianglesKeyword, false},
     {43, &cmds::RunToggleLinesKeyword, false},
     {44, &cmds::CmdSelectGroupById, false},

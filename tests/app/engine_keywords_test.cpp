@@ -125,9 +125,7 @@ TEST(KeywordTable, CodesStillWithoutACommand) {
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) codes.insert(cmds::KeywordRowCode(i));
     for (int code : codes)
         if (!cmds::HasAction(code)) missing.push_back(code);
-    const std::vector<int> expected = {13, 14, 16, 17, 18, 19, 22, 23, 25,
-                                       27, 28, 29, 30, 31, 32, 36, 38, 39, 40, 41,
-                                       62};
+    const std::vector<int> expected = {14, 16, 17, 19, 25, 27, 28, 29, 31, 32, 36, 38, 62};
     EXPECT_EQ(missing, expected);
 }
 
