@@ -124,7 +124,7 @@ const CommandRow kCommandRows[] = {
     {33, &cmds::CmdUndo, false},
     {34, &cmds::CmdUcsIcon, false},
     {35, &cmds::CmdFillet, true},
-    {36, nullptr, true},  // CmdText
+    {36, &cmds::CmdText, true},
     {37, &cmds::CmdMoveImport, true},
     {38, nullptr, true},  // CmdTexXyzToUv
     {39, &cmds::CmdExplode, true},

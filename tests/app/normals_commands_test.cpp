@@ -242,7 +242,7 @@ TEST(MeanNormalsCommand, CancellingSumsKeepTheirNormalsAndCoincidentCornersShare
 TEST(NormalCommands, MenuToolbarAndPopupEntriesReachThem) {
     kvtest::Driver d;
     wxMenuBar* bar = d.Frame().GetMenuBar();
-    for (int id : {46, 52, 64, 65, 66, 67, 97}) EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : {46, 52, 64, 65, 66, 67, 93, 97}) EXPECT_TRUE(bar->IsEnabled(id)) << id;
     EXPECT_TRUE(d.Frame().GetToolBar()->GetToolEnabled(46));
     d.Frame().lines.Add(new CadLine(Marked({0, 0, 0}, {1, 0, 0})));
     Select(d.Frame(), kSelLine, 0);
