@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <cmath>
 #include <functional>
 
 #include "support/driver.h"
@@ -54,6 +55,46 @@ TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
     keys.Char(WXK_ESCAPE);
     WaitFor([&] { return Count(d.History(), "**Cancel**") > 0; });
     EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
+}
+
+// A click on a line selects it, Delete erases it, and one undo typed into the
+// input line brings it back.
+TEST(Keys, ClickedLineGoesWithDeleteAndComesBackWithOneUndo) {
+    kvtest::Driver d;
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    CadForm& f = d.Frame();
+    CadLine& line = f.lines.AddNew();
+    line.SetP0(-0.5, 0.1, 0);
+    line.SetP1(0.5, 0.1, 0);
+    line.SetColor0(1, 1, 1);
+    line.SetColor1(1, 1, 1);
+    f.Raise();
+    Settle();
+    kvtest::RenderNow(canvas);
+    double x, y;
+    kvtest::WindowOf(canvas, {0.1, 0.1, 0}, x, y);
+    const wxPoint at = canvas->ClientToScreen(wxPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
+    wxUIActionSimulator input;
+    input.MouseMove(at);
+    Settle();
+    input.MouseClick();
+    WaitFor([&] { return f.selection.GetCount() == 1; });
+    ASSERT_EQ(f.selection.GetCount(), 1u);
+    EXPECT_EQ(f.selection[0].kind, kSelLine);
+    input.Char(WXK_DELETE);
+    WaitFor([&] { return f.lines.IsEmpty(); });
+    EXPECT_TRUE(f.lines.IsEmpty());
+    EXPECT_EQ(Count(d.History(), "erase"), 1);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    f.commandInput->SetFocus();
+    Settle();
+    input.Text("undo");
+    input.Char(WXK_RETURN);
+    WaitFor([&] { return f.lines.GetCount() == 1; });
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p0.x, -0.5);
+    EXPECT_EQ(Count(d.History(), "--UNDO--"), 1);
 }
 
 }  // namespace
