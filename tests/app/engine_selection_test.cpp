@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 
@@ -15,23 +16,9 @@ void AddLine(CadForm& f, double x) {
     l.SetP1(x, 1, 0);
 }
 
-CadGroup& AddGroup(CadForm& f, int id) {
-    CadGroup& g = f.groups.AGroup.AddNew();
-    g.SetId(id);
-    return g;
-}
-
-void Select(CadForm& f, int kind, int index) {
-    SelItem& s = f.selection.AddNew();
-    s.kind = kind;
-    s.index = index;
-}
-
-void Link(CadForm& f, int groupId, int nameIndex) {
-    GroupNameLink& l = f.groupNameLinks.AddNew();
-    l.groupId = groupId;
-    l.nameIndex = nameIndex;
-}
+using kvtest::Link;
+CadGroup& AddGroup(CadForm& f, int id) { return kvtest::AddBareGroup(f, id); }
+void Select(CadForm& f, int kind, int index) { kvtest::AddEntry(f, kind, index); }
 
 // ---- delete selection ----
 

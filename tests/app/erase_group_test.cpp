@@ -3,6 +3,7 @@
 // links of deleted groups, and undo of each.
 #include <gtest/gtest.h>
 
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "../model/test_support.h"
 
@@ -40,25 +41,9 @@ CadText& AddText(CadForm& f, Point3 colour) {
     return t;
 }
 
-CadGroup& AddGroup(CadForm& f, int id) {
-    CadGroup& g = f.groups.AGroup.AddNew();
-    g.SetId(id);
-    return g;
-}
-
-void Select(CadForm& f, int kind, int index) {
-    SelItem& s = f.selection.AddNew();
-    s.kind = kind;
-    s.index = index;
-    // What a viewport does when it selects an entity.
-    if (kind == kSelLine && index < static_cast<int>(f.lines.GetCount())) f.lines[static_cast<size_t>(index)].state = 2;
-}
-
-void Link(CadForm& f, int groupId, int nameIndex) {
-    GroupNameLink& l = f.groupNameLinks.AddNew();
-    l.groupId = groupId;
-    l.nameIndex = nameIndex;
-}
+using kvtest::Link;
+CadGroup& AddGroup(CadForm& f, int id) { return kvtest::AddBareGroup(f, id); }
+void Select(CadForm& f, int kind, int index) { kvtest::AddEntry(f, kind, index); }
 
 struct Counts {
     size_t lines, triangles, texts, groups;

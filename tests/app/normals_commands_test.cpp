@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "mainwin/menu_items.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "../model/test_support.h"
@@ -36,11 +37,7 @@ CadLine Marked(Point3 a, Point3 b) {
     return l;
 }
 
-void Select(CadForm& f, int kind, int index) {
-    SelItem& s = f.selection.AddNew();
-    s.kind = kind;
-    s.index = index;
-}
+void Select(CadForm& f, int kind, int index) { kvtest::AddEntry(f, kind, index); }
 
 bool SameTriangle(const CadTriangle& a, const CadTriangle& b) {
     for (int k = 0; k < 3; ++k)
@@ -66,8 +63,7 @@ struct Scene {
         f.lines.Add(new CadLine(line));
         f.triangles.Add(new CadTriangle(tri));
         f.texts.AddNew().text = u"t";
-        CadGroup& g = f.groups.AGroup.AddNew();
-        g.SetId(300);
+        CadGroup& g = kvtest::AddBareGroup(f, 300);
         g.AddLine(line);
         g.AddTriangle(tri);
         CadLine snap = line;
@@ -185,8 +181,7 @@ TEST(MeanNormalsCommand, SharedEdgeOfTwoSelectedTrianglesOnly) {
     f.triangles[0].normal1 = {0, 0, 3};  // alone at its position: only normalised
     add({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0});  // not selected
     // A group with a triangle at the same corners: averaged within itself only.
-    CadGroup& g = f.groups.AGroup.AddNew();
-    g.SetId(300);
+    CadGroup& g = kvtest::AddBareGroup(f, 300);
     g.AddTriangle(Tri({0, 0, 0}, {0, 1, 0}, {9, 9, 9}));
     g.triangles[0].normal0 = g.triangles[0].normal1 = g.triangles[0].normal2 = {2, 0, 0};
     Select(f, kSelTriangle, 1);

@@ -115,6 +115,20 @@ void Select(CadForm& f, int kind, size_t index) {
     SetEntityState(*state, kStateSelected);
 }
 
+CadGroup& AddBareGroup(CadForm& f, int id) {
+    CadGroup& g = f.groups.AGroup.AddNew();
+    g.SetId(id);
+    return g;
+}
+
+void AddEntry(CadForm& f, int kind, int index) { f.selection.Add(new SelItem{kind, index}); }
+
+void Link(CadForm& f, int groupId, int nameIndex) {
+    GroupNameLink& l = f.groupNameLinks.AddNew();
+    l.groupId = groupId;
+    l.nameIndex = nameIndex;
+}
+
 size_t AddLine(CadForm& f, Point3 p0, Point3 p1, bool selected) {
     CadLine& l = f.lines.AddNew();
     l.SetP0(p0);

@@ -41,6 +41,11 @@ size_t AddText(CadForm& f, Point3 insertion, double angle, bool selected = true,
 // with a zero-length snap line at its base point; a name gives it a name link.
 size_t AddGroup(CadForm& f, int id, Point3 at, const char* name = nullptr, bool selected = true);
 void Select(CadForm& f, int kind, size_t index);
+// A group with only its id; a selection entry appended as it is (it may name
+// nothing, as entries left from an earlier document do); a group-name link.
+CadGroup& AddBareGroup(CadForm& f, int id);
+void AddEntry(CadForm& f, int kind, int index);
+void Link(CadForm& f, int groupId, int nameIndex);
 
 // Every kind around the point (1, 0, 0): a line, a triangle, a text and a
 // group named "hub" selected, one more line and group not selected.
