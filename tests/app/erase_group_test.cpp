@@ -3,6 +3,9 @@
 // links of deleted groups, and undo of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "../model/test_support.h"
@@ -58,6 +61,13 @@ std::ostream& operator<<(std::ostream& os, const Counts& c) {
     return os << c.lines << "/" << c.triangles << "/" << c.texts << "/" << c.groups;
 }
 
+// Every entity of the document, exactly, without the names and links that an
+// undo step does not hold.
+std::string Geometry(const CadForm& f) {
+    const std::string all = kvtest::DocumentText(f, false);
+    return all.substr(0, std::min(all.find("\nN "), all.find("\nK ")));
+}
+
 // ---- erase ----
 
 TEST(Erase, WithASelectionDeletesAtOnceAndUndoBringsItBack) {
@@ -70,6 +80,7 @@ TEST(Erase, WithASelectionDeletesAtOnceAndUndoBringsItBack) {
     Select(f, kSelLine, 1);
     Select(f, kSelGroup, 0);
     Select(f, kSelTriangle, 0);
+    const std::string before = Geometry(f);
     d.Word("e");
     EXPECT_EQ(d.History(), (std::vector<wxString>{"erase"}));
     EXPECT_EQ(d.Prompt(), "Command:");
@@ -79,8 +90,7 @@ TEST(Erase, WithASelectionDeletesAtOnceAndUndoBringsItBack) {
     EXPECT_TRUE(f.selection.IsEmpty());
     EXPECT_TRUE(f.groupNameLinks.IsEmpty());
     d.Word("undo");
-    EXPECT_EQ(CountsOf(f), (Counts{3, 1, 0, 1}));
-    EXPECT_EQ(f.lines[1].p0.x, 1);
+    EXPECT_EQ(Geometry(f), before);
 }
 
 TEST(Erase, WithoutASelectionAsksAndDeletesOnEnterOrTheRightButton) {
@@ -194,6 +204,7 @@ TEST(Explode, GroupWithAndWithoutSnapLines) {
         Select(f, kSelLine, 0);
         Select(f, kSelGroup, 0);
         Select(f, kSelTriangle, 0);
+        const std::string before = Geometry(f);
         d.Word(run.word);
         EXPECT_EQ(d.History(), (std::vector<wxString>{run.banner})) << run.word;
         EXPECT_EQ(d.Engine().m_commandActive, 0);
@@ -216,7 +227,7 @@ TEST(Explode, GroupWithAndWithoutSnapLines) {
         EXPECT_TRUE(f.selection.IsEmpty());
         for (size_t i = 0; i < f.lines.GetCount(); ++i) EXPECT_EQ(f.lines[i].state, kStateNormal);
         d.Word("undo");
-        EXPECT_EQ(CountsOf(f), (Counts{1, 1, 0, 2}));
+        EXPECT_EQ(Geometry(f), before);
     }
 }
 
@@ -277,6 +288,7 @@ TEST(Group, MixedSelectionGetsTheSmallestFreeIdAndABasePoint) {
     Select(f, kSelLine, 1);
     Select(f, kSelGroup, 2);  // stale: the index the new group is about to take
     Select(f, kSelText, 0);
+    const std::string before = Geometry(f);
     d.Word("g");
     EXPECT_EQ(d.History(), (std::vector<wxString>{"--Group--"}));
     EXPECT_EQ(d.Engine().m_commandActive, 0);
@@ -296,7 +308,7 @@ TEST(Group, MixedSelectionGetsTheSmallestFreeIdAndABasePoint) {
     EXPECT_EQ(g.snapLinesFixed, 0);
     EXPECT_TRUE(f.selection.IsEmpty());
     d.Word("undo");
-    EXPECT_EQ(CountsOf(f), (Counts{2, 1, 1, 2}));
+    EXPECT_EQ(Geometry(f), before);
 }
 
 // The new group takes the id of the last selected group; the old groups go
@@ -315,6 +327,7 @@ TEST(Group, SelectedGroupsHandOverContentAndTheLastId) {
     Select(f, kSelGroup, 1);
     Select(f, kSelLine, 0);
     Select(f, kSelGroup, 0);
+    const std::string before = Geometry(f);
     d.Word("g");
     ASSERT_EQ(CountsOf(f), (Counts{0, 0, 0, 2}));
     EXPECT_EQ(f.groups[0].id, 310);
@@ -330,7 +343,7 @@ TEST(Group, SelectedGroupsHandOverContentAndTheLastId) {
     ASSERT_EQ(f.groupNameLinks.GetCount(), 1u);
     EXPECT_EQ(f.groupNameLinks[0].groupId, 310);
     d.Word("undo");
-    EXPECT_EQ(CountsOf(f), (Counts{1, 0, 0, 3}));
+    EXPECT_EQ(Geometry(f), before);
 }
 
 TEST(Group, WaitsForASelectionAndIgnoresStaleEntries) {

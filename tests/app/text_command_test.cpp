@@ -10,22 +10,14 @@
 #include <string>
 
 #include "dialogs/text_diag.h"
-#include "mainwin/app_host.h"
 #include "mainwin/my_app.h"
 #include "model/stroke_font.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "../model/test_support.h"
 
 namespace {
-
-// The model host of the running program, so fonts load from the program path
-// and model messages reach the script.
-struct AppHostInForce {
-    AppModelHost host;
-    AppHostInForce() { SetModelHost(&host); }
-    ~AppHostInForce() { SetModelHost(nullptr); }
-};
 
 // Types the content into the dialog and presses OK (or Cancel); seen records
 // the title and what the field showed first.
@@ -43,7 +35,7 @@ std::function<int(wxDialog&)> Typing(const wxString& content, bool ok = true, wx
 struct TextCommand : ::testing::Test {
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    AppHostInForce host;
+    kvtest::ProgramHost host;
     void SetUp() override { UseCurrentStrokeFont() = StrokeFont(); }
     // "text" at a point, then whatever the height step gets.
     void Start(double x = 0, double y = 0) {
@@ -194,7 +186,7 @@ TEST(TextCommandSpanish, PromptsTitleAndFont) {
         MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
         std::setlocale(LC_NUMERIC, "es_ES.UTF-8");
         kvtest::Driver d;
-        AppHostInForce host;
+        kvtest::ProgramHost host;
         wxString seen;
         kvtest::Script().dialogs = {Typing("a", true, &seen)};
         d.Word("text");
