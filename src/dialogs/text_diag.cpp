@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/valtext.h>
 
-#include "mainwin/modal_seam.h"
+#include "dialogs/dialog_common.h"
 
 wxBEGIN_EVENT_TABLE(TextDiag, wxDialog)
     EVT_BUTTON(wxID_OK, TextDiag::OnOK)
@@ -47,25 +47,19 @@ wxString WithStoredLineBreaks(const wxString& typed) {
 void TextDiag::OnOK(wxCommandEvent&) {
     editor->ChangeValue(WithStoredLineBreaks(editor->GetValue()));
     TransferDataFromWindow();
-    if (IsModal()) EndModal(1);
-    else SetReturnCode(1);
+    dialogs::EndWith(*this, 1);
 }
 
-void TextDiag::OnCancel(wxCommandEvent&) {
-    if (IsModal()) EndModal(0);
-    else SetReturnCode(0);
-}
+void TextDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 
 // The caller's string is copied into the field before the show, so a scripted
-// answer that never runs the modal loop sees it too. A result of the toolkit's
-// Cancel id counts as Cancel.
+// answer that never runs the modal loop sees it too.
 bool EnterText(wxWindow* parent, const wxString& title, wxString& text) {
     wxString edited(text);
     auto* dialog = new TextDiag(parent, wxID_ANY, title, &edited);
     dialog->TransferDataToWindow();
-    const int result = Modal().ShowModal(*dialog);
+    const bool ok = dialogs::RunModal(*dialog) != 0;
     dialog->Destroy();
-    const bool ok = result != 0 && result != wxID_CANCEL;
     if (ok) text = edited;
     return ok;
 }
