@@ -78,17 +78,6 @@ void CadForm::OnNew(wxCommandEvent&) {
 
 namespace {
 
-// A document as Open reads it, apart from the one on screen until the file
-// has shown that it is a model.
-struct ReadDocument {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-    GroupNameArray names;
-    GroupNameLinkArray links;
-};
-
 // The history line that tells where a damaged file stopped being read, so the
 // user knows that saving now keeps only what was read.
 wxString DamageLine(const wxString& path, const NativeReadResult& result) {
@@ -108,7 +97,9 @@ void CadForm::OnOpen(wxCommandEvent&) {
     if (path.empty()) return;
 
     MessageGathering gathering;
-    ReadDocument read;
+    // The file is read apart from the document on screen (into arrays shaped
+    // like an undo slot) until it has shown that it is a model.
+    UndoSnapshot read;
     read.names.AddNew();
     TexturePaths textures = ToPaths(commands->m_textureNames);
     Point3 offset = originOffset;

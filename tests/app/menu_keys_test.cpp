@@ -33,12 +33,18 @@ int Count(const std::vector<wxString>& lines, const wxString& text) {
     return n;
 }
 
-TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
-    kvtest::Driver d;
-    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+// The main window shown, in front, with the keyboard in its input line.
+bool ReadyForKeys(kvtest::Driver& d) {
+    if (kvtest::ShowViewport(d) == nullptr) return false;
     d.Frame().Raise();
     d.Frame().commandInput->SetFocus();
     Settle();
+    return true;
+}
+
+TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
+    kvtest::Driver d;
+    ASSERT_TRUE(ReadyForKeys(d));
     d.ClearHistory();
     wxUIActionSimulator keys;
     keys.Char(WXK_F8);
@@ -71,10 +77,7 @@ struct MenuWatch {
 
 TEST(Keys, EscWithAnOpenMenuClosesTheMenuAndLeavesTheCommand) {
     kvtest::Driver d;
-    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
-    d.Frame().Raise();
-    d.Frame().commandInput->SetFocus();
-    Settle();
+    ASSERT_TRUE(ReadyForKeys(d));
     MenuWatch watch(d.Frame());
     d.Word("line");
     d.Point(0, 0, 0);
