@@ -199,6 +199,24 @@ TEST(InsertNative, UndoRestoresNamesAndLinksAsTheyWere) {
     EXPECT_EQ(f.groupNames[1].name, "tree");
 }
 
+// The name table too is as it was when the undone command began: names an
+// Insert merged while a box was being drawn go with the box.
+TEST(InsertNative, UndoTakesAwayNamesMergedDuringTheUndoneCommand) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("box");
+    Insert(d, path);
+    DrawBoxAt(d, 0);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    d.Word("undo");
+    EXPECT_EQ(f.groups.GetCount(), 0u);
+    EXPECT_EQ(f.groupNames.GetCount(), 1u);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
+}
+
 TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt) {
     TempDir dir;
     const wxString path = SaveNamedGroup(dir);
