@@ -13,15 +13,18 @@ Point3 Plus(const Point3& p, const Point3& d) { return {p.x + d.x, p.y + d.y, p.
 
 // Copies of the preview groups, moved by d, appended to the document's groups.
 // Each copy takes the first free id from 300 once the copies before it are in
-// place, which is the first free id above the one given last. From the second
-// placement on a copy of a named preview group gets a link to that name.
-void PlaceGroups(const CadGroupArray& previews, CadGroupArray& groups, GroupNameLinkArray& links, bool linkCopies,
-                 const Point3& d) {
+// place, which is the first free id above the one given last. A copy of a
+// named preview group gets a link to that name under its own id; the name
+// comes from the previews' own table, never from whatever the document's
+// links say about an id that a preview group happens to bear.
+void PlaceGroups(const CadGroupArray& previews, const GroupNameLinkArray* previewNames, CadGroupArray& groups,
+                 GroupNameLinkArray& links, const Point3& d) {
     FreeIdWalker freeIds(groups);
-    // The name index of each group id is that of its first link (as
-    // CadGroup::GetNameIndex finds it), without a walk of every link per group.
+    // The first link of an id counts, as CadGroup::GetNameIndex finds it.
     std::unordered_map<int32_t, int32_t> nameOf;
-    for (size_t i = 0; i < links.GetCount(); ++i) nameOf.emplace(links[i].groupId, links[i].nameIndex);
+    if (previewNames)
+        for (size_t i = 0; i < previewNames->GetCount(); ++i)
+            nameOf.emplace((*previewNames)[i].groupId, (*previewNames)[i].nameIndex);
     int id = 299;
     for (size_t i = 0; i < previews.GetCount(); ++i) {
         const CadGroup& preview = previews[i];
@@ -30,13 +33,11 @@ void PlaceGroups(const CadGroupArray& previews, CadGroupArray& groups, GroupName
         group = preview;
         group.Translate(d);
         group.SetId(id);
-        const auto named = linkCopies ? nameOf.find(preview.id) : nameOf.end();
-        const int32_t nameIndex = named == nameOf.end() ? 0 : named->second;
-        if (nameIndex == 0) continue;
+        const auto named = nameOf.find(preview.id);
+        if (named == nameOf.end() || named->second == 0) continue;
         GroupNameLink& link = links.AddNew();
         link.groupId = id;
-        link.nameIndex = nameIndex;
-        nameOf.emplace(id, nameIndex);
+        link.nameIndex = named->second;
     }
 }
 
@@ -48,7 +49,8 @@ void cmds::CmdMoveImport() {
         ShowPrompt(Tr("Move:"));
         m_copyMode = 1;
         m_previewMode = kPreviewMove;
-        m_basePoint = {{0, 0, 0}, 1};
+        // Only the point: its set flag would draw a base-point dot at the origin.
+        m_basePoint.p = Point3{0, 0, 0};
         m_placementCount = 0;
         SetMouseMode(kMousePoint);
         m_step = 1;
@@ -77,7 +79,7 @@ void cmds::PlaceImport(const Point3& d) {
         line.SetP0(Plus(line.p0, d));
         line.SetP1(Plus(line.p1, d));
     }
-    PlaceGroups(*m_previewGroups, *DSGr, *AGrx, m_placementCount > 1, d);
+    PlaceGroups(*m_previewGroups, m_previewNameLinks, *DSGr, *AGrx, d);
     for (size_t i = 0; i < m_previewTexts->GetCount(); ++i) {
         const CadText& preview = (*m_previewTexts)[i];
         CadText& text = m_texts->AddNew();

@@ -161,4 +161,5 @@ void cmds::EmptyPreviews() {
     if (m_previewTriangles) m_previewTriangles->Empty();
     if (m_previewTexts) m_previewTexts->Empty();
     if (m_previewGroups) m_previewGroups->AGroup.Empty();
+    if (m_previewNameLinks) m_previewNameLinks->Empty();
 }

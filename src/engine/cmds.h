@@ -23,12 +23,16 @@ WX_DECLARE_STRING_HASH_MAP(int, KeywordMap);
 // The document's texture image paths; textureIndex i (1-based) names entry i-1.
 using TextureList = wxArrayString;
 
-// One slot of the undo ring: deep copies of the document's geometry.
+// One slot of the undo ring: deep copies of the document's geometry, with the
+// group names and the links from group ids to them, so that an undo never
+// leaves a link behind for an id that only the undone command gave out.
 struct UndoSnapshot {
     CadLineArray lines;
     CadTriangleArray triangles;
     CadTextArray texts;
     CadGroupArray groups;
+    GroupNameArray names;
+    GroupNameLinkArray links;
 };
 
 class cmds : public wxTextCtrl, public DocumentView {
@@ -54,6 +58,11 @@ public:
     void ClearSelection();
     void DeleteSelection();
     void SaveUndoSnapshot();
+    // Forgets every snapshot (a new or opened document has nothing to undo).
+    void ClearUndo();
+    // Ends whatever runs, a transparent view command and the command under it
+    // alike, as "**Cancel**" does (at idle it clears the selection).
+    void CancelEverything();
     void SetSnapMode(int mode);
     void ToggleOrtho();
     void CmdToggleLines();
@@ -235,6 +244,9 @@ public:
     CadGroupArray* DSGr = nullptr;
     GroupNameArray* AGrn = nullptr;
     GroupNameLinkArray* AGrx = nullptr;
+    // Names of the preview groups: preview group id to an entry of AGrn. They
+    // leave with the previews; each placed copy gets a link of its own.
+    GroupNameLinkArray* m_previewNameLinks = nullptr;
     Point3* m_drawColour = nullptr;
     int32_t* m_ucsIconMode = nullptr;
     int32_t* m_workPlane = nullptr;

@@ -21,8 +21,29 @@ void cmds::SaveUndoSnapshot() {
     slot.triangles = *m_triangles;
     slot.texts = *m_texts;
     slot.groups = *DSGr;
+    if (AGrn) slot.names = *AGrn;
+    if (AGrx) slot.links = *AGrx;
     m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
     if (m_undoCount < kUndoSlots) ++m_undoCount;
+}
+
+void cmds::ClearUndo() {
+    for (UndoSnapshot& slot : m_undoRing) slot = UndoSnapshot();
+    m_undoIndex = 0;
+    m_undoCount = 0;
+}
+
+// One "**Cancel**" inside a transparent zoom, pan or rotate ends only that; the
+// command under it needs one more. A command that still runs after that is
+// ended without asking it.
+void cmds::CancelEverything() {
+    const wxString cancel = Tr("**Cancel**");
+    RunWord(cancel);
+    if (m_commandActive) RunWord(cancel);
+    if (!m_commandActive) return;
+    m_transparentMode = kTransparentNone;
+    m_transparentStep = 0;
+    CancelCommand();
 }
 
 void cmds::ToggleOrtho() { cadevents::SendToParent(this, EVT_CAD_TOGGLE_ORTHO); }

@@ -142,6 +142,8 @@ void cmds::CmdUndo() {
         *m_triangles = slot.triangles;
         *m_texts = slot.texts;
         *DSGr = slot.groups;
+        if (AGrn) *AGrn = slot.names;
+        if (AGrx) *AGrx = slot.links;
         if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
         --m_undoCount;
         // The entries index the arrays just replaced; no state is touched through them.

@@ -18,6 +18,8 @@ public:
 
     // False when reading stopped at damage.
     bool Sections();
+    // Where reading stands (where it stopped after a false Sections).
+    size_t Pos() const { return in_.Pos(); }
 
 private:
     bool String(std::string_view& out);
@@ -202,6 +204,7 @@ void ReadNativeBinary(std::string_view bytes, NativeSink& sink, NativeReadResult
     result.titleChanged = true;
     if (!haveHeader) {
         result.damaged = true;
+        result.damagedAt = bytes.size();
         return;
     }
     if (charBytes != 1) {
@@ -210,5 +213,6 @@ void ReadNativeBinary(std::string_view bytes, NativeSink& sink, NativeReadResult
     }
     BinaryReader reader(bytes, sink);
     result.damaged = !reader.Sections();
+    if (result.damaged) result.damagedAt = reader.Pos();
     sink.Finish();
 }

@@ -59,7 +59,7 @@ struct NativeDocument {
 enum class NativeReadStatus {
     kRead,            // a known version or the binary encoding was read
     kNotDecoded,      // cannot open or decode: box, and the caller stops here
-    kNoVersion,       // first line is not "ver3data=" and a number: box, end steps run
+    kNoVersion,       // first line is not "ver3data=" and a number: box, the caller stops
     kEmptyFirstLine,  // nothing read, no box, end steps run
     kUnknownVersion,  // nothing read, no box, end steps run
 };
@@ -75,8 +75,13 @@ struct NativeReadResult {
     // True when reading stopped early at damage in the file (a count, length or
     // index that does not fit); what was read before stays in the target.
     bool damaged = false;
-    // True when the caller's closing steps (totals, a new viewport) run.
-    bool EndStepsRun() const { return status != NativeReadStatus::kNotDecoded; }
+    // Where reading stopped when damaged: a line of the text encoding (from 1)
+    // or a byte offset of the binary encoding.
+    size_t damagedAt = 0;
+    // True when the file is one this program reads and the caller goes on
+    // (Open replaces the document, Insert hands over). After a box the caller
+    // stops and leaves everything as it was.
+    bool EndStepsRun() const { return message.empty(); }
 };
 
 // Reads a native file of any version or encoding. folder is the chosen file's

@@ -21,13 +21,25 @@ NativeReadResult Status(NativeReadStatus status, const char* message = "") {
     return r;
 }
 
+// The line (from 1) that holds the end of the text: the last line, or the
+// line after a final line break.
+size_t LineOfTextEnd(std::string_view text) {
+    LineCursor cursor(text);
+    std::string line;
+    size_t count = 0;
+    while (cursor.Next(line)) ++count;
+    const bool endsWithBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
+    return endsWithBreak ? count + 1 : count;
+}
+
 }  // namespace
 
 NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target) {
     target.lineTotal = 0;
     target.triangleTotal = 0;
     std::string text;
-    if (!DecodeModelText(bytes, text)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    bool cutShort = false;
+    if (!DecodeModelText(bytes, text, &cutShort)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
     LineCursor lines(text);
     std::string first;
     if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine);
@@ -51,6 +63,12 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
     }
     result.titleChanged = true;
     ReadNativeTextRows(lines, sink, known);
+    // Two zero bytes inside a text file end what can be read of it; the rows
+    // after them are lost unless the user is told.
+    if (cutShort) {
+        result.damaged = true;
+        result.damagedAt = LineOfTextEnd(text);
+    }
     return result;
 }
 

@@ -137,14 +137,21 @@ void NativeSink::BoundTextureIndices() {
 
 // A link's name index names an entry of the name table or no name (0). Open's
 // table starts with the placeholder entry 0; Insert's file table has none, so
-// its indices run from 1 to its count.
+// its indices run from 1 to its count. A link naming no entry at all is
+// dropped: pointed at any entry, it would give its group a name the file never
+// gave it, and it would hide a later link of the same group.
 void NativeSink::BoundNameIndices() {
+    GroupNameLinkArray& links = target_.links;
     const long long count = static_cast<long long>(target_.names.GetCount());
     const long long last = Inserting() ? count : count - 1;
-    for (size_t i = linksBefore_; i < target_.links.GetCount(); ++i) {
-        int32_t& n = target_.links[i].nameIndex;
-        if (n < 0 || n > last) n = 0;
+    size_t kept = linksBefore_;
+    for (size_t i = linksBefore_; i < links.GetCount(); ++i) {
+        const int32_t n = links[i].nameIndex;
+        if (n < 0 || n > last) continue;
+        if (kept != i) links[kept] = links[i];
+        ++kept;
     }
+    links.RemoveAt(kept, links.GetCount() - kept);
 }
 
 void NativeSink::Finish() {

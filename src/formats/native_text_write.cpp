@@ -47,10 +47,15 @@ private:
 };
 
 // A raw line break would end the row early: in a text it becomes the stored
-// form of a line break (backslash, n); elsewhere a blank.
+// form of a line break (backslash, n); elsewhere a blank. A zero character
+// becomes a blank everywhere: two of them in a row end the file for a reader.
 std::string OneLine(const std::string& s, const char* breakAs) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\0') {
+            out += ' ';
+            continue;
+        }
         if (s[i] != '\r' && s[i] != '\n') {
             out += s[i];
             continue;

@@ -30,11 +30,12 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return (cp >= kMin[n] && IsScalar(cp)) ? n : 0;
 }
 
-bool DecodeUtf8(std::string_view s, std::string& out) {
+bool DecodeUtf8(std::string_view s, std::string& out, bool* cutShort) {
     size_t end = s.size();
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         if (s[i] == 0 && s[i + 1] == 0) { end = i; break; }
     }
+    if (cutShort) *cutShort = end < s.size();
     s = s.substr(0, end);
     for (size_t i = 0; i < s.size();) {
         const size_t n = Utf8SequenceLength(s, i);
@@ -87,16 +88,17 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-bool DecodeModelText(std::string_view bytes, std::string& utf8) {
+bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort) {
     using namespace std::string_view_literals;
     utf8.clear();
-    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3), utf8);
+    if (cutShort) *cutShort = false;
+    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3), utf8, cutShort);
     // UTF-32LE's mark begins with UTF-16LE's, so it is tested first.
     if (StartsWith(bytes, "\xFF\xFE\0\0"sv)) return DecodeUtf32(bytes.substr(4), false, utf8);
     if (StartsWith(bytes, "\0\0\xFE\xFF"sv)) return DecodeUtf32(bytes.substr(4), true, utf8);
     if (StartsWith(bytes, "\xFF\xFE"sv)) return DecodeUtf16(bytes.substr(2), false, utf8);
     if (StartsWith(bytes, "\xFE\xFF"sv)) return DecodeUtf16(bytes.substr(2), true, utf8);
-    return DecodeUtf8(bytes, utf8);
+    return DecodeUtf8(bytes, utf8, cutShort);
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -7,8 +7,9 @@
 // A byte-order mark selects UTF-8, UTF-16 or UTF-32 (either order) and is
 // skipped; without one the bytes are UTF-8 up to the first two consecutive zero
 // bytes (which is where a binary model file's header line ends). Returns false
-// for bytes that are not valid in the chosen encoding.
-bool DecodeModelText(std::string_view bytes, std::string& utf8);
+// for bytes that are not valid in the chosen encoding. cutShort, when given,
+// tells whether two zero bytes ended the text before the end of the bytes.
+bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort = nullptr);
 
 // True when every byte belongs to a valid UTF-8 sequence (zero bytes included).
 bool IsValidUtf8(std::string_view bytes);

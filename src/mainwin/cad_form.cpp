@@ -91,6 +91,7 @@ void CadForm::HandEngineItsReferences() {
     commands->m_ortho = &orthoMode;
     commands->m_zoomFactor = &zoomFactor;
     commands->m_originOffset = &originOffset;
+    commands->m_previewNameLinks = &previewNameLinks;
 }
 
 wxString CadForm::ImagePath(const wxString& name) const { return programPath + "/images/" + name + ".png"; }

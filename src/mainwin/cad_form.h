@@ -155,6 +155,8 @@ public:
     CadTextArray texts;
     CadGroupArray groups;
     CadGroupArray previewGroups;
+    // The names an Insert gives its preview groups (preview id to a name entry).
+    GroupNameLinkArray previewNameLinks;
     int32_t displayFlags = kShowAll;
     SelItemArray selection;
     CadLineArray previewLines;
@@ -184,6 +186,9 @@ private:
     void InstallAccelerators();
     void BindItems();
     void ShowPopup(int place);
+    // Closes a menu of the menu bar, or a popup menu, that is open; false when
+    // none is.
+    bool CloseOpenMenu();
     void ReloadViewportTextures();
 
     // The document as the engine and every viewport refer to it.

@@ -5,7 +5,6 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-#include <map>
 #include <unordered_map>
 
 #include "commands/frame.h"
@@ -59,7 +58,7 @@ void CadForm::OnNew(wxCommandEvent&) {
     }
     if (answer != wxNO) return;
     // A running command may still point into the arrays emptied here.
-    if (commands->m_commandActive) commands->RunWord(Tr("**Cancel**"));
+    if (commands->m_commandActive) commands->CancelEverything();
     lines.Empty();
     triangles.Empty();
     texts.Empty();
@@ -68,46 +67,68 @@ void CadForm::OnNew(wxCommandEvent&) {
     groupNameLinks.Empty();
     groups.AGroup.Empty();
     previewGroups.AGroup.Empty();
+    previewNameLinks.Empty();
     groupNames.AddNew();
+    // An undo would bring the old document's geometry into the new one.
+    commands->ClearUndo();
     commands->AppendText(Tr("\nNew File"));
 }
 
 // ---- Open ----
 
+namespace {
+
+// The history line that tells where a damaged file stopped being read, so the
+// user knows that saving now keeps only what was read.
+wxString DamageLine(const wxString& path, const NativeReadResult& result) {
+    const char* format = result.binary ? "reading stopped at byte %d; the rest of the file is damaged and was not read"
+                                       : "reading stopped at line %d; the rest of the file is damaged and was not read";
+    return "\n" + path + ": " + cmdframe::FormatNumber(Tr(format), format, static_cast<double>(result.damagedAt));
+}
+
+}  // namespace
+
 void CadForm::OnOpen(wxCommandEvent&) {
-    commands->RunWord(Tr("**Cancel**"));
+    commands->CancelEverything();
     ClearInputLine();
     commands->AppendText(Tr("\n--Open File--"));
     const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
                                            wxFD_OPEN);
     if (path.empty()) return;
+
+    MessageGathering gathering;
+    // The file is read apart from the document on screen (into arrays shaped
+    // like an undo slot) until it has shown that it is a model.
+    UndoSnapshot read;
+    read.names.AddNew();
+    TexturePaths textures = ToPaths(commands->m_textureNames);
+    Point3 offset = originOffset;
+    NativeTarget target{read.lines, read.triangles, read.texts, read.groups, read.names, read.links, textures, offset};
+    const wxString folder = wxFileName(path).GetPath();
+    const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
+    if (!result.EndStepsRun()) {
+        // Not a model this program reads: the document and its viewports stay.
+        ShowFatalBox(Tr(result.message.c_str()));
+        return;
+    }
     // Every viewport closes as a user's close request would close it; the
     // frames go at once, so the viewport opened next counts from an empty list.
     for (GLApp* frame : std::list<GLApp*>(viewports))
         if (!frame->m_closing) frame->Close(false);
     for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
-    lines.Empty();
-    triangles.Empty();
-    texts.Empty();
     selection.Empty();
-    groups.AGroup.Empty();
-    groupNames.Empty();
-    groupNameLinks.Empty();
-    groupNames.AddNew();
-
-    MessageGathering gathering;
-    TexturePaths textures = ToPaths(commands->m_textureNames);
-    NativeTarget target{lines, triangles, texts, groups, groupNames, groupNameLinks, textures, originOffset};
-    const wxString folder = wxFileName(path).GetPath();
-    const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
-    if (!result.EndStepsRun()) {
-        ShowFatalBox(Tr(result.message.c_str()));
-        return;
-    }
+    lines = std::move(read.lines);
+    triangles = std::move(read.triangles);
+    texts = std::move(read.texts);
+    groups.AGroup = std::move(read.groups.AGroup);
+    groupNames = std::move(read.names);
+    groupNameLinks = std::move(read.links);
+    originOffset = offset;
+    commands->ClearUndo();
     fileName.Assign(path);
     ToList(textures, commands->m_textureNames);
     if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
-    if (!result.message.empty()) ShowFatalBox(Tr(result.message.c_str()));
+    if (result.damaged) commands->AppendText(DamageLine(path, result));
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
     OnNewViewport(*nullEvent);
@@ -192,15 +213,25 @@ void MergeNames(const GroupNameArray& fileNames, GroupNameArray& names) {
     }
 }
 
-// The preview groups take successive free document ids from 300; each named
-// group of the file gets a link under its new id to the document's entry of
-// the same name.
+// The preview groups take successive free document ids from 300. A named group
+// of the file is named through the previews' own table under its new id, to
+// the document's entry of the same name; the names of an earlier import that
+// still waits follow their groups to the new ids. Nothing reaches the
+// document's links before a copy is placed.
 void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks) {
     std::unordered_map<std::string, int32_t> nameIndex;
     for (size_t i = form.groupNames.GetCount(); i-- > 0;) nameIndex[form.groupNames[i].name] = static_cast<int32_t>(i);
-    std::multimap<int32_t, int32_t> linksOf;
-    for (size_t i = 0; i < fileLinks.GetCount(); ++i)
-        if (fileLinks[i].nameIndex != 0) linksOf.emplace(fileLinks[i].groupId, fileLinks[i].nameIndex);
+    // The first link of an id counts; file links without a name make none.
+    std::unordered_map<int32_t, int32_t> waiting, fromFile;
+    for (size_t i = 0; i < form.previewNameLinks.GetCount(); ++i)
+        waiting.emplace(form.previewNameLinks[i].groupId, form.previewNameLinks[i].nameIndex);
+    for (size_t i = 0; i < fileLinks.GetCount(); ++i) {
+        const size_t row = static_cast<size_t>(fileLinks[i].nameIndex);  // 1-based, bounded by the reader
+        if (row == 0 || row > fileNames.GetCount()) continue;
+        const auto found = nameIndex.find(fileNames[row - 1].name);
+        fromFile.emplace(fileLinks[i].groupId, found == nameIndex.end() ? 0 : found->second);
+    }
+    form.previewNameLinks.Empty();
     FreeIdWalker freeIds(form.groups);
     int n = 299;
     for (size_t g = 0; g < form.previewGroups.GetCount(); ++g) {
@@ -208,13 +239,13 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
         const int32_t old = group.id;
         n = freeIds.Next(n + 1);
         group.SetId(n);
-        const auto range = linksOf.equal_range(old);
-        for (auto it = range.first; it != range.second; ++it) {
-            const size_t row = static_cast<size_t>(it->second);  // 1-based, bounded by the reader
-            const auto found = row <= fileNames.GetCount() ? nameIndex.find(fileNames[row - 1].name) : nameIndex.end();
-            GroupNameLink& link = form.groupNameLinks.AddNew();
+        const auto earlier = waiting.find(old);
+        const auto read = fromFile.find(old);
+        const int32_t name = earlier != waiting.end() ? earlier->second : read != fromFile.end() ? read->second : 0;
+        if (name != 0) {
+            GroupNameLink& link = form.previewNameLinks.AddNew();
             link.groupId = n;
-            link.nameIndex = found == nameIndex.end() ? 0 : found->second;
+            link.nameIndex = name;
         }
         group.UpdateBasePoint();
     }
@@ -238,13 +269,14 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
                         textures, unusedOffset};
     target.insert = &options;
     const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
-    if (!result.message.empty()) {
+    if (!result.EndStepsRun()) {
         // Not decoded, no version, or a binary file of wider characters: the
         // Insert ends here, with nothing added and the title as it was.
         ShowFatalBox(Tr(result.message.c_str()));
         return;
     }
     if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    if (result.damaged) commands->AppendText(DamageLine(path, result));
     ToList(textures, commands->m_textureNames);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);

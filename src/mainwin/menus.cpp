@@ -170,6 +170,39 @@ void CadForm::ShowPopup(int place) {
     ProcessWindowEvent(command);
 }
 
+// Esc reaches the accelerator table also while a menu is open (the menu does
+// not always get the keyboard); it then belongs to the menu, which closes, and
+// the running command is left alone.
+bool CadForm::CloseOpenMenu() {
+#ifdef __WXGTK__
+    using Query = int (*)(void*);
+    using Action = void (*)(void*);
+    using Lookup = void* (*)(void*);
+    static const auto isVisible = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    static const auto cancel = reinterpret_cast<Action>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_cancel"));
+    static const auto attachedTo = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "gtk_menu_get_attach_widget"));
+    static const auto parentOf = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "gtk_widget_get_parent"));
+    if (!isVisible || !cancel || !attachedTo || !parentOf) return false;
+    wxMenu* popup = ShownPopupMenu();
+    if (popup && popup->m_menu && isVisible(popup->m_menu)) {
+        cancel(popup->m_menu);
+        return true;
+    }
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        GtkWidget* menu = bar->GetMenu(i)->m_menu;
+        if (!menu || !isVisible(menu)) continue;
+        // The menu bar itself is cancelled: that closes the menu and any
+        // submenu open from it, and leaves the bar inactive.
+        void* title = attachedTo(menu);
+        void* shell = title ? parentOf(title) : nullptr;
+        cancel(shell ? shell : static_cast<void*>(menu));
+        return true;
+    }
+#endif
+    return false;
+}
+
 void CadForm::OnNormalsPopup(wxCommandEvent&) { ShowPopup(menus::kNormalsPopup); }
 void CadForm::OnSnapPopup(wxCommandEvent&) { ShowPopup(menus::kSnapPopup); }
 void CadForm::OnViewsPopup(wxCommandEvent&) { ShowPopup(menus::kViewsPopup); }

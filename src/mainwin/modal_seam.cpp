@@ -4,13 +4,17 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 namespace {
 ModalSeam g_realSeam;
 ModalSeam* g_seam = nullptr;
+wxMenu* g_shownPopup = nullptr;
 }  // namespace
+
+wxMenu* ShownPopupMenu() { return g_shownPopup; }
 
 ModalSeam& Modal() { return g_seam ? *g_seam : g_realSeam; }
 void SetModalSeam(ModalSeam* seam) { g_seam = seam; }
@@ -41,6 +45,17 @@ bool ModalSeam::Colour(wxWindow* parent, wxColour& colour) {
 
 int ModalSeam::ShowModal(wxDialog& dialog) { return dialog.ShowModal(); }
 
-bool ModalSeam::OpenBrowser(const wxString& url) { return wxLaunchDefaultBrowser(url); }
+// The toolkit would log its own error box when no browser opens; the caller
+// says so in one box of its own, so the toolkit stays quiet.
+bool ModalSeam::OpenBrowser(const wxString& url) {
+    wxLogNull quiet;
+    return wxLaunchDefaultBrowser(url);
+}
 
-int ModalSeam::PopupMenu(wxWindow* window, wxMenu& menu) { return window->GetPopupMenuSelectionFromUser(menu); }
+int ModalSeam::PopupMenu(wxWindow* window, wxMenu& menu) {
+    wxMenu* const outer = g_shownPopup;
+    g_shownPopup = &menu;
+    const int chosen = window->GetPopupMenuSelectionFromUser(menu);
+    g_shownPopup = outer;
+    return chosen;
+}

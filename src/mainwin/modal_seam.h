@@ -29,6 +29,9 @@ public:
     virtual int PopupMenu(wxWindow* window, wxMenu& menu);
 };
 
+// The popup menu that the real seam shows at the moment, or null.
+wxMenu* ShownPopupMenu();
+
 // The seam in force (the real one unless a test installed another; not owned).
 ModalSeam& Modal();
 void SetModalSeam(ModalSeam* seam);

@@ -64,6 +64,7 @@ void CadForm::OnToggleOrtho(wxCommandEvent&) {
 }
 
 void CadForm::OnCancel(wxCommandEvent&) {
+    if (CloseOpenMenu()) return;
     commands->RunWord(wxGetTranslation("**Cancel**"));
     ClearInputLine();
     OnRefreshViews(*nullEvent);

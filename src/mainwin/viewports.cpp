@@ -16,7 +16,7 @@ GLAppArea* CadForm::ActiveCanvas() {
 }
 
 void CadForm::OnNewViewport(wxCommandEvent&) {
-    commands->RunWord(wxGetTranslation("**Cancel**"));
+    commands->CancelEverything();
     ClearInputLine();
     const wxString title = viewtext::FormatInts("Viewport-%d", {static_cast<int>(viewports.size()) + 1});
     auto* frame = new GLApp(this, title, &commands->m_textureNames, wxPoint(10, 10), wxSize(300, 300),
@@ -56,7 +56,7 @@ void CadForm::WireCanvas(GLAppArea& c) {
 }
 
 void CadForm::OnCloseViewport(wxCommandEvent&) {
-    commands->RunWord(wxGetTranslation("**Cancel**"));
+    commands->CancelEverything();
     ClearInputLine();
     auto* child = dynamic_cast<GLApp*>(GetActiveChild());
     if (child && !child->m_closing) child->Close(false);

@@ -163,9 +163,11 @@ public:
     void NearestSnapPoint(int mx, int my, FlaggedPoint& result, const int viewport[4],
                           const double m[16]) const;
     // Window rectangle (y upwards) of what displayMask shows; 0 and corners
-    // untouched when nothing is shown.
+    // untouched when nothing is shown. With leftOut, a point whose window
+    // position is not finite (a coordinate too large for the view) is left
+    // out of the rectangle and counted there.
     int ScreenBounds(double minCorner[2], double maxCorner[2], const double m[16],
-                     const int viewport[4]) const;
+                     const int viewport[4], int* leftOut = nullptr) const;
     // ---- end of drawing and screen queries ----
 };
 

@@ -1,6 +1,7 @@
 // Screen-space queries on a group: grip hit test and end-point snap on its
 // snap lines, and the window rectangle of what it shows. No GL calls: the
 // caller passes the matrix and viewport read from its context.
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 
@@ -28,11 +29,16 @@ bool InsideBox(const WindowPoint& w, int mx, int my, int halfWidth, int halfHeig
 struct Bounds {
     const double* m;
     const int* viewport;
+    int* leftOut;
     double lo[2] = {0, 0}, hi[2] = {0, 0};
     bool any = false;
 
     void Add(const Point3& p) {
         const WindowPoint w = ProjectToWindow(m, viewport, p);
+        if (leftOut && !(std::isfinite(w.x) && std::isfinite(w.y))) {
+            ++*leftOut;
+            return;
+        }
         if (!any) {
             lo[0] = hi[0] = w.x;
             lo[1] = hi[1] = w.y;
@@ -82,8 +88,8 @@ void CadGroup::NearestSnapPoint(int mx, int my, FlaggedPoint& result, const int 
 }
 
 int CadGroup::ScreenBounds(double minCorner[2], double maxCorner[2], const double m[16],
-                           const int viewport[4]) const {
-    Bounds b{m, viewport};
+                           const int viewport[4], int* leftOut) const {
+    Bounds b{m, viewport, leftOut};
     if (displayMask & kShowLines) {
         for (size_t i = 0; i < lines.GetCount(); ++i) {
             b.Add(lines[i].p0);

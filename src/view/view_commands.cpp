@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/screen.h"
 #include "view/gl_app_area.h"
 
 namespace {
 
-// Window-space box of the collected points; the first point sets all four sides.
+// Window-space box of the collected points; the first point sets all four
+// sides. A point whose window position is not finite (a coordinate too large
+// for the view) cannot be placed in a box: it is counted and left out.
 struct WindowBox {
     bool set = false;
+    int leftOut = 0;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 
     void Add(double x, double y) {
@@ -30,9 +34,16 @@ struct WindowBox {
     }
     void Add(const ViewMatrices& vm, const Point3& p) {
         const WindowPoint w = ProjectToWindow(vm.m, vm.viewport, p);
-        Add(w.x, w.y);
+        if (std::isfinite(w.x) && std::isfinite(w.y)) Add(w.x, w.y);
+        else ++leftOut;
     }
 };
+
+// The view scales a fit may give: the projection and the model-view matrix
+// are kept in single precision, where a half height far outside this range no
+// longer shows anything.
+constexpr double kMinFitScale = 1e-30;
+constexpr double kMaxFitScale = 1e30;
 
 // The angle nearest to -atan(sqrt(2)) in degrees that single precision holds.
 constexpr float kIsometricTilt = -54.73561f;
@@ -60,28 +71,34 @@ void GLAppArea::ZoomAll() {
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         double lo[2], hi[2];
-        if (!(*m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport)) continue;
+        if (!(*m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport, &box.leftOut)) continue;
         box.Add(lo[0], lo[1]);
         box.Add(hi[0], hi[1]);
     }
+    if (box.leftOut > 0) PrintLine(wxGetTranslation("Zoom all left out points too far away to show"));
     const double width = box.maxX - box.minX;
     const double height = box.maxY - box.minY;
     if (width == 0 && height == 0) return;
-    // A view that cannot place the points (coordinates beyond any range) is left as it is.
-    if (!std::isfinite(width) || !std::isfinite(height)) return;
 
     const double vw = vm.viewport[2];
     const double vh = vm.viewport[3] > 0 ? vm.viewport[3] : 1;
     double s = m_viewScale;
     const double* mv = vm.modelView;
     const double ty = (vh - box.minY - box.maxY) / vh * s;
-    glTranslatef(static_cast<float>(ty * mv[1]), static_cast<float>(ty * mv[5]), static_cast<float>(ty * mv[9]));
     // A viewport of no width has its box centred already; dividing by that
     // width would turn the whole view into NaN for good.
     const double tx = vw > 0 ? (vw - box.minX - box.maxX) / vw * (vw * s / vh) : 0;
-    glTranslatef(static_cast<float>(tx * mv[0]), static_cast<float>(tx * mv[4]), static_cast<float>(tx * mv[8]));
     if (width > height * vw / vh) s = 1.2 * width * s / vw;
     else s = 1.2 * height * s / vh;
+    // A drawing too large or too small for any view: the view is left as it
+    // is, and the user is told why.
+    const double limit = std::numeric_limits<float>::max();
+    if (!(s >= kMinFitScale && s <= kMaxFitScale) || !(std::fabs(tx) < limit && std::fabs(ty) < limit)) {
+        PrintLine(wxGetTranslation("Zoom all cannot fit the drawing: it is too large or too small to show"));
+        return;
+    }
+    glTranslatef(static_cast<float>(ty * mv[1]), static_cast<float>(ty * mv[5]), static_cast<float>(ty * mv[9]));
+    glTranslatef(static_cast<float>(tx * mv[0]), static_cast<float>(tx * mv[4]), static_cast<float>(tx * mv[8]));
     m_viewScale = s;
     LoadProjection(vm.viewport[2], vm.viewport[3]);
     Refresh(false);

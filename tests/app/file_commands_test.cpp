@@ -145,46 +145,189 @@ TEST(FileCommands, OpenCancelledLeavesTheDocument) {
     EXPECT_EQ(f.viewports.size(), 1u);
 }
 
-TEST(FileCommands, OpenOfAFileThatDoesNotDecodeLeavesNoViewport) {
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
-    TempDir dir;
-    DrawLine(d);
-    kvtest::WriteBytes(dir.File("bad.kvr"), "ver3data=4.0\r\n\xff\xfe\xfd broken");
-    Script().paths.push_back(dir.File("bad.kvr"));
-    Script().messageAnswers.push_back(wxOK);
-    f.OnOpen(*f.nullEvent);
-    ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Open failed");
-    EXPECT_EQ(Script().shown[0].caption, "Fatal error");
-    EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
-    EXPECT_EQ(f.lines.GetCount(), 0u);
-    EXPECT_TRUE(f.viewports.empty());
-    EXPECT_EQ(CountLines(d, "Lines Total=0"), 0u);
-    EXPECT_TRUE(f.fileName.GetFullPath().empty());
-    f.OnNewViewport(*f.nullEvent);
-    EXPECT_EQ(f.viewports.size(), 1u);
-}
-
-TEST(FileCommands, OpenWithoutAVersionShowsTheBoxAndStillEnds) {
+// A file that is no model this program reads (it does not decode, its first
+// line holds no version, or it is a binary file of wider characters) shows its
+// box and leaves the document, its name and its viewports as they were.
+TEST(FileCommands, OpenOfAFileThatIsNoModelLeavesTheDocument) {
+    std::string wide = "ver3data=4.0b\n";
+    wide += std::string("\0\0\0\0\x02", 5);
     const struct {
-        const char* firstLine;
-        bool box;
-    } cases[] = {{"version 4", true}, {"ver3data=5.0", false}, {"", false}};
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"ver3data=4.0\r\n\xff\xfe\xfd broken", "Open failed"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Open failed"},
+        {"root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/usr/sbin/nologin\n", "Open failed"},
+        {wide, "This version only loads files with one byte by character"},
+    };
     for (const auto& c : cases) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
         TempDir dir;
-        kvtest::WriteBytes(dir.File("v.kvr"), std::string(c.firstLine) + "\r\nnumlines=4\r\n");
-        Script().paths.push_back(dir.File("v.kvr"));
-        if (c.box) Script().messageAnswers.push_back(wxOK);
+        DrawLine(d);
+        const GLApp* viewport = f.viewports.front();
+        kvtest::WriteBytes(dir.File("bad.kvr"), c.bytes);
+        Script().paths.push_back(dir.File("bad.kvr"));
+        Script().messageAnswers.push_back(wxOK);
         f.OnOpen(*f.nullEvent);
-        EXPECT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.firstLine;
-        EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u) << c.firstLine;
-        EXPECT_EQ(f.viewports.size(), 1u) << c.firstLine;
-        EXPECT_EQ(f.GetTitle(), "Kelvaro") << c.firstLine;
-        EXPECT_EQ(f.fileName.GetFullPath(), dir.File("v.kvr")) << c.firstLine;
+        ASSERT_EQ(Script().shown.size(), 1u) << c.message;
+        EXPECT_EQ(Script().shown[0].message, c.message);
+        EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+        EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+        EXPECT_EQ(f.lines.GetCount(), 1u) << c.message;
+        ASSERT_EQ(f.viewports.size(), 1u) << c.message;
+        EXPECT_EQ(f.viewports.front(), viewport);
+        EXPECT_FALSE(viewport->m_closing);
+        EXPECT_EQ(CountLines(d, "Lines Total=0"), 0u);
+        EXPECT_TRUE(f.fileName.GetFullPath().empty());
+        EXPECT_EQ(f.GetTitle(), "Kelvaro");
+        d.Word("undo");  // the drawing can still be undone
+        EXPECT_EQ(f.lines.GetCount(), 0u);
     }
+}
+
+// A known first line with a version the program does not read, or no line at
+// all, reads nothing and says nothing: the end steps still run.
+TEST(FileCommands, OpenOfAnUnknownVersionStillEnds) {
+    for (const char* firstLine : {"ver3data=5.0", ""}) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        TempDir dir;
+        kvtest::WriteBytes(dir.File("v.kvr"), std::string(firstLine) + "\r\nnumlines=4\r\n");
+        Script().paths.push_back(dir.File("v.kvr"));
+        f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty()) << firstLine;
+        EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u) << firstLine;
+        EXPECT_EQ(f.viewports.size(), 1u) << firstLine;
+        EXPECT_EQ(f.GetTitle(), "Kelvaro") << firstLine;
+        EXPECT_EQ(f.fileName.GetFullPath(), dir.File("v.kvr")) << firstLine;
+    }
+}
+
+// Open and New start a document with nothing to undo: an undo never brings
+// the old document's geometry into the new one.
+TEST(FileCommands, OpenAndNewEmptyTheUndoRing) {
+    TempDir dir;
+    const wxString saved = dir.File("one.kvr");
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        d.Word("box");
+        d.Point(0, 0, 0);
+        d.Word("");
+        d.Word("");
+        d.Word("");
+        ASSERT_EQ(f.groups.GetCount(), 1u);
+        Script().paths.push_back(saved);
+        f.OnSaveAs(*f.nullEvent);
+    }
+    for (bool open : {true, false}) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        DrawLine(d);
+        DrawLine(d);
+        if (open) {
+            Script().paths.push_back(saved);
+            f.OnOpen(*f.nullEvent);
+        } else {
+            Script().messageAnswers.push_back(wxNO);
+            f.OnNew(*f.nullEvent);
+        }
+        const size_t groups = f.groups.GetCount();
+        d.Word("undo");
+        EXPECT_EQ(d.LastLine(), "**Max Undo level reached**") << open;
+        EXPECT_EQ(f.lines.GetCount(), 0u) << open;
+        EXPECT_EQ(f.groups.GetCount(), groups) << open;
+    }
+}
+
+// Inside a transparent zoom, one "**Cancel**" would end only the zoom and leave
+// the line command running over the emptied or changed document.
+TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
+    const struct {
+        const char* name;
+        void (*act)(CadForm&);
+    } cases[] = {
+        {"open", [](CadForm& f) {
+             Script().paths.push_back(wxString());
+             f.OnOpen(*f.nullEvent);
+         }},
+        {"new", [](CadForm& f) {
+             Script().messageAnswers.push_back(wxNO);
+             f.OnNew(*f.nullEvent);
+         }},
+        {"new viewport", [](CadForm& f) { f.OnNewViewport(*f.nullEvent); }},
+        {"close viewport", [](CadForm& f) { f.OnCloseViewport(*f.nullEvent); }},
+    };
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        d.Word("line");
+        d.Point(0, 0, 0);
+        d.Word("'z");
+        ASSERT_EQ(f.commands->m_transparentMode, kTransparentZoom);
+        c.act(f);
+        EXPECT_EQ(f.commands->m_commandActive, 0) << c.name;
+        EXPECT_EQ(f.commands->m_transparentMode, kTransparentNone) << c.name;
+        EXPECT_EQ(d.Prompt(), "Command:") << c.name;
+        EXPECT_EQ(f.mouseMode, kMouseSelect) << c.name;
+        d.Point(5, 0, 0);  // an idle engine: no line appears
+        EXPECT_EQ(f.lines.GetCount(), 0u) << c.name;
+    }
+}
+
+// A damaged file is read as far as it goes; one history line names the file
+// and where reading stopped, for Open and Insert alike.
+TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
+    TempDir dir;
+    std::string binary;
+    {
+        kvtest::Driver d;
+        DrawLine(d);
+        DrawLine(d);
+        Script().paths.push_back(dir.File("whole.kvr"));
+        d.Frame().OnSaveAs(*d.Frame().nullEvent);
+        binary = kvtest::ReadBytes(dir.File("whole.kvr"));
+    }
+    // A file cut short in its line records: the section's length runs past the
+    // end, so reading stops after the section's tag.
+    const size_t lines = binary.find("[LINES]");
+    ASSERT_NE(lines, std::string::npos);
+    kvtest::WriteBytes(dir.File("cut.kvr"), binary.substr(0, lines + 7 + 4 + 104 + 50));
+    // Two zero bytes on line 7 of a text file end what can be read of it.
+    const std::string text = "ver3data=2.0\r\nnumlines=2\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n"
+                             "0,0,0,1,0,0,1,1,1,1,1,1\r\nab" + std::string("\0\0", 2) +
+                             "\r\n0,0,0,0,1,0,1,1,1,1,1,1\r\n[END]\r\n";
+    kvtest::WriteBytes(dir.File("nul.kvr"), text);
+    const struct {
+        wxString path;
+        std::string where;
+        size_t linesRead;
+    } cases[] = {
+        {dir.File("cut.kvr"), "byte " + std::to_string(lines + 7), 0},
+        {dir.File("nul.kvr"), "line 7", 1},
+    };
+    for (const auto& c : cases) {
+        const wxString expected =
+            c.path + ": reading stopped at " + c.where + "; the rest of the file is damaged and was not read";
+        for (bool insert : {false, true}) {
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            Script().paths.push_back(c.path);
+            if (insert) f.OnInsertNative(*f.nullEvent);
+            else f.OnOpen(*f.nullEvent);
+            EXPECT_TRUE(Script().shown.empty());
+            EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
+            const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
+                                       : f.lines.GetCount();
+            EXPECT_EQ(read, c.linesRead) << expected;
+        }
+    }
+    // A whole file says nothing of the kind.
+    kvtest::Driver d;
+    Script().paths.push_back(dir.File("whole.kvr"));
+    d.Frame().OnOpen(*d.Frame().nullEvent);
+    for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
 }
 
 TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {

@@ -51,6 +51,12 @@ void Insert(kvtest::Driver& d, const wxString& path) {
     d.Frame().OnInsertNative(*d.Frame().nullEvent);
 }
 
+// The box command waits for its position: a box of the remembered size there.
+void DrawBoxAt(kvtest::Driver& d, double x) {
+    d.Point(x, 0, 0);
+    for (int i = 0; i < 3; ++i) d.Word("");
+}
+
 std::vector<int> Ids(const CadGroupArray& groups) {
     std::vector<int> ids;
     for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
@@ -94,7 +100,7 @@ TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
         EXPECT_EQ(copy.triangles[0].textureIndex, 1);
         EXPECT_EQ(copy.GetNameIndex(f.groupNameLinks), 1) << copy.id;
     }
-    EXPECT_EQ(f.groupNameLinks.GetCount(), 2u);  // one made by the insert, one by the second placement
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 2u);  // one for each placed copy
 }
 
 TEST(InsertNative, ASecondInsertAddsNoTextureOrNameTwice) {
@@ -116,19 +122,99 @@ TEST(InsertNative, ASecondInsertAddsNoTextureOrNameTwice) {
     EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=1"), 2u);
 }
 
-TEST(InsertNative, EscBeforeTheFirstPointPlacesNothingButKeepsTheNames) {
+// Nothing placed, whether Esc ends the move-import command or the preview goes
+// with a command that was running (a box here): the names the Insert merged
+// stay, but no link is left for the ids the preview groups bore, so the box
+// that takes id 300 has no name.
+TEST(InsertNative, NoLinkOutlivesAPreviewThatWasNotPlaced) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    for (bool duringBox : {false, true}) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        if (duringBox) d.Word("box");
+        Insert(d, path);
+        if (!duringBox) {
+            d.Esc();
+            EXPECT_EQ(d.LastLine(), "**Cancel**");
+            EXPECT_EQ(d.Prompt(), "Command:");
+            EXPECT_EQ(f.groups.GetCount(), 0u);
+            d.Word("box");
+        }
+        DrawBoxAt(d, 0);
+        EXPECT_EQ(f.previewGroups.GetCount(), 0u) << duringBox;
+        EXPECT_EQ(f.groupNames.GetCount(), 2u) << duringBox;
+        EXPECT_EQ(f.groupNameLinks.GetCount(), 0u) << duringBox;
+        ASSERT_EQ(Ids(f.groups), std::vector<int>{300}) << duringBox;
+        EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0) << duringBox;
+    }
+}
+
+// A copy takes the name of the preview group it copies: an unnamed import
+// stays unnamed, whatever the document calls the id its preview group bears.
+TEST(ImportHandOver, CopiesOfAnUnnamedImportTakeNoDocumentName) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups.FindOrCreate(300);
+    GroupName& house = f.groupNames.AddNew();
+    house.name = "house";
+    f.groups[0].SetNameIndex(f.groupNameLinks, 1);
+    f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
+    ASSERT_EQ(Ids(f.previewGroups), std::vector<int>{300});
+    f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
+    d.Point(0, 0, 0);
+    d.Point(5, 0, 0);
+    d.Word("");
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 1);
+    EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 0);
+    EXPECT_EQ(f.groups[2].GetNameIndex(f.groupNameLinks), 0);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 1u);
+}
+
+// The undo ring holds the names and links with the geometry: undoing the
+// placements takes their links away, so the next groups to take those ids
+// have no name; the names merged before the command stay.
+TEST(InsertNative, UndoRestoresNamesAndLinksAsTheyWere) {
     TempDir dir;
     const wxString path = SaveNamedGroup(dir);
     kvtest::Driver d;
     CadForm& f = d.Frame();
     Insert(d, path);
-    d.Esc();
-    EXPECT_EQ(d.LastLine(), "**Cancel**");
-    EXPECT_EQ(d.Prompt(), "Command:");
-    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    d.Point(0, 0, 0);
+    d.Point(10, 0, 0);
+    d.Word("");
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
+    d.Word("undo");
     EXPECT_EQ(f.groups.GetCount(), 0u);
-    EXPECT_EQ(f.groupNames.GetCount(), 2u);
-    EXPECT_EQ(f.groupNameLinks.GetCount(), 1u);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
+    for (double x : {0.0, 5.0}) {
+        d.Word("box");
+        DrawBoxAt(d, x);
+    }
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0);
+    EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 0);
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNames[1].name, "tree");
+}
+
+// The name table too is as it was when the undone command began: names an
+// Insert merged while a box was being drawn go with the box.
+TEST(InsertNative, UndoTakesAwayNamesMergedDuringTheUndoneCommand) {
+    TempDir dir;
+    const wxString path = SaveNamedGroup(dir);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Word("box");
+    Insert(d, path);
+    DrawBoxAt(d, 0);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    d.Word("undo");
+    EXPECT_EQ(f.groups.GetCount(), 0u);
+    EXPECT_EQ(f.groupNames.GetCount(), 1u);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
 }
 
 TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt) {
@@ -147,6 +233,7 @@ TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt)
     d.Esc();
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
     EXPECT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
 }
 
 TEST(InsertNative, CancelInTheDialogDoesNothing) {
@@ -279,6 +366,9 @@ TEST(MoveImport, AnswersNumbersPlacesRelativePointsAndUndoesAtOnce) {
 TEST(MoveImport, TypedWithEmptyPreviewsAcceptsPointsAndAddsNothing) {
     kvtest::Driver d;
     d.Word("moveimport");
+    // The base point is the origin, but not a set one: no base-point dot is drawn.
+    EXPECT_EQ(d.Engine().m_basePoint.p.x, 0);
+    EXPECT_EQ(d.Engine().m_basePoint.flag, 0);
     d.Point(1, 1, 1);
     d.Point(2, 2, 2);
     EXPECT_EQ(d.Prompt(), "Move:");
@@ -353,6 +443,8 @@ TEST(InsertNative, NameMergeKeepsDescriptionsAndSkipsLinksWithoutAName) {
     EXPECT_EQ(f.groupNames[2].name, "bush");
     EXPECT_EQ(f.groupNames[2].description, "b");
     EXPECT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301, 302, 303}));
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);  // the names wait with the previews
+    d.Point(0, 0, 0);
     ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
     EXPECT_EQ(f.groupNameLinks[0].groupId, 300);
     EXPECT_EQ(f.groupNameLinks[0].nameIndex, 1);

@@ -3,6 +3,9 @@
 // every accelerator its id, and the toolbar keeps its fixed positions.
 #include <gtest/gtest.h>
 #include <wx/accel.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -12,6 +15,7 @@
 
 #include "mainwin/menu_items.h"
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/scripted_modal.h"
 
 namespace {
@@ -269,6 +273,31 @@ TEST(HelpOnline, OpensTheProgramsAddressAndReportsAFailure) {
     EXPECT_EQ(kvtest::Script().shown[0].message, "Failed to open URL");
     EXPECT_EQ(kvtest::Script().shown[0].caption, "Fatal error");
     EXPECT_TRUE(kvtest::Script().shown[0].style & wxICON_ERROR);
+    EXPECT_EQ(kvtest::Script().shown[0].parent, &d.Frame());  // in front of the main window
+}
+
+// Records what reaches the toolkit's log, which would show its own box.
+struct RecordingLog : wxLog {
+    int records = 0;
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++records; }
+};
+
+// Without a browser the toolkit stays quiet: the program's box is the only one.
+TEST(HelpOnline, AFailedOpenLogsNothingOfTheToolkits) {
+    kvtest::TempDir empty;
+    wxString path;
+    const bool hadPath = wxGetEnv("PATH", &path);
+    wxSetEnv("PATH", empty.path);  // no helper program to open an address with
+    auto* log = new RecordingLog;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    ModalSeam real;
+    const bool opened = real.OpenBrowser("kv-no-such-scheme:help");
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(previous);
+    if (hadPath) wxSetEnv("PATH", path);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(log->records, 0);
+    delete log;
 }
 
 }  // namespace

@@ -34,12 +34,18 @@ int Count(const std::vector<wxString>& lines, const wxString& text) {
     return n;
 }
 
-TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
-    kvtest::Driver d;
-    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+// The main window shown, in front, with the keyboard in its input line.
+bool ReadyForKeys(kvtest::Driver& d) {
+    if (kvtest::ShowViewport(d) == nullptr) return false;
     d.Frame().Raise();
     d.Frame().commandInput->SetFocus();
     Settle();
+    return true;
+}
+
+TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
+    kvtest::Driver d;
+    ASSERT_TRUE(ReadyForKeys(d));
     d.ClearHistory();
     wxUIActionSimulator keys;
     keys.Char(WXK_F8);
@@ -95,6 +101,47 @@ TEST(Keys, ClickedLineGoesWithDeleteAndComesBackWithOneUndo) {
     ASSERT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(f.lines[0].p0.x, -0.5);
     EXPECT_EQ(Count(d.History(), "--UNDO--"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the menus the frame has seen open and close.
+struct MenuWatch {
+    int opened = 0, closed = 0;
+    explicit MenuWatch(wxFrame& frame) {
+        frame.Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) { ++opened; e.Skip(); });
+        frame.Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) { ++closed; e.Skip(); });
+    }
+};
+
+TEST(Keys, EscWithAnOpenMenuClosesTheMenuAndLeavesTheCommand) {
+    kvtest::Driver d;
+    ASSERT_TRUE(ReadyForKeys(d));
+    MenuWatch watch(d.Frame());
+    d.Word("line");
+    d.Point(0, 0, 0);
+    const wxString prompt = d.Prompt();
+    d.ClearHistory();
+    const wxRect bar = d.Frame().GetMenuBar()->GetScreenRect();
+    wxUIActionSimulator input;
+    input.MouseMove(bar.x + 15, bar.y + bar.height / 2);
+    Settle();
+    input.MouseClick();
+    WaitFor([&] { return watch.opened > 0; });
+    ASSERT_GT(watch.opened, 0);
+    input.Char(WXK_ESCAPE);
+    WaitFor([&] { return watch.closed > 0; });
+    EXPECT_EQ(watch.closed, watch.opened);
+    EXPECT_EQ(Count(d.History(), "**Cancel**"), 0);
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    EXPECT_EQ(d.Prompt(), prompt);
+    // With the menu gone, Esc cancels the command again.
+    input.Char(WXK_ESCAPE);
+    WaitFor([&] { return Count(d.History(), "**Cancel**") > 0; });
+    EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
 }
 
 }  // namespace

@@ -60,6 +60,47 @@ TEST(ViewCommands, ZoomAllMeasuresGroupsEvenWithLinesHidden) {
     EXPECT_NEAR((b.x - a.x) / vm.viewport[2], 1 / 1.2, 1e-4);
 }
 
+// A coordinate too large for any view (near 1e308 its window position is not
+// finite) is left out: what can be fitted is, and the history says what was
+// left out. A drawing whose fit no view can show leaves the view as it is,
+// with a line that says why.
+TEST(ViewCommands, ZoomAllFitsWhatItCanAndSaysWhy) {
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    CadForm& f = d.Frame();
+    AddLine(f, {2, 3, 0}, {12, 7, 0});
+    AddLine(f, {1e308, 0, 0}, {1e308, 1, 0});
+    CadLine far;
+    far.p0 = {0, 0, 0};
+    far.p1 = {-1e308, 5, 0};
+    f.groups.AddLine(far, 300);  // a group's far point is left out as well
+    d.ClearHistory();
+    f.OnZoomAll(*f.nullEvent);
+    EXPECT_EQ(d.History(), std::vector<wxString>{"Zoom all left out points too far away to show"});
+    c->MakeCurrent();
+    ViewMatrices vm = GLAppArea::ReadMatrices();
+    const WindowPoint a = ProjectToWindow(vm.m, vm.viewport, {0, 0, 0});
+    const WindowPoint b = ProjectToWindow(vm.m, vm.viewport, {12, 7, 0});
+    EXPECT_NEAR((a.x + b.x) / 2, vm.viewport[2] / 2.0, 0.01);
+    EXPECT_NEAR((a.y + b.y) / 2, vm.viewport[3] / 2.0, 0.01);
+
+    f.lines.Empty();
+    f.groups.AGroup.Empty();
+    AddLine(f, {-1e200, 0, 0}, {1e200, 0, 0});
+    const double scale = c->m_viewScale;
+    d.ClearHistory();
+    f.OnZoomAll(*f.nullEvent);
+    EXPECT_EQ(d.History(),
+              std::vector<wxString>{"Zoom all cannot fit the drawing: it is too large or too small to show"});
+    EXPECT_EQ(c->m_viewScale, scale);
+    c->MakeCurrent();
+    vm = GLAppArea::ReadMatrices();
+    const WindowPoint again = ProjectToWindow(vm.m, vm.viewport, {0, 0, 0});
+    EXPECT_NEAR(again.x, a.x, 1e-6);
+    EXPECT_NEAR(again.y, a.y, 1e-6);
+}
+
 TEST(ViewCommands, ZoomAllWithNothingShownChangesNothing) {
     kvtest::Driver d;
     GLAppArea* c = kvtest::ShowViewport(d);

@@ -126,7 +126,7 @@ TEST(NativeBinary, HeaderByteOtherThanOneIsRefused) {
     EXPECT_TRUE(r.titleChanged);
     EXPECT_TRUE(back.textures.empty());
     EXPECT_EQ(back.lines.GetCount(), 0u);
-    EXPECT_TRUE(r.EndStepsRun());
+    EXPECT_FALSE(r.EndStepsRun());  // the caller stops at the box
 }
 
 TEST(NativeBinary, UnknownSectionIsSkippedByItsLength) {

@@ -87,6 +87,42 @@ TEST(NativeText, RawLineBreaksCannotSplitARow) {
     EXPECT_EQ(back.names[1].description, "c d");
 }
 
+// Zero characters are written as blanks: two of them in a row would end the
+// decoding there and lose every row after them.
+TEST(NativeText, ZeroCharactersCannotEndTheFile) {
+    TestDoc doc;
+    CadText text = MakeText("x", "std");
+    text.text = std::u16string(u"a\0\0b", 4);
+    doc.texts.Add(new CadText(text));
+    doc.names.AddNew() = GroupName{std::string("n\0\0m", 4), std::string("\0", 1)};
+    CadLine& line = doc.lines.AddNew();
+    line.SetP1(1, 2, 3);
+    const std::string bytes = EncodeNativeText(doc.View());
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
+    TestDoc back;
+    EXPECT_FALSE(back.Read(bytes).damaged);
+    ASSERT_EQ(back.texts.GetCount(), 1u);
+    EXPECT_TRUE(back.texts[0].text == U16("a  b"));
+    ASSERT_EQ(back.names.GetCount(), 2u);
+    EXPECT_EQ(back.names[1].name, "n  m");
+    EXPECT_EQ(back.names[1].description, " ");
+    ASSERT_EQ(back.lines.GetCount(), 1u);
+    EXPECT_EQ(back.lines[0].p1.z, 3);
+}
+
+// A text file that two zero bytes cut short reads up to them and says on
+// which line reading stopped.
+TEST(NativeText, ZeroBytesStopReadingAtTheirLine) {
+    TestDoc doc;
+    const NativeReadResult r = doc.Read(CrLf({"ver3data=2.0", "", "", "", "[LINES]", "0,0,0,1,0,0,1,1,1,1,1,1"}) +
+                                        std::string("ab\0\0", 4) + CrLf({"", "0,0,0,2,0,0,1,1,1,1,1,1", "[END]"}));
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.damagedAt, 7u);
+    EXPECT_EQ(doc.lines.GetCount(), 1u);
+    TestDoc whole;
+    EXPECT_FALSE(whole.Read(CrLf({"ver3data=2.0", "", "", "", "[LINES]", "[END]"})).damaged);
+}
+
 TEST(NativeText, GroupsComeBackInFirstAppearanceOrder) {
     TestDoc doc;
     CadGroup& onlyTriangles = doc.groups.AGroup.AddNew();
@@ -162,7 +198,7 @@ TEST(NativeText, FirstLineDispatch) {
         }
         EXPECT_EQ(r.binary, c.binary);
         EXPECT_EQ(r.version, c.version);
-        EXPECT_EQ(r.EndStepsRun(), c.status != NativeReadStatus::kNotDecoded);
+        EXPECT_EQ(r.EndStepsRun(), !c.message);  // a box stops the caller
     }
 }
 
@@ -210,14 +246,44 @@ TEST(NativeText, IndicesFromTheFileAreBounded) {
     EXPECT_EQ(doc.triangles[0].textureIndex, 1);
     EXPECT_EQ(doc.triangles[1].textureIndex, 0);
     EXPECT_EQ(doc.triangles[2].textureIndex, 0);
-    ASSERT_EQ(doc.links.GetCount(), 3u);
+    // Links naming no entry of the table are dropped.
+    ASSERT_EQ(doc.links.GetCount(), 1u);
+    EXPECT_EQ(doc.links[0].groupId, 300);
     EXPECT_EQ(doc.links[0].nameIndex, 1);
-    EXPECT_EQ(doc.links[1].nameIndex, 0);
-    EXPECT_EQ(doc.links[2].nameIndex, 0);
     ASSERT_EQ(doc.texts.GetCount(), 1u);
     EXPECT_EQ(doc.texts[0].justification, 9);
     EXPECT_EQ(doc.texts[0].mirrored, 1);
     EXPECT_EQ(doc.texts[0].plane, 0);
+}
+
+// A link whose name index lies past the name table names nothing: it is not
+// kept, so it neither gives its group a name nor hides the group's next link.
+TEST(NativeText, ALinkPastTheNameTableIsDropped) {
+    TestDoc source;
+    source.names.AddNew() = GroupName{"first", ""};
+    source.names.AddNew() = GroupName{"second", ""};
+    const int32_t rows[][2] = {{300, 9}, {300, 2}, {301, 3}, {302, 0}};
+    for (const auto& r : rows) {
+        GroupNameLink& link = source.links.AddNew();
+        link.groupId = r[0];
+        link.nameIndex = r[1];
+    }
+    for (int g : {300, 301, 302}) {
+        CadLine line;
+        line.SetP1(1, 0, 0);
+        source.groups.AddLine(line, g);
+    }
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        TestDoc doc;
+        doc.Read(binary ? EncodeNativeBinary(source.View()) : EncodeNativeText(source.View()));
+        ASSERT_EQ(doc.groups.GetCount(), 3u);
+        EXPECT_EQ(doc.groups[0].GetNameIndex(doc.links), 2);
+        EXPECT_EQ(doc.groups[1].GetNameIndex(doc.links), 0);
+        ASSERT_EQ(doc.links.GetCount(), 2u);
+        EXPECT_EQ(doc.links[1].groupId, 302);
+        EXPECT_EQ(doc.links[1].nameIndex, 0);
+    }
 }
 
 TEST(NativeText, RowsWithoutValuesMakeNothing) {

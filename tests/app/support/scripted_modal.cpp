@@ -23,8 +23,8 @@ ScriptedModal& Script() {
     return script;
 }
 
-int ScriptedModal::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow*) {
-    shown.push_back({message, caption, style});
+int ScriptedModal::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
+    shown.push_back({message, caption, style, parent});
     int answer = wxCANCEL;
     Take(messageAnswers, answer, "message box");
     return answer;

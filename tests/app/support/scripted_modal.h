@@ -14,6 +14,7 @@ public:
     struct Message {
         wxString message, caption;
         long style;
+        wxWindow* parent;
     };
 
     std::deque<int> messageAnswers;          // wxYES, wxNO, wxOK, ...
