@@ -1,6 +1,7 @@
 // Shared dialog helpers: modal ends, the seam call and checked one-text messages.
 #include "dialogs/dialog_common.h"
 
+#include <wx/config.h>
 #include <wx/intl.h>
 
 #include "mainwin/modal_seam.h"
@@ -51,6 +52,12 @@ wxString Fill(const wxString& format, const wxString& argument) {
 wxString FormatText(const char* format, const wxString& argument) {
     const wxString translated = wxGetTranslation(wxString::FromUTF8(format));
     return Fill(TakesOneText(translated) ? translated : wxString::FromUTF8(format), argument);
+}
+
+wxString ProgramPathSetting() {
+    const wxConfigBase* config = wxConfigBase::Get();
+    const wxString fallback = "/usr/share/Kelvaromesh";
+    return config ? config->Read("/MainWindow/ProgramPath", fallback) : fallback;
 }
 
 }  // namespace dialogs

@@ -21,4 +21,9 @@ int RunModal(wxDialog& dialog);
 // falls back to the untranslated format.
 wxString FormatText(const char* format, const wxString& argument);
 
+// The program path as the configuration store holds it now (its default when
+// the key or the store is missing); windows that read it when built follow a
+// change made in the settings dialog without a restart.
+wxString ProgramPathSetting();
+
 }  // namespace dialogs

@@ -30,7 +30,8 @@ wxString ModalSeam::FilePath(wxWindow* parent, const wxString& message, const wx
 }
 
 wxString ModalSeam::DirPath(wxWindow* parent, const wxString& message, const wxString& folder) {
-    wxDirDialog dialog(parent, message, folder);
+    // Only a folder that exists can be chosen; the dialog offers no new folder.
+    wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 

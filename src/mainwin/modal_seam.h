@@ -17,7 +17,7 @@ public:
     // A file dialog; returns the chosen path, or an empty string when cancelled.
     virtual wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder,
                               const wxString& file, const wxString& wildcard, long style);
-    // A directory dialog; empty when cancelled.
+    // A directory dialog for an existing folder; empty when cancelled.
     virtual wxString DirPath(wxWindow* parent, const wxString& message, const wxString& folder);
     // A colour dialog starting at colour; true and the new colour on OK.
     virtual bool Colour(wxWindow* parent, wxColour& colour);
