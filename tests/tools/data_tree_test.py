@@ -294,16 +294,23 @@ class DxfTemplates(unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
-KEYWORDS = [
-    "l", "line", "pl", "polyline", "tri", "triangle", "**Cancel**", "MouseRButton", "rtv", "rotateview", "'rtv",
-    "'rotateview", "p", "pan", "'p", "'pan", "z", "zoom", "'z", "'zoom", "gripmove", "gripscale", "gripmirror",
-    "gripstretch", "griprotate", "e", "erase", "proper", "properties", "rotate3d", "extrude", "array",
-    "mnormals", "slice", "box", "di", "dist", "switch", "trinormals", "snap", "'snap", "snapl", "revolve", "poly",
-    "polygon", "grippointcolor", "grippointtexture", "grippointnormal", "flip", "tex", "texsp", "sptex", "u",
-    "undo", "ucsicon", "fillet", "f", "text", "moveimport", "texyz", "explode", "x", "xs", "g", "str", "'str",
-    "sln", "'sln", "selid", "selnam", "selname", "sphere", "sph", "dlen", "o", "offset", "ex", "extend", "ortho",
-    "'ortho", "rect", "clear", "area", "oriset", "wp", "wraptex",
-]
+# The help page against the keyword table of the engine's source.
+TABLE = os.path.join(ROOT, "src", "engine", "command_table.cpp")
+
+
+def table_keywords():
+    """The words of kKeywordRows, as the source spells them (C escapes undone)."""
+    with open(TABLE, encoding="utf-8") as f:
+        source = f.read()
+    rows = re.search(r"kKeywordRows\[\]\s*=\s*\{(.*?)\n\};", source, re.S).group(1)
+    rows = re.sub(r"//[^\n]*", "", rows)
+    return [w.encode().decode("unicode_escape") for w in re.findall(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,', rows)]
+
+
+def unescape(text):
+    for entity, char in (("&lt;", "<"), ("&gt;", ">"), ("&quot;", '"'), ("&#39;", "'"), ("&amp;", "&")):
+        text = text.replace(entity, char)
+    return text
 
 
 class HelpPage(unittest.TestCase):
@@ -313,34 +320,54 @@ class HelpPage(unittest.TestCase):
             cls.raw = f.read()
         cls.page = cls.raw.decode("ascii")
 
-    def test_every_keyword_is_listed(self):
-        self.assertEqual(len(set(KEYWORDS)), 86)
-        for kw in KEYWORDS:
-            escaped = kw.replace("&", "&amp;").replace("<", "&lt;")
-            self.assertIn("<tt>%s</tt>" % escaped, self.page, kw)
+    def listed(self):
+        block = re.search(r"<!-- keyword table: begin -->(.*?)<!-- keyword table: end -->", self.page, re.S)
+        self.assertIsNotNone(block, "the keyword table is not marked")
+        return [unescape(w) for w in re.findall(r"<tt>(.*?)</tt>", block.group(1), re.S)]
 
-    def test_every_option_letter_prompt_is_explained(self):
-        for prompt in ("[Close/Undo]", "[Rectangular/Polar]", "[Angle/Basepoint/X/Y/Z]", "[Base point/Copy/X/Y/Z]",
-                       "[Height", "[X/Y/Z]", "[Plane/U/V]", "[Scale]", "[X/Y/Z/U/V]", "[Scale/Rotation]",
-                       "[On/oFf/orIgin]", "[Base point/Copy]", "[Copy/Reference/X/Y/Z/All]",
-                       "[Base point/Copy/Reference]", "[Copy]", "[Base point/Items]"):
-            self.assertIn(prompt, self.page)
+    def test_the_keyword_table_lists_every_keyword_once_and_nothing_else(self):
+        table = table_keywords()
+        self.assertEqual(len(table), 86)
+        self.assertEqual(len(set(table)), 86)
+        listed = self.listed()
+        for kw in table:
+            self.assertEqual(listed.count(kw), 1, kw)
+        self.assertEqual(sorted(set(listed) - set(table)), [])
+
+    def test_every_option_prompt_is_explained(self):
+        # The prompts that carry options, as the commands show them.
+        for prompt in ("Next point or [Close/Undo]:", "Array [Rectangular/Polar]&lt;Polar&gt;:",
+                       "Revolve Segments [Angle&lt;360.000&gt;/Basepoint/X/Y/Z]&lt;Z&gt;:&lt;8.0&gt;",
+                       "Rotate 3d Angle [Base point/Copy/X/Y/Z]&lt;Z&gt;:", "Extrude [Height&lt;1.000000&gt;]",
+                       "Texture Proyect Plane [X/Y/Z]&lt;Z&gt;:", "Texture Scale [Plane&lt;Z&gt;/U&lt;1.00&gt;/V&lt;1.00&gt;]:",
+                       "Texture Spherify [Scale&lt;1.000000&gt;]:", "Texture [X/Y/Z/U/V]&lt;X-&gt;U&gt;:",
+                       "Warp texture [Scale&lt;1.000000&gt;/Rotation&lt;0.000000&gt;] select triangle:",
+                       "UCS icon [On/oFf/orIgin]&lt;orIgin&gt;:", "Move [Base point/Copy]:", "Scale [Copy/Reference/X/Y/Z/All](All):",
+                       "Rotate [Base point/Copy/Reference]:", "Stretch [Copy]:", "Mirror [Base point/Copy]:",
+                       "Array Segments [Angle&lt;360.00&gt;/Basepoint]:&lt;8.00&gt;",
+                       "Array Rectangular [Base point/Items&lt;4&gt;]:", "Distance pickpoint 2 or [Undo]:",
+                       "Zoom [All]:", "&lt;&lt;Zoom [All]:&gt;&gt;"):
+            self.assertTrue("<tt>%s</tt>" % prompt in self.page, prompt)
 
     def test_shortcuts_and_point_forms_are_listed(self):
         for key in ("Esc", "Delete", "F8", "F9", "F12", "Ctrl+T", "Ctrl+L", "Ctrl+G", "Ctrl+Q"):
-            self.assertIn(key, self.page)
+            self.assertTrue("<b>%s</b>" % key in self.page, key)
         for form in ("@dx,dy,dz", "d&lt;angle", "12d30'36\"", "end", "mid", "nea"):
-            self.assertIn(form, self.page)
+            self.assertTrue("<tt>%s</tt>" % form in self.page, form)
 
     def test_markup_is_simple_and_balanced(self):
         self.assertNotIn("<style", self.page.lower())
         self.assertNotIn("<script", self.page.lower())
-        for tag in ("html", "head", "body", "table", "tr", "ul", "a", "tt", "b", "h2", "h3"):
-            opened = len(re.findall(r"<%s[\s>]" % tag, self.page))
-            closed = self.page.count("</%s>" % tag)
+        markup = re.sub(r"<!--.*?-->", "", self.page, flags=re.S)
+        for tag in ("html", "head", "body", "table", "tr", "ul", "a", "tt", "b", "i", "h2", "h3"):
+            opened = len(re.findall(r"<%s[\s>]" % tag, markup))
+            closed = markup.count("</%s>" % tag)
             self.assertEqual(opened, closed, tag)
         for target in re.findall(r'href="#([^"]+)"', self.page):
             self.assertIn('name="%s"' % target, self.page)
+        # Every "<" and "&" of the text is escaped.
+        self.assertEqual(re.findall(r"<(?![a-z/!])", markup), [])
+        self.assertEqual(re.findall(r"&(?!(lt|gt|amp|quot|times|minus|#39);)", markup), [])
 
 
 if __name__ == "__main__":
