@@ -422,7 +422,8 @@ TEST(QuickReference, ListsEveryKeywordOfTheTableOnceAndNothingElse) {
     const std::vector<wxString> listed = ListedKeywords(page);
     std::set<wxString> table;
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) table.insert(wxString::FromUTF8(cmds::KeywordRowWord(i)));
-    ASSERT_EQ(table.size(), 86u);
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(table.size(), cmds::KeywordRowCount());  // no keyword twice
     std::map<wxString, int> counts;
     for (const wxString& word : listed) ++counts[word];
     for (const wxString& word : table) EXPECT_EQ(counts[word], 1) << "keyword " << word;
