@@ -3,6 +3,9 @@
 // prompt, mouse mode) and inputs (typed or picked data, viewport picks).
 #include "engine/cmds.h"
 
+#include "dialogs/proper_diag.h"
+#include "dialogs/proper_group_diag.h"
+#include "dialogs/proper_line_diag.h"
 #include "engine/events.h"
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
@@ -19,10 +22,13 @@ cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray
 // deletes nothing it only refers to.
 cmds::~cmds() = default;
 
+// Created hidden, once; each keeps its cells until the properties command fills
+// it again. A dialog not in the program yet stays null and counts as never shown.
 void cmds::CreatePropertyDialogs() {
-    // The property dialogs join here as the dialogs are built; a missing one
-    // counts as never shown.
     m_propertyDialogs.fill(nullptr);
+    m_propertyDialogs[kLineDialog] = new ProperLineDiag(this, wxID_ANY, "Properties");
+    m_propertyDialogs[kGroupDialog] = new ProperGroupDiag(this, wxID_ANY, "Properties", &m_textureNames, AGrn, AGrx);
+    m_propertyDialogs[kTriangleDialog] = new ProperDiag(this, wxID_ANY, "Properties", &m_textureNames, 1);
 }
 
 void cmds::SetDocument(const DocumentRefs& doc) {
