@@ -112,7 +112,7 @@ void GroupNameDiag::OnDelete(wxCommandEvent&) {
 // Rows with an empty name are dropped (a name of blanks is a name); the links
 // follow their names to the new places, and a link whose name went goes too.
 void GroupNameDiag::OnOK(wxCommandEvent&) {
-    if (grid->IsCellEditControlEnabled()) grid->SaveEditControlValue();
+    if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
     if (names != nullptr) {
         std::vector<int> kept(names->GetCount(), -1);
         if (!kept.empty()) kept[0] = 0;

@@ -49,10 +49,7 @@ ProperDiag::ProperDiag(wxWindow* parent, wxWindowID id, const wxString& title, c
     }
     propgrid::ColourCell(*grid, 0, 1, wxGetTranslation("|  Color 1"), color1);
     propgrid::ColourCell(*grid, 4, 1, wxGetTranslation("|  Color 2"), color2);
-    grid->SetSize(130, 200);
-    propgrid::LayOut(*this, *grid, *okButton, *cancelButton);
-    grid->SetSize(100, 200);
-    SetSize(180, 230);
+    propgrid::LayOut(*this, *grid, *okButton, *cancelButton, wxSize(130, 200), wxSize(100, 200), wxSize(180, 230));
     mode = gridMode;
     if (mode != 0) AddTriangleRows();
 }
@@ -124,7 +121,10 @@ void ProperDiag::ShowTextureName(int id) {
 
 CellColor* ProperDiag::Swatch(int vertex) const { return vertex == 0 ? color1 : vertex == 1 ? color2 : color3; }
 
-void ProperDiag::OnOK(wxCommandEvent&) { dialogs::EndWith(*this, 1); }
+void ProperDiag::OnOK(wxCommandEvent&) {
+    propgrid::KeepOpenEdit(*grid);
+    dialogs::EndWith(*this, 1);
+}
 
 void ProperDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 

@@ -13,17 +13,10 @@ wxBEGIN_EVENT_TABLE(ProperGroupDiag, wxDialog)
     EVT_GRID_CELL_LEFT_CLICK(ProperGroupDiag::OnCellLeftClick)
 wxEND_EVENT_TABLE()
 
-namespace {
+const ProperGroupDiag::ShowRow ProperGroupDiag::kShowRows[3] = {{1, kShowLines}, {2, kShowTriangles}, {3, kShowTexts}};
 
-// The kinds a group shows, by row, with their display bit.
-struct ShowRow {
-    int row;
-    int32_t bit;
-};
-constexpr ShowRow kShowRows[] = {{1, kShowLines}, {2, kShowTriangles}, {3, kShowTexts}};
-
-// The common texture id of the triangles, "<>" when they differ, 0 without any.
-wxString CommonTexture(const CadTriangleArray& triangles) {
+wxString ProperGroupDiag::TextureText(const CadGroup& group) {
+    const CadTriangleArray& triangles = group.triangles;
     if (triangles.GetCount() == 0) return "0";
     const int32_t first = triangles[0].textureIndex;
     for (size_t i = 1; i < triangles.GetCount(); ++i)
@@ -31,7 +24,7 @@ wxString CommonTexture(const CadTriangleArray& triangles) {
     return propgrid::Int(first);
 }
 
-}  // namespace
+wxString ProperGroupDiag::ShowText(const CadGroup& group, int32_t bit) { return (group.displayMask & bit) ? "1" : "0"; }
 
 ProperGroupDiag::ProperGroupDiag(wxWindow* parent, wxWindowID id, const wxString& title,
                                  const wxArrayString* textureList, const GroupNameArray* names,
@@ -70,10 +63,7 @@ ProperGroupDiag::ProperGroupDiag(wxWindow* parent, wxWindowID id, const wxString
     for (int row = 5; row <= 9; ++row) grid->SetReadOnly(row, kShowCol);
     grid->SetColSize(0, 100);
     grid->SetColSize(2, 50);
-    propgrid::LayOut(*this, *grid, *okButton, *cancelButton);
-    grid->SetSize(150, 200);
-    SetSize(300, 280);
-    propgrid::ShowWholeGrid(*this, *grid, *okButton);
+    propgrid::LayOut(*this, *grid, *okButton, *cancelButton, wxDefaultSize, wxSize(150, 200), wxSize(300, 280));
 }
 
 ProperGroupDiag::~ProperGroupDiag() = default;
@@ -91,10 +81,10 @@ void ProperGroupDiag::SetGroup(const CadGroup& group) {
     grid->SetCellValue(3, 1, propgrid::Int(static_cast<long long>(group.texts.GetCount())));
     grid->SetCellValue(5, 1, propgrid::Int(static_cast<long long>(group.snapLines.GetCount())));
     grid->SetCellValue(kIdRow, 1, propgrid::Int(group.id));
-    for (const ShowRow& show : kShowRows) grid->SetCellValue(show.row, kShowCol, (group.displayMask & show.bit) ? "1" : "0");
+    for (const ShowRow& show : kShowRows) grid->SetCellValue(show.row, kShowCol, ShowText(group, show.bit));
     grid->SetCellValue(kNameRow, 1, wxEmptyString);
     nameIndex = 0;
-    grid->SetCellValue(kTextureRow, 1, CommonTexture(group.triangles));
+    grid->SetCellValue(kTextureRow, 1, TextureText(group));
     if (groupNameLinks == nullptr) return;
     // The last link of the group wins; one naming no entry of the table names nothing.
     const GroupNameLinkArray& links = *groupNameLinks;
@@ -107,7 +97,10 @@ void ProperGroupDiag::SetGroup(const CadGroup& group) {
     }
 }
 
-void ProperGroupDiag::OnOK(wxCommandEvent&) { dialogs::EndWith(*this, 1); }
+void ProperGroupDiag::OnOK(wxCommandEvent&) {
+    propgrid::KeepOpenEdit(*grid);
+    dialogs::EndWith(*this, 1);
+}
 
 void ProperGroupDiag::OnCancel(wxCommandEvent&) {
     dialogs::EndWith(*this, 0);

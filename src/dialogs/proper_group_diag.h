@@ -41,9 +41,20 @@ public:
     wxButton* okButton = nullptr;
     wxButton* cancelButton = nullptr;
 
-private:
+    // The kinds a group shows, by row of the show column, with their display bit.
+    struct ShowRow {
+        int row;
+        int32_t bit;
+    };
+    static const ShowRow kShowRows[3];
+
+    // The cell texts the fill writes: the triangles' common texture id ("<>"
+    // when they differ, 0 without any) and a show flag ("1" or "0").
+    static wxString TextureText(const CadGroup& group);
+    static wxString ShowText(const CadGroup& group, int32_t bit);
     // The name of a table entry; empty for an index the table does not hold.
     wxString NameAt(int index) const;
 
+private:
     wxDECLARE_EVENT_TABLE();
 };

@@ -35,11 +35,7 @@ ProperLineDiag::ProperLineDiag(wxWindow* parent, wxWindowID id, const wxString& 
     // Text that is not a whole number is thrown away when its edit ends.
     grid->SetCellEditor(0, 1, new wxGridCellNumberEditor);
     grid->SetCellRenderer(0, 1, new wxGridCellNumberRenderer);
-    grid->SetSize(130, 200);
-    propgrid::LayOut(*this, *grid, *okButton, *cancelButton);
-    grid->SetSize(100, 200);
-    SetSize(180, 250);
-    propgrid::ShowWholeGrid(*this, *grid, *okButton);
+    propgrid::LayOut(*this, *grid, *okButton, *cancelButton, wxSize(130, 200), wxSize(100, 200), wxSize(180, 250));
 }
 
 ProperLineDiag::~ProperLineDiag() = default;
@@ -55,7 +51,10 @@ void ProperLineDiag::SetLine(const CadLine& line) {
     }
 }
 
-void ProperLineDiag::OnOK(wxCommandEvent&) { dialogs::EndWith(*this, 1); }
+void ProperLineDiag::OnOK(wxCommandEvent&) {
+    propgrid::KeepOpenEdit(*grid);
+    dialogs::EndWith(*this, 1);
+}
 
 void ProperLineDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 

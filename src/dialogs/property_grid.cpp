@@ -100,7 +100,9 @@ void ColourCell(wxGrid& grid, int row, int col, const wxString& text, CellColor*
     grid.SetCellRenderer(row, col, swatch);
 }
 
-void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel) {
+void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel, const wxSize& gridFirst,
+            const wxSize& gridThen, const wxSize& dialogSize) {
+    if (gridFirst != wxDefaultSize) grid.SetSize(gridFirst);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(&ok, 1, wxEXPAND);
     buttons->Add(&cancel, 1, wxEXPAND);
@@ -108,6 +110,9 @@ void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel) {
     column->Add(&grid, 1, wxEXPAND);
     column->Add(buttons, 0, wxEXPAND);
     dialog.SetSizer(column);
+    grid.SetSize(gridThen);
+    dialog.SetSize(dialogSize);
+    ShowWholeGrid(dialog, grid, ok);
 }
 
 void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok) {
@@ -128,6 +133,10 @@ void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok) {
     const wxSize client = dialog.GetClientSize();
     const wxSize wanted(std::max(client.x, width + 2), std::max(client.y, height + 2 + ok.GetBestSize().y));
     if (wanted != client) dialog.SetClientSize(wanted);
+}
+
+void KeepOpenEdit(wxGrid& grid) {
+    if (grid.IsCellEditControlEnabled()) grid.DisableCellEditControl();
 }
 
 bool EditColour(wxWindow* parent, wxGrid& grid, CellColor& swatch) {
@@ -204,22 +213,27 @@ int LeadingInt(const wxString& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-bool ChangedReal(wxGrid& grid, int row, int col, double shown, double& value) {
-    const wxString filled = Real(shown);
+namespace {
+
+// A cell against the text the fill wrote; a changed text that does not parse
+// is put back to that text.
+template <class Parse>
+bool ChangedCell(wxGrid& grid, int row, int col, const wxString& filled, Parse parse) {
     const wxString text = grid.GetCellValue(row, col);
     if (text == filled) return false;
-    if (ParseReal(text, value)) return true;
+    if (parse(text)) return true;
     grid.SetCellValue(row, col, filled);
     return false;
 }
 
+}  // namespace
+
+bool ChangedReal(wxGrid& grid, int row, int col, double shown, double& value) {
+    return ChangedCell(grid, row, col, Real(shown), [&value](const wxString& t) { return ParseReal(t, value); });
+}
+
 bool ChangedInt(wxGrid& grid, int row, int col, int32_t shown, int32_t& value) {
-    const wxString filled = Int(shown);
-    const wxString text = grid.GetCellValue(row, col);
-    if (text == filled) return false;
-    if (ParseInt(text, value)) return true;
-    grid.SetCellValue(row, col, filled);
-    return false;
+    return ChangedCell(grid, row, col, Int(shown), [&value](const wxString& t) { return ParseInt(t, value); });
 }
 
 bool ChangedColour(const CellColor& swatch, const Point3& shown) {

@@ -61,13 +61,21 @@ wxString Letter(const char* letter);
 // A colour cell: its fixed text, right-aligned, and the swatch as its renderer.
 void ColourCell(wxGrid& grid, int row, int col, const wxString& text, CellColor* swatch);
 
-// The grid above OK and Cancel, the two sharing the width; the sizer becomes the dialog's.
-void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel);
+// The grid above OK and Cancel, the two sharing the width; the sizer becomes the
+// dialog's. The grid takes gridFirst before it joins the sizer (unless it is
+// wxDefaultSize) and gridThen after; the dialog takes dialogSize, or more when
+// the grid would not show whole (ShowWholeGrid).
+void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel, const wxSize& gridFirst,
+            const wxSize& gridThen, const wxSize& dialogSize);
 
 // After the dialog took its usual size: widens a column whose labels do not fit
 // and enlarges the dialog until the whole grid shows above the buttons, for
 // fonts and row heights larger than the sizes were chosen for. Never shrinks.
 void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok);
+
+// Ends a cell edit still open, keeping what was typed: OK takes it as the
+// cell's text, as if the user had left the cell first.
+void KeepOpenEdit(wxGrid& grid);
 
 // The colour dialog started at the swatch's colour; on OK the swatch takes the
 // chosen bytes / 255.0, the grid repaints and true is returned.

@@ -6,6 +6,7 @@
 #include "dialogs/proper_diag.h"
 #include "dialogs/proper_group_diag.h"
 #include "dialogs/proper_line_diag.h"
+#include "dialogs/proper_txt_diag.h"
 #include "engine/events.h"
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
@@ -23,12 +24,13 @@ cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray
 cmds::~cmds() = default;
 
 // Created hidden, once; each keeps its cells until the properties command fills
-// it again. A dialog not in the program yet stays null and counts as never shown.
+// it again.
 void cmds::CreatePropertyDialogs() {
     m_propertyDialogs.fill(nullptr);
     m_propertyDialogs[kLineDialog] = new ProperLineDiag(this, wxID_ANY, "Properties");
     m_propertyDialogs[kGroupDialog] = new ProperGroupDiag(this, wxID_ANY, "Properties", &m_textureNames, AGrn, AGrx);
     m_propertyDialogs[kTriangleDialog] = new ProperDiag(this, wxID_ANY, "Properties", &m_textureNames, 1);
+    m_propertyDialogs[kTextDialog] = new ProperTxtDiag(this, wxID_ANY, "Properties");
 }
 
 void cmds::SetDocument(const DocumentRefs& doc) {

@@ -13,31 +13,16 @@
 #include "dialogs/proper_line_diag.h"
 #include "dialogs/tex_form.h"
 #include "dialogs/group_name_diag.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
 
 namespace {
 
-wxCommandEvent& NoEvent() {
-    static wxCommandEvent event;
-    return event;
-}
+using kvtest::Click;
+using kvtest::NoEvent;
 
-// A left click on a cell at an offset from its top-left corner; negative
-// offsets count back from the right or bottom edge.
-wxGridEvent ClickAt(wxGrid& grid, int row, int col, int dx, int dy) {
-    const wxRect r = grid.CellToRect(row, col);
-    const int x = dx >= 0 ? r.x + dx : r.x + r.width + dx;
-    const int y = dy >= 0 ? r.y + dy : r.y + r.height + dy;
-    return wxGridEvent(grid.GetId(), wxEVT_GRID_CELL_LEFT_CLICK, &grid, row, col, x, y);
-}
-
-template <class Dialog>
-void Click(Dialog& dialog, int row, int col, int dx = 10, int dy = 5) {
-    wxGridEvent event = ClickAt(*dialog.grid, row, col, dx, dy);
-    dialog.OnCellLeftClick(event);
-}
 
 // Types text into a cell through the cell's own editor, as a user would.
 void TypeInto(wxGrid& grid, int row, int col, const wxString& text) {
@@ -306,6 +291,18 @@ TEST(ProperLineDiag, ShowsTheLineAndItsSnapCellTakesWholeNumbersOnly) {
     EXPECT_EQ(dialog.color1->Color().x, 1.0);
     Click(dialog, 5, 1, 1, 5);  // the border zone opens nothing
     EXPECT_EQ(kvtest::Script().colourPresets.size(), 1u);
+    // OK while a cell is still being edited keeps what was typed.
+    g.SetGridCursor(2, 1);
+    g.EnableCellEditControl();
+    wxGridCellEditor* editor = g.GetCellEditor(2, 1);
+    auto* control = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(control, nullptr);
+    control->SetValue("5.5");
+    dialog.OnOK(NoEvent());
+    EXPECT_FALSE(g.IsCellEditControlEnabled());
+    EXPECT_EQ(g.GetCellValue(2, 1), "5.5");
+    EXPECT_EQ(dialog.GetReturnCode(), 1);
 }
 
 // ---- the group dialog ----
