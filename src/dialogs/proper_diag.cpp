@@ -34,8 +34,8 @@ ProperDiag::ProperDiag(wxWindow* parent, wxWindowID id, const wxString& title, c
                        int gridMode)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, propgrid::kDialogStyle, "dialog"),
       textures(textureList) {
-    okButton = propgrid::MakeButton(this, wxID_OK, "OK");
-    cancelButton = propgrid::MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     color1 = new CellColor;
     color2 = new CellColor;
     color3 = new CellColor;

@@ -31,8 +31,8 @@ ProperGroupDiag::ProperGroupDiag(wxWindow* parent, wxWindowID id, const wxString
                                  const GroupNameLinkArray* links)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, propgrid::kDialogStyle, "dialog"),
       textures(textureList) {
-    okButton = propgrid::MakeButton(this, wxID_OK, "OK");
-    cancelButton = propgrid::MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     color = new CellColor;
     groupNames = names;
     groupNameLinks = links;

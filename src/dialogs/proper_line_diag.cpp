@@ -15,8 +15,8 @@ wxEND_EVENT_TABLE()
 
 ProperLineDiag::ProperLineDiag(wxWindow* parent, wxWindowID id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, propgrid::kDialogStyle, "dialog") {
-    okButton = propgrid::MakeButton(this, wxID_OK, "OK");
-    cancelButton = propgrid::MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     color1 = new CellColor;
     color2 = new CellColor;
     color1->SetColor(1, 0, 0);

@@ -41,8 +41,8 @@ wxEND_EVENT_TABLE()
 
 ProperTxtDiag::ProperTxtDiag(wxWindow* parent, wxWindowID id, const wxString& title)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog") {
-    okButton = propgrid::MakeButton(this, wxID_OK, "OK");
-    cancelButton = propgrid::MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     color = new CellColor;
     color->SetColor(1, 0, 0);
     grid = propgrid::MakeGrid(this, 11, 2);

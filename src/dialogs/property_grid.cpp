@@ -64,11 +64,6 @@ wxGrid* MakeGrid(wxWindow* parent, int rows, int cols) {
     return grid;
 }
 
-wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
-    return new wxButton(parent, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize, 0,
-                        wxDefaultValidator, "button");
-}
-
 void RightAligned(wxGrid& grid, int row, int col) { grid.SetCellAlignment(row, col, wxALIGN_RIGHT, wxALIGN_CENTRE); }
 
 void PlainLabel(wxGrid& grid, int row, int col, const wxString& text) {

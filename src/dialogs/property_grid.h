@@ -47,7 +47,6 @@ constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE
 // A grid of the property dialogs: keys to the grid, cells one by one, no row or
 // column labels, black lines, cells left-aligned and vertically centred.
 wxGrid* MakeGrid(wxWindow* parent, int rows, int cols);
-wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label);
 
 // Label cells, read-only: head (white on blue), axis (black on light grey),
 // plain (default colours); each right-aligned and vertically centred.
