@@ -145,11 +145,21 @@ void ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
 }
 
 // The group takes the new id and every name link of the old one follows it.
-void MoveGroupId(CadGroup& group, int32_t id, GroupNameLinkArray& links) {
+// A link already keyed by the new id named no group (the id was free): it goes,
+// so it cannot name the group instead. Undo moves the links back.
+void MoveGroupId(cmds& c, CadGroup& group, int32_t id, GroupNameLinkArray& links) {
     const int32_t old = group.id;
     group.SetId(id);
-    for (size_t i = 0; i < links.GetCount(); ++i)
-        if (static_cast<const GroupNameLinkArray&>(links)[i].groupId == old) links[i].groupId = id;
+    GroupNameLinkArray kept;
+    for (size_t i = 0; i < links.GetCount(); ++i) {
+        const GroupNameLink& link = links[i];
+        if (link.groupId == id) continue;
+        GroupNameLink& copy = kept.AddNew();
+        copy = link;
+        if (copy.groupId == old) copy.groupId = id;
+    }
+    links = std::move(kept);
+    c.NoteGroupIdMove(old, id);
 }
 
 // A modal note about a refused group id: no parent window, caption "Message".
@@ -181,7 +191,7 @@ void ApplyGroups(cmds& c, ProperGroupDiag& d, const std::vector<size_t>& indices
         if (all.size() > 1) TellAboutId("ID can't be changed for multiples groups");
         else if (c.DSGr->IndexOfId(value) >= 0) TellAboutId("ID number It's not free");
         else if (value <= 0) TellAboutId("ID number must be greater than 0");
-        else MoveGroupId(first, value, links);
+        else MoveGroupId(c, first, value, links);
     }
     for (const auto& show : ProperGroupDiag::kShowRows) {
         const wxString cell = g.GetCellValue(show.row, ProperGroupDiag::kShowCol);

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "engine/document_refs.h"
 #include "engine/input.h"
@@ -29,6 +31,10 @@ struct UndoSnapshot {
     CadTriangleArray triangles;
     CadTextArray texts;
     CadGroupArray groups;
+    // Group ids changed after this copy (old, new), whose name links moved
+    // with them: undo moves those links back, so the restored group keeps its
+    // name. The links themselves are not copied.
+    std::vector<std::pair<int32_t, int32_t>> movedGroupIds;
 };
 
 class cmds : public wxTextCtrl, public DocumentView {
@@ -54,6 +60,9 @@ public:
     void ClearSelection();
     void DeleteSelection();
     void SaveUndoSnapshot();
+    // Records on the latest snapshot that a group's id went from one value to
+    // another and its name links followed.
+    void NoteGroupIdMove(int32_t from, int32_t to);
     void SetSnapMode(int mode);
     void ToggleOrtho();
     void CmdToggleLines();

@@ -21,8 +21,14 @@ void cmds::SaveUndoSnapshot() {
     slot.triangles = *m_triangles;
     slot.texts = *m_texts;
     slot.groups = *DSGr;
+    slot.movedGroupIds.clear();
     m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
     if (m_undoCount < kUndoSlots) ++m_undoCount;
+}
+
+void cmds::NoteGroupIdMove(int32_t from, int32_t to) {
+    if (m_undoCount == 0) return;
+    m_undoRing[static_cast<size_t>((m_undoIndex + kUndoSlots - 1) % kUndoSlots)].movedGroupIds.emplace_back(from, to);
 }
 
 void cmds::ToggleOrtho() { cadevents::SendToParent(this, EVT_CAD_TOGGLE_ORTHO); }

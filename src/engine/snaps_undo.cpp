@@ -21,6 +21,14 @@ void DropLinksOfMissingGroups(const CadGroupArray& groups, GroupNameLinkArray& l
     links = std::move(kept);
 }
 
+// Name links that followed a group to a new id go back with the id, latest
+// move first.
+void MoveLinksBack(const std::vector<std::pair<int32_t, int32_t>>& moves, GroupNameLinkArray& links) {
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+        for (size_t i = 0; i < links.GetCount(); ++i)
+            if (links[i].groupId == move->second) links[i].groupId = move->first;
+}
+
 const char* SnapOnMessage(int mode) {
     switch (mode) {
         case kSnapMid: return "--Snap ON (midpoint)--";
@@ -142,7 +150,10 @@ void cmds::CmdUndo() {
         *m_triangles = slot.triangles;
         *m_texts = slot.texts;
         *DSGr = slot.groups;
-        if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
+        if (AGrx) {
+            MoveLinksBack(slot.movedGroupIds, *AGrx);
+            DropLinksOfMissingGroups(*DSGr, *AGrx);
+        }
         --m_undoCount;
         // The entries index the arrays just replaced; no state is touched through them.
         m_selection->Empty();

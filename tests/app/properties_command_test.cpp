@@ -182,6 +182,12 @@ TEST(PropertiesCommand, TrianglesTakeVerticesNormalsUvsTextureAndColours) {
         EXPECT_EQ(t.color0.x, 1);
     }
     EXPECT_EQ(d.History().front(), "proper");
+    d.Word("undo");
+    for (size_t i : {0u, 1u}) {
+        EXPECT_EQ(f.triangles[i].vertex0.y, 0);
+        EXPECT_EQ(f.triangles[i].textureIndex, int(i));
+        EXPECT_EQ(f.triangles[i].color1.x, 1);
+    }
 }
 
 // ---- texts ----
@@ -234,6 +240,13 @@ TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
     Answer<ProperTxtDiag>(title, true, [](ProperTxtDiag&) {});
     d.Word("properties");
     EXPECT_GT(f.texts[0].strokes.GetCount(), 0u);
+    // Two undos take back the untouched OK and the content and mirror change.
+    d.Word("undo");
+    d.Word("undo");
+    EXPECT_EQ(TextToUtf8(f.texts[2].text), "ef");
+    EXPECT_EQ(f.texts[2].mirrored, 0);
+    EXPECT_EQ(f.texts[2].justification, 9);
+    EXPECT_EQ(f.texts[2].lineCount, 1);
 }
 
 // ---- groups ----
@@ -295,6 +308,15 @@ TEST(PropertiesCommand, GroupsTakeOnlyWhatTheUserChanged) {
     const int colourChanged = dynamic_cast<ProperGroupDiag*>(d.Engine().m_propertyDialogs[cmds::kGroupDialog])
                                   ->colorChanged;
     EXPECT_EQ(colourChanged, 0);
+    // Undo gives each group its own texture, show flags and colour back; the
+    // name link written by the name step stays.
+    d.Word("undo");
+    EXPECT_EQ(f.groups[0].triangles[0].textureIndex, 3);
+    EXPECT_EQ(f.groups[1].triangles[1].textureIndex, 5);
+    EXPECT_EQ(f.groups[0].displayMask, kShowAll);
+    EXPECT_EQ(f.groups[1].displayMask, kShowLines);
+    EXPECT_EQ(f.groups[0].lines[0].color0.z, 1);
+    EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 1);
 }
 
 TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFollow) {
@@ -303,9 +325,15 @@ TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFol
     AddGroup(f, 300, 0);
     AddGroup(f, 301, 0);
     f.groupNames.AddNew().name = "hull";
+    f.groupNames.AddNew().name = "deck";
     GroupNameLink& link = f.groupNameLinks.AddNew();
     link.groupId = 300;
     link.nameIndex = 1;
+    // A link left keyed by an id no group has: it must not name the group
+    // that takes that id.
+    GroupNameLink& stale = f.groupNameLinks.AddNew();
+    stale.groupId = 450;
+    stale.nameIndex = 2;
     Select(f, kSelGroup, 0);
     kvtest::ScriptedModal& s = kvtest::Script();
     const struct {
@@ -333,6 +361,15 @@ TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFol
     ASSERT_EQ(f.groupNameLinks.GetCount(), 1u);
     EXPECT_EQ(f.groupNameLinks[0].groupId, 450);
     EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 1);
+    // Undo gives the group its old id back, and its name with it.
+    d.Word("undo");
+    EXPECT_EQ(f.groups[0].id, 300);
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 1u);
+    EXPECT_EQ(f.groupNameLinks[0].groupId, 300);
+    EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 1);
+    // An undo of a command that moved no id moves no link.
+    d.Word("undo");
+    EXPECT_EQ(f.groupNameLinks[0].groupId, 300);
 }
 
 // ---- every kind ----
