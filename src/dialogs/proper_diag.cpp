@@ -121,10 +121,7 @@ void ProperDiag::ShowTextureName(int id) {
 
 CellColor* ProperDiag::Swatch(int vertex) const { return vertex == 0 ? color1 : vertex == 1 ? color2 : color3; }
 
-void ProperDiag::OnOK(wxCommandEvent&) {
-    propgrid::KeepOpenEdit(*grid);
-    dialogs::EndWith(*this, 1);
-}
+void ProperDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 

@@ -97,10 +97,7 @@ void ProperGroupDiag::SetGroup(const CadGroup& group) {
     }
 }
 
-void ProperGroupDiag::OnOK(wxCommandEvent&) {
-    propgrid::KeepOpenEdit(*grid);
-    dialogs::EndWith(*this, 1);
-}
+void ProperGroupDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperGroupDiag::OnCancel(wxCommandEvent&) {
     dialogs::EndWith(*this, 0);

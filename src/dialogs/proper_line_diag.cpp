@@ -51,10 +51,7 @@ void ProperLineDiag::SetLine(const CadLine& line) {
     }
 }
 
-void ProperLineDiag::OnOK(wxCommandEvent&) {
-    propgrid::KeepOpenEdit(*grid);
-    dialogs::EndWith(*this, 1);
-}
+void ProperLineDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperLineDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 

@@ -88,10 +88,7 @@ void ProperTxtDiag::SetText(const CadText& text) {
     grid->SetCellValue(kFontRow, 1, wxString::FromUTF8(text.fontName.data(), text.fontName.size()));
 }
 
-void ProperTxtDiag::OnOK(wxCommandEvent&) {
-    propgrid::KeepOpenEdit(*grid);
-    dialogs::EndWith(*this, 1);
-}
+void ProperTxtDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperTxtDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "dialogs/dialog_common.h"
 #include "mainwin/modal_seam.h"
 
 // ---- CellColor ----
@@ -132,6 +133,11 @@ void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok) {
 
 void KeepOpenEdit(wxGrid& grid) {
     if (grid.IsCellEditControlEnabled()) grid.DisableCellEditControl();
+}
+
+void EndWithOk(wxDialog& dialog, wxGrid& grid) {
+    KeepOpenEdit(grid);
+    dialogs::EndWith(dialog, 1);
 }
 
 bool EditColour(wxWindow* parent, wxGrid& grid, CellColor& swatch) {

@@ -75,6 +75,8 @@ void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok);
 // Ends a cell edit still open, keeping what was typed: OK takes it as the
 // cell's text, as if the user had left the cell first.
 void KeepOpenEdit(wxGrid& grid);
+// The OK of a property dialog: an open cell edit kept, then the end with 1.
+void EndWithOk(wxDialog& dialog, wxGrid& grid);
 
 // The colour dialog started at the swatch's colour; on OK the swatch takes the
 // chosen bytes / 255.0, the grid repaints and true is returned.
