@@ -5,13 +5,9 @@
 #include <wx/intl.h>
 
 #include "dialogs/dialog_common.h"
+#include "dialogs/text_diag.h"
 
 namespace {
-
-ProperTxtDiag::TextEntry& Entry() {
-    static ProperTxtDiag::TextEntry entry;
-    return entry;
-}
 
 wxString NameIn(const wxArrayString& names, int position) {
     if (position < 0 || static_cast<size_t>(position) >= names.size()) return wxString();
@@ -102,10 +98,7 @@ void ProperTxtDiag::OnCellLeftClick(wxGridEvent& event) {
 // The entry dialog shows the content with real line breaks and hands it back
 // in the stored form.
 void ProperTxtDiag::EditContent() {
-    if (!Entry()) return;
     wxString content = grid->GetCellValue(kTextRow, 1);
     content.Replace("\\n", "\n");
-    if (Entry()(this, wxGetTranslation("Text"), content)) grid->SetCellValue(kTextRow, 1, content);
+    if (EnterText(this, wxGetTranslation("Text"), content)) grid->SetCellValue(kTextRow, 1, content);
 }
-
-void ProperTxtDiag::SetTextEntry(TextEntry entry) { Entry() = std::move(entry); }

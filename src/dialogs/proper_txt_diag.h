@@ -8,8 +8,6 @@
 #include <wx/dialog.h>
 #include <wx/grid.h>
 
-#include <functional>
-
 #include "dialogs/property_grid.h"
 #include "model/text.h"
 
@@ -33,13 +31,6 @@ public:
     wxString AlignName(int justification) const;
     wxString FlipName(int mirrored) const;
     wxString PlaneName(int plane) const;
-
-    // The text entry dialog a click on the content cell opens: it starts from
-    // text (real line breaks) and, true after OK, leaves it in the stored form
-    // (each line break the two characters backslash and n). Without one the
-    // content cell is edited in place only.
-    using TextEntry = std::function<bool(wxWindow* parent, const wxString& title, wxString& text)>;
-    static void SetTextEntry(TextEntry entry);
 
     wxGrid* grid = nullptr;
     wxArrayString alignNames;

@@ -12,11 +12,12 @@
 #include "dialogs/proper_line_diag.h"
 #include "dialogs/proper_txt_diag.h"
 #include "dialogs/tex_form.h"
+#include "dialogs/text_diag.h"
 #include "engine/events.h"
 #include "formats/native_format.h"
-#include "mainwin/app_host.h"
 #include "mainwin/menu_items.h"
 #include "support/dialog_support.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 
@@ -24,20 +25,8 @@ namespace {
 
 using kvtest::Click;
 using kvtest::NoEvent;
-
-
-// The running program's model host: texts find their font under the program path.
-struct AppHostInForce {
-    AppModelHost host;
-    AppHostInForce() { SetModelHost(&host); }
-    ~AppHostInForce() { SetModelHost(nullptr); }
-};
-
-void Select(CadForm& f, int kind, int index) {
-    SelItem& s = f.selection.AddNew();
-    s.kind = kind;
-    s.index = index;
-}
+using kvtest::Link;
+using kvtest::Select;
 
 // Answers the next dialog: the edit runs on the dialog of the expected type,
 // then OK (or Cancel); the title it was shown with is kept.
@@ -193,7 +182,7 @@ TEST(PropertiesCommand, TrianglesTakeVerticesNormalsUvsTextureAndColours) {
 // ---- texts ----
 
 TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
-    AppHostInForce host;
+    kvtest::ProgramHost host;
     kvtest::Driver d;
     CadForm& f = d.Frame();
     AddText(f, "ab", 0);
@@ -326,14 +315,10 @@ TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFol
     AddGroup(f, 301, 0);
     f.groupNames.AddNew().name = "hull";
     f.groupNames.AddNew().name = "deck";
-    GroupNameLink& link = f.groupNameLinks.AddNew();
-    link.groupId = 300;
-    link.nameIndex = 1;
+    Link(f, 300, 1);
     // A link left keyed by an id no group has: it must not name the group
     // that takes that id.
-    GroupNameLink& stale = f.groupNameLinks.AddNew();
-    stale.groupId = 450;
-    stale.nameIndex = 2;
+    Link(f, 450, 2);
     Select(f, kSelGroup, 0);
     kvtest::ScriptedModal& s = kvtest::Script();
     const struct {
@@ -406,14 +391,14 @@ TEST(PropertiesCommand, MixedAndEmptySelectionsShowNothingAndCancelWritesNothing
     EXPECT_EQ(d.EventsOf(EVT_CAD_FOCUS_INPUT).size(), 1u);
     // A selection entry left from an earlier document names nothing.
     f.selection.Empty();
-    Select(f, kSelLine, 7);
+    kvtest::AddEntry(f, kSelLine, 7);
     d.Word("properties");
     EXPECT_TRUE(kvtest::Script().dialogs.empty());
     EXPECT_EQ(d.Engine().m_commandActive, 0);
 }
 
 TEST(PropertiesCommand, AnUntouchedOkLeavesTheSavedDocumentAsItWas) {
-    AppHostInForce host;
+    kvtest::ProgramHost host;
     kvtest::Driver d;
     CadForm& f = d.Frame();
     AddLine(f, 1);
@@ -426,9 +411,7 @@ TEST(PropertiesCommand, AnUntouchedOkLeavesTheSavedDocumentAsItWas) {
     AddGroup(f, 300, 3);
     AddGroup(f, 301, 5);
     f.groupNames.AddNew().name = "hull";
-    GroupNameLink& link = f.groupNameLinks.AddNew();
-    link.groupId = 300;
-    link.nameIndex = 1;
+    Link(f, 300, 1);
     d.Engine().m_textureNames.Add("/t/a.png");
     const std::string before = SavedBytes(f);
     const int kinds[][2] = {{kSelLine, 0}, {kSelTriangle, 0}, {kSelText, 0}, {kSelGroup, 0}, {kSelGroup, 1}};
@@ -512,28 +495,32 @@ TEST(ProperTxtDiag, TheContentCellOpensTheTextEntryWithRealLineBreaks) {
     text.SetAttributes({0, 0, 0}, 1, 0, kPlaneXY, 0, 1, {1, 0, 0});
     text.text = Utf8ToText("one\\ntwo");
     dialog.SetText(text);
+    // The entry dialog shows real line breaks; a third line typed there comes
+    // back in the stored form, Cancel keeps the cell.
     std::vector<wxString> seen;
-    wxString title;
-    bool accept = true;
-    ProperTxtDiag::SetTextEntry([&](wxWindow*, const wxString& t, wxString& content) {
-        title = t;
-        seen.push_back(content);
-        content.Replace("\n", "\\n");
-        content += "\\nthree";
-        return accept;
-    });
+    auto answer = [&seen](bool ok) {
+        kvtest::Script().dialogs.push_back([&seen, ok](wxDialog& shown) {
+            auto& entry = dynamic_cast<TextDiag&>(shown);
+            seen.push_back(entry.GetTitle() + "|" + entry.editor->GetValue());
+            entry.editor->ChangeValue(entry.editor->GetValue() + "\nthree");
+            wxCommandEvent press(wxEVT_BUTTON, ok ? wxID_OK : wxID_CANCEL);
+            entry.ProcessWindowEvent(press);
+            return entry.GetReturnCode();
+        });
+    };
+    answer(true);
     Click(dialog, ProperTxtDiag::kTextRow, 1, 1, 5);  // the border zone: nothing
     Click(dialog, ProperTxtDiag::kTextRow, 1, -2, 5);
     EXPECT_TRUE(seen.empty());
     Click(dialog, ProperTxtDiag::kTextRow, 1);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], "one\ntwo");
-    EXPECT_EQ(title, "Text");
+    EXPECT_EQ(seen[0], "Text|one\ntwo");
     EXPECT_EQ(dialog.grid->GetCellValue(ProperTxtDiag::kTextRow, 1), "one\\ntwo\\nthree");
-    accept = false;
+    answer(false);
     Click(dialog, ProperTxtDiag::kTextRow, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "Text|one\ntwo\nthree");
     EXPECT_EQ(dialog.grid->GetCellValue(ProperTxtDiag::kTextRow, 1), "one\\ntwo\\nthree");
-    ProperTxtDiag::SetTextEntry({});
     // The colour cell: a cancelled colour dialog leaves the swatch; the text stays.
     kvtest::Script().colours = {wxColour(), wxColour(0, 0, 255)};
     Click(dialog, 0, 1);
