@@ -1,8 +1,9 @@
 // Small pieces every dialog of the program shares: ending a dialog whether or
-// not it runs its own modal loop, showing one through the modal seam, and a
-// translated message that takes one text argument.
+// not it runs its own modal loop, showing one through the modal seam, and its
+// buttons.
 #pragma once
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/string.h>
 
@@ -16,10 +17,8 @@ void EndWith(wxDialog& dialog, int code);
 // toolkit's Cancel id (a dialog closed without its handlers) counts as 0.
 int RunModal(wxDialog& dialog);
 
-// The translation of format with its one "%s" replaced by argument; a
-// translation that does not hold exactly one "%s" (and otherwise only "%%")
-// falls back to the untranslated format.
-wxString FormatText(const char* format, const wxString& argument);
+// A button with its translated label, window name "button".
+wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label);
 
 // The program path as the configuration store holds it now (its default when
 // the key or the store is missing); windows that read it when built follow a

@@ -13,11 +13,6 @@ namespace {
 
 constexpr long kDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 
-wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
-    return new wxButton(parent, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize, 0,
-                        wxDefaultValidator, "button");
-}
-
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 void HeadCell(wxGrid& grid, int col, const char* label) {
@@ -44,10 +39,10 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, kDialogStyle, "dialog"),
       names(nameTable),
       links(nameLinks) {
-    okButton = MakeButton(this, wxID_OK, "OK");
-    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
-    addButton = MakeButton(this, kAddId, "Add");
-    deleteButton = MakeButton(this, kDeleteId, "Delete");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
+    addButton = dialogs::MakeButton(this, kAddId, "Add");
+    deleteButton = dialogs::MakeButton(this, kDeleteId, "Delete");
     grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
     grid->CreateGrid(1, 3, wxGrid::wxGridSelectCells);
     grid->SetColSize(0, 30);
@@ -112,7 +107,7 @@ void GroupNameDiag::OnDelete(wxCommandEvent&) {
 // Rows with an empty name are dropped (a name of blanks is a name); the links
 // follow their names to the new places, and a link whose name went goes too.
 void GroupNameDiag::OnOK(wxCommandEvent&) {
-    if (grid->IsCellEditControlEnabled()) grid->SaveEditControlValue();
+    if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
     if (names != nullptr) {
         std::vector<int> kept(names->GetCount(), -1);
         if (!kept.empty()) kept[0] = 0;
@@ -145,8 +140,8 @@ wxEND_EVENT_TABLE()
 
 ListGName::ListGName(wxWindow* parent, wxWindowID id, const wxString& title, const GroupNameArray* names)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, kDialogStyle, "dialog") {
-    okButton = MakeButton(this, wxID_OK, "OK");
-    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
                          "listBox");
     if (names != nullptr) {

@@ -14,13 +14,9 @@
 #include "mainwin/cad_form.h"
 #include "mainwin/frame_dialogs.h"
 #include "mainwin/modal_seam.h"
+#include "mainwin/path_message.h"
 
 namespace {
-
-wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
-    return new wxButton(parent, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize, 0,
-                        wxDefaultValidator, "button");
-}
 
 wxImageList* NewThumbnailList() {
     return new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
@@ -51,11 +47,11 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
       source(sourceList),
       directory(folder) {
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
-    okButton = MakeButton(this, wxID_OK, "OK");
-    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
-    addButton = MakeButton(this, kAddId, "Add...");
-    removeButton = MakeButton(this, kRemoveId, "Remove");
-    changeButton = MakeButton(this, kChangeId, "Change...");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
+    addButton = dialogs::MakeButton(this, kAddId, "Add...");
+    removeButton = dialogs::MakeButton(this, kRemoveId, "Remove");
+    changeButton = dialogs::MakeButton(this, kChangeId, "Change...");
     list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL,
                           wxDefaultValidator, "listCtrl");
     mainSizer->Add(list, 1, wxEXPAND);
@@ -98,7 +94,7 @@ wxString TexForm::AskFileInDirectory() {
                                            wxGetTranslation("Images files(*.*)|*.*"), wxFD_OPEN);
     if (path.empty()) return wxString();
     if (textureitems::InFolder(path, directory)) return path;
-    Modal().MessageBox(dialogs::FormatText("File must be in the directory %s", directory), wxGetTranslation("Error"),
+    Modal().MessageBox(FormatWithPath("File must be in the directory %s", directory.utf8_string()), wxGetTranslation("Error"),
                        wxOK | wxICON_ERROR, this);
     return wxString();
 }
@@ -156,8 +152,8 @@ TexFormSel::TexFormSel(wxWindow* parent, wxWindowID id, const wxString& title, c
       selectedId(currentId),
       textures(textureList) {
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
-    okButton = MakeButton(this, wxID_OK, "OK");
-    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxLC_ICON | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL, wxDefaultValidator, "listCtrl");
     mainSizer->Add(list, 1, wxEXPAND);

@@ -3,6 +3,10 @@
 // prompt, mouse mode) and inputs (typed or picked data, viewport picks).
 #include "engine/cmds.h"
 
+#include "dialogs/proper_diag.h"
+#include "dialogs/proper_group_diag.h"
+#include "dialogs/proper_line_diag.h"
+#include "dialogs/proper_txt_diag.h"
 #include "engine/events.h"
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
@@ -19,10 +23,14 @@ cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray
 // deletes nothing it only refers to.
 cmds::~cmds() = default;
 
+// Created hidden, once; each keeps its cells until the properties command fills
+// it again.
 void cmds::CreatePropertyDialogs() {
-    // The property dialogs join here as the dialogs are built; a missing one
-    // counts as never shown.
     m_propertyDialogs.fill(nullptr);
+    m_propertyDialogs[kLineDialog] = new ProperLineDiag(this, wxID_ANY, "Properties");
+    m_propertyDialogs[kGroupDialog] = new ProperGroupDiag(this, wxID_ANY, "Properties", &m_textureNames, AGrn, AGrx);
+    m_propertyDialogs[kTriangleDialog] = new ProperDiag(this, wxID_ANY, "Properties", &m_textureNames, 1);
+    m_propertyDialogs[kTextDialog] = new ProperTxtDiag(this, wxID_ANY, "Properties");
 }
 
 void cmds::SetDocument(const DocumentRefs& doc) {

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "engine/document_refs.h"
 #include "engine/input.h"

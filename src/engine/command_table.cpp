@@ -102,7 +102,7 @@ const CommandRow kCommandRows[] = {
     {11, &cmds::CmdGripStretch, true},
     {12, &cmds::CmdGripRotate, true},
     {13, &cmds::CmdErase, true},
-    {14, nullptr, true},  // CmdProperties
+    {14, &cmds::CmdProperties, true},
     {15, &cmds::CmdRotate3d, true},
     {16, nullptr, true},  // CmdExtrude
     {17, nullptr, true},  // CmdArray

@@ -9,15 +9,14 @@
 
 #include "dialogs/group_name_diag.h"
 #include "mainwin/menu_items.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 
 namespace {
 
-wxCommandEvent& NoEvent() {
-    static wxCommandEvent event;
-    return event;
-}
+using kvtest::Click;
+using kvtest::NoEvent;
 
 // A table of the placeholder and the given names ("d" + name as description).
 void FillNames(GroupNameArray& names, std::initializer_list<const char*> list) {
@@ -51,10 +50,6 @@ std::vector<std::pair<int, int>> Links(const GroupNameLinkArray& links) {
     return out;
 }
 
-void Click(GroupNameDiag& dialog, int row, int col) {
-    wxGridEvent event(dialog.grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, dialog.grid, row, col);
-    dialog.OnCellLeftClick(event);
-}
 
 // A table of four names with links to each, to none, and two to the second.
 struct NameTable {

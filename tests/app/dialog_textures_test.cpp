@@ -13,6 +13,7 @@
 #include "dialogs/tex_form.h"
 #include "dialogs/texture_items.h"
 #include "mainwin/menu_items.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
@@ -20,6 +21,8 @@
 #include "support/wx_harness.h"
 
 namespace {
+
+using kvtest::NoEvent;
 
 void WritePng(const wxString& path, unsigned char r, unsigned char g, unsigned char b) {
     wxImage image(8, 8);
@@ -69,11 +72,6 @@ struct TextureFolders {
         WritePng(other.File("green.png"), 0, 255, 0);
     }
 };
-
-wxCommandEvent& NoEvent() {
-    static wxCommandEvent event;
-    return event;
-}
 
 // ---- the texture list editor ----
 
