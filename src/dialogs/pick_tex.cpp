@@ -118,7 +118,10 @@ PickTex::PickTex(wxWindow* parent, wxWindowID id, const wxString& title, const w
     bottomRow->Add(pxvCaption, 0, wxALIGN_CENTER_VERTICAL);
     bottomRow->Add(pxvField, 1, wxEXPAND);
     SetSizer(mainSizer);
-    SetClientSize(image.GetWidth(), image.GetHeight() + kBottomRowHeight);
+    // The row's text fields may stand taller than the classic 21 pixels; the
+    // image keeps its own height above them either way.
+    const int row = std::max(kBottomRowHeight, bottomRow->GetMinSize().GetHeight());
+    SetClientSize(image.GetWidth(), image.GetHeight() + row);
 }
 
 // The panel is a member: it leaves the dialog's children before the dialog

@@ -54,7 +54,7 @@ public:
     void OnPointPicked(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    // Height of the readout row below the image when the dialog opens.
+    // Least height of the readout row below the image when the dialog opens.
     static constexpr int kBottomRowHeight = 21;
 
     wxStaticText* uvLabel = nullptr;
