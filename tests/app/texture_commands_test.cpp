@@ -178,7 +178,7 @@ TEST_F(TexSpherify, NormalsGiveLongitudeAndLatitudeWithTheSeamSettledPerTriangle
 }
 
 TEST_F(TexSpherify, XyzToUvCopiesOnePositionCoordinateIntoOneTextureCoordinate) {
-    CadTriangle& t = f.triangles[AddTriangle(f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9})];
+    const CadTriangle& t = f.triangles[AddTriangle(f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9})];
     AddGroup(f, 301, {3, 1, 2});
     d.Word("texyz");
     EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"texyz", "--Texture XYZ to UV--"}));
@@ -196,9 +196,15 @@ TEST_F(TexSpherify, XyzToUvCopiesOnePositionCoordinateIntoOneTextureCoordinate) 
     ExpectUv(t.uv1, 1, 6);
     ExpectUv(t.uv2, 0, 9);
     ExpectUv(f.groups[0].triangles[0].uv1, 1, 2);
+    // The run took an undo snapshot first.
+    d.Word("undo");
+    ExpectUv(f.triangles[0].uv2, 0, 1);
+    ExpectUv(f.groups[0].triangles[0].uv1, 1, 0);
     // The letters stay for the next run.
     d.Word("texyz");
     EXPECT_EQ(d.Prompt(), "Texture [X/Y/Z/U/V]<Z->V>:");
+    EXPECT_EQ(d.Engine().m_texyzAxis, 2);
+    EXPECT_EQ(d.Engine().m_texyzTarget, 1);
     d.Word("**Cancel**");
     EXPECT_EQ(d.LastLine(), "**Cancel**");
 }
