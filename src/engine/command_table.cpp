@@ -115,18 +115,18 @@ const CommandRow kCommandRows[] = {
     {24, &cmds::CmdSnap, false},
     {25, nullptr, true},  // CmdRevolve
     {26, &cmds::CmdPolygon, true},
-    {27, nullptr, true},  // CmdGripPointColor
-    {28, nullptr, true},  // CmdGripPointTexture
-    {29, nullptr, true},  // CmdGripPointNormal
+    {27, &cmds::CmdGripPointColor, true},
+    {28, &cmds::CmdGripPointTexture, true},
+    {29, &cmds::CmdGripPointNormal, true},
     {30, &cmds::CmdFlip, true},
-    {31, nullptr, true},  // CmdTexProject
-    {32, nullptr, true},  // CmdTexSpherify
+    {31, &cmds::CmdTexProject, true},
+    {32, &cmds::CmdTexSpherify, true},
     {33, &cmds::CmdUndo, false},
     {34, &cmds::CmdUcsIcon, false},
     {35, &cmds::CmdFillet, true},
     {36, &cmds::CmdText, true},
     {37, &cmds::CmdMoveImport, true},
-    {38, nullptr, true},  // CmdTexXyzToUv
+    {38, &cmds::CmdTexXyzToUv, true},
     {39, &cmds::CmdExplode, true},
     {40, &cmds::CmdExplodeNoSnapLines, true},
     {41, &cmds::CmdGroup, true},
@@ -144,7 +144,7 @@ const CommandRow kCommandRows[] = {
     {58, &cmds::RunClearKeyword, false},
     {59, &cmds::CmdArea, false},
     {60, &cmds::CmdOriginOffset, false},
-    {62, nullptr, true},  // CmdWrapTexture
+    {62, &cmds::CmdWrapTexture, true},
 };
 
 const CommandRow* FindRow(int code) {

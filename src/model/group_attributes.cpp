@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/group.h"
+#include "model/texture_mapping.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ double SphereV(const Point3& n) {
     return (2 * SafeAsin(n.z / h) / kPi + 1) / 2;
 }
 
-void SpherifyTriangle(CadTriangle& t, double scale) {
+double Coordinate(const Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+}  // namespace
+
+void SpherifyTriangleTexture(CadTriangle& t, double scale) {
     double u[3], v[3];
     for (int k = 0; k < 3; ++k) {
         u[k] = SphereU(t.Normal(k), k);
@@ -47,41 +52,40 @@ void SpherifyTriangle(CadTriangle& t, double scale) {
     }
 }
 
-double Coordinate(const Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+void ProjectTriangleTexture(CadTriangle& t, double offsetU, double offsetV, double scaleU, double scaleV, int axis) {
+    if (axis < 0 || axis > 2) return;
+    // (A, B) = (y, z), (x, z), (x, y): axis 1 takes x before z.
+    const int a = axis == 0 ? 1 : 0;
+    const int b = axis == 2 ? 1 : 2;
+    for (int k = 0; k < 3; ++k) {
+        const Point3& p = t.Vertex(k);
+        t.UvAt(k) = {scaleU * Coordinate(p, a) - offsetU, scaleV * Coordinate(p, b) - offsetV};
+    }
+}
 
-}  // namespace
+void TriangleTextureXyzToUv(CadTriangle& t, int uvComponent, int coordinate) {
+    if (uvComponent < 0 || uvComponent > 1 || coordinate < 0 || coordinate > 2) return;
+    for (int k = 0; k < 3; ++k) {
+        double& target = uvComponent == 0 ? t.UvAt(k).u : t.UvAt(k).v;
+        target = Coordinate(t.Vertex(k), coordinate);
+    }
+}
 
 void CadGroup::ComputeFaceNormals() {
     for (size_t i = 0; i < triangles.GetCount(); ++i) triangles[i].ComputeFaceNormal();
 }
 
 void CadGroup::SpherifyTexture(double scale) {
-    for (size_t i = 0; i < triangles.GetCount(); ++i) SpherifyTriangle(triangles[i], scale);
+    for (size_t i = 0; i < triangles.GetCount(); ++i) SpherifyTriangleTexture(triangles[i], scale);
 }
 
 void CadGroup::ProjectTexture(double offsetU, double offsetV, double scaleU, double scaleV, int axis) {
-    if (axis < 0 || axis > 2) return;
-    // (A, B) = (y, z), (x, z), (x, y): axis 1 takes x before z.
-    const int a = axis == 0 ? 1 : 0;
-    const int b = axis == 2 ? 1 : 2;
-    for (size_t i = 0; i < triangles.GetCount(); ++i) {
-        CadTriangle& t = triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            const Point3& p = t.Vertex(k);
-            t.UvAt(k) = {scaleU * Coordinate(p, a) - offsetU, scaleV * Coordinate(p, b) - offsetV};
-        }
-    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i)
+        ProjectTriangleTexture(triangles[i], offsetU, offsetV, scaleU, scaleV, axis);
 }
 
 void CadGroup::TextureXyzToUv(int uvComponent, int coordinate) {
-    if (uvComponent < 0 || uvComponent > 1 || coordinate < 0 || coordinate > 2) return;
-    for (size_t i = 0; i < triangles.GetCount(); ++i) {
-        CadTriangle& t = triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            double& target = uvComponent == 0 ? t.UvAt(k).u : t.UvAt(k).v;
-            target = Coordinate(t.Vertex(k), coordinate);
-        }
-    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i) TriangleTextureXyzToUv(triangles[i], uvComponent, coordinate);
 }
 
 void CadGroup::SetColor(double r, double g, double b) {

@@ -215,8 +215,10 @@ void CadGroup::DrawTrianglesProjectedUv(VertexSink& sink, const Point3& origin, 
         corner.a = &Point3::y;
         corner.b = &Point3::z;
     } else if (axes == 1) {
-        corner.a = &Point3::z;
-        corner.b = &Point3::x;
+        // (x, z), as the stored projection pairs them: the preview shows the
+        // coordinates the command will write.
+        corner.a = &Point3::x;
+        corner.b = &Point3::z;
     }
     WalkTriangles(*this, sink, slots, kForward, corner);
 }

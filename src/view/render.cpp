@@ -227,8 +227,9 @@ void GLAppArea::DrawGroupTriangles(VertexSink& sink, const TextureSlots& slots, 
 void GLAppArea::DrawTexturePreview(VertexSink& sink, const TextureSlots& slots) {
     const Point3& origin = m_cursorPoint->p;
     const int axes = *m_previewAxes;
-    const int a = axes == 0 ? 1 : axes == 1 ? 2 : 0;
-    const int b = axes == 0 ? 2 : axes == 1 ? 0 : 1;
+    // The pairs of the stored projection: (y, z), (x, z), (x, y).
+    const int a = axes == 0 ? 1 : 0;
+    const int b = axes == 0 || axes == 1 ? 2 : 1;
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
         const SelItem& item = (*m_selection)[i];
         if (item.kind == kSelTriangle && (DisplayFlags() & kShowTriangles)) {

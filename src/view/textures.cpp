@@ -46,17 +46,12 @@ Texels FallbackTexels() {
     return t;
 }
 
-}  // namespace textures
-
-namespace {
-
-// Any type the toolkit reads; a missing or unreadable file gives false, quietly.
 bool LoadImageQuietly(const wxString& path, wxImage& image) {
     wxLogNull quiet;
     return wxFileExists(path) && image.LoadFile(path, wxBITMAP_TYPE_ANY) && image.IsOk();
 }
 
-}  // namespace
+}  // namespace textures
 
 // The caller has made this canvas's context current. A slot the table cannot
 // hold is left alone, so a long texture list never writes past the table.
@@ -65,8 +60,8 @@ void GLAppArea::LoadTexture(const wxString& path, int slot) {
     wxImage image;
     wxImage companion;
     textures::Texels texels;
-    if (LoadImageQuietly(path, image)) {
-        const bool hasCompanion = LoadImageQuietly(textures::AlphaCompanionPath(path), companion);
+    if (textures::LoadImageQuietly(path, image)) {
+        const bool hasCompanion = textures::LoadImageQuietly(textures::AlphaCompanionPath(path), companion);
         bool mismatch = false;
         texels = textures::BuildTexels(image, hasCompanion ? &companion : nullptr, mismatch);
         if (mismatch) PrintLine(wxGetTranslation("Alpha image size is diferent"));

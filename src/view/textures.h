@@ -1,5 +1,5 @@
-// Texture image preparation for the canvases' texture slots: the alpha
-// companion's name and the RGBA texel buffer handed to OpenGL.
+// Texture image preparation for the canvases' texture slots: the quiet image
+// read, the alpha companion's name and the RGBA texel buffer handed to OpenGL.
 #pragma once
 
 #include <wx/image.h>
@@ -32,5 +32,9 @@ Texels BuildTexels(const wxImage& image, const wxImage* companion, bool& sizeMis
 
 // 32 x 32 opaque green.
 Texels FallbackTexels();
+
+// Reads an image of any type the toolkit knows; a missing or unreadable file
+// gives false, quietly.
+bool LoadImageQuietly(const wxString& path, wxImage& image);
 
 }  // namespace textures

@@ -386,4 +386,32 @@ TEST_F(ViewRender, TextureProjectionPreviewComputesCoordinatesFromTheCursor) {
     EXPECT_FLOAT_EQ(uv[5].second, 0.5f * 5 - 1);
 }
 
+// Plane Y in the tex command: the preview with the cursor on the offset point
+// shows exactly the pairs the command then writes, U from x and V from z.
+TEST_F(ViewRender, TextureProjectionPreviewOnPlaneYMatchesTheProjectedResult) {
+    d.Frame().triangles.Add(new CadTriangle(Triangle({1, 2, 3}, {4, 2, 7}, {1, 5, 3}, {1, 1, 1})));
+    d.Frame().triangles[0].state = kStateSelected;
+    d.Frame().selection.Add(new SelItem{kSelTriangle, 0});
+    d.Word("tex");
+    d.Word("y");
+    d.Word("u");
+    d.Number(2);
+    d.CursorMove(0.5, 9, 0.25);
+    RecordingSink sink;
+    c->MakeCurrent();
+    c->RenderScene(sink);
+    std::vector<std::pair<float, float>> preview;
+    for (const SinkEvent& e : sink.Events())
+        if (e.kind == SinkEvent::kTexCoord) preview.emplace_back(e.s, e.t);
+    ASSERT_EQ(preview.size(), 6u);
+    d.Point(0.5, 9, 0.25);
+    const CadTriangle& t = d.Frame().triangles[0];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(preview[3 + k].first, static_cast<float>(t.UvAt(k).u)) << k;
+        EXPECT_FLOAT_EQ(preview[3 + k].second, static_cast<float>(t.UvAt(k).v)) << k;
+    }
+    EXPECT_DOUBLE_EQ(t.uv1.u, 2 * 4 - 0.5);
+    EXPECT_DOUBLE_EQ(t.uv1.v, 7 - 0.25);
+}
+
 }  // namespace

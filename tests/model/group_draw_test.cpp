@@ -375,7 +375,7 @@ TEST(GroupDraw, ProjectedUvPicksAxesAndOrdersColourNormalTexCoordPosition) {
         {2, 1, 1, 1 - 0.5f, 2 - 0.25f},        // (x, y)
         {7, 1, 1, 1 - 0.5f, 2 - 0.25f},        // anything else acts as (x, y)
         {0, 2, 3, 2 * 2 - 0.25f, 3 * 3 - 0.125f},  // (y, z)
-        {1, 2, 3, 2 * 3 - 0.125f, 3 * 1 - 0.5f},   // (z, x)
+        {1, 2, 3, 2 * 1 - 0.5f, 3 * 3 - 0.125f},   // (x, z), as the stored projection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axes);

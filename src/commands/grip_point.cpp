@@ -1,0 +1,159 @@
+// The grip point attribute commands: the texture coordinate, the colour or
+// the normal of every selected line end and triangle corner that lies exactly
+// on the grip (the engine's base point), picked in the texture point picker,
+// chosen in the colour dialog or typed as a vector.
+#include <wx/colour.h>
+#include <wx/image.h>
+
+#include "commands/grip_frame.h"
+#include "dialogs/pick_tex.h"
+#include "mainwin/modal_seam.h"
+#include "model/group_normals.h"
+#include "view/textures.h"
+
+namespace {
+
+// Calls set(triangle, corner) for every corner of the triangle at the point.
+template <class Set>
+void AtCorners(CadTriangle& t, const Point3& point, Set set) {
+    for (int k = 0; k < 3; ++k)
+        if (PointEquals(t.Vertex(k), point)) set(t, k);
+}
+
+// The texture the picker opens: the selection walked in order, each triangle
+// entry giving its triangle's texture index and each group entry the indices
+// of its triangles; the first index above 0 wins. anyTriangle tells whether
+// any triangle gave an index at all.
+int FirstTexture(const cmds& e, bool& anyTriangle) {
+    anyTriangle = false;
+    const SelItemArray& selection = *e.m_selection;
+    for (size_t i = 0; i < selection.GetCount(); ++i) {
+        const SelItem& item = selection[i];
+        if (item.index < 0) continue;
+        const size_t index = static_cast<size_t>(item.index);
+        if (item.kind == kSelTriangle && index < e.m_triangles->GetCount()) {
+            anyTriangle = true;
+            if ((*e.m_triangles)[index].textureIndex > 0) return (*e.m_triangles)[index].textureIndex;
+        } else if (item.kind == kSelGroup && index < e.DSGr->GetCount()) {
+            const CadTriangleArray& triangles = (*e.DSGr)[index].triangles;
+            for (size_t j = 0; j < triangles.GetCount(); ++j) {
+                anyTriangle = true;
+                if (triangles[j].textureIndex > 0) return triangles[j].textureIndex;
+            }
+        }
+    }
+    return 0;
+}
+
+// The image of a texture list entry; an index that names no entry counts as
+// an image that cannot be read.
+bool TextureImage(const cmds& e, int textureIndex, wxImage& image) {
+    if (textureIndex < 1 || static_cast<size_t>(textureIndex) > e.m_textureNames.size()) return false;
+    return textures::LoadImageQuietly(e.m_textureNames[static_cast<size_t>(textureIndex) - 1], image);
+}
+
+// A colour component 0..1 as the colour dialog's 0..255, cut toward zero.
+unsigned char ColourByte(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 1) return 255;
+    return static_cast<unsigned char>(value * 255);
+}
+
+void SetUvAtGrip(cmds& e, const Uv& uv) {
+    const Point3 at = e.m_basePoint.p;
+    const gripframe::Selected s = gripframe::CollectSelection(e);
+    for (size_t i : s.triangles)
+        AtCorners((*e.m_triangles)[i], at, [&uv](CadTriangle& t, int k) { t.UvAt(k) = uv; });
+    for (size_t i : s.groups) (*e.DSGr)[i].SetPointUv(uv, at);
+}
+
+void SetColourAtGrip(cmds& e, const Point3& colour) {
+    const Point3 at = e.m_basePoint.p;
+    const gripframe::Selected s = gripframe::CollectSelection(e);
+    for (size_t i : s.lines) {
+        CadLine& line = (*e.m_lines)[i];
+        if (line.P0Equals(at)) line.SetColor0(colour);
+        if (line.P1Equals(at)) line.SetColor1(colour);
+    }
+    for (size_t i : s.triangles)
+        AtCorners((*e.m_triangles)[i], at, [&colour](CadTriangle& t, int k) { t.Color(k) = colour; });
+    for (size_t i : s.groups) (*e.DSGr)[i].SetPointColor(colour, at);
+}
+
+void SetNormalAtGrip(cmds& e, const Point3& normal) {
+    const Point3 at = e.m_basePoint.p;
+    const gripframe::Selected s = gripframe::CollectSelection(e);
+    for (size_t i : s.triangles)
+        AtCorners((*e.m_triangles)[i], at, [&normal](CadTriangle& t, int k) { t.Normal(k) = normal; });
+    for (size_t i : s.groups) (*e.DSGr)[i].SetPointNormal(normal, at);
+}
+
+}  // namespace
+
+void cmds::CmdGripPointTexture() {
+    Print(Tr("--Point-Texture--"));
+    ShowPrompt(Tr("Point Texture:"));
+    bool anyTriangle = false;
+    const int texture = FirstTexture(*this, anyTriangle);
+    if (!anyTriangle) Print(Tr("**Error** no triangles selected"));
+    else if (texture <= 0) Print(Tr("**Error** triangles without texture"));
+    wxImage image;
+    Uv picked;
+    if (texture > 0 && TextureImage(*this, texture, image) &&
+        texdialogs::PickTexturePoint(this, Tr("Pick Tex"), image, picked.u, picked.v)) {
+        m_basePoint.flag = 0;
+        SetUvAtGrip(*this, picked);
+    }
+    EndCommand();
+}
+
+void cmds::CmdGripPointColor() {
+    Print(Tr("--Point-Color--"));
+    ShowPrompt(Tr("Point Color:"));
+    const Point3 current = CurrentColour();
+    wxColour colour(ColourByte(current.x), ColourByte(current.y), ColourByte(current.z), 255);
+    if (Modal().Colour(this, colour)) {
+        m_basePoint.flag = 0;
+        SetColourAtGrip(*this, {colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0});
+    }
+    EndCommand();
+}
+
+// Waits for a typed vector; Enter and "**Cancel**" end it, each echoed as it
+// came (an empty line for Enter).
+void cmds::CmdGripPointNormal() {
+    if (m_step == 0) {
+        Print(Tr("--Point-Normal--"));
+        ShowPrompt(Tr("Point Normal:"));
+        if (gripframe::CollectSelection(*this).triangles.empty()) {
+            Print(Tr("**Error** no triangles selected"));
+            EndCommand();
+            return;
+        }
+        m_step = 1;
+        return;
+    }
+    StepRules rules;
+    rules.transparent = rules.snapWords = false;
+    const Answer answer = ReadAnswer(rules);
+    switch (answer.kind) {
+        case kAnswerDone:
+        case kAnswerPick: return;
+        case kAnswerEnter:
+            Print(m_dataWord);
+            EndCommand();
+            return;
+        case kAnswerNumber: Print(Tr("Data reject")); return;
+        case kAnswerPoint:
+            if (m_cmdInput.kind == kInputAbsolute) break;
+            NoMatch();
+            return;
+        default: NoMatch(); return;
+    }
+    m_basePoint.flag = 0;
+    Point3 normal;
+    // A vector without a usable length changes nothing, and the command waits.
+    if (!NormaliseNormalSum({m_cmdInput.x, m_cmdInput.y, m_cmdInput.z}, normal)) return;
+    SetNormalAtGrip(*this, normal);
+    EndCommand();
+}
