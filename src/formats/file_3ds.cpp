@@ -31,6 +31,10 @@ enum : uint16_t {
 
 constexpr size_t kHeaderBytes = 6;
 
+const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects or materials";
+const char* const kCornersBeyondLists =
+    "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list";
+
 bool ReadU16(ByteReader& in, uint16_t& v) {
     int16_t raw;
     if (!in.I16(raw)) return false;
@@ -138,8 +142,8 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     file_ = ByteReader(std::string_view());
 
     const char* refusal = nullptr;
-    if (stop_ == Stop::kTooMany) refusal = "The 3ds file holds more than 1024 objects or materials";
-    else if (!FaceIndicesFit()) refusal = "The 3ds file has faces whose corners lie beyond its vertex list";
+    if (stop_ == Stop::kTooMany) refusal = kTooManyRecords;
+    else if (!FaceIndicesFit()) refusal = kCornersBeyondLists;
     if (refusal) {
         materials.clear();
         objects.clear();
@@ -152,7 +156,7 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
 }
 
 // A child must start inside its parent and end inside it (and so inside the
-// file, which bounds the main chunk); anything else stops the walk.
+// file, which bounds the main chunk).
 bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
     child.start = file_.Pos();
     const size_t parentEnd = End(parent);
@@ -163,9 +167,19 @@ bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
     }
     child.length = static_cast<uint32_t>(length);
     child.bytesRead = kHeaderBytes;
-    if (child.length < kHeaderBytes || child.length > parentEnd - child.start) {
+    if (child.length < kHeaderBytes) {
         stop_ = Stop::kDamaged;
         return false;
+    }
+    if (child.length > parentEnd - child.start) {
+        // Past a parent that ends with the file: the file was cut here, so the
+        // chunk keeps what is left of it. Past any other parent: damage.
+        if (parentEnd != file_.Limit()) {
+            stop_ = Stop::kDamaged;
+            return false;
+        }
+        damaged = true;
+        child.length = static_cast<uint32_t>(parentEnd - child.start);
     }
     parent.bytesRead += child.length;
     return true;

@@ -189,9 +189,9 @@ TEST(File3ds, RefusedFilesShowABoxAndBuildNothing) {
         {"empty", "", "This is not a 3ds file"},
         {"another chunk first", Chunk(0x3D3D, ""), "This is not a 3ds file"},
         {"a face corner beyond the vertices", File(MeshObject(beyondVertices)),
-         "The 3ds file has faces whose corners lie beyond its vertex list"},
+         "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list"},
         {"a face corner beyond the texture coordinates", File(MeshObject(beyondUvs)),
-         "The 3ds file has faces whose corners lie beyond its vertex list"},
+         "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list"},
         {"1025 materials", File(manyMaterials), "The 3ds file holds more than 1024 objects or materials"},
         {"1025 objects", File(manyObjects), "The 3ds file holds more than 1024 objects or materials"},
     };
@@ -240,12 +240,21 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
         EXPECT_EQ(r.groups[0].triangles.GetCount(), 2u) << c.what;
     }
     // A main chunk that claims more than the file holds reads what is there.
-    std::string cut = File(good);
-    cut.replace(2, 4, U32(1u << 31));
-    Read3ds r(cut);
+    std::string claims = File(good);
+    claims.replace(2, 4, U32(1u << 31));
+    Read3ds r(claims);
     EXPECT_EQ(r.loaded, 1);
     EXPECT_TRUE(r.file.damaged);
     EXPECT_EQ(r.Triangles(), 2u);
+    // A file cut inside the smoothing chunk of its last mesh keeps every mesh:
+    // the chunks that run past the end are cut with the file.
+    std::string cut = TexturedFile();
+    cut.resize(cut.size() - 10);
+    Read3ds c(cut);
+    EXPECT_EQ(c.loaded, 1);
+    EXPECT_TRUE(c.file.damaged);
+    EXPECT_EQ(c.groups.GetCount(), 3u);
+    EXPECT_EQ(c.Triangles(), 6u);
 }
 
 TEST(File3ds, EveryPrefixOfAFixtureEndsCleanly) {
