@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 HARNESSES=("$@")
-[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(native_text native_binary stroke_font dxf obj_mtl)
+[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(native_text native_binary stroke_font dxf obj_mtl file_3ds md2)
 
 CXX=${CXX_FUZZ:-clang++}
 OUT=build/fuzz

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <vector>
 
 #include "formats/byte_io.h"
 #include "formats/safe_file.h"
@@ -59,11 +58,12 @@ bool ReadFrameView(std::string_view bytes, size_t at, FrameView& view) {
 class CommandWalk {
 public:
     CommandWalk(std::string_view bytes, const Md2File& md2, const FrameView& frame)
-        : bytes_(bytes), md2_(md2), frame_(frame), words_(bytes) {
-        words_.Seek(static_cast<size_t>(md2.header.commandsOffset));
-    }
+        : bytes_(bytes), md2_(md2), frame_(frame), words_(bytes) {}
 
-    bool Run(std::vector<Triangle>& out) {
+    // Without an output the walk only checks the list, so a damaged file is
+    // refused before anything is appended.
+    bool Run(CadTriangleArray* out) {
+        words_.Seek(static_cast<size_t>(md2_.header.commandsOffset));
         size_t left = static_cast<size_t>(md2_.header.commandCount);
         while (left > 0) {
             int32_t count = 0;
@@ -79,12 +79,13 @@ public:
     }
 
 private:
-    bool Command(int64_t vertices, bool fan, std::vector<Triangle>& out) {
+    bool Command(int64_t vertices, bool fan, CadTriangleArray* out) {
         Corner w0, w1;
         Triangle previous;
         for (int64_t k = 0; k < vertices; ++k) {
             Corner c;
             if (!Next(c)) return false;
+            if (out == nullptr) continue;
             if (k == 0) w0 = c;
             else if (k == 1) w1 = c;
             if (k < 2) continue;
@@ -93,10 +94,19 @@ private:
             else if (fan) t = {{previous.c[0], c, previous.c[1]}};
             else if (k % 2 == 1) t = {{previous.c[1], c, previous.c[2]}};
             else t = {{previous.c[0], c, previous.c[1]}};
-            out.push_back(t);
+            Append(t, *out);
             previous = t;
         }
         return true;
+    }
+
+    static void Append(const Triangle& t, CadTriangleArray& out) {
+        CadTriangle& added = out.AddNew();
+        for (int k = 0; k < 3; ++k) {
+            added.Vertex(k) = t.c[k].position;
+            added.UvAt(k) = t.c[k].uv;
+            added.Normal(k) = t.c[k].normal;
+        }
     }
 
     bool Next(Corner& c) {
@@ -196,19 +206,12 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
             return 0;
         }
     }
-    std::vector<Triangle> made;
-    if (!CommandWalk(bytes, *this, view).Run(made)) {
+    CommandWalk walk(bytes, *this, view);
+    if (!walk.Run(nullptr)) {
         error = kDamaged;
         return 0;
     }
-    for (const Triangle& t : made) {
-        CadTriangle& out = triangles.AddNew();
-        for (int k = 0; k < 3; ++k) {
-            out.Vertex(k) = t.c[k].position;
-            out.UvAt(k) = t.c[k].uv;
-            out.Normal(k) = t.c[k].normal;
-        }
-    }
+    walk.Run(&triangles);
     return 1;
 }
 
