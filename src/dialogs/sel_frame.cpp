@@ -1,5 +1,5 @@
 // The MD2 frame dialog: a check box, a label and the number field over the OK
-// button in a three-row grid. Escape and the close box end it with wxID_CANCEL.
+// button in a three-row grid.
 #include "dialogs/sel_frame.h"
 
 #include <wx/intl.h>
@@ -8,6 +8,8 @@
 
 wxBEGIN_EVENT_TABLE(SelFrame, wxDialog)
     EVT_BUTTON(wxID_OK, SelFrame::OnOK)
+    EVT_CLOSE(SelFrame::OnClose)
+    EVT_CHAR_HOOK(SelFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 
 SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxString* frameNumber)
@@ -29,6 +31,7 @@ SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     grid->Add(frameField, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
     grid->Add(okButton, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
     SetSizerAndFit(grid);
+    SetEscapeId(wxID_NONE);
     TransferDataToWindow();
 }
 
@@ -36,4 +39,16 @@ void SelFrame::OnOK(wxCommandEvent&) {
     TransferDataFromWindow();
     if (IsModal()) EndModal(1);
     else SetReturnCode(1);
+}
+
+void SelFrame::OnClose(wxCloseEvent&) { EndAsCancel(); }
+
+void SelFrame::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) EndAsCancel();
+    else event.Skip();
+}
+
+void SelFrame::EndAsCancel() {
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else SetReturnCode(wxID_CANCEL);
 }

@@ -15,6 +15,10 @@ public:
 
     // Copies the field into the caller's string and ends the dialog with 1.
     void OnOK(wxCommandEvent& event);
+    // Escape and the close box end the dialog with wxID_CANCEL and leave the
+    // caller's string alone (with no Cancel button the toolkit would press OK).
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxTextCtrl* frameField = nullptr;
     wxStaticText* frameLabel = nullptr;
@@ -22,5 +26,7 @@ public:
     wxCheckBox* invertNormals = nullptr;
 
 private:
+    void EndAsCancel();
+
     wxDECLARE_EVENT_TABLE();
 };

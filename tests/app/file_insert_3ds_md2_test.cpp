@@ -47,15 +47,25 @@ int LineIndex(const kvtest::Driver& d, const wxString& text, int from = 0) {
     return -1;
 }
 
-// Answers the frame dialog: the frame text, the check box, then OK or the close box.
-std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, bool ok = true) {
+// How the frame dialog is left.
+enum class Leave { kOk, kCloseBox, kEscape };
+
+// Answers the frame dialog: the frame text, the check box, then the way out.
+std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Leave leave = Leave::kOk) {
     return [=](wxDialog& dialog) {
         auto& frame = dynamic_cast<SelFrame&>(dialog);
         frame.frameField->SetValue(text);
         frame.invertNormals->SetValue(invert);
-        if (!ok) return static_cast<int>(wxID_CANCEL);
-        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-        frame.ProcessWindowEvent(press);
+        if (leave == Leave::kCloseBox) {
+            frame.Close();
+        } else if (leave == Leave::kEscape) {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            frame.ProcessWindowEvent(escape);
+        } else {
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            frame.ProcessWindowEvent(press);
+        }
         return frame.GetReturnCode();
     };
 }
@@ -203,7 +213,8 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
     };
     const Case cases[] = {
         {"file dialog cancelled", "", nullptr, nullptr},
-        {"frame dialog closed", dir.File("ok.md2"), FrameAnswer("1", true, false), nullptr},
+        {"frame dialog closed", dir.File("ok.md2"), FrameAnswer("1", true, Leave::kCloseBox), nullptr},
+        {"Escape in the frame dialog", dir.File("ok.md2"), FrameAnswer("1", false, Leave::kEscape), nullptr},
         {"frame at the count", dir.File("ok.md2"), FrameAnswer("3", false), "Frame must be lower than 3"},
         {"negative frame", dir.File("ok.md2"), FrameAnswer("-1", false), "Frame must be 0 or more"},
         {"missing file", dir.File("none.md2"), FrameAnswer("0", false), "Open failed"},
