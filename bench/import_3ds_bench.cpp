@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "../tests/formats/build_3ds.h"
@@ -33,11 +32,9 @@ std::string GridFile(int n) {
 }
 
 std::string WriteTemp(const std::string& bytes) {
-    char name[] = "/tmp/kv3dsbenchXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::exit(1);
-    close(fd);
-    return name;
+    const std::string path = fixbytes::WriteTempFile(bytes);
+    if (path.empty()) std::exit(1);
+    return path;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {

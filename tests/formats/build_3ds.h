@@ -5,25 +5,16 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fixture_bytes.h"
+
 namespace fix3ds {
 
-inline std::string U16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-
-inline std::string U32(uint32_t v) {
-    std::string out;
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
-inline std::string F32(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return U32(bits);
-}
+using fixbytes::F32;
+using fixbytes::U16;
+using fixbytes::U32;
 
 // A name with its terminator.
 inline std::string Str(const std::string& s) { return s + std::string(1, '\0'); }

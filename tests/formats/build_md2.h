@@ -4,24 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fixture_bytes.h"
+
 namespace fixmd2 {
 
-inline std::string I32(int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    std::string out;
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
-    return out;
-}
-
-inline std::string F32(float f) {
-    int32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return I32(bits);
-}
+using fixbytes::F32;
+using fixbytes::I32;
 
 struct Vertex {
     uint8_t x, y, z, normal;

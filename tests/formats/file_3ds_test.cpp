@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "build_3ds.h"
 #include "formats/file_3ds.h"
@@ -270,18 +269,14 @@ TEST(File3ds, EveryPrefixOfAFixtureEndsCleanly) {
 }
 
 TEST(File3ds, LoadTakesTheFolderOfThePathAndReportsAMissingFile) {
-    char name[] = "/tmp/kv3dsXXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    const std::string bytes = TexturedFile();
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    const std::string name = fixbytes::WriteTempFile(TexturedFile());
+    ASSERT_FALSE(name.empty());
     BoxRecorder host;
     SetModelHost(&host);
     File3ds file;
     EXPECT_EQ(file.Load(name), 1);
     EXPECT_EQ(file.directory, "/tmp");
-    std::remove(name);
+    std::remove(name.c_str());
     File3ds missing;
     EXPECT_EQ(missing.Load(name), 0);
     SetModelHost(nullptr);

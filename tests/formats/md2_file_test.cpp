@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #include "build_md2.h"
 #include "formats/md2_file.h"
@@ -178,12 +177,8 @@ TEST(Md2File, EveryPrefixEndsCleanly) {
 }
 
 TEST(Md2File, FilesOnDisk) {
-    char name[] = "/tmp/kvmd2XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    const std::string bytes = Sample();
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
+    const std::string name = fixbytes::WriteTempFile(Sample());
+    ASSERT_FALSE(name.empty());
     Md2File md2;
     ASSERT_EQ(md2.ReadHeader(name), 1);
     EXPECT_EQ(md2.fileName, name);
@@ -192,7 +187,7 @@ TEST(Md2File, FilesOnDisk) {
     EXPECT_EQ(md2.LoadFrame(t), 1);
     EXPECT_EQ(t.GetCount(), 4u);
     // Gone before the frame is read: nothing added, and no message.
-    std::remove(name);
+    std::remove(name.c_str());
     CadTriangleArray none;
     EXPECT_EQ(md2.LoadFrame(none), 0);
     EXPECT_TRUE(md2.error.empty());
