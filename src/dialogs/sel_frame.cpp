@@ -2,6 +2,8 @@
 // button in a three-row grid.
 #include "dialogs/sel_frame.h"
 
+#include "dialogs/dialog_common.h"
+
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/valtext.h>
@@ -37,18 +39,12 @@ SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
 
 void SelFrame::OnOK(wxCommandEvent&) {
     TransferDataFromWindow();
-    if (IsModal()) EndModal(1);
-    else SetReturnCode(1);
+    dialogs::EndWith(*this, 1);
 }
 
-void SelFrame::OnClose(wxCloseEvent&) { EndAsCancel(); }
+void SelFrame::OnClose(wxCloseEvent&) { dialogs::EndWith(*this, wxID_CANCEL); }
 
 void SelFrame::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE) EndAsCancel();
+    if (event.GetKeyCode() == WXK_ESCAPE) dialogs::EndWith(*this, wxID_CANCEL);
     else event.Skip();
-}
-
-void SelFrame::EndAsCancel() {
-    if (IsModal()) EndModal(wxID_CANCEL);
-    else SetReturnCode(wxID_CANCEL);
 }

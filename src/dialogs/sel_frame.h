@@ -26,7 +26,5 @@ public:
     wxCheckBox* invertNormals = nullptr;
 
 private:
-    void EndAsCancel();
-
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,12 +3,12 @@
 #include <wx/intl.h>
 
 #include "commands/frame.h"
+#include "dialogs/dialog_common.h"
 #include "dialogs/sel_frame.h"
 #include "engine/events.h"
 #include "formats/file_3ds.h"
 #include "formats/md2_file.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/modal_seam.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
     bool invert = false;
     {
         SelFrame dialog(this, wxID_ANY, Tr("Viewport Properties"), &frameText);
-        if (Modal().ShowModal(dialog) != 1) return;
+        if (dialogs::RunModal(dialog) != 1) return;
         invert = dialog.invertNormals->GetValue();
     }
     md2.frame = ReadFrameNumber(frameText.utf8_string());
