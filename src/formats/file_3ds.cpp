@@ -275,8 +275,9 @@ void File3ds::ReadMeshChild(Chunk3ds& child) {
             ReadFaceMaterial(child);
             break;
         case kTextureCoords:
-            object.hasUv = 1;
-            ReadFloats(child, 2, object.uvs);
+            // A list cut short by the end of the file leaves the mesh without
+            // texture coordinates rather than refusing its faces.
+            if (ReadFloats(child, 2, object.uvs)) object.hasUv = 1;
             break;
         default:
             break;

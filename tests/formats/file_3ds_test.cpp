@@ -254,6 +254,19 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
     EXPECT_TRUE(c.file.damaged);
     EXPECT_EQ(c.groups.GetCount(), 3u);
     EXPECT_EQ(c.Triangles(), 6u);
+    // Cut inside a texture-coordinate list that follows the faces: the mesh
+    // keeps its faces, without texture coordinates.
+    const Mesh square = Square("late uv", 0, "");
+    std::string lateUv =
+        File(Chunk(0x4000, Str(square.name) +
+                               Chunk(0x4100, VertexList(square.vertices) + FaceList(square) + UvList(square.uvs))));
+    lateUv.resize(lateUv.size() - 3);
+    Read3ds u(lateUv);
+    EXPECT_EQ(u.loaded, 1);
+    EXPECT_TRUE(u.file.damaged);
+    EXPECT_TRUE(u.host.boxes.empty());
+    ASSERT_EQ(u.Triangles(), 2u);
+    EXPECT_EQ(u.groups[0].triangles[0].uv2.v, 0.0);
 }
 
 TEST(File3ds, EveryPrefixOfAFixtureEndsCleanly) {
