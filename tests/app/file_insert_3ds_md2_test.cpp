@@ -81,6 +81,8 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     f.commands->m_textureNames.Add("/elsewhere/old.png");
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(kInsert3ds));
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(kInsertMd2));
     Script().paths.push_back(dir.File("scene.3ds"));
     SendMenu(f, kInsert3ds);
 
