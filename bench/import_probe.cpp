@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "formats/dxf_file.h"
+#include "formats/file_3ds.h"
+#include "formats/md2_file.h"
 #include "formats/native_format.h"
 #include "formats/obj_file.h"
 #include "model/host.h"
@@ -85,6 +87,36 @@ ProbeRead ReadObj(const std::string& path, ProbeDoc& doc) {
     return read;
 }
 
+// As File > Insert > 3DS: the walk, then the groups; its boxes reach the host.
+ProbeRead Read3ds(const std::string& path, ProbeDoc& doc) {
+    File3ds reader;
+    ProbeRead read;
+    if (!reader.Load(path)) return read;
+    reader.BuildGroups(doc.groups, doc.textures);
+    if (reader.damaged) read.message = "reading stopped at damage in the file";
+    return read;
+}
+
+// As File > Insert > MD2 with frame 0 and the dialog's defaults.
+ProbeRead ReadMd2(const std::string& path, ProbeDoc& doc) {
+    Md2File md2;
+    ProbeRead read;
+    if (!md2.ReadHeader(path)) {
+        read.message = md2.error;
+    } else if (md2.frameCount <= 0) {
+        read.message = "Frame must be lower than " + std::to_string(md2.frameCount);
+    } else {
+        CadGroup& group = doc.groups.AGroup.AddNew();
+        group.SetId(kFirstGroupId);
+        group.SetBasePoint(Point3{0, 0, 0});
+        if (!md2.LoadFrame(group.triangles) && !md2.error.empty()) {
+            read.message = md2.error;
+            doc.groups.AGroup.Empty();
+        }
+    }
+    return read;
+}
+
 struct Format {
     const char* name;
     ProbeRead (*read)(const std::string& path, ProbeDoc& doc);
@@ -95,6 +127,8 @@ const Format kFormats[] = {
     {"kvr", ReadKvr},
     {"dxf", ReadDxf},
     {"obj", ReadObj},
+    {"3ds", Read3ds},
+    {"md2", ReadMd2},
 };
 
 // Keeps the first message box a reader would show.

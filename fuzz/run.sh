@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz harnesses (native files, stroke fonts, DXF drawings, OBJ with MTL) with clang (libFuzzer, ASan, UBSan) and
+# Builds the fuzz harnesses (native files, stroke fonts, DXF drawings, OBJ with MTL, 3DS, MD2) with clang (libFuzzer, ASan, UBSan) and
 # runs each for N seconds (default 60) from its seed corpus in fuzz/corpus/.
 # Usage: fuzz/run.sh [seconds] [harness...]   e.g. fuzz/run.sh 300 native_binary
 # A crashing input is written to build/fuzz/crashes-<harness>/; replay it (or any
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 HARNESSES=("$@")
-[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(native_text native_binary stroke_font dxf obj_mtl)
+[ ${#HARNESSES[@]} -gt 0 ] || HARNESSES=(native_text native_binary stroke_font dxf obj_mtl file_3ds md2)
 
 CXX=${CXX_FUZZ:-clang++}
 OUT=build/fuzz

@@ -117,6 +117,9 @@ public:
     // OBJ models (obj_commands.cpp).
     void OnInsertObj(wxCommandEvent& event);
     void OnExportObj(wxCommandEvent& event);
+    // Insert of 3DS and MD2 models (insert_3ds_md2.cpp).
+    void OnInsert3ds(wxCommandEvent& event);
+    void OnInsertMd2(wxCommandEvent& event);
 
     // The hand-over every importer ends with (import_handover.cpp).
     enum class ImportTextures { kReload, kRefreshOnly };

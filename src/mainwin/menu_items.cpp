@@ -40,8 +40,9 @@ constexpr Item Key(int flags, int key, int id) {
 // has no row: no item, tool or key sends it (the frame binds it to the export).
 constexpr FrameHandler kOnNew = &CadForm::OnNew, kOnOpen = &CadForm::OnOpen, kOnSave = &CadForm::OnSave,
                        kOnSaveAs = &CadForm::OnSaveAs;
-constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = kNone,
-                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = &CadForm::OnInsertObj, kOnInsert3ds = kNone;
+constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = &CadForm::OnInsertMd2,
+                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = &CadForm::OnInsertObj,
+                       kOnInsert3ds = &CadForm::OnInsert3ds;
 constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = &CadForm::OnExportDxf,
                        kOnExportObj = &CadForm::OnExportObj;
 constexpr FrameHandler kOnViewTop = &CadForm::OnViewTop, kOnViewRight = &CadForm::OnViewRight,

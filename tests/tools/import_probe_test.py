@@ -2,6 +2,7 @@
 """Runs bench/import_probe on fixtures: counts and message per file, one line
 each, and a file that is not a model ends in a message, not a crash."""
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -78,6 +79,59 @@ with tempfile.TemporaryDirectory() as tmp:
     if len(rows) == 2:
         check(rows[0][1] == "1" and rows[0][7] == "1 faces skipped", f"a skipped face is said: {rows[0]}")
         check(rows[1][1] == "0" and rows[1][7].startswith("Open failed"), f"not text: {rows[1]}")
+
+# 3DS and MD2: small files built here byte by byte, good, refused and cut.
+def chunk(cid, payload):
+    return struct.pack("<HI", cid, len(payload) + 6) + payload
+
+
+def file_3ds():
+    """One material with a map and one mesh of two faces that uses it."""
+    material = chunk(0xAFFF, chunk(0xA000, b"wood\0") + chunk(0xA200, chunk(0xA300, b"wood.png\0")))
+    vertices = chunk(0x4110, struct.pack("<H12f", 4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0))
+    faces = chunk(0x4120, struct.pack("<H8H", 2, 0, 1, 2, 0, 0, 2, 3, 0) + chunk(0x4130, b"wood\0" + struct.pack("<H", 0)))
+    mesh = chunk(0x4000, b"square\0" + chunk(0x4100, vertices + faces))
+    return chunk(0x4D4D, chunk(0x3D3D, material + mesh))
+
+
+def file_md2(magic=b"IDP2", index=3):
+    """Two frames of four vertices and one strip of four: two triangles."""
+    frame = struct.pack("<6f", 1, 1, 1, 0, 0, 0) + b"f" * 16 + bytes([0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0])
+    commands = struct.pack("<i", 4)
+    for i in (0, 1, 2, index):
+        commands += struct.pack("<ffi", 0, 0, i)
+    commands += struct.pack("<i", 0)
+    frames_at = 68
+    commands_at = frames_at + 2 * len(frame)
+    header = magic + struct.pack("<16i", 8, 8, 8, len(frame), 0, 4, 0, 0, len(commands) // 4, 2,
+                                 68, 68, 68, frames_at, commands_at, commands_at + len(commands))
+    return header + frame + frame + commands
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    def write(name, data):
+        path = os.path.join(tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    good = file_3ds()
+    code, rows = run("3ds", write("good.3ds", good), write("junk.3ds", b"PK\3\4 not a model"),
+                     write("cut.3ds", good[:-3]))
+    check(code == 0 and len(rows) == 3 and all(len(r) == 8 for r in rows), f"3ds: three rows of 8 fields: {rows}")
+    if len(rows) == 3:
+        check(rows[0][1:6] == ["2", "0", "0", "1", "1"] and rows[0][7] == "-", f"3ds counts: {rows[0]}")
+        check(rows[1][1] == "0" and rows[1][7] == "This is not a 3ds file", f"3ds refusal: {rows[1]}")
+        check(rows[2][4] == "1" and rows[2][7] == "reading stopped at damage in the file", f"3ds cut: {rows[2]}")
+
+    code, rows = run("md2", write("good.md2", file_md2()), write("other.md2", file_md2(magic=b"IDPO")),
+                     write("bad.md2", file_md2(index=4)), write("short.md2", file_md2()[:67]))
+    check(code == 0 and len(rows) == 4 and all(len(r) == 8 for r in rows), f"md2: four rows of 8 fields: {rows}")
+    if len(rows) == 4:
+        check(rows[0][1:6] == ["2", "0", "0", "1", "0"] and rows[0][7] == "-", f"md2 counts: {rows[0]}")
+        check(rows[1][7] == "This is not an MD2 file", f"md2 magic: {rows[1]}")
+        check(rows[2][1] == "0" and rows[2][4] == "0" and rows[2][7] == "The MD2 file is damaged", f"md2 index: {rows[2]}")
+        check(rows[3][7] == "This is not an MD2 file", f"md2 short: {rows[3]}")
 
 code, _ = run("nosuchformat", "x")
 check(code == 2, "an unknown format is a usage error")

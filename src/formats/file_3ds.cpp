@@ -1,0 +1,405 @@
+// The 3DS chunk walk and the groups built from it. Every chunk is bounded by its
+// parent and the file, every array by its chunk, every name by kMaxName; a walk
+// that meets a chunk that does not fit stops there and keeps what it read.
+#include "formats/file_3ds.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "formats/native_sink.h"
+#include "formats/safe_file.h"
+#include "model/free_ids.h"
+#include "model/host.h"
+
+namespace {
+
+enum : uint16_t {
+    kMain = 0x4D4D,
+    kEditor = 0x3D3D,
+    kObject = 0x4000,
+    kMesh = 0x4100,
+    kVertexList = 0x4110,
+    kFaceList = 0x4120,
+    kFaceMaterial = 0x4130,
+    kTextureCoords = 0x4140,
+    kMaterial = 0xAFFF,
+    kMaterialName = 0xA000,
+    kTextureMap = 0xA200,
+    kMapFileName = 0xA300,
+};
+
+constexpr size_t kHeaderBytes = 6;
+
+const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects or materials";
+const char* const kCornersBeyondLists =
+    "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list";
+
+bool ReadU16(ByteReader& in, uint16_t& v) {
+    int16_t raw;
+    if (!in.I16(raw)) return false;
+    v = static_cast<uint16_t>(raw);
+    return true;
+}
+
+bool ReadF32(ByteReader& in, float& v) {
+    int32_t raw;
+    if (!in.I32(raw)) return false;
+    std::memcpy(&v, &raw, sizeof v);
+    return true;
+}
+
+// The only conversion of a progress format ("%d" or "%ld"), and where it
+// stands; empty when there is none, more than one or another kind.
+std::string OnlyConversion(const std::string& format, size_t& at) {
+    std::string found;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (format.compare(i, 2, "%%") == 0) {
+            ++i;
+            continue;
+        }
+        const size_t n = format.compare(i, 3, "%ld") == 0 ? 3 : format.compare(i, 2, "%d") == 0 ? 2 : 0;
+        if (n == 0 || !found.empty()) return std::string();
+        found = format.substr(i, n);
+        at = i;
+        i += n - 1;
+    }
+    return found;
+}
+
+// One count in a translated progress line. A translation whose conversion
+// differs from the original's falls back to the original text.
+std::string CountLine(const char* format, long value) {
+    size_t at = 0;
+    const std::string expected = OnlyConversion(format, at);
+    std::string chosen = GetModelHost().Translate(format);
+    if (OnlyConversion(chosen, at) != expected) chosen = format;
+    OnlyConversion(chosen, at);
+    std::string out;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (i == at) {
+            out += std::to_string(value);
+            i += expected.size() - 1;
+        } else {
+            out += chosen[i];
+            if (chosen.compare(i, 2, "%%") == 0) ++i;
+        }
+    }
+    return out;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+void File3ds::SendStatus(const std::string& text) {
+    if (owner_) owner_(text);
+}
+
+int File3ds::Load(const std::string& path) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        ShowFatalError("Open failed");
+        return 0;
+    }
+    return LoadBytes(bytes, FolderOf(path));
+}
+
+int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
+    directory = folder;
+    materials.clear();
+    objects.clear();
+    materialCount = objectCount = 0;
+    damaged = false;
+    stop_ = Stop::kNone;
+    depth_ = 0;
+    file_ = ByteReader(bytes);
+
+    Chunk3ds main;
+    if (!ReadU16(file_, main.id) || main.id != kMain) {
+        ShowFatalError("This is not a 3ds file");
+        return 0;
+    }
+    int32_t length = 0;
+    file_.I32(length);
+    main.length = static_cast<uint32_t>(length);
+    main.bytesRead = kHeaderBytes;
+    // A main chunk that claims more than the file holds is a cut file: walk what is there.
+    if (main.length < kHeaderBytes || main.length > bytes.size()) {
+        damaged = true;
+        main.length = static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX));
+    }
+    SendStatus(GetModelHost().Translate("Loading 3DS file..."));
+
+    WalkChildren(main, [this](Chunk3ds& child) {
+        if (child.id == kEditor) ReadEditor(child);
+    });
+    if (stop_ == Stop::kDamaged) damaged = true;
+    file_ = ByteReader(std::string_view());
+
+    const char* refusal = nullptr;
+    if (stop_ == Stop::kTooMany) refusal = kTooManyRecords;
+    else if (!FaceIndicesFit()) refusal = kCornersBeyondLists;
+    if (refusal) {
+        materials.clear();
+        objects.clear();
+        materialCount = objectCount = 0;
+        ShowFatalError(refusal);
+        return 0;
+    }
+    if (damaged) SendStatus(GetModelHost().Translate("The 3ds file is damaged: reading stopped early"));
+    return 1;
+}
+
+// A child must start inside its parent and end inside it (and so inside the
+// file, which bounds the main chunk).
+bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
+    child.start = file_.Pos();
+    const size_t parentEnd = End(parent);
+    int32_t length = 0;
+    if (parentEnd - child.start < kHeaderBytes || !ReadU16(file_, child.id) || !file_.I32(length)) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    child.length = static_cast<uint32_t>(length);
+    child.bytesRead = kHeaderBytes;
+    if (child.length < kHeaderBytes) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    if (child.length > parentEnd - child.start) {
+        // Past a parent that ends with the file: the file was cut here, so the
+        // chunk keeps what is left of it. Past any other parent: damage.
+        if (parentEnd != file_.Limit()) {
+            stop_ = Stop::kDamaged;
+            return false;
+        }
+        damaged = true;
+        child.length = static_cast<uint32_t>(parentEnd - child.start);
+    }
+    parent.bytesRead += child.length;
+    return true;
+}
+
+void File3ds::SkipChunk(const Chunk3ds& chunk) {
+    if (stop_ == Stop::kNone) file_.Seek(End(chunk));
+}
+
+// Walks the children of a chunk from the reader's position to the chunk's end;
+// each child is left exactly at its end whatever its reader consumed.
+template <class Dispatch>
+void File3ds::WalkChildren(Chunk3ds& chunk, Dispatch dispatch) {
+    while (stop_ == Stop::kNone && file_.Pos() < End(chunk)) {
+        Chunk3ds child;
+        if (!ReadChunkHeader(chunk, child)) return;
+        dispatch(child);
+        SkipChunk(child);
+        chunk.bytesRead = static_cast<uint32_t>(file_.Pos() - chunk.start);
+    }
+}
+
+// One nesting level more for a chunk walked by its own reader; false (and the
+// walk stops) beyond kMaxDepth.
+bool File3ds::Deeper() {
+    if (depth_ >= kMaxDepth) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    ++depth_;
+    return true;
+}
+
+void File3ds::ReadEditor(Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](Chunk3ds& child) {
+        if (child.id == kObject) {
+            ReadObject(child);
+        } else if (child.id == kMaterial) {
+            if (materials.size() >= kMaxRecords) {
+                stop_ = Stop::kTooMany;
+                return;
+            }
+            materials.emplace_back();
+            materialCount = static_cast<int>(materials.size());
+            ReadMaterial(child);
+        }
+    });
+}
+
+void File3ds::ReadMaterial(Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](Chunk3ds& child) {
+        if (child.id == kMaterialName) {
+            ReadPayloadName(child, materials.back().name);
+        } else if (child.id == kMapFileName) {
+            ReadPayloadName(child, materials.back().mapFile);
+        } else if (child.id == kTextureMap && Deeper()) {
+            ReadMaterial(child);
+            --depth_;
+        }
+    });
+}
+
+void File3ds::ReadObject(Chunk3ds& chunk) {
+    std::string name;
+    if (!ReadName(chunk, name)) return;
+    WalkChildren(chunk, [this, &name](Chunk3ds& child) {
+        if (child.id != kMesh) return;
+        if (objects.size() >= kMaxRecords) {
+            stop_ = Stop::kTooMany;
+            return;
+        }
+        objects.emplace_back();
+        objects.back().name = name;
+        objectCount = static_cast<int>(objects.size());
+        ReadMesh(child);
+    });
+}
+
+void File3ds::ReadMesh(Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](Chunk3ds& child) { ReadMeshChild(child); });
+}
+
+void File3ds::ReadMeshChild(Chunk3ds& child) {
+    Object3ds& object = objects.back();
+    switch (child.id) {
+        case kVertexList:
+            ReadFloats(child, 3, object.vertices);
+            break;
+        case kFaceList:
+            ReadFaces(child);
+            break;
+        case kFaceMaterial:
+            ReadFaceMaterial(child);
+            break;
+        case kTextureCoords:
+            // A list cut short by the end of the file leaves the mesh without
+            // texture coordinates rather than refusing its faces.
+            if (ReadFloats(child, 2, object.uvs)) object.hasUv = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+// The faces, then the chunks that follow them inside the face list, read as
+// children of the mesh.
+void File3ds::ReadFaces(Chunk3ds& child) {
+    Object3ds& object = objects.back();
+    uint16_t count = 0;
+    if (!ReadU16(file_, count) || size_t{count} * 8 > End(child) - file_.Pos()) {
+        stop_ = Stop::kDamaged;
+        return;
+    }
+    object.indices.resize(size_t{count} * 3);
+    uint16_t flags = 0;
+    for (size_t f = 0; f < count; ++f) {
+        ReadU16(file_, object.indices[3 * f]);
+        ReadU16(file_, object.indices[3 * f + 1]);
+        ReadU16(file_, object.indices[3 * f + 2]);
+        ReadU16(file_, flags);
+    }
+    object.indexCount = 3 * count;
+    if (!Deeper()) return;
+    WalkChildren(child, [this](Chunk3ds& nested) { ReadMeshChild(nested); });
+    --depth_;
+}
+
+// The last material read so far with the name wins; a later one in the file is
+// not seen.
+void File3ds::ReadFaceMaterial(Chunk3ds& child) {
+    std::string name;
+    if (!ReadName(child, name)) return;
+    Object3ds& object = objects.back();
+    object.materialIndex = 0;
+    for (size_t m = 0; m < materials.size(); ++m)
+        if (materials[m].name == name) object.materialIndex = static_cast<int>(m + 1);
+}
+
+bool File3ds::ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<float>& out) {
+    uint16_t count = 0;
+    if (!ReadU16(file_, count) || size_t{count} * perItem * 4 > End(chunk) - file_.Pos()) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    out.resize(size_t{count} * perItem);
+    for (float& value : out) ReadF32(file_, value);
+    return true;
+}
+
+bool File3ds::ReadName(const Chunk3ds& chunk, std::string& out) {
+    const size_t room = std::min(kMaxName, End(chunk) - file_.Pos());
+    std::string_view bytes;
+    file_.Raw(room, bytes);
+    const size_t zero = bytes.find('\0');
+    if (zero == std::string_view::npos) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    out.assign(bytes.data(), zero);
+    file_.Seek(file_.Pos() - room + zero + 1);
+    return true;
+}
+
+bool File3ds::ReadPayloadName(const Chunk3ds& chunk, std::string& out) {
+    std::string_view bytes;
+    if (chunk.length - kHeaderBytes > kMaxName || !file_.Raw(chunk.length - kHeaderBytes, bytes)) {
+        stop_ = Stop::kDamaged;
+        return false;
+    }
+    out.assign(bytes.data(), std::min(bytes.size(), bytes.find('\0')));
+    return true;
+}
+
+bool File3ds::FaceIndicesFit() const {
+    for (const Object3ds& object : objects) {
+        const size_t vertices = object.vertices.size() / 3;
+        const size_t uvs = object.hasUv ? object.uvs.size() / 2 : SIZE_MAX;
+        for (uint16_t index : object.indices)
+            if (index >= vertices || index >= uvs) return false;
+    }
+    return true;
+}
+
+int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
+    FreeIdWalker ids(groups);
+    int lastId = kFirstGroupId - 1;
+    long triangleTotal = 0;
+    for (Object3ds& object : objects) {
+        int textureIndex = 0;
+        const int m = object.materialIndex;
+        if (m >= 1 && m <= materialCount && !materials[static_cast<size_t>(m - 1)].mapFile.empty()) {
+            const std::string bare = BareFileName(materials[static_cast<size_t>(m - 1)].mapFile);
+            textures.push_back(directory.empty() ? bare : directory + "/" + bare);
+            textureIndex = static_cast<int>(textures.size());
+        }
+        object.materialIndex = textureIndex;
+        CadGroup& group = groups.AGroup.AddNew();
+        lastId = ids.Next(lastId + 1);
+        group.SetId(lastId);
+        const std::vector<float>& v = object.vertices;
+        const std::vector<float>& uv = object.uvs;
+        for (size_t f = 0; f + 2 < object.indices.size(); f += 3) {
+            CadTriangle& t = group.triangles.AddNew();
+            for (int k = 0; k < 3; ++k) {
+                const size_t i = object.indices[f + static_cast<size_t>(k)];
+                t.Vertex(k) = {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+                t.UvAt(k) = object.hasUv ? Uv{uv[2 * i], uv[2 * i + 1]} : Uv{};
+            }
+            t.textureIndex = textureIndex;
+            t.ComputeFaceNormal();
+        }
+        triangleTotal += static_cast<long>(object.indices.size() / 3);
+        group.MeanNormals();
+        group.UpdateBasePoint();
+    }
+    const int loaded = objectCount;
+    objects.clear();
+    materials.clear();
+    objectCount = materialCount = 0;
+    SendStatus(CountLine("Objects loaded=%d", loaded));
+    SendStatus(CountLine("Triangles Total=%ld", triangleTotal));
+    return 1;
+}

@@ -1,0 +1,106 @@
+// The 3DS reader of File > Insert: walks the chunk tree of a 3DS file into object
+// and material records, then turns every mesh into a preview group of white
+// triangles with its texture map. Nothing here shows a window of its own: boxes
+// go through the model host, progress lines to the owner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/byte_io.h"
+#include "formats/native_format.h"
+#include "model/group.h"
+
+// The header record of the chunk being walked. start is the file offset of its
+// header, so the chunk ends at start + length.
+struct Chunk3ds {
+    uint16_t id = 0;
+    uint32_t length = 0;
+    uint32_t bytesRead = 0;
+    size_t start = 0;
+};
+
+struct Material3ds {
+    std::string name;
+    std::string mapFile;
+};
+
+struct Object3ds {
+    std::string name;
+    int materialIndex = 0;  // 1-based into the material table, 0 for none
+    std::vector<float> vertices;  // x, y, z per vertex
+    int hasUv = 0;
+    std::vector<float> uvs;  // u, v per vertex
+    std::vector<uint16_t> indices;  // three per face
+    int indexCount = 0;
+};
+
+// Receives the reader's progress lines; the main window prints them in its history.
+using StatusOwner = std::function<void(const std::string& text)>;
+
+class File3ds {
+public:
+    // Room of the material and object tables; a file that needs more is refused.
+    static constexpr size_t kMaxRecords = 1024;
+    // A name with its terminator fits in this many bytes.
+    static constexpr size_t kMaxName = 256;
+    // Deepest nesting of texture maps in texture maps and of chunks in face lists.
+    static constexpr int kMaxDepth = 16;
+
+    File3ds() = default;
+
+    void SetOwner(StatusOwner owner) { owner_ = std::move(owner); }
+    // Sends one translated line to the owner (nothing without one).
+    void SendStatus(const std::string& text);
+
+    // Reads the file: 1 when it was walked, 0 after a "Fatal error" box.
+    int Load(const std::string& path);
+    // The same on bytes already in memory; directory is the folder of the file.
+    int LoadBytes(std::string_view bytes, const std::string& directory);
+    // Appends one group per object to groups and the texture maps to textures;
+    // returns 1. The records are released.
+    int BuildGroups(CadGroupArray& groups, TexturePaths& textures);
+
+    std::vector<Material3ds> materials;
+    std::vector<Object3ds> objects;
+    int materialCount = 0;
+    int objectCount = 0;
+    std::string directory;
+    // True when the walk stopped early at a chunk that does not fit its parent
+    // or the file; what was read before stays.
+    bool damaged = false;
+
+private:
+    // Why a walk ends before its chunk does.
+    enum class Stop { kNone, kDamaged, kTooMany };
+
+    template <class Dispatch>
+    void WalkChildren(Chunk3ds& chunk, Dispatch dispatch);
+    bool Deeper();
+    bool ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child);
+    void SkipChunk(const Chunk3ds& chunk);
+    void ReadEditor(Chunk3ds& chunk);
+    void ReadObject(Chunk3ds& chunk);
+    void ReadMesh(Chunk3ds& chunk);
+    void ReadMaterial(Chunk3ds& chunk);
+    // Mesh children; also the chunks nested in a face list after its faces.
+    void ReadMeshChild(Chunk3ds& child);
+    void ReadFaces(Chunk3ds& child);
+    void ReadFaceMaterial(Chunk3ds& child);
+    // Float pairs or triples after a count, bounded by the chunk.
+    bool ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<float>& out);
+    // A zero-terminated name of at most kMaxName bytes inside the chunk.
+    bool ReadName(const Chunk3ds& chunk, std::string& out);
+    // The payload of a name chunk up to its first zero.
+    bool ReadPayloadName(const Chunk3ds& chunk, std::string& out);
+    bool FaceIndicesFit() const;
+    size_t End(const Chunk3ds& chunk) const { return chunk.start + chunk.length; }
+
+    StatusOwner owner_;
+    ByteReader file_{std::string_view()};
+    Stop stop_ = Stop::kNone;
+    int depth_ = 0;
+};

@@ -1,0 +1,81 @@
+// File > Insert > 3DS and File > Insert > MD2: each runs its reader into new
+// preview groups and ends with the import hand-over.
+#include <wx/intl.h>
+
+#include "commands/frame.h"
+#include "dialogs/dialog_common.h"
+#include "dialogs/sel_frame.h"
+#include "engine/events.h"
+#include "formats/file_3ds.h"
+#include "formats/md2_file.h"
+#include "mainwin/cad_form.h"
+
+namespace {
+
+const char* const k3dsFilter = "3DS model(*.3ds)|*.3ds";
+const char* const kMd2Filter = "MD2 model(*.md2)|*.md2";
+
+wxString Tr(const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+}  // namespace
+
+// The hand-over runs whatever happened: after Cancel and after a refused file
+// too, with the preview arrays as they are.
+void CadForm::OnInsert3ds(wxCommandEvent&) {
+    File3ds reader;
+    const wxString path = AskImportPath(k3dsFilter);
+    bool built = false;
+    if (!path.empty()) {
+        reader.SetOwner([this](const std::string& line) {
+            cadevents::SendToWindow(this, EVT_CAD_PRINT_LINE, wxString::FromUTF8(line));
+        });
+        if (reader.Load(path.utf8_string())) {
+            TexturePaths textures;
+            textures.reserve(commands->m_textureNames.GetCount());
+            for (const wxString& entry : commands->m_textureNames) textures.push_back(entry.utf8_string());
+            const size_t before = textures.size();
+            built = reader.BuildGroups(previewGroups, textures) == 1;
+            for (size_t i = before; i < textures.size(); ++i)
+                commands->m_textureNames.Add(wxString::FromUTF8(textures[i]));
+        }
+    }
+    HandOverImport(built ? ImportTextures::kReload : ImportTextures::kRefreshOnly);
+}
+
+// Cancel in either dialog imports nothing; a refused file shows its box and
+// adds nothing.
+void CadForm::OnInsertMd2(wxCommandEvent&) {
+    Md2File md2;
+    wxString frameText = "0";
+    const wxString path = AskImportPath(kMd2Filter);
+    if (path.empty()) return;
+    bool invert = false;
+    {
+        SelFrame dialog(this, wxID_ANY, Tr("Viewport Properties"), &frameText);
+        if (dialogs::RunModal(dialog) != 1) return;
+        invert = dialog.invertNormals->GetValue();
+    }
+    md2.frame = ReadFrameNumber(frameText.utf8_string());
+    if (invert) md2.normalScale = -1.0;
+    if (!md2.ReadHeader(path.utf8_string())) {
+        ShowFatalBox(Tr(md2.error));
+        return;
+    }
+    if (md2.frame >= md2.frameCount) {
+        const char* format = "Frame must be lower than %d";
+        ShowFatalBox(cmdframe::FormatNumber(Tr(format), format, md2.frameCount));
+        return;
+    }
+    if (md2.frame < 0) {
+        ShowFatalBox(Tr("Frame must be 0 or more"));
+        return;
+    }
+    CadGroup& group = AppendImportGroup();
+    group.SetBasePoint(Point3{0, 0, 0});
+    if (!md2.LoadFrame(group.triangles) && !md2.error.empty()) {
+        previewGroups.AGroup.RemoveAt(previewGroups.GetCount() - 1);
+        ShowFatalBox(Tr(md2.error));
+        return;
+    }
+    HandOverImport(ImportTextures::kRefreshOnly);
+}

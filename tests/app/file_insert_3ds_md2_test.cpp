@@ -1,0 +1,254 @@
+// File > Insert > 3DS and MD2 through the real main window and its menu ids:
+// preview groups, texture entries, progress lines, the frame dialog answered
+// by the script, refusals and what each way of cancelling leaves.
+#include <gtest/gtest.h>
+
+#include "../formats/build_3ds.h"
+#include "../formats/build_md2.h"
+#include "dialogs/sel_frame.h"
+#include "formats/md2_file.h"
+#include "mainwin/app_host.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+namespace {
+
+// The model host of the running program, so the reader's boxes reach the script.
+struct AppHostInForce {
+    AppModelHost host;
+    AppHostInForce() { SetModelHost(&host); }
+    ~AppHostInForce() { SetModelHost(nullptr); }
+};
+
+void SendMenu(CadForm& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
+constexpr int kInsertMd2 = 3, kInsert3ds = 6;
+
+std::vector<int> Ids(const CadGroupArray& groups) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
+    return ids;
+}
+
+// Index of the first history line equal to text at or after from; -1 when none.
+int LineIndex(const kvtest::Driver& d, const wxString& text, int from = 0) {
+    const std::vector<wxString> h = d.History();
+    for (size_t i = static_cast<size_t>(from); i < h.size(); ++i)
+        if (h[i] == text) return static_cast<int>(i);
+    return -1;
+}
+
+// How the frame dialog is left.
+enum class Leave { kOk, kCloseBox, kEscape };
+
+// Answers the frame dialog: the frame text, the check box, then the way out.
+std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Leave leave = Leave::kOk) {
+    return [=](wxDialog& dialog) {
+        auto& frame = dynamic_cast<SelFrame&>(dialog);
+        frame.frameField->SetValue(text);
+        frame.invertNormals->SetValue(invert);
+        if (leave == Leave::kCloseBox) {
+            frame.Close();
+        } else if (leave == Leave::kEscape) {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            frame.ProcessWindowEvent(escape);
+        } else {
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            frame.ProcessWindowEvent(press);
+        }
+        return frame.GetReturnCode();
+    };
+}
+
+bool Eq(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("scene.3ds"), fix3ds::TexturedFile());
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.commands->m_textureNames.Add("/elsewhere/old.png");
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(kInsert3ds));
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(kInsertMd2));
+    Script().paths.push_back(dir.File("scene.3ds"));
+    SendMenu(f, kInsert3ds);
+
+    ASSERT_EQ(Script().fileDialogs.size(), 1u);
+    EXPECT_EQ(Script().fileDialogs[0].wildcard, "3DS model(*.3ds)|*.3ds");
+    EXPECT_TRUE(Script().shown.empty());
+    const int loading = LineIndex(d, "Loading 3DS file...");
+    ASSERT_GE(loading, 0);
+    EXPECT_EQ(LineIndex(d, "Objects loaded=3", loading), loading + 1);
+    EXPECT_EQ(LineIndex(d, "Triangles Total=6", loading), loading + 2);
+    EXPECT_GT(LineIndex(d, "--Move Import--", loading), loading + 2);
+    EXPECT_EQ(d.Prompt(), "Move:");
+
+    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301, 302}));
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
+    EXPECT_EQ(f.commands->m_textureNames[1], dir.File("wood.png"));
+    EXPECT_EQ(f.commands->m_textureNames[2], dir.File("wood.png"));
+    EXPECT_EQ(f.previewGroups[0].triangles[0].textureIndex, 2);
+    EXPECT_EQ(f.previewGroups[1].triangles[1].textureIndex, 3);
+    EXPECT_EQ(f.previewGroups[2].triangles[0].textureIndex, 0);
+
+    d.Point(10, 0, 0);
+    d.Word("");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    EXPECT_TRUE(Eq(f.groups[1].triangles[0].vertex0, {12, 0, 0}));
+}
+
+TEST(Insert3ds, CancelAndRefusedFilesStillStartTheMoveImport) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("junk.3ds"), "MZ not a model at all");
+    std::string cut = fix3ds::TexturedFile();
+    cut.resize(cut.size() - 10);
+    kvtest::WriteBytes(dir.File("cut.3ds"), cut);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    struct Case {
+        const char* what;
+        wxString path;
+        const char* box;
+        size_t groups;
+    };
+    const Case cases[] = {
+        {"cancel", "", nullptr, 0},
+        {"not a 3ds file", dir.File("junk.3ds"), "This is not a 3ds file", 0},
+        {"a missing file", dir.File("none.3ds"), "Open failed", 0},
+        {"a cut file", dir.File("cut.3ds"), nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        Script().shown.clear();
+        if (c.box) Script().messageAnswers.push_back(wxOK);
+        Script().paths.push_back(c.path);
+        d.ClearHistory();
+        SendMenu(f, kInsert3ds);
+        EXPECT_EQ(d.Prompt(), "Move:") << c.what;
+        EXPECT_EQ(CountLines(d, "--Move Import--"), 1u) << c.what;
+        EXPECT_EQ(f.previewGroups.GetCount(), c.groups) << c.what;
+        ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.what;
+        if (c.box) {
+            EXPECT_EQ(Script().shown[0].message, c.box);
+            EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+            EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+        }
+        d.Esc();
+        EXPECT_EQ(d.Prompt(), "Command:") << c.what;
+    }
+    // The cut file told the history it stopped early.
+    EXPECT_EQ(CountLines(d, "The 3ds file is damaged: reading stopped early"), 1u);
+    EXPECT_EQ(f.commands->m_textureNames.GetCount(), 2u);
+}
+
+TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("knight.md2"), fixmd2::Sample());
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups.FindOrCreate(300);
+    f.previewGroups.FindOrCreate(300);  // still waiting from an earlier import
+    wxString shownTitle, shownText, shownLabel;
+    bool shownCheck = true;
+    Script().paths.push_back(dir.File("knight.md2"));
+    Script().dialogs.push_back([&](wxDialog& dialog) {
+        auto& frame = dynamic_cast<SelFrame&>(dialog);
+        shownTitle = frame.GetTitle();
+        shownText = frame.frameField->GetValue();
+        shownLabel = frame.frameLabel->GetLabel();
+        shownCheck = frame.invertNormals->GetValue();
+        return FrameAnswer(" 2", true)(dialog);
+    });
+    SendMenu(f, kInsertMd2);
+
+    EXPECT_EQ(Script().fileDialogs[0].wildcard, "MD2 model(*.md2)|*.md2");
+    EXPECT_EQ(shownTitle, "Viewport Properties");
+    EXPECT_EQ(shownText, "0");
+    EXPECT_EQ(shownLabel, "Num. of frame");
+    EXPECT_FALSE(shownCheck);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.Prompt(), "Move:");
+    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    const CadGroup& g = f.previewGroups[1];
+    ASSERT_EQ(g.triangles.GetCount(), 4u);
+    // Frame 2 is translated by (2, -1, 0); vertex 0 (byte 0, normal 0) opens the strip.
+    EXPECT_TRUE(Eq(g.triangles[0].vertex0, {2, -1, 0}));
+    EXPECT_TRUE(Eq(g.triangles[0].normal0, {-kMd2Normals[0][0], -kMd2Normals[0][1], -kMd2Normals[0][2]}));
+    ASSERT_EQ(g.snapLines.GetCount(), 1u);
+    EXPECT_TRUE(Eq(g.snapLines[0].p0, {0, 0, 0}));
+
+    d.Point(0, 0, 5);
+    d.Word("");
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    EXPECT_TRUE(Eq(f.groups[2].triangles[0].vertex0, {2, -1, 5}));
+}
+
+TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
+    TempDir dir;
+    const std::string sample = fixmd2::Sample();
+    kvtest::WriteBytes(dir.File("ok.md2"), sample);
+    std::string badIndex = sample;
+    badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
+    kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
+    kvtest::WriteBytes(dir.File("other.md2"), "IDP3" + sample.substr(4));
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    struct Case {
+        const char* what;
+        wxString path;
+        std::function<int(wxDialog&)> answer;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"file dialog cancelled", "", nullptr, nullptr},
+        {"frame dialog closed", dir.File("ok.md2"), FrameAnswer("1", true, Leave::kCloseBox), nullptr},
+        {"Escape in the frame dialog", dir.File("ok.md2"), FrameAnswer("1", false, Leave::kEscape), nullptr},
+        {"frame at the count", dir.File("ok.md2"), FrameAnswer("3", false), "Frame must be lower than 3"},
+        {"negative frame", dir.File("ok.md2"), FrameAnswer("-1", false), "Frame must be 0 or more"},
+        {"missing file", dir.File("none.md2"), FrameAnswer("0", false), "Open failed"},
+        {"another format", dir.File("other.md2"), FrameAnswer("0", false), "This is not an MD2 file"},
+        {"a vertex beyond the frame", dir.File("bad.md2"), FrameAnswer("0", false), "The MD2 file is damaged"},
+    };
+    for (const Case& c : cases) {
+        Script().shown.clear();
+        Script().paths.push_back(c.path);
+        if (c.answer) Script().dialogs.push_back(c.answer);
+        if (c.box) Script().messageAnswers.push_back(wxOK);
+        d.ClearHistory();
+        SendMenu(f, kInsertMd2);
+        EXPECT_TRUE(Script().dialogs.empty()) << c.what;
+        EXPECT_TRUE(d.History().empty()) << c.what;
+        EXPECT_EQ(d.Prompt(), "Command:") << c.what;
+        EXPECT_EQ(f.previewGroups.GetCount(), 0u) << c.what;
+        ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.what;
+        if (c.box) {
+            EXPECT_EQ(Script().shown[0].message, c.box) << c.what;
+            EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+            EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+        }
+    }
+    // One below the count, and an empty field (frame 0), are read.
+    for (const char* text : {"2", ""}) {
+        Script().paths.push_back(dir.File("ok.md2"));
+        Script().dialogs.push_back(FrameAnswer(text, false));
+        SendMenu(f, kInsertMd2);
+        ASSERT_EQ(f.previewGroups.GetCount(), 1u) << text;
+        EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 4u) << text;
+        EXPECT_EQ(f.previewGroups[0].triangles[0].vertex0.x, *text ? 2.0 : 0.0) << text;
+        d.Esc();
+    }
+}

@@ -1,0 +1,297 @@
+// The 3DS reader on files built byte by byte: groups, texture maps, normals,
+// progress lines, the files it refuses, damaged chunks and every truncation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "build_3ds.h"
+#include "formats/file_3ds.h"
+#include "model/host.h"
+
+using namespace fix3ds;
+
+namespace {
+
+// Records the boxes model code asks for, and translates nothing.
+struct BoxRecorder : ModelHost {
+    std::vector<std::string> boxes;
+    void ShowMessage(const std::string& message, const std::string& caption, int) override {
+        boxes.push_back(caption + ": " + message);
+    }
+};
+
+// One read as Insert runs it: Load, then BuildGroups when it succeeded.
+struct Read3ds {
+    BoxRecorder host;
+    File3ds file;
+    std::vector<std::string> status;
+    CadGroupArray groups;
+    TexturePaths textures;
+    int loaded = 0;
+
+    explicit Read3ds(const std::string& bytes, const std::string& folder = "/models") {
+        SetModelHost(&host);
+        file.SetOwner([this](const std::string& line) { status.push_back(line); });
+        loaded = file.LoadBytes(bytes, folder);
+        if (loaded) file.BuildGroups(groups, textures);
+        SetModelHost(nullptr);
+    }
+    size_t Triangles() const {
+        size_t n = 0;
+        for (size_t g = 0; g < groups.GetCount(); ++g) n += groups[g].triangles.GetCount();
+        return n;
+    }
+};
+
+std::vector<int> TextureIndices(const CadGroupArray& groups) {
+    std::vector<int> out;
+    for (size_t g = 0; g < groups.GetCount(); ++g)
+        out.push_back(groups[g].triangles.GetCount() ? groups[g].triangles[0].textureIndex : -1);
+    return out;
+}
+
+bool Eq(const Point3& p, double x, double y, double z) { return p.x == x && p.y == y && p.z == z; }
+
+}  // namespace
+
+TEST(File3ds, TexturedMeshesBecomeGroupsWithTheirOwnTextureEntries) {
+    Read3ds r(TexturedFile());
+    ASSERT_EQ(r.loaded, 1);
+    EXPECT_FALSE(r.file.damaged);
+    EXPECT_TRUE(r.host.boxes.empty());
+    EXPECT_EQ(r.status, (std::vector<std::string>{"Loading 3DS file...", "Objects loaded=3", "Triangles Total=6"}));
+    ASSERT_EQ(r.groups.GetCount(), 3u);
+    EXPECT_EQ(r.groups[0].id, 300);
+    EXPECT_EQ(r.groups[1].id, 301);
+    EXPECT_EQ(r.groups[2].id, 302);
+    // Both squares of the mapped material append the path; the Windows folder of
+    // the map name is dropped for the model's own.
+    EXPECT_EQ(r.textures, (TexturePaths{"/models/wood.png", "/models/wood.png"}));
+    EXPECT_EQ(TextureIndices(r.groups), (std::vector<int>{1, 2, 0}));
+
+    const CadGroup& right = r.groups[1];
+    ASSERT_EQ(right.triangles.GetCount(), 2u);
+    const CadTriangle& t = right.triangles[1];  // corners 0, 2, 3: axes and texture coordinates as stored
+    EXPECT_TRUE(Eq(t.vertex0, 2, 0, 0));
+    EXPECT_TRUE(Eq(t.vertex1, 3, 1, 0));
+    EXPECT_TRUE(Eq(t.vertex2, 2, 1, 0));
+    EXPECT_EQ(t.uv1.u, 1.0);
+    EXPECT_EQ(t.uv2.v, 0.25);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Eq(t.Color(k), 1, 1, 1));
+        EXPECT_TRUE(Eq(t.Normal(k), 0, 0, 1));
+    }
+    // The base point sits at the minimum corner of the content.
+    ASSERT_GE(right.snapLines.GetCount(), 1u);
+    EXPECT_TRUE(Eq(right.snapLines.Last().p0, 2, 0, 0));
+    EXPECT_TRUE(r.file.objects.empty());
+    EXPECT_TRUE(r.file.materials.empty());
+}
+
+TEST(File3ds, NewGroupsTakeFreeIdsAmongTheGroupsAlreadyThere) {
+    File3ds file;
+    ASSERT_EQ(file.LoadBytes(TexturedFile(), ""), 1);
+    CadGroupArray groups;
+    groups.FindOrCreate(300);
+    groups.FindOrCreate(302);
+    TexturePaths textures{"/old.png"};
+    file.BuildGroups(groups, textures);
+    ASSERT_EQ(groups.GetCount(), 5u);
+    EXPECT_EQ(groups[2].id, 301);
+    EXPECT_EQ(groups[3].id, 303);
+    EXPECT_EQ(groups[4].id, 304);
+    // Without a folder the bare map name is the entry; indices count on from the list.
+    EXPECT_EQ(textures, (TexturePaths{"/old.png", "wood.png", "wood.png"}));
+    EXPECT_EQ(TextureIndices(groups), (std::vector<int>{-1, -1, 2, 3, 0}));
+}
+
+TEST(File3ds, MaterialLookupRules) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int textureIndex;
+    };
+    Mesh two = Square("two", 0, "plain");
+    two.faceMaterials = {"plain", "wood"};
+    Mesh unnamed = Square("unnamed", 0, "");
+    Mesh unknown = Square("unknown", 0, "stone");
+    Mesh early = Square("early", 0, "late");
+    Mesh bare = Square("bare", 0, "wood");
+    bare.uvs.clear();
+    const std::string wood = Material("wood", "maps/wood.png") + Material("plain", "");
+    const Case cases[] = {
+        {"the last face-material chunk wins", File(wood + MeshObject(two)), 1},
+        {"no face-material chunk", File(wood + MeshObject(unnamed)), 0},
+        {"a material the file lacks", File(wood + MeshObject(unknown)), 0},
+        {"a material defined after the mesh", File(MeshObject(early) + Material("late", "late.png")), 0},
+        {"a map without texture coordinates", File(wood + MeshObject(bare)), 1},
+    };
+    for (const Case& c : cases) {
+        Read3ds r(c.file);
+        ASSERT_EQ(r.loaded, 1) << c.what;
+        ASSERT_EQ(r.groups.GetCount(), 1u) << c.what;
+        EXPECT_EQ(r.groups[0].triangles[0].textureIndex, c.textureIndex) << c.what;
+        EXPECT_EQ(r.textures.size(), c.textureIndex ? 1u : 0u) << c.what;
+    }
+    Read3ds r(File(wood + MeshObject(bare)));
+    for (size_t i = 0; i < r.groups[0].triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(r.groups[0].triangles[i].UvAt(k).u, 0.0);
+    EXPECT_EQ(r.textures, TexturePaths{"/models/wood.png"});
+}
+
+TEST(File3ds, NormalsAreAveragedAtSharedCornersOfOneMesh) {
+    Read3ds r(File(MeshObject(Strip(3))));
+    ASSERT_EQ(r.groups.GetCount(), 1u);
+    const CadGroup& g = r.groups[0];
+    ASSERT_EQ(g.triangles.GetCount(), 6u);
+    // (0,0,0) lies on two faces of one plane; (1,0,1) on one face sloping
+    // (-1,0,1) and two sloping (1,0,1): the sum of the three, normalised, at
+    // every corner there.
+    const double s = std::sqrt(0.5);
+    EXPECT_TRUE(Eq(g.triangles[0].vertex0, 0, 0, 0));
+    EXPECT_NEAR(g.triangles[0].normal0.x, -s, 1e-12);
+    EXPECT_NEAR(g.triangles[0].normal0.z, s, 1e-12);
+    EXPECT_TRUE(Eq(g.triangles[0].vertex1, 1, 0, 1));
+    EXPECT_NEAR(g.triangles[0].normal1.x, 1 / std::sqrt(10.0), 1e-12);
+    EXPECT_NEAR(g.triangles[0].normal1.z, 3 / std::sqrt(10.0), 1e-12);
+    for (size_t i : {2, 3}) {
+        EXPECT_TRUE(Eq(g.triangles[i].vertex0, 1, 0, 1));
+        EXPECT_EQ(std::memcmp(&g.triangles[i].normal0, &g.triangles[0].normal1, sizeof(Point3)), 0);
+    }
+    for (size_t i = 0; i < g.triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const Point3& n = g.triangles[i].Normal(k);
+            EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-12);
+        }
+}
+
+TEST(File3ds, RefusedFilesShowABoxAndBuildNothing) {
+    Mesh beyondVertices = Square("bad", 0, "");
+    beyondVertices.faces.push_back({{0, 1, 4}});
+    Mesh beyondUvs = Square("bad", 0, "");
+    beyondUvs.uvs.pop_back();
+    std::string manyMaterials, manyObjects;
+    for (int i = 0; i <= 1024; ++i) manyMaterials += Material("m", "");
+    Mesh tiny;
+    tiny.name = "t";
+    for (int i = 0; i <= 1024; ++i) manyObjects += MeshObject(tiny);
+    std::string exactlyEnough;
+    for (int i = 0; i < 1024; ++i) exactlyEnough += MeshObject(tiny);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"empty", "", "This is not a 3ds file"},
+        {"another chunk first", Chunk(0x3D3D, ""), "This is not a 3ds file"},
+        {"a face corner beyond the vertices", File(MeshObject(beyondVertices)),
+         "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list"},
+        {"a face corner beyond the texture coordinates", File(MeshObject(beyondUvs)),
+         "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list"},
+        {"1025 materials", File(manyMaterials), "The 3ds file holds more than 1024 objects or materials"},
+        {"1025 objects", File(manyObjects), "The 3ds file holds more than 1024 objects or materials"},
+    };
+    for (const Case& c : cases) {
+        Read3ds r(c.bytes);
+        EXPECT_EQ(r.loaded, 0) << c.what;
+        EXPECT_EQ(r.host.boxes, std::vector<std::string>{std::string("Fatal error: ") + c.box}) << c.what;
+        EXPECT_EQ(r.groups.GetCount(), 0u) << c.what;
+    }
+    Read3ds full(File(exactlyEnough));
+    EXPECT_EQ(full.loaded, 1);
+    EXPECT_EQ(full.groups.GetCount(), 1024u);
+}
+
+TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
+    const std::string good = MeshObject(Square("good", 0, ""));
+    std::string longName = Chunk(0x4000, std::string(300, 'n') + Str("") + Chunk(0x4100, ""));
+    std::string nested = Chunk(0xA300, Str("deep.png"));
+    for (int i = 0; i < 40; ++i) nested = Chunk(0xA200, nested);
+    std::string shortVertices = Chunk(0x4000, Str("v") + Chunk(0x4100, Chunk(0x4110, U16(5) + F32(1))));
+    std::string shortFaces = Chunk(0x4000, Str("f") + Chunk(0x4100, Chunk(0x4120, U16(3) + U16(0))));
+    std::string bigName = Chunk(0xAFFF, Chunk(0xA000, std::string(300, 'x')));
+    std::string beyondParent = Chunk(0x4000, Str("p") + U16(0x4100) + U32(1000));
+    std::string belowHeader = U16(0x4000) + U32(3) + std::string(8, '\0');
+    struct Case {
+        const char* what;
+        std::string editorTail;
+    };
+    const Case cases[] = {
+        {"an object name of 300 bytes", longName},
+        {"texture maps nested 40 deep", Chunk(0xAFFF, Chunk(0xA000, Str("m")) + nested)},
+        {"a vertex count beyond its chunk", shortVertices},
+        {"a face count beyond its chunk", shortFaces},
+        {"a material name chunk over 256 bytes", bigName},
+        {"a child longer than its parent", beyondParent},
+        {"a chunk length below its header", belowHeader},
+    };
+    for (const Case& c : cases) {
+        Read3ds r(File(good + c.editorTail + good));
+        EXPECT_EQ(r.loaded, 1) << c.what;
+        EXPECT_TRUE(r.file.damaged) << c.what;
+        EXPECT_TRUE(r.host.boxes.empty()) << c.what;
+        ASSERT_GE(r.status.size(), 2u) << c.what;
+        EXPECT_EQ(r.status[1], "The 3ds file is damaged: reading stopped early") << c.what;
+        ASSERT_GE(r.groups.GetCount(), 1u) << c.what;
+        EXPECT_EQ(r.groups[0].triangles.GetCount(), 2u) << c.what;
+    }
+    // A main chunk that claims more than the file holds reads what is there.
+    std::string claims = File(good);
+    claims.replace(2, 4, U32(1u << 31));
+    Read3ds r(claims);
+    EXPECT_EQ(r.loaded, 1);
+    EXPECT_TRUE(r.file.damaged);
+    EXPECT_EQ(r.Triangles(), 2u);
+    // A file cut inside the smoothing chunk of its last mesh keeps every mesh:
+    // the chunks that run past the end are cut with the file.
+    std::string cut = TexturedFile();
+    cut.resize(cut.size() - 10);
+    Read3ds c(cut);
+    EXPECT_EQ(c.loaded, 1);
+    EXPECT_TRUE(c.file.damaged);
+    EXPECT_EQ(c.groups.GetCount(), 3u);
+    EXPECT_EQ(c.Triangles(), 6u);
+    // Cut inside a texture-coordinate list that follows the faces: the mesh
+    // keeps its faces, without texture coordinates.
+    const Mesh square = Square("late uv", 0, "");
+    std::string lateUv =
+        File(Chunk(0x4000, Str(square.name) +
+                               Chunk(0x4100, VertexList(square.vertices) + FaceList(square) + UvList(square.uvs))));
+    lateUv.resize(lateUv.size() - 3);
+    Read3ds u(lateUv);
+    EXPECT_EQ(u.loaded, 1);
+    EXPECT_TRUE(u.file.damaged);
+    EXPECT_TRUE(u.host.boxes.empty());
+    ASSERT_EQ(u.Triangles(), 2u);
+    EXPECT_EQ(u.groups[0].triangles[0].uv2.v, 0.0);
+}
+
+TEST(File3ds, EveryPrefixOfAFixtureEndsCleanly) {
+    for (const std::string& bytes : {TexturedFile(), File(MeshObject(Strip(4)))}) {
+        const size_t whole = Read3ds(bytes).Triangles();
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            Read3ds r(bytes.substr(0, n));
+            EXPECT_LE(r.Triangles(), whole) << n;
+            if (r.loaded) EXPECT_TRUE(r.host.boxes.empty()) << n;
+            else EXPECT_EQ(r.host.boxes.size(), 1u) << n;
+        }
+    }
+}
+
+TEST(File3ds, LoadTakesTheFolderOfThePathAndReportsAMissingFile) {
+    const std::string name = fixbytes::WriteTempFile(TexturedFile());
+    ASSERT_FALSE(name.empty());
+    BoxRecorder host;
+    SetModelHost(&host);
+    File3ds file;
+    EXPECT_EQ(file.Load(name), 1);
+    EXPECT_EQ(file.directory, "/tmp");
+    std::remove(name.c_str());
+    File3ds missing;
+    EXPECT_EQ(missing.Load(name), 0);
+    SetModelHost(nullptr);
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"Fatal error: Open failed"});
+}

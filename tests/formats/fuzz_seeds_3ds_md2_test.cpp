@@ -1,0 +1,48 @@
+// The seed corpora of the 3DS and MD2 fuzz harnesses are the fixtures of these
+// tests: each committed seed must equal what its builder makes. Run with
+// KV_WRITE_FUZZ_SEEDS=1 to write them afresh after a builder changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "build_3ds.h"
+#include "build_md2.h"
+#include "formats/safe_file.h"
+
+namespace {
+
+struct Seed {
+    const char* path;  // under fuzz/corpus/
+    std::string bytes;
+};
+
+std::vector<Seed> Seeds() {
+    std::string cut = fix3ds::TexturedFile();
+    cut.resize(cut.size() - 10);
+    std::vector<fixmd2::Frame> frames = {{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 7}, {0, 1, 0, 161}}}};
+    return {
+        {"file_3ds/textured.3ds", fix3ds::TexturedFile()},
+        {"file_3ds/strip.3ds", fix3ds::File(fix3ds::MeshObject(fix3ds::Strip(4)))},
+        {"file_3ds/cut.3ds", cut},
+        {"md2/sample.md2", fixmd2::Sample()},
+        {"md2/open_list.md2", fixmd2::Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}}}}, false)},
+    };
+}
+
+}  // namespace
+
+TEST(FuzzSeeds3dsMd2, CommittedSeedsAreTheTestFixtures) {
+    const std::string corpus = std::string(KV_TEST_DATA) + "/../../fuzz/corpus/";
+    const bool write = std::getenv("KV_WRITE_FUZZ_SEEDS") != nullptr;
+    for (const Seed& seed : Seeds()) {
+        const std::string path = corpus + seed.path;
+        if (write) {
+            EXPECT_EQ(SaveFileAtomically(path, seed.bytes), SaveStep::kDone) << path;
+            continue;
+        }
+        std::string committed;
+        ASSERT_TRUE(ReadWholeFile(path, committed)) << path;
+        EXPECT_EQ(committed, seed.bytes) << path << " differs from its builder; rerun with KV_WRITE_FUZZ_SEEDS=1";
+    }
+}

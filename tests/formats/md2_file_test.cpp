@@ -1,0 +1,253 @@
+// The MD2 reader on files built byte by byte: strips and fans, decoding of
+// positions, texture coordinates and normals, the refused headers and frames,
+// every truncation, and the normal table itself.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "build_md2.h"
+#include "formats/md2_file.h"
+
+using namespace fixmd2;
+
+namespace {
+
+Point3 NormalOf(int index, double scale = 1) {
+    return {kMd2Normals[index][0] * scale, kMd2Normals[index][1] * scale, kMd2Normals[index][2] * scale};
+}
+
+bool Eq(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Frame `frame` of the bytes, or nothing when the header or frame is refused.
+CadTriangleArray Load(const std::string& bytes, int frame, double normalScale = 1, Md2File* out = nullptr) {
+    Md2File md2;
+    md2.frame = frame;
+    md2.normalScale = normalScale;
+    CadTriangleArray triangles;
+    if (md2.ReadHeaderBytes(bytes)) md2.LoadFrameBytes(bytes, triangles);
+    if (out) *out = md2;
+    return triangles;
+}
+
+}  // namespace
+
+TEST(Md2File, StripAndFanBecomeTrianglesWithCornersTwoAndThreeExchanged) {
+    Md2File md2;
+    const CadTriangleArray t = Load(Sample(), 0, 1, &md2);
+    EXPECT_EQ(md2.frameCount, 3);
+    EXPECT_TRUE(md2.error.empty());
+    ASSERT_EQ(t.GetCount(), 4u);
+    // Vertex positions of frame 0: byte x scale + translate, scale (0.5, 0.25, 2), translate (0, -1, 0).
+    const Point3 p[5] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0}, {0, 0, 2}, {127.5, 62.75, 510}};
+    const int normalByte[5] = {0, 5, 32, 84, 161};
+    // Strip w = 0 1 2 3: (w0, w2, w1), (w2, w3, w1); fan f = 4 0 1 2: (f0, f2, f1), (f0, f3, f2).
+    const int corners[4][3] = {{0, 2, 1}, {2, 3, 1}, {4, 1, 0}, {4, 2, 1}};
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const int v = corners[i][k];
+            EXPECT_TRUE(Eq(t[i].Vertex(k), p[v])) << i << "," << k;
+            EXPECT_TRUE(Eq(t[i].Normal(k), NormalOf(normalByte[v]))) << i << "," << k;
+            EXPECT_TRUE(Eq(t[i].Color(k), {1, 1, 1}));
+        }
+        EXPECT_EQ(t[i].textureIndex, 0);
+    }
+    // Texture coordinates: (s, 1 - t) of the command vertex that brought the corner.
+    EXPECT_EQ(t[0].uv1.u, 1.0);
+    EXPECT_EQ(t[0].uv1.v, 0.75);
+    EXPECT_EQ(t[1].uv1.v, 0.0);   // strip vertex 3: t = 1
+    EXPECT_EQ(t[2].uv0.u, 0.5);   // fan centre
+    EXPECT_EQ(t[3].uv1.v, 0.0);   // fan vertex 3: t = 1
+}
+
+TEST(Md2File, LaterFramesAndInvertedNormals) {
+    const CadTriangleArray first = Load(Sample(), 0);
+    const CadTriangleArray last = Load(Sample(), 2, -1);
+    ASSERT_EQ(last.GetCount(), first.GetCount());
+    for (size_t i = 0; i < first.GetCount(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const Point3& a = first[i].Vertex(k);
+            EXPECT_TRUE(Eq(last[i].Vertex(k), {a.x + 2, a.y, a.z}));
+            const Point3& n = first[i].Normal(k);
+            EXPECT_TRUE(Eq(last[i].Normal(k), {-n.x, -n.y, -n.z}));
+        }
+    }
+    Md2File md2;
+    EXPECT_EQ(Load(Sample(), 3, 1, &md2).GetCount(), 0u);
+    EXPECT_FALSE(md2.error.empty());
+    EXPECT_EQ(Load(Sample(), -1, 1, &md2).GetCount(), 0u);
+}
+
+TEST(Md2File, CommandListEdges) {
+    std::vector<Frame> frames = {{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}}};
+    const std::vector<CommandVertex> four = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+    // A strip of five alternates: (w2, w4, w3) after (w2, w3, w1).
+    std::vector<CommandVertex> five = four;
+    five.push_back({0, 0, 0});
+    const CadTriangleArray strip = Load(Build(frames, {{false, five}}), 0);
+    ASSERT_EQ(strip.GetCount(), 3u);
+    EXPECT_TRUE(Eq(strip[2].vertex0, {0, 1, 0}));
+    EXPECT_TRUE(Eq(strip[2].vertex1, {0, 0, 0}));
+    EXPECT_TRUE(Eq(strip[2].vertex2, {1, 1, 0}));
+    // No closing 0: the list ends with its words. Two-vertex commands give nothing.
+    EXPECT_EQ(Load(Build(frames, {{false, four}}, false), 0).GetCount(), 2u);
+    EXPECT_EQ(Load(Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}}}, {true, four}}), 0).GetCount(), 2u);
+    // Words after the closing 0 are not read.
+    EXPECT_EQ(Load(Build(frames, {{false, four}, {false, {}}, {false, four}}), 0).GetCount(), 2u);
+}
+
+TEST(Md2File, RefusedHeaders) {
+    const std::string good = Sample();
+    struct Case {
+        const char* what;
+        Field field;
+        int32_t value;
+        const char* error;
+    };
+    const char* notMd2 = "This is not an MD2 file";
+    const char* damaged = "The MD2 file is damaged";
+    const Case cases[] = {
+        {"magic", kMagic, 0x32504448, notMd2},
+        {"version", kVersion, 7, notMd2},
+        {"negative frames", kFrames, -1, damaged},
+        {"frames beyond the file", kFrames, 6, damaged},
+        {"a gigabyte of frames", kFrames, INT_MAX, damaged},
+        {"frame size below its vertices", kFrameSize, 40 + 4 * 4, damaged},
+        {"vertex count beyond the frame", kVertices, 100000000, damaged},
+        {"negative vertex count", kVertices, -1, damaged},
+        {"commands beyond the file", kCommands, 1000, damaged},
+        {"negative command count", kCommands, INT_MIN, damaged},
+        {"frames offset outside", kFramesAt, INT_MAX, damaged},
+        {"negative commands offset", kCommandsAt, -4, damaged},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        SetField(bytes, c.field, c.value);
+        Md2File md2;
+        EXPECT_EQ(md2.ReadHeaderBytes(bytes), 0) << c.what;
+        EXPECT_EQ(md2.error, c.error) << c.what;
+        CadTriangleArray t;
+        EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 0) << c.what;
+        EXPECT_EQ(t.GetCount(), 0u) << c.what;
+    }
+    for (size_t n = 0; n < Md2File::kHeaderBytes; ++n) {
+        Md2File md2;
+        EXPECT_EQ(md2.ReadHeaderBytes(good.substr(0, n)), 0);
+        EXPECT_EQ(md2.error, notMd2);
+    }
+}
+
+TEST(Md2File, DamagedFramesAddNothing) {
+    const std::vector<Frame> frames = {{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 161}, {0, 1, 0, 0}}}};
+    std::vector<Frame> badNormal = frames;
+    badNormal[0].vertices[1].normal = 162;
+    const std::vector<CommandVertex> ok = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string overlong = Build(frames, {{false, ok}});
+    overlong.replace(overlong.size() - 4 * 11, 4, I32(4));  // the strip claims a fourth vertex
+    const Case cases[] = {
+        {"a vertex index at the vertex count", Build(frames, {{false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}}})},
+        {"a negative vertex index", Build(frames, {{true, {{0, 0, -1}, {0, 0, 1}, {0, 0, 2}}}})},
+        {"a normal byte beyond the table", Build(badNormal, {{false, ok}})},
+        {"a command running past the list", overlong},
+    };
+    for (const Case& c : cases) {
+        Md2File md2;
+        ASSERT_EQ(md2.ReadHeaderBytes(c.bytes), 1) << c.what;
+        CadTriangleArray t;
+        EXPECT_EQ(md2.LoadFrameBytes(c.bytes, t), 0) << c.what;
+        EXPECT_EQ(md2.error, "The MD2 file is damaged") << c.what;
+        EXPECT_EQ(t.GetCount(), 0u) << c.what;
+    }
+    EXPECT_EQ(Load(Build(frames, {{false, ok}}), 0).GetCount(), 1u);
+}
+
+TEST(Md2File, EveryPrefixEndsCleanly) {
+    const std::string bytes = Sample();
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        Md2File md2;
+        const CadTriangleArray t = Load(bytes.substr(0, n), 0, 1, &md2);
+        EXPECT_EQ(t.GetCount(), n == bytes.size() ? 4u : 0u) << n;
+        EXPECT_EQ(md2.error.empty(), n == bytes.size()) << n;
+    }
+}
+
+TEST(Md2File, FilesOnDisk) {
+    const std::string name = fixbytes::WriteTempFile(Sample());
+    ASSERT_FALSE(name.empty());
+    Md2File md2;
+    ASSERT_EQ(md2.ReadHeader(name), 1);
+    EXPECT_EQ(md2.fileName, name);
+    md2.frame = 1;
+    CadTriangleArray t;
+    EXPECT_EQ(md2.LoadFrame(t), 1);
+    EXPECT_EQ(t.GetCount(), 4u);
+    // Gone before the frame is read: nothing added, and no message.
+    std::remove(name.c_str());
+    CadTriangleArray none;
+    EXPECT_EQ(md2.LoadFrame(none), 0);
+    EXPECT_TRUE(md2.error.empty());
+    EXPECT_EQ(none.GetCount(), 0u);
+    Md2File missing;
+    EXPECT_EQ(missing.ReadHeader(name), 0);
+    EXPECT_EQ(missing.error, "Open failed");
+}
+
+TEST(Md2File, FrameNumberAsTyped) {
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12}, {"", 0}, {"  -3", -3}, {"+7x", 7}, {"1.9", 1}, {"1e3", 1}, {"abc", 0},
+        {"-", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"\t 0042", 42},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadFrameNumber(c.first), c.second) << c.first;
+}
+
+// The table is the 162 vertices of an icosahedron whose faces were cut into 16
+// and pushed out to the unit sphere: every entry is one of them, none twice.
+TEST(Md2File, NormalTableIsTheSubdividedIcosahedron) {
+    const double a = 0.5257311121191336, b = 0.85065080835204;
+    std::vector<Point3> ico;
+    for (int s1 : {1, -1})
+        for (int s2 : {1, -1}) {
+            ico.push_back({s1 * a, 0, s2 * b});
+            ico.push_back({0, s1 * b, s2 * a});
+            ico.push_back({s1 * b, s2 * a, 0});
+        }
+    auto dist = [](const Point3& p, const Point3& q) {
+        return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    };
+    std::vector<Point3> sphere;
+    for (size_t i = 0; i < 12; ++i)
+        for (size_t j = i + 1; j < 12; ++j)
+            for (size_t k = j + 1; k < 12; ++k) {
+                if (std::fabs(dist(ico[i], ico[j]) - 2 * a) > 1e-9 || std::fabs(dist(ico[j], ico[k]) - 2 * a) > 1e-9 ||
+                    std::fabs(dist(ico[i], ico[k]) - 2 * a) > 1e-9)
+                    continue;
+                for (int u = 0; u <= 4; ++u)
+                    for (int v = 0; u + v <= 4; ++v) {
+                        const int w = 4 - u - v;
+                        Point3 p{(u * ico[i].x + v * ico[j].x + w * ico[k].x) / 4,
+                                 (u * ico[i].y + v * ico[j].y + w * ico[k].y) / 4,
+                                 (u * ico[i].z + v * ico[j].z + w * ico[k].z) / 4};
+                        const double len = dist(p, {0, 0, 0});
+                        p = {p.x / len, p.y / len, p.z / len};
+                        bool known = false;
+                        for (const Point3& q : sphere) known = known || dist(p, q) < 1e-6;
+                        if (!known) sphere.push_back(p);
+                    }
+            }
+    ASSERT_EQ(sphere.size(), 162u);
+    std::vector<int> matched(162, 0);
+    for (int n = 0; n < kMd2NormalCount; ++n) {
+        int found = -1;
+        for (size_t s = 0; s < sphere.size(); ++s)
+            if (dist(NormalOf(n), sphere[s]) < 2e-6) found = static_cast<int>(s);
+        ASSERT_GE(found, 0) << "entry " << n;
+        EXPECT_EQ(++matched[static_cast<size_t>(found)], 1) << "entry " << n;
+    }
+    EXPECT_TRUE(Eq(NormalOf(0), {double(-0.525731f), 0, double(0.850651f)}));
+    EXPECT_TRUE(Eq(NormalOf(161), {double(-0.688191f), double(-0.587785f), double(-0.425325f)}));
+}
