@@ -6,13 +6,14 @@
 #include <wx/log.h>
 
 #include "dialogs/dialog_common.h"
+#include "dialogs/pick_tex.h"
 #include "dialogs/tex_form.h"
 #include "dialogs/texture_items.h"
 
 namespace {
 
 ProperDiag::PointPicker& Picker() {
-    static ProperDiag::PointPicker picker;
+    static ProperDiag::PointPicker picker = texdialogs::PickTexturePoint;
     return picker;
 }
 
@@ -146,7 +147,7 @@ void ProperDiag::OnCellLeftClick(wxGridEvent& event) {
 void ProperDiag::PickPoint(int vertex) {
     const int id = propgrid::LeadingInt(grid->GetCellValue(1, 3));
     const size_t count = textures != nullptr ? textures->size() : 0;
-    if (id < 1 || static_cast<size_t>(id) > count || !Picker()) return;
+    if (id < 1 || static_cast<size_t>(id) > count) return;
     const wxString path = (*textures)[static_cast<size_t>(id) - 1];
     wxImage image;
     {
@@ -159,4 +160,6 @@ void ProperDiag::PickPoint(int vertex) {
     grid->SetCellValue(kUvRow[vertex] + 1, 3, propgrid::Real(v));
 }
 
-void ProperDiag::SetPointPicker(PointPicker picker) { Picker() = std::move(picker); }
+void ProperDiag::SetPointPicker(PointPicker picker) {
+    Picker() = picker ? std::move(picker) : PointPicker(texdialogs::PickTexturePoint);
+}

@@ -30,8 +30,8 @@ public:
     void OnCellLeftClick(wxGridEvent& event);
 
     // The picker a Pick cell opens on the texture image: true, with the clicked
-    // texture coordinate, when a point of the image was picked. The texture
-    // point picker puts itself here; without one the Pick cells open nothing.
+    // texture coordinate, when a point of the image was picked. The texture point
+    // picker (PickTex) unless a test puts its own; an empty one restores it.
     using PointPicker = std::function<bool(wxWindow* parent, const wxString& title, const wxImage& image,
                                            double& u, double& v)>;
     static void SetPointPicker(PointPicker picker);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <string>
 
+#include "dialogs/pick_tex.h"
 #include "dialogs/proper_diag.h"
 #include "dialogs/proper_group_diag.h"
 #include "dialogs/proper_line_diag.h"
@@ -244,7 +245,20 @@ TEST(ProperDiag, APickCellWritesThePickedPointOfTheTexture) {
     Click(dialog, 3, 3);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(title, "Pick Tex");
+
+    // Without a test's picker the cell opens the texture point picker itself.
     ProperDiag::SetPointPicker({});
+    dialog.grid->SetCellValue(1, 3, "1");
+    kvtest::Script().dialogs.push_back([](wxDialog& shown) {
+        auto& pick = dynamic_cast<PickTex&>(shown);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);  // the top-left pixel: u 0, v 1
+        pick.panel.GetEventHandler()->ProcessEvent(down);
+        return pick.GetReturnCode();
+    });
+    Click(dialog, 3, 3);
+    EXPECT_TRUE(kvtest::Script().dialogs.empty());
+    EXPECT_EQ(dialog.grid->GetCellValue(4, 3), "0.000000");
+    EXPECT_EQ(dialog.grid->GetCellValue(5, 3), "1.000000");
 }
 
 // ---- the line dialog ----
