@@ -125,7 +125,7 @@ TEST(KeywordTable, CodesStillWithoutACommand) {
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) codes.insert(cmds::KeywordRowCode(i));
     for (int code : codes)
         if (!cmds::HasAction(code)) missing.push_back(code);
-    const std::vector<int> expected = {14, 16, 17, 19, 25, 27, 28, 29, 31, 32, 38, 62};
+    const std::vector<int> expected = {14, 27, 28, 29, 31, 32, 38, 62};
     EXPECT_EQ(missing, expected);
 }
 
