@@ -204,18 +204,7 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
 }
 
 void PolarBaseStep(cmds& e, const cmds::Answer& answer) {
-    switch (answer.kind) {
-        case cmds::kAnswerPoint:
-            e.m_basePoint.p = e.InputPoint(&e.m_basePoint.p);
-            e.StartBand(e.m_basePoint.p, 1);
-            e.SetPrompt(e.m_prompt);
-            e.SetMouseMode(kMouseSelect);
-            e.m_step = kStepSegments;
-            return;
-        case cmds::kAnswerNumber: e.Print(cmds::Tr("Data reject")); return;
-        case cmds::kAnswerRightButton: e.CancelCommand(); return;
-        default: e.NoMatch(); return;
-    }
+    gripframe::BasePointAnswer(e, answer, kStepSegments, false);
 }
 
 void VectorStep(cmds& e, const cmds::Answer& answer) {

@@ -110,11 +110,6 @@ void BuildRevolve(cmds& e) {
     e.EndCommand();
 }
 
-// The band from the base point dropped onto the working plane.
-void BandFromBase(cmds& e) {
-    e.StartBand(gripframe::InPlane(e.m_basePoint.p, PlaneOf(e)), 1);
-}
-
 void AngleStep(cmds& e, const cmds::Answer& answer) {
     if (answer.kind == cmds::kAnswerNumber) e.m_revolveAngle = e.m_cmdInput.x;
     else if (answer.kind != cmds::kAnswerEnter && answer.kind != cmds::kAnswerRightButton) return e.NoMatch();
@@ -158,20 +153,8 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
     }
 }
 
-void BaseStep(cmds& e, const cmds::Answer& answer) {
-    switch (answer.kind) {
-        case cmds::kAnswerPoint:
-            e.m_basePoint.p = e.InputPoint(&e.m_basePoint.p);
-            BandFromBase(e);
-            e.SetPrompt(e.m_prompt);
-            e.SetMouseMode(kMouseSelect);
-            e.m_step = kStepSegments;
-            return;
-        case cmds::kAnswerNumber: e.Print(cmds::Tr("Data reject")); return;
-        case cmds::kAnswerRightButton: e.CancelCommand(); return;
-        default: e.NoMatch(); return;
-    }
-}
+// The band then starts at the base point dropped onto the working plane.
+void BaseStep(cmds& e, const cmds::Answer& answer) { gripframe::BasePointAnswer(e, answer, kStepSegments, true); }
 
 // ---- extrude ----
 

@@ -21,8 +21,7 @@ using kvtest::AddLine;
 using kvtest::AddText;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
-
-std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+using kvtest::Secondary;
 
 const double kPi = 3.141592653589793;
 

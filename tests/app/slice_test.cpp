@@ -17,8 +17,7 @@ using kvtest::AddLine;
 using kvtest::AddText;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
-
-std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+using kvtest::Secondary;
 
 void SliceAtHalfHeight(kvtest::Driver& d) {
     d.Word("slice");
