@@ -2,10 +2,14 @@
 // from the selected lines and groups, the selection deleted, the prompts and
 // answers of every step, the remembered values, the refused counts, and undo.
 #include <gtest/gtest.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <string>
 #include <vector>
 
+#include "mainwin/my_app.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "../model/test_support.h"
@@ -17,8 +21,7 @@ using kvtest::AddLine;
 using kvtest::AddText;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
-
-std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+using kvtest::Secondary;
 
 void ExpectYellowSnapLineAt(const CadGroup& g, double x, double y, double z) {
     ASSERT_EQ(g.snapLines.GetCount(), 1u);
@@ -256,6 +259,42 @@ TEST(Extrude, GroupsPlanesAndSelectionsThatNameNothing) {
     EXPECT_EQ(f.groups[2].triangles.GetCount(), 0u);
     ExpectYellowSnapLineAt(f.groups[2], 0, 0, 0);
     EXPECT_EQ(f.triangles.GetCount(), 0u);
+}
+
+// Array, Revolve and Extrude on the Draw menu, Slice on Modify, and their tools
+// are enabled and start their commands; the texts come from the catalogue.
+TEST(SweepItems, AreEnabledStartTheirCommandsAndSpeakSpanish) {
+    {
+        kvtest::Driver d;
+        wxMenuBar* bar = d.Frame().GetMenuBar();
+        for (int id : {26, 27, 28, 54}) {
+            EXPECT_TRUE(bar->IsEnabled(id)) << id;
+            EXPECT_TRUE(d.Frame().GetToolBar()->GetToolEnabled(id)) << id;
+        }
+        const std::pair<int, const char*> starts[] = {
+            {26, "--Array--"}, {27, "--Revolve--"}, {28, "Extrude"}, {54, "--Slice--"}};
+        for (const auto& [id, banner] : starts) {
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(&d.Frame());
+            d.Frame().ProcessWindowEvent(command);
+            EXPECT_EQ(d.LastLine(), banner) << id;
+            d.Word("**Cancel**");
+            EXPECT_EQ(d.Engine().m_commandActive, 0) << id;
+        }
+    }
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    kvtest::Driver d;
+    AddLine(d.Frame(), {0, 0, 0}, {1, 0, 0});
+    d.Word("slice");
+    EXPECT_EQ(d.LastLine(), "--Cortar--");
+    for (int i = 0; i < 3; ++i) d.Point(i, i, i);
+    EXPECT_EQ(d.LastLine(), "Los tres puntos no definen un plano");
+    d.Word("revolve");
+    EXPECT_EQ(d.Prompt(), wxString::FromUTF8("Ángulo de revolución<360.000>:"));
+    d.Word("");
+    d.Number(0);
+    EXPECT_EQ(d.LastLine(), "Los segmentos deben ir de 1 a 3600");
 }
 
 }  // namespace
