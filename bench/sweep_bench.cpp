@@ -1,6 +1,7 @@
 // Times the extrude and revolve commands, run through the engine as a user
 // runs them, on 100k selected lines and on a group of 100k lines, beside the
-// model calls alone that build the same triangles, measured in the same run.
+// model calls alone that build the same triangles, and the deletion of the
+// selection beside the pass-per-record form it replaced, measured in the same run.
 // Run under Xvfb (see README).
 #include <wx/app.h>
 #include <wx/fileconf.h>
@@ -86,6 +87,29 @@ double ModelOnly(bool revolve, bool inGroup) {
     });
 }
 
+// The deletion the commands end with, on n selected lines, beside the form it
+// replaced: one pass over the selection per deleted record, taking the highest
+// index each time (quadratic, so it runs on fewer lines).
+void MeasureDeletion(CadForm& form, size_t n, bool passPerRecord) {
+    Prepare(form, false);
+    form.lines.RemoveAt(n, kLines);
+    form.selection.RemoveAt(n, kLines);
+    const double seconds = Seconds([&] {
+        if (!passPerRecord) return form.commands->DeleteSelection();
+        SelItemArray& selection = form.selection;
+        while (!selection.IsEmpty()) {
+            int highest = -1;
+            size_t at = 0;
+            for (size_t pos = 0; pos < selection.GetCount(); ++pos)
+                if (selection[pos].index > highest) highest = selection[pos].index, at = pos;
+            form.lines.RemoveAt(static_cast<size_t>(highest));
+            selection.RemoveAt(at);
+        }
+    });
+    std::printf("delete  %zu selected lines: %s %.3f s\n", n, passPerRecord ? "pass per record" : "one pass       ",
+                seconds);
+}
+
 bool Measure(CadForm& form, bool revolve, bool inGroup) {
     Prepare(form, inGroup);
     cmds& engine = *form.commands;
@@ -122,6 +146,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (bool inGroup : {false, true})
         for (bool revolve : {false, true}) ok = Measure(*form, revolve, inGroup) && ok;
+    MeasureDeletion(*form, kLines, false);
+    MeasureDeletion(*form, 20000, false);
+    MeasureDeletion(*form, 20000, true);
     form->Destroy();
     wxTheApp->ProcessIdle();
     delete wxConfigBase::Set(nullptr);
