@@ -1,7 +1,7 @@
 // Times the extrude and revolve commands, run through the engine as a user
 // runs them, on 100k selected lines and on a group of 100k lines, beside the
 // model calls alone that build the same triangles, and the deletion of the
-// selection beside the pass-per-record form it replaced, measured in the same run.
+// selection beside the one-at-a-time form it replaced, measured in the same run.
 // Run under Xvfb (see README).
 #include <wx/app.h>
 #include <wx/fileconf.h>
@@ -87,26 +87,24 @@ double ModelOnly(bool revolve, bool inGroup) {
     });
 }
 
-// The deletion the commands end with, on n selected lines, beside the form it
-// replaced: one pass over the selection per deleted record, taking the highest
-// index each time (quadratic, so it runs on fewer lines).
-void MeasureDeletion(CadForm& form, size_t n, bool passPerRecord) {
-    Prepare(form, false);
-    form.lines.RemoveAt(n, kLines);
-    form.selection.RemoveAt(n, kLines);
+// The deletion the commands end with: n selected lines, every other line of
+// a document of 2n, beside the form it replaced, which removed the named
+// records one at a time from the highest index down (each removal moves the
+// records behind it, so it runs on fewer lines).
+void MeasureDeletion(CadForm& form, size_t n, bool oneAtATime) {
+    form.commands->ClearSelection();
+    form.lines.Empty();
+    for (size_t i = 0; i < 2 * n; ++i) {
+        form.lines.AddNew().p0 = {static_cast<double>(i), 0, 0};
+        if (i % 2 == 0) form.selection.Add(new SelItem{kSelLine, static_cast<int32_t>(i)});
+    }
     const double seconds = Seconds([&] {
-        if (!passPerRecord) return form.commands->DeleteSelection();
-        SelItemArray& selection = form.selection;
-        while (!selection.IsEmpty()) {
-            int highest = -1;
-            size_t at = 0;
-            for (size_t pos = 0; pos < selection.GetCount(); ++pos)
-                if (selection[pos].index > highest) highest = selection[pos].index, at = pos;
-            form.lines.RemoveAt(static_cast<size_t>(highest));
-            selection.RemoveAt(at);
-        }
+        if (!oneAtATime) return form.commands->DeleteSelection();
+        for (size_t k = form.selection.GetCount(); k-- > 0;)
+            form.lines.RemoveAt(static_cast<size_t>(form.selection[k].index));
+        form.selection.Empty();
     });
-    std::printf("delete  %zu selected lines: %s %.3f s\n", n, passPerRecord ? "pass per record" : "one pass       ",
+    std::printf("delete  %zu of %zu lines: %s %.3f s\n", n, 2 * n, oneAtATime ? "one at a time" : "one pass     ",
                 seconds);
 }
 
