@@ -68,6 +68,23 @@ Point3 InPlane(const Point3& p, int plane) {
     return out;
 }
 
+void BasePointAnswer(cmds& e, const cmds::Answer& answer, int back, bool onPlane) {
+    switch (answer.kind) {
+        case cmds::kAnswerPoint: {
+            e.m_basePoint.p = e.InputPoint(&e.m_basePoint.p);
+            const int plane = e.m_workPlane ? *e.m_workPlane : kPlaneXY;
+            e.StartBand(onPlane ? InPlane(e.m_basePoint.p, plane) : e.m_basePoint.p, 1);
+            e.SetPrompt(e.m_prompt);
+            e.SetMouseMode(kMouseSelect);
+            e.m_step = back;
+            return;
+        }
+        case cmds::kAnswerNumber: e.Print(cmds::Tr("Data reject")); return;
+        case cmds::kAnswerRightButton: e.CancelCommand(); return;
+        default: e.NoMatch(); return;
+    }
+}
+
 double DirectionDegrees(double a, double b) {
     const double cosine = std::max(-1.0, std::min(1.0, a / std::sqrt(a * a + b * b)));
     const double degrees = std::acos(cosine) * 180 / 3.141592653589793;

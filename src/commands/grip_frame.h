@@ -82,6 +82,12 @@ Point3 InPlane(const Point3& p, int plane);
 // acos of a over the length, negated unless b is above 0, so it lies in
 // [-180, 180]; rounding never takes the cosine out of acos's domain.
 double DirectionDegrees(double a, double b);
+// The answer at a base-point step that goes back to the stored prompt at step
+// back: a point sets the base point (a relative one moves it) and the band
+// starts there, dropped onto the working plane when onPlane; a number is
+// rejected; the right button cancels; anything else gets the no-match answer.
+void BasePointAnswer(cmds& engine, const cmds::Answer& answer, int back, bool onPlane);
+
 // Degrees turned into radians stay finite: a typed angle that does not is refused.
 bool IsTurnableAngle(double degrees);
 

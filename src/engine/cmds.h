@@ -296,6 +296,10 @@ public:
     int m_placementCount = 0;
     int m_pickCount = 0;
     CadLine* m_firstPick = nullptr;
+    // Revolve: the axis of this run (0 X, 1 Y, 2 Z). Slice: its three points,
+    // the corners of a scratch triangle that the cut also uses as its spare.
+    int m_revolveAxis = 2;
+    CadTriangle m_sliceTriangle;
     // The triangle strip's template: vertex0/vertex1 and color0/color1 are the
     // edge the next triangle starts from.
     CadTriangle m_stripTriangle;

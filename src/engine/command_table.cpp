@@ -104,16 +104,16 @@ const CommandRow kCommandRows[] = {
     {13, &cmds::CmdErase, true},
     {14, &cmds::CmdProperties, true},
     {15, &cmds::CmdRotate3d, true},
-    {16, nullptr, true},  // CmdExtrude
-    {17, nullptr, true},  // CmdArray
+    {16, &cmds::CmdExtrude, true},
+    {17, &cmds::CmdArray, true},
     {18, &cmds::CmdMeanNormals, true},
-    {19, nullptr, true},  // CmdSlice
+    {19, &cmds::CmdSlice, true},
     {20, &cmds::CmdBox, true},
     {21, &cmds::CmdDistance, false},
     {22, &cmds::CmdSwitch, true},
     {23, &cmds::CmdTriNormals, true},
     {24, &cmds::CmdSnap, false},
-    {25, nullptr, true},  // CmdRevolve
+    {25, &cmds::CmdRevolve, true},
     {26, &cmds::CmdPolygon, true},
     {27, &cmds::CmdGripPointColor, true},
     {28, &cmds::CmdGripPointTexture, true},

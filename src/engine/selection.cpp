@@ -4,59 +4,59 @@
 
 #include "dialogs/group_name_diag.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <functional>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-// The indices of one kind that the selection names and the array holds, highest
-// first and each once: removing them in this order keeps the rest valid, and an
-// entity named twice is still deleted once.
-std::vector<size_t> NamedIndices(const SelItemArray& selection, int kind, size_t count) {
-    std::vector<size_t> found;
+// Flags for the records of one array that the selection names; entries past
+// the array name nothing, and an entity named twice is still deleted once.
+std::vector<char> Named(const SelItemArray& selection, int kind, size_t count) {
+    std::vector<char> flags;
     for (size_t pos = 0; pos < selection.GetCount(); ++pos) {
         const SelItem& item = selection[pos];
-        if (item.kind == kind && item.index >= 0 && static_cast<size_t>(item.index) < count)
-            found.push_back(static_cast<size_t>(item.index));
+        if (item.kind != kind || item.index < 0 || static_cast<size_t>(item.index) >= count) continue;
+        if (flags.empty()) flags.assign(count, 0);
+        flags[static_cast<size_t>(item.index)] = 1;
     }
-    std::sort(found.begin(), found.end(), std::greater<size_t>());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    return flags;
 }
 
 template <class Array>
-void RemoveHighestFirst(Array& array, const std::vector<size_t>& indices) {
-    for (size_t index : indices) array.RemoveAt(index);
+void RemoveNamed(Array& array, const SelItemArray& selection, int kind) {
+    const std::vector<char> flags = Named(selection, kind, array.GetCount());
+    if (!flags.empty()) array.RemoveFlagged(flags);
 }
 
 // Every link naming one of the groups about to go, so that no link is left
 // for a group that is gone (nor for a later group that takes the free id).
-void DropNameLinks(const CadGroupArray& groups, const std::vector<size_t>& doomed, GroupNameLinkArray& links) {
+void DropNameLinks(const CadGroupArray& groups, const std::vector<char>& doomed, GroupNameLinkArray& links) {
     std::unordered_set<int32_t> ids;
-    for (size_t index : doomed) ids.insert(groups[index].id);
-    for (size_t i = links.GetCount(); i-- > 0;)
-        if (ids.count(links[i].groupId) != 0) links.RemoveAt(i);
+    for (size_t i = 0; i < doomed.size(); ++i)
+        if (doomed[i]) ids.insert(groups[i].id);
+    std::vector<char> flags(links.GetCount(), 0);
+    for (size_t i = 0; i < links.GetCount(); ++i) flags[i] = ids.count(links[i].groupId) != 0;
+    links.RemoveFlagged(flags);
 }
 
 }  // namespace
 
-// Entries past the end of their array (left over from an earlier document) or
-// of no kind delete nothing; the selection is empty afterwards.
+// Every named record goes in one pass per array, so a selection of many
+// entities costs no more than a walk over the document. Entries past the end
+// of their array (left over from an earlier document) or of no kind delete
+// nothing; the selection is empty afterwards.
 void cmds::DeleteSelection() {
     if (m_selection == nullptr || m_selection->IsEmpty()) return;
-    const std::vector<size_t> lines = NamedIndices(*m_selection, kSelLine, m_lines->GetCount());
-    const std::vector<size_t> triangles = NamedIndices(*m_selection, kSelTriangle, m_triangles->GetCount());
-    const std::vector<size_t> texts = NamedIndices(*m_selection, kSelText, m_texts->GetCount());
-    const std::vector<size_t> groups = NamedIndices(*m_selection, kSelGroup, DSGr->GetCount());
-    if (!groups.empty()) DropNameLinks(*DSGr, groups, *AGrx);
-    RemoveHighestFirst(*m_lines, lines);
-    RemoveHighestFirst(*m_triangles, triangles);
-    RemoveHighestFirst(*m_texts, texts);
-    RemoveHighestFirst(DSGr->AGroup, groups);
+    const std::vector<char> groups = Named(*m_selection, kSelGroup, DSGr->GetCount());
+    if (!groups.empty()) {
+        DropNameLinks(*DSGr, groups, *AGrx);
+        DSGr->AGroup.RemoveFlagged(groups);
+    }
+    RemoveNamed(*m_lines, *m_selection, kSelLine);
+    RemoveNamed(*m_triangles, *m_selection, kSelTriangle);
+    RemoveNamed(*m_texts, *m_selection, kSelText);
     m_selection->Empty();
 }
 

@@ -1,5 +1,6 @@
 // Geometry generators of groups (polygon, box, sphere, revolution, extrusion)
-// and the measures of the area command (chain, enclosed area, perimeter).
+// and the measures of the area command (enclosed area, perimeter); the chain
+// of lines that the area needs is in line_chain.cpp.
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -360,30 +361,6 @@ void CadGroup::ExtrudeLines(CadGroup& source, double height, int axis) {
     for (size_t i = 0; i < source.lines.GetCount(); ++i)
         ExtrudeLine(source.lines[i], height, static_cast<int>(i % 2), axis);
     source.lines.Empty();
-}
-
-int CadGroup::ChainLines() {
-    const size_t count = lines.GetCount();
-    if (count == 0) return 0;
-    Point3 end = lines[0].p1;
-    size_t n = 1;
-    for (bool joined = true; joined && n < count;) {
-        joined = false;
-        for (size_t i = n; i < count && !joined; ++i) {
-            if (lines[i].P0Equals(end)) {
-                joined = true;
-            } else if (lines[i].P1Equals(end)) {
-                lines[i].SwapEnds();
-                joined = true;
-            }
-            if (joined) {
-                std::swap(lines[i], lines[n]);
-                end = lines[n].p1;
-                ++n;
-            }
-        }
-    }
-    return n == count ? static_cast<int>(n) : -static_cast<int>(n);
 }
 
 double CadGroup::PolygonArea() {

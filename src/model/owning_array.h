@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -46,6 +47,15 @@ public:
         const size_t end = (count > items_.size() - index) ? items_.size() : index + count;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index),
                      items_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+
+    // Deletes every element whose flag is set, in one pass; flags past the
+    // end of the array are ignored, elements past the end of the flags stay.
+    void RemoveFlagged(const std::vector<char>& flags) {
+        size_t kept = 0;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (i >= flags.size() || !flags[i]) items_[kept++] = std::move(items_[i]);
+        items_.resize(kept);
     }
 
     void Empty() { items_.clear(); }

@@ -117,31 +117,14 @@ TEST(KeywordTable, SnapshotFlagsFollowTheTable) {
         EXPECT_FALSE(cmds::TakesSnapshot(code)) << code;
 }
 
-// The codes whose commands are not in the program yet. Each command family that
-// lands removes its codes here; the list ends empty.
-TEST(KeywordTable, CodesStillWithoutACommand) {
+// Every code of the keyword table reaches a command.
+TEST(KeywordTable, EveryKeywordHasItsCommand) {
     std::vector<int> missing;
     std::set<int> codes;
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) codes.insert(cmds::KeywordRowCode(i));
     for (int code : codes)
         if (!cmds::HasAction(code)) missing.push_back(code);
-    const std::vector<int> expected = {16, 17, 19, 25};
-    EXPECT_EQ(missing, expected);
-}
-
-TEST(KeywordTable, AnUnbuiltKeywordAnswersLikeAnUnknownWord) {
-    const char* unbuilt = nullptr;
-    for (size_t i = 0; i < cmds::KeywordRowCount() && unbuilt == nullptr; ++i)
-        if (!cmds::HasAction(cmds::KeywordRowCode(i))) unbuilt = cmds::KeywordRowWord(i);
-    if (unbuilt == nullptr) GTEST_SKIP() << "every keyword has its command";
-    kvtest::Driver d;
-    d.Word(unbuilt);
-    const auto h = d.History();
-    ASSERT_EQ(h.size(), 2u);
-    EXPECT_EQ(h[0], unbuilt);
-    EXPECT_EQ(h[1], "Command not found");
-    EXPECT_EQ(d.Engine().m_commandActive, 0);
-    EXPECT_EQ(d.Engine().m_lastCommand, "**Cancel**");
+    EXPECT_EQ(missing, std::vector<int>{});
 }
 
 TEST(KeywordTable, FreshEngineState) {

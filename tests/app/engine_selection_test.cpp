@@ -59,6 +59,42 @@ TEST(DeleteSelection, EntriesPastTheArraysOrOfNoKindEndCleanly) {
     EXPECT_TRUE(f.selection.IsEmpty());
 }
 
+// An entry given twice deletes its record once, not the record that moves
+// into its place; a large selection in no order deletes exactly what it names.
+TEST(DeleteSelection, RepeatedEntriesAndALargeSelectionInAnyOrder) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (int i = 0; i < 4; ++i) AddLine(f, i);
+    Select(f, kSelLine, 1);
+    Select(f, kSelLine, 1);
+    d.Engine().DeleteSelection();
+    ASSERT_EQ(f.lines.GetCount(), 3u);
+    EXPECT_EQ(f.lines[1].p0.x, 2);
+
+    f.lines.Empty();
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) AddLine(f, i);
+    for (int i = 0; i < 30; ++i) {
+        AddGroup(f, 300 + i);
+        Link(f, 300 + i, i + 1);
+    }
+    // Every third line and every other group, from the middle outwards.
+    for (int k = 0; k < n / 2; ++k)
+        for (int i : {n / 2 + k, n / 2 - 1 - k})
+            if (i % 3 == 0) Select(f, kSelLine, i);
+    for (int i = 29; i >= 0; i -= 2) Select(f, kSelGroup, i);
+    d.Engine().DeleteSelection();
+    ASSERT_EQ(f.lines.GetCount(), static_cast<size_t>(n - n / 3));
+    for (size_t i = 0; i < f.lines.GetCount(); ++i) ASSERT_NE(static_cast<int>(f.lines[i].p0.x) % 3, 0) << i;
+    ASSERT_EQ(f.groups.GetCount(), 15u);
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 15u);
+    for (size_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(f.groups[i].id, 300 + 2 * static_cast<int>(i));
+        EXPECT_EQ(f.groupNameLinks[i].groupId, f.groups[i].id);
+    }
+    EXPECT_TRUE(f.selection.IsEmpty());
+}
+
 // ---- snap lines ----
 
 TEST(SnapLine, MarksOnlySelectedLinesAndKeepsTheSelection) {

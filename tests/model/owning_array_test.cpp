@@ -27,6 +27,23 @@ TEST(OwningArray, RemoveKeepsOrderAndPointers) {
     EXPECT_EQ(a.GetCount(), 0u);
 }
 
+// Flagged elements go in one pass; the others keep their order and addresses.
+// Flags shorter than the array leave the rest, flags past its end are ignored.
+TEST(OwningArray, RemoveFlaggedKeepsTheRestInPlace) {
+    CadLineArray a;
+    for (int i = 0; i < 6; ++i) a.Add(MakeLine(i));
+    CadLine* fourth = &a[3];
+    a.RemoveFlagged({1, 0, 1, 0, 1});
+    ASSERT_EQ(a.GetCount(), 3u);
+    EXPECT_EQ(a[0].p0.x, 1);
+    EXPECT_EQ(&a[1], fourth);
+    EXPECT_EQ(a[2].p0.x, 5);
+    a.RemoveFlagged({0, 0, 0, 1, 1, 1});
+    EXPECT_EQ(a.GetCount(), 3u);
+    a.RemoveFlagged({1, 1, 1});
+    EXPECT_TRUE(a.IsEmpty());
+}
+
 TEST(OwningArray, PointerSurvivesAppends) {
     CadTriangleArray a;
     CadTriangle& first = a.AddNew();

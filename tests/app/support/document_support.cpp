@@ -228,6 +228,8 @@ void Feed(Driver& d, const std::vector<const char*>& answers) {
     }
 }
 
+std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+
 void ExpectCancelled(Driver& d, const std::string& before, const std::string& trace) {
     CadForm& f = d.Frame();
     EXPECT_EQ(DocumentText(f), before) << trace;

@@ -57,6 +57,8 @@ void Feed(Driver& d, const std::vector<const char*>& answers);
 // After a cancel: the engine idle with nothing previewed and the document
 // (states and selection included) as before.
 void ExpectCancelled(Driver& d, const std::string& before, const std::string& trace);
+// The last two history lines of the no-match answer to a word.
+std::vector<wxString> Secondary(const wxString& word);
 
 // Every record of the document (lines, triangles, texts with their strokes,
 // groups with their arrays, names and links; with withStates the entity states

@@ -1,0 +1,155 @@
+// Times the extrude and revolve commands, run through the engine as a user
+// runs them, on 100k selected lines and on a group of 100k lines, beside the
+// model calls alone that build the same triangles, and the deletion of the
+// selection beside the one-at-a-time form it replaced, measured in the same run.
+// Run under Xvfb (see README).
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "engine/cmds.h"
+#include "mainwin/cad_form.h"
+
+namespace {
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+constexpr size_t kLines = 100000;
+
+// A closed wavy outline cut into its lines, shuffled and half of them
+// reversed, away from the Y axis so that revolving it makes a surface.
+void AddOutline(CadLineArray& lines) {
+    auto corner = [](size_t k) {
+        const double t = 2 * 3.141592653589793 * static_cast<double>(k % kLines) / kLines;
+        const double r = 2 + 0.5 * std::sin(9 * t);
+        return Point3{5 + r * std::cos(t), r * std::sin(t), 0};
+    };
+    std::mt19937 rng(5);
+    const size_t first = lines.GetCount();
+    for (size_t k = 0; k < kLines; ++k) {
+        CadLine& l = lines.AddNew();
+        l.p0 = corner(k);
+        l.p1 = corner(k + 1);
+        l.color0 = {1, 0, 0};
+        l.color1 = {0, 0, 1};
+        if (rng() % 2) l.SwapEnds();
+    }
+    for (size_t i = kLines; i > 2; --i) std::swap(lines[first + i - 1], lines[first + 1 + rng() % (i - 1)]);
+}
+
+template <class F>
+double Seconds(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A document of loose selected lines, or of one selected group holding them.
+void Prepare(CadForm& form, bool inGroup) {
+    form.commands->ClearSelection();
+    form.lines.Empty();
+    form.groups.AGroup.Empty();
+    form.triangles.Empty();
+    if (inGroup) {
+        CadGroup& g = form.groups.AGroup.AddNew();
+        g.SetId(300);
+        AddOutline(g.lines);
+        form.selection.Add(new SelItem{kSelGroup, 0});
+    } else {
+        AddOutline(form.lines);
+        for (size_t i = 0; i < kLines; ++i) form.selection.Add(new SelItem{kSelLine, static_cast<int32_t>(i)});
+    }
+}
+
+// The same triangles from the model calls alone, on a copy of the lines.
+double ModelOnly(bool revolve, bool inGroup) {
+    CadGroup source;
+    AddOutline(source.lines);
+    CadGroup built;
+    return Seconds([&] {
+        if (inGroup && revolve) built.RevolveLines(source, {0, 0, 0}, 8, 360, 1);
+        else if (inGroup) built.ExtrudeLines(source, 1, kPlaneXY);
+        for (size_t i = 0; !inGroup && i < source.lines.GetCount(); ++i) {
+            int counter = static_cast<int>(i);
+            if (revolve) built.RevolveLine(source.lines[i], {0, 0, 0}, 8, 360, counter, 1);
+            else built.ExtrudeLine(source.lines[i], 1, static_cast<int>(i % 2), kPlaneXY);
+        }
+    });
+}
+
+// The deletion the commands end with: n selected lines, every other line of
+// a document of 2n, beside the form it replaced, which removed the named
+// records one at a time from the highest index down (each removal moves the
+// records behind it, so it runs on fewer lines).
+void MeasureDeletion(CadForm& form, size_t n, bool oneAtATime) {
+    form.commands->ClearSelection();
+    form.lines.Empty();
+    for (size_t i = 0; i < 2 * n; ++i) {
+        form.lines.AddNew().p0 = {static_cast<double>(i), 0, 0};
+        if (i % 2 == 0) form.selection.Add(new SelItem{kSelLine, static_cast<int32_t>(i)});
+    }
+    const double seconds = Seconds([&] {
+        if (!oneAtATime) return form.commands->DeleteSelection();
+        for (size_t k = form.selection.GetCount(); k-- > 0;)
+            form.lines.RemoveAt(static_cast<size_t>(form.selection[k].index));
+        form.selection.Empty();
+    });
+    std::printf("delete  %zu of %zu lines: %s %.3f s\n", n, 2 * n, oneAtATime ? "one at a time" : "one pass     ",
+                seconds);
+}
+
+bool Measure(CadForm& form, bool revolve, bool inGroup) {
+    Prepare(form, inGroup);
+    cmds& engine = *form.commands;
+    const double command = Seconds([&] {
+        if (revolve) {
+            engine.RunWord("revolve");
+            engine.RunWord("");
+            engine.RunWord("y");
+            engine.RunWord("");
+        } else {
+            engine.RunWord("extrude");
+            engine.RunWord("");
+        }
+    });
+    const size_t made = form.groups.GetCount() == 1 ? form.groups[0].triangles.GetCount() : 0;
+    const double model = ModelOnly(revolve, inGroup);
+    std::printf("%-7s %zu %-13s command %.3f s   model calls alone %.3f s   (%zu triangles)\n",
+                revolve ? "revolve" : "extrude", kLines, inGroup ? "grouped lines" : "loose lines", command,
+                model, made);
+    return made > 0 && form.lines.IsEmpty() && engine.m_commandActive == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new BenchApp());
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start wx (run under xvfb-run -a)\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    delete wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0));
+    auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE);
+    bool ok = true;
+    for (bool inGroup : {false, true})
+        for (bool revolve : {false, true}) ok = Measure(*form, revolve, inGroup) && ok;
+    MeasureDeletion(*form, kLines, false);
+    MeasureDeletion(*form, 20000, false);
+    MeasureDeletion(*form, 20000, true);
+    form->Destroy();
+    wxTheApp->ProcessIdle();
+    delete wxConfigBase::Set(nullptr);
+    wxEntryCleanup();
+    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+}
