@@ -31,6 +31,8 @@
 
 namespace {
 
+using kvtest::SendMenu;
+
 const char* const kPathKey = "/MainWindow/ProgramPath";
 const char* const kLanguageKey = "/MainWindow/Language";
 
@@ -71,11 +73,6 @@ private:
 void Press(wxWindow& window, int id) {
     wxCommandEvent press(wxEVT_BUTTON, id);
     window.ProcessWindowEvent(press);
-}
-
-void SendMenu(CadForm& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame.ProcessWindowEvent(command);
 }
 
 // Every parentless help window that is open and not on its way out.

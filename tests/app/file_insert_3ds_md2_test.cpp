@@ -18,18 +18,14 @@ using kvtest::TempDir;
 
 namespace {
 
+using kvtest::SendMenu;
+
 // The model host of the running program, so the reader's boxes reach the script.
 struct AppHostInForce {
     AppModelHost host;
     AppHostInForce() { SetModelHost(&host); }
     ~AppHostInForce() { SetModelHost(nullptr); }
 };
-
-void SendMenu(CadForm& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
 
 constexpr int kInsertMd2 = 3, kInsert3ds = 6;
 

@@ -19,11 +19,7 @@
 
 namespace {
 
-void SendMenu(CadForm& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+using kvtest::SendMenu;
 
 int CodeOf(kvtest::Driver& d, const char* word) { return d.Engine().m_keywords[wxGetTranslation(word)]; }
 

@@ -20,13 +20,9 @@
 
 namespace {
 
-using menus::Item;
+using kvtest::SendMenu;
 
-void SendMenu(CadForm& frame, int id) {
-    wxCommandEvent command(wxEVT_MENU, id);
-    command.SetEventObject(&frame);
-    frame.ProcessWindowEvent(command);
-}
+using menus::Item;
 
 // Records which engine codes ran, in order, while it lives.
 class CodeProbe {

@@ -46,6 +46,12 @@ void Driver::Enter() {
     wxCommandEvent event(wxEVT_TEXT_ENTER, CadForm::kInputLineId);
     frame_->commandInput->OnTextEnter(event);
 }
+void SendMenu(CadForm& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
 void Driver::Word(const wxString& word) { Engine().RunWord(word); }
 
 void Driver::Point(double x, double y, double z) { Engine().SetCmdData({kInputAbsolute, x, y, z}, "setCmdData"); }

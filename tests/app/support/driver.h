@@ -27,6 +27,9 @@ struct RecordedEvent {
     int value;
 };
 
+// A menu, toolbar or accelerator item chosen: its command event reaches the frame.
+void SendMenu(CadForm& frame, int id);
+
 class Driver {
 public:
     Driver();
@@ -53,6 +56,7 @@ public:
     void Enter();
     // A word sent by a viewport (EVT_CAD_VIEW_WORD), through the frame's relay.
     void ViewWord(const wxString& word);
+    void Menu(int id) { SendMenu(*frame_, id); }
 
     // History lines after the leading line break, oldest first.
     std::vector<wxString> History() const;
