@@ -354,7 +354,7 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 
 void ObjParser::Finish() {
     if (inRun_) EndRun();
-    std::string line = std::to_string(counts_.triangles) + " triangles loaded";
+    std::string line = FillMessage("%d triangles loaded", 'd', std::to_string(counts_.triangles));
     if (counts_.skippedFaces > 0) line += FillMessage(", %d faces skipped", 'd', std::to_string(counts_.skippedFaces));
     status_.push_back(line);
 }

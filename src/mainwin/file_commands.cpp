@@ -50,7 +50,7 @@ void CadForm::ShowFatalBox(const wxString& message) {
 // ---- New ----
 
 void CadForm::OnNew(wxCommandEvent&) {
-    const int answer = Modal().MessageBox("Do you want to save your file?", Tr("Warning"),
+    const int answer = Modal().MessageBox(Tr("Do you want to save your file?"), Tr("Warning"),
                                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
     if (answer == wxYES) {
         OnSaveAs(*nullEvent);
