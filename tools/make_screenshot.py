@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Takes the README's screenshot: starts the program on a private Xvfb display, types the
+first model of the README into its command line as a user would, and writes the main
+window as a PNG.
+
+Usage: make_screenshot.py PROGRAM DATA_DIR OUT.png
+
+PROGRAM is the built kelvaromesh, DATA_DIR the assembled program path (build/.../data).
+Needs Xvfb, xdotool and xwd (Debian xvfb, xdotool, x11-apps). Standard library only:
+the X window dump is converted with the PNG writer of make_images.py.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_images import png_bytes  # noqa: E402
+
+WIDTH, HEIGHT = 1024, 720
+
+# The README's first model, one typed entry per item ("" is Enter alone); "<drag>"
+# turns the view with the left button held, as a user does under "rtv".
+FIRST_MODEL = [
+    "box", "0,0,0", "4", "3", "0.2",
+    "sphere", "2,1.5,1.2", "1", "3",
+    "line", "-1,-1", "5,-1", "5,4", "-1,4", "c",
+    "z", "a",
+    "rtv", "<drag>", "z", "a",
+]
+
+
+def free_display():
+    for n in range(140, 200):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free X display number")
+
+
+def xwd_rows(dump, width, height):
+    """The top-left width x height pixels of an X window dump as RGB rows."""
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, byte_order, bits, line_bytes, colours = fields[0], fields[7], fields[11], fields[12], fields[19]
+    step = bits // 8
+    if step not in (3, 4):
+        raise ValueError("unsupported dump of %d bits per pixel" % bits)
+    start = header_size + colours * 12
+    rows = []
+    for y in range(height):
+        line = dump[start + y * line_bytes: start + (y + 1) * line_bytes]
+        row = bytearray()
+        for x in range(width):
+            px = line[x * step: x * step + step]
+            value = int.from_bytes(px, "little" if byte_order == 0 else "big")
+            row += bytes(((value >> 16) & 255, (value >> 8) & 255, value & 255))
+        rows.append(row)
+    return rows
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    program, data_dir, out = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        with tempfile.TemporaryDirectory() as home:
+            with open(os.path.join(home, ".Kelvaromesh"), "w") as f:
+                f.write("[MainWindow]\nProgramPath=%s\nLanguage=0\n" % data_dir)
+            env = dict(os.environ, DISPLAY=display, HOME=home, LIBGL_ALWAYS_SOFTWARE="1", NO_AT_BRIDGE="1")
+            env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+            time.sleep(1.0)
+            app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                def xdo(*args):
+                    return subprocess.run(["xdotool"] + list(args), env=env, check=True,
+                                          capture_output=True, text=True).stdout.split()
+                window = None
+                for _ in range(120):
+                    time.sleep(0.5)
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kelvaro$"], env=env,
+                                           capture_output=True, text=True).stdout.split()
+                    if found:
+                        window = found[-1]
+                        break
+                if window is None:
+                    raise RuntimeError("the main window did not appear")
+                time.sleep(4.0)  # the splash screen goes after three seconds
+                xdo("windowmove", window, "0", "0")
+                xdo("windowsize", window, str(WIDTH), str(HEIGHT))
+                time.sleep(1.0)
+                xdo("windowfocus", window)
+                for entry in FIRST_MODEL:
+                    if entry == "<drag>":
+                        x, y = WIDTH // 2, HEIGHT // 2
+                        xdo("mousemove", str(x), str(y))
+                        xdo("mousedown", "1")
+                        for step in range(1, 11):
+                            xdo("mousemove", str(x + 3 * step), str(y + 4 * step))
+                            time.sleep(0.1)
+                        xdo("mouseup", "1")
+                        xdo("key", "Escape")
+                        continue
+                    if entry:
+                        xdo("type", "--delay", "20", "--", entry)
+                    xdo("key", "Return")
+                    time.sleep(0.5)
+                time.sleep(2.0)
+                dump = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
+                                      capture_output=True).stdout
+            finally:
+                app.terminate()
+                app.wait(timeout=30)
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=30)
+    data = png_bytes(WIDTH, HEIGHT, xwd_rows(dump, WIDTH, HEIGHT), 3)
+    with open(out, "wb") as f:
+        f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
