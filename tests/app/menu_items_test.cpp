@@ -258,6 +258,26 @@ TEST(MenuStates, ItemsWithoutTheirActionAreDisabled) {
     EXPECT_EQ(d.Frame().GetToolBar()->GetToolEnabled(16), lineBuilt);
 }
 
+// Every feature is in the program: no item of the menu bar, the toolbar, the
+// popups or the accelerators is left without its action, and each one shows enabled.
+TEST(MenuStates, EveryItemHasItsAction) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    std::vector<int> without;
+    for (size_t i = 0; i < menus::ItemCount(); ++i) {
+        const menus::Item& item = menus::Items()[i];
+        if (item.kind != menus::kCommand) continue;
+        if (!f.ItemAvailable(item.id)) without.push_back(item.id);
+        if (item.place < menus::kMenuBar && f.GetMenuBar()->FindItem(item.id)) {
+            EXPECT_TRUE(f.GetMenuBar()->IsEnabled(item.id)) << item.id;
+        }
+        if (item.place == menus::kToolbar) {
+            EXPECT_TRUE(f.GetToolBar()->GetToolEnabled(item.id)) << item.id;
+        }
+    }
+    EXPECT_EQ(without, std::vector<int>{});
+}
+
 TEST(HelpOnline, OpensTheProgramsAddressAndReportsAFailure) {
     kvtest::Driver d;
     kvtest::Script().browserResults = {true, false};
