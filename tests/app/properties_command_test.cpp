@@ -297,15 +297,15 @@ TEST(PropertiesCommand, GroupsTakeOnlyWhatTheUserChanged) {
     const int colourChanged = dynamic_cast<ProperGroupDiag*>(d.Engine().m_propertyDialogs[cmds::kGroupDialog])
                                   ->colorChanged;
     EXPECT_EQ(colourChanged, 0);
-    // Undo gives each group its own texture, show flags and colour back; the
-    // name link written by the name step stays.
+    // Undo gives each group its own texture, show flags and colour back, and
+    // the names and links as they were before the command.
     d.Word("undo");
     EXPECT_EQ(f.groups[0].triangles[0].textureIndex, 3);
     EXPECT_EQ(f.groups[1].triangles[1].textureIndex, 5);
     EXPECT_EQ(f.groups[0].displayMask, kShowAll);
     EXPECT_EQ(f.groups[1].displayMask, kShowLines);
     EXPECT_EQ(f.groups[0].lines[0].color0.z, 1);
-    EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 1);
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
 }
 
 TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFollow) {
