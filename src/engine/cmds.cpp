@@ -9,6 +9,9 @@
 #include "dialogs/proper_txt_diag.h"
 #include "engine/events.h"
 
+#include <utility>
+#include <vector>
+
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
            GroupNameLinkArray* links)
     : wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY),
@@ -108,12 +111,7 @@ void cmds::EndCommand() {
     m_basePoint.flag = 0;
     m_snapPoint.flag = 0;
     EmptyPreviews();
-    SetAllDocumentStates(kStateNormal);
-    if (m_selection == nullptr) return;
-    for (size_t i = 0; i < m_selection->GetCount(); ++i) {
-        const SelItem& item = (*m_selection)[i];
-        if (int32_t* state = StateOf(item.kind, item.index)) SetEntityState(*state, kStateSelected);
-    }
+    ShowSelectionStates();
 }
 
 void cmds::Print(const wxString& text) { AppendText("\n" + text); }
@@ -153,15 +151,53 @@ int32_t* cmds::StateOf(int kind, int index) {
     }
 }
 
+namespace {
+
+// Sets every state word of the array to `normal`, or to `selected` where the
+// flags say so, writing only the words that differ: the arrays share chunks
+// with the undo snapshots, and a write copies a shared chunk.
+template <class Array>
+void SetStates(Array* array, const std::vector<char>* flags, int32_t normal, int32_t selected) {
+    if (array == nullptr) return;
+    const Array& read = *array;
+    for (size_t i = 0; i < read.GetCount(); ++i) {
+        const int32_t want = (flags != nullptr && (*flags)[i]) ? selected : normal;
+        if (read[i].state != want) (*array)[i].state = want;
+    }
+}
+
+}  // namespace
+
 void cmds::SetAllDocumentStates(int32_t value) {
-    if (m_lines)
-        for (size_t i = 0; i < m_lines->GetCount(); ++i) (*m_lines)[i].state = value;
-    if (m_triangles)
-        for (size_t i = 0; i < m_triangles->GetCount(); ++i) (*m_triangles)[i].state = value;
-    if (m_texts)
-        for (size_t i = 0; i < m_texts->GetCount(); ++i) (*m_texts)[i].state = value;
-    if (DSGr)
-        for (size_t i = 0; i < DSGr->AGroup.GetCount(); ++i) DSGr->AGroup[i].state = value;
+    SetStates(m_lines, nullptr, value, value);
+    SetStates(m_triangles, nullptr, value, value);
+    SetStates(m_texts, nullptr, value, value);
+    if (DSGr) SetStates(&DSGr->AGroup, nullptr, value, value);
+}
+
+// Every entity normal, then every selected one selected: the same words as
+// setting all to 1 and then the selected ones to 2, in one pass that leaves
+// untouched what already holds its value.
+void cmds::ShowSelectionStates() {
+    const size_t counts[kSelGroup + 1] = {0, m_lines ? m_lines->GetCount() : 0,
+                                          m_triangles ? m_triangles->GetCount() : 0,
+                                          m_texts ? m_texts->GetCount() : 0, DSGr ? DSGr->GetCount() : 0};
+    std::vector<char> flags[kSelGroup + 1];
+    const int32_t selected = WithEntityState(kStateNormal, kStateSelected);
+    for (size_t i = 0; m_selection != nullptr && i < m_selection->GetCount(); ++i) {
+        const SelItem& item = std::as_const(*m_selection)[i];
+        if (item.kind < kSelLine || item.kind > kSelGroup || item.index < 0) continue;
+        const size_t index = static_cast<size_t>(item.index);
+        if (index >= counts[item.kind]) continue;
+        std::vector<char>& f = flags[item.kind];
+        if (f.empty()) f.assign(counts[item.kind], 0);
+        f[index] = 1;
+    }
+    const auto flagsOf = [&flags](int kind) { return flags[kind].empty() ? nullptr : &flags[kind]; };
+    SetStates(m_lines, flagsOf(kSelLine), kStateNormal, selected);
+    SetStates(m_triangles, flagsOf(kSelTriangle), kStateNormal, selected);
+    SetStates(m_texts, flagsOf(kSelText), kStateNormal, selected);
+    if (DSGr) SetStates(&DSGr->AGroup, flagsOf(kSelGroup), kStateNormal, selected);
 }
 
 void cmds::EmptyPreviews() {

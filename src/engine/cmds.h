@@ -317,6 +317,7 @@ private:
     void RunCode(int code);
     int32_t* StateOf(int kind, int index);
     void SetAllDocumentStates(int32_t value);
+    void ShowSelectionStates();
     void EmptyPreviews();
     void CopyDisplayFlagsToGroups();
 

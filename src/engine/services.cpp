@@ -61,7 +61,11 @@ void cmds::CmdToggleTriangles() {
 }
 
 void cmds::CopyDisplayFlagsToGroups() {
-    for (size_t i = 0; i < DSGr->AGroup.GetCount(); ++i) DSGr->AGroup[i].displayMask = *m_displayFlags;
+    // Only groups whose mask differs are written, so a toggle copies no group
+    // that already shows what it asks.
+    const CadGroupArray& groups = *DSGr;
+    for (size_t i = 0; i < groups.GetCount(); ++i)
+        if (groups[i].displayMask != *m_displayFlags) DSGr->AGroup[i].displayMask = *m_displayFlags;
 }
 
 void cmds::RunCancelKeyword() {

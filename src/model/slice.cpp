@@ -4,6 +4,7 @@
 #include "model/slice.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/group.h"
 #include "model/group_corner.h"
@@ -158,35 +159,46 @@ void CadTriangle::FromClipRemainder(const Point3& values, const PlaneEquation& p
 
 namespace {
 
-// Cuts every line; -1 removes it.
+// Cuts every line in one pass: the survivors close up in order and the array
+// is shortened once. A line the cut leaves as it was is not written, so lines
+// shared with an undo snapshot stay shared.
 void SliceLines(CadLineArray& lines, const PlaneEquation& plane) {
-    for (size_t i = 0; i < lines.GetCount();) {
-        if (lines[i].ClipByPlane(plane) == -1)
-            lines.RemoveAt(i);
-        else
-            ++i;
+    const CadLineArray& read = lines;
+    const size_t count = read.GetCount();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        CadLine line = read[i];
+        const int code = line.ClipByPlane(plane);
+        if (code == -1) continue;
+        if (code != 0 || kept != i) lines[kept] = line;
+        ++kept;
     }
+    lines.RemoveAt(kept, count - kept);
 }
 
-// Cuts each triangle present at the start once; remainders appended at the end
-// are already on the kept side and are not cut again.
+// Cuts each triangle present at the start once, in one pass as above; the
+// remainders of the quadrilateral cuts follow the survivors, in the order of
+// their cuts, and are not cut again.
 void SliceTriangles(CadTriangleArray& triangles, const PlaneEquation& plane) {
+    const CadTriangleArray& read = triangles;
+    const size_t count = read.GetCount();
     CadTriangle spare;
-    size_t original = triangles.GetCount();
-    for (size_t i = 0; i < original;) {
+    std::vector<CadTriangle> remainders;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        CadTriangle triangle = read[i];
         Point3 values;
-        const int code = triangles[i].ClipByPlane(values, plane, spare);
-        if (code == -1) {
-            triangles.RemoveAt(i);
-            --original;
-            continue;
-        }
+        const int code = triangle.ClipByPlane(values, plane, spare);
+        if (code == -1) continue;
         if (IsQuadClip(code)) {
-            CadTriangle& clipped = triangles[i];
-            triangles.AddNew().FromClipRemainder(values, plane, spare, clipped, code);
+            remainders.emplace_back();
+            remainders.back().FromClipRemainder(values, plane, spare, triangle, code);
         }
-        ++i;
+        if (code != 0 || kept != i) triangles[kept] = triangle;
+        ++kept;
     }
+    triangles.RemoveAt(kept, count - kept);
+    for (CadTriangle& t : remainders) triangles.Append(std::move(t));
 }
 
 }  // namespace

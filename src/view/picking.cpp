@@ -14,6 +14,7 @@
 #include "view/view_text.h"
 
 using scene::At;
+using scene::ReadOnly;
 
 namespace {
 
@@ -66,14 +67,14 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
     sink.Begin(lines ? SinkBatch::kLines : SinkBatch::kTriangles);
     if (lines && (flags & kShowLines)) {
         for (size_t i = 0; i < m_lines->GetCount(); ++i) {
-            const CadLine& l = (*m_lines)[i];
+            const CadLine& l = ReadOnly(m_lines)[i];
             sink.Color(IdColour(id++));
             if (!Drawable(l.state)) continue;
             sink.Vertex(l.p0);
             sink.Vertex(l.p1);
         }
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
-            const CadText& t = (*m_texts)[i];
+            const CadText& t = ReadOnly(m_texts)[i];
             sink.Color(IdColour(id++));
             if (!Drawable(t.state)) continue;
             for (size_t s = 0; s < t.strokes.GetCount(); ++s) {
@@ -84,14 +85,14 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
     }
     if (!lines && (flags & kShowTriangles)) {
         for (size_t i = 0; i < m_triangles->GetCount(); ++i) {
-            const CadTriangle& t = (*m_triangles)[i];
+            const CadTriangle& t = ReadOnly(m_triangles)[i];
             sink.Color(IdColour(id++));
             if (!Drawable(t.state)) continue;
             for (int k = 0; k < 3; ++k) sink.Vertex(t.Vertex(k));
         }
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
-        const CadGroup& g = (*m_groups)[i];
+        const CadGroup& g = ReadOnly(m_groups)[i];
         sink.Color(IdColour(id++));
         if (!Drawable(g.state)) continue;
         if (lines) g.DrawLinesForPick(sink);
@@ -207,12 +208,12 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
     };
     const int flags = DisplayFlags();
     for (size_t i = 0; (flags & kShowLines) && i < m_lines->GetCount(); ++i) {
-        const CadLine& l = (*m_lines)[i];
+        const CadLine& l = ReadOnly(m_lines)[i];
         if (!Drawable(l.state)) continue;
         measure(kSelLine, i, [&] { sink.Begin(SinkBatch::kLines); segment(l.p0, l.p1); sink.End(); });
     }
     for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i) {
-        const CadText& t = (*m_texts)[i];
+        const CadText& t = ReadOnly(m_texts)[i];
         if (!Drawable(t.state)) continue;
         measure(kSelText, i, [&] {
             sink.Begin(SinkBatch::kLines);
@@ -221,17 +222,17 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
         });
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
-        const CadGroup& g = (*m_groups)[i];
+        const CadGroup& g = ReadOnly(m_groups)[i];
         if (!Drawable(g.state)) continue;
         measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kLines); g.DrawLinesForPick(sink); sink.End(); });
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
-        const CadGroup& g = (*m_groups)[i];
+        const CadGroup& g = ReadOnly(m_groups)[i];
         if (!Drawable(g.state)) continue;
         measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kTriangles); g.DrawTrianglesForPick(sink); sink.End(); });
     }
     for (size_t i = 0; (flags & kShowTriangles) && i < m_triangles->GetCount(); ++i) {
-        const CadTriangle& t = (*m_triangles)[i];
+        const CadTriangle& t = ReadOnly(m_triangles)[i];
         if (!Drawable(t.state)) continue;
         measure(kSelTriangle, i, [&] {
             sink.Begin(SinkBatch::kTriangles);

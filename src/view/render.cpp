@@ -13,6 +13,8 @@
 #include "view/scene_access.h"
 
 using scene::At;
+using scene::MutableAt;
+using scene::ReadOnly;
 
 void GLAppArea::InitGL() {
     LoadTextureList();
@@ -208,7 +210,7 @@ void GLAppArea::TrianglePass(VertexSink& sink, const Preview& pv, bool depthOnly
 void GLAppArea::DrawLooseTriangles(VertexSink& sink, const TextureSlots& slots, bool tintSelected) {
     if (!(DisplayFlags() & kShowTriangles)) return;
     for (size_t i = 0; i < m_triangles->GetCount(); ++i) {
-        const CadTriangle& t = (*m_triangles)[i];
+        const CadTriangle& t = ReadOnly(m_triangles)[i];
         if (IsShownState(t.state)) EmitTriangle(sink, slots, t, 1.0, Stored{});
         else if (IsSelectedState(t.state) && tintSelected) EmitTriangle(sink, slots, t, 0.8, Stored{});
     }
@@ -216,7 +218,7 @@ void GLAppArea::DrawLooseTriangles(VertexSink& sink, const TextureSlots& slots, 
 
 void GLAppArea::DrawGroupTriangles(VertexSink& sink, const TextureSlots& slots, bool tintSelected, int previewMode) {
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
-        const CadGroup& g = (*m_groups)[i];
+        const CadGroup& g = ReadOnly(m_groups)[i];
         if (IsShownState(g.state)) g.DrawTriangles(sink, slots);
         else if (IsSelectedState(g.state) && tintSelected && previewMode != kPreviewStretch)
             g.DrawTrianglesTinted(sink, slots, 0.8);
@@ -262,9 +264,9 @@ void GLAppArea::DrawTrianglePreview(VertexSink& sink, const TextureSlots& slots,
     const PreviewXf xf{pv.mode, pv.base, pv.offset, pv.factor, pv.mask, pv.axis, pv.triple, pv.plane};
     if (DisplayFlags() & kShowTriangles)
         for (size_t i = 0; i < m_previewTriangles->GetCount(); ++i)
-            EmitTriangle(sink, slots, (*m_previewTriangles)[i], 1.0, xf);
+            EmitTriangle(sink, slots, ReadOnly(m_previewTriangles)[i], 1.0, xf);
     for (size_t i = 0; i < m_previewGroups->GetCount(); ++i) {
-        const CadGroup& g = (*m_previewGroups)[i];
+        const CadGroup& g = ReadOnly(m_previewGroups)[i];
         switch (pv.mode) {
             case kPreviewMove: g.DrawTrianglesOffset(sink, pv.offset, slots); break;
             case kPreviewScale: g.DrawTrianglesScaled(sink, pv.base, pv.factor, pv.mask, slots); break;
@@ -285,7 +287,7 @@ void GLAppArea::DrawStretchTriangles(VertexSink& sink, const TextureSlots& slots
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
         const SelItem& item = (*m_selection)[i];
         if (item.kind == kSelTriangle) {
-            CadTriangle* t = At(m_triangles, item.index);
+            CadTriangle* t = MutableAt(m_triangles, item.index);
             if (!t) continue;
             const Point3& base = pv.base;
             const Point3& offset = pv.offset;
@@ -294,7 +296,7 @@ void GLAppArea::DrawStretchTriangles(VertexSink& sink, const TextureSlots& slots
             });
             t->state = 0;
         } else if (item.kind == kSelGroup) {
-            CadGroup* g = At(m_groups, item.index);
+            CadGroup* g = MutableAt(m_groups, item.index);
             if (!g) continue;
             const CadGroup* preview = At(m_previewGroups, k++);
             if (!preview) continue;
@@ -342,14 +344,17 @@ void GLAppArea::LinePass(VertexSink& sink, const Preview& pv) {
     glDisable(GL_LIGHTING);
     sink.Begin(SinkBatch::kLines);
     const bool lines = DisplayFlags() & kShowLines;
+    const CadLineArray& docLines = ReadOnly(m_lines);
+    const CadGroupArray& groups = ReadOnly(m_groups);
+    const CadTextArray& texts = ReadOnly(m_texts);
     if (lines)
-        for (size_t i = 0; i < m_lines->GetCount(); ++i)
-            if (IsShownState((*m_lines)[i].state)) EmitLine(sink, (*m_lines)[i], Stored{});
-    for (size_t i = 0; i < m_groups->GetCount(); ++i)
-        if (IsShownState((*m_groups)[i].state)) (*m_groups)[i].DrawLines(sink);
+        for (size_t i = 0; i < docLines.GetCount(); ++i)
+            if (IsShownState(docLines[i].state)) EmitLine(sink, docLines[i], Stored{});
+    for (size_t i = 0; i < groups.GetCount(); ++i)
+        if (IsShownState(groups[i].state)) groups[i].DrawLines(sink);
     if (lines)
-        for (size_t i = 0; i < m_texts->GetCount(); ++i)
-            if (IsShownState((*m_texts)[i].state)) EmitText(sink, (*m_texts)[i], Stored{});
+        for (size_t i = 0; i < texts.GetCount(); ++i)
+            if (IsShownState(texts[i].state)) EmitText(sink, texts[i], Stored{});
     DrawLinePreview(sink, pv);
     DrawRubberBands(sink);
     sink.Color({1, 1, 1});
@@ -369,11 +374,11 @@ void GLAppArea::DrawLinePreview(VertexSink& sink, const Preview& pv) {
     // Preview texts scale on all three axes whatever the mask.
     const PreviewXf textXf{pv.mode, pv.base, pv.offset, pv.factor, kScaleAll, pv.axis, pv.triple, pv.plane};
     if (DisplayFlags() & kShowLines) {
-        for (size_t i = 0; i < m_previewLines->GetCount(); ++i) EmitLine(sink, (*m_previewLines)[i], xf);
-        for (size_t i = 0; i < m_previewTexts->GetCount(); ++i) EmitText(sink, (*m_previewTexts)[i], textXf);
+        for (size_t i = 0; i < m_previewLines->GetCount(); ++i) EmitLine(sink, ReadOnly(m_previewLines)[i], xf);
+        for (size_t i = 0; i < m_previewTexts->GetCount(); ++i) EmitText(sink, ReadOnly(m_previewTexts)[i], textXf);
     }
     for (size_t i = 0; i < m_previewGroups->GetCount(); ++i) {
-        const CadGroup& g = (*m_previewGroups)[i];
+        const CadGroup& g = ReadOnly(m_previewGroups)[i];
         switch (pv.mode) {
             case kPreviewMove: g.DrawLinesOffset(sink, pv.offset); break;
             case kPreviewScale: g.DrawLinesScaled(sink, pv.base, pv.factor, pv.mask); break;
@@ -390,14 +395,14 @@ void GLAppArea::DrawStretchLines(VertexSink& sink, const Preview& pv) {
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
         const SelItem& item = (*m_selection)[i];
         if (item.kind == kSelLine) {
-            CadLine* l = At(m_lines, item.index);
+            CadLine* l = MutableAt(m_lines, item.index);
             if (!l) continue;
             const Point3& base = pv.base;
             const Point3& offset = pv.offset;
             EmitLine(sink, *l, [&](const Point3& v, Point3& out) { out = PointEquals(v, base) ? offset : v; });
             l->state = 0;
         } else if (item.kind == kSelGroup) {
-            CadGroup* g = At(m_groups, item.index);
+            CadGroup* g = MutableAt(m_groups, item.index);
             if (!g) continue;
             const CadGroup* preview = At(m_previewGroups, k++);
             if (!preview) continue;
@@ -440,7 +445,7 @@ void GLAppArea::DrawRubberBands(VertexSink& sink) {
 void GLAppArea::DrawNormals(VertexSink& sink) {
     const double size = m_normalSize;
     for (size_t i = 0; i < m_triangles->GetCount(); ++i) {
-        const CadTriangle& t = (*m_triangles)[i];
+        const CadTriangle& t = ReadOnly(m_triangles)[i];
         for (int k = 0; k < 3; ++k) {
             const Point3& v = t.Vertex(k);
             const Point3& n = t.Normal(k);
@@ -448,5 +453,5 @@ void GLAppArea::DrawNormals(VertexSink& sink) {
             sink.Vertex({v.x + size * n.x, v.y + size * n.y, v.z + size * n.z});
         }
     }
-    for (size_t i = 0; i < m_groups->GetCount(); ++i) (*m_groups)[i].DrawNormals(sink, size);
+    for (size_t i = 0; i < m_groups->GetCount(); ++i) ReadOnly(m_groups)[i].DrawNormals(sink, size);
 }

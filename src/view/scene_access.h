@@ -9,10 +9,25 @@
 
 namespace scene {
 
-// Element index of an array, or null when the index is outside it (a stale
-// selection entry or pick must never index past an array).
+// The document arrays share chunks with the undo snapshots, and a non-const
+// access copies a shared chunk; drawing and picking only read, so they go
+// through these const forms.
 template <class Array>
-auto At(Array* array, int index) -> decltype(&(*array)[0]) {
+const Array& ReadOnly(const Array* array) {
+    return *array;
+}
+
+// Element index of an array, or null when the index is outside it (a stale
+// selection entry or pick must never index past an array). Read-only.
+template <class Array>
+auto At(const Array* array, int index) -> decltype(&(*array)[0]) {
+    if (array == nullptr || index < 0 || static_cast<size_t>(index) >= array->GetCount()) return nullptr;
+    return &(*array)[static_cast<size_t>(index)];
+}
+
+// The same for an element the caller changes (its state word).
+template <class Array>
+auto MutableAt(Array* array, int index) -> decltype(&(*array)[0]) {
     if (array == nullptr || index < 0 || static_cast<size_t>(index) >= array->GetCount()) return nullptr;
     return &(*array)[static_cast<size_t>(index)];
 }

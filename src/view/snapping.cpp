@@ -10,6 +10,8 @@
 #include "view/view_text.h"
 
 using scene::At;
+using scene::MutableAt;
+using scene::ReadOnly;
 using scene::Midpoint;
 
 namespace {
@@ -136,10 +138,10 @@ namespace {
 
 int32_t* StateWord(GLAppArea& c, int kind, int index) {
     switch (kind) {
-        case kSelLine: { CadLine* l = At(c.m_lines, index); return l ? &l->state : nullptr; }
-        case kSelTriangle: { CadTriangle* t = At(c.m_triangles, index); return t ? &t->state : nullptr; }
-        case kSelText: { CadText* t = At(c.m_texts, index); return t ? &t->state : nullptr; }
-        case kSelGroup: { CadGroup* g = At(c.m_groups, index); return g ? &g->state : nullptr; }
+        case kSelLine: { CadLine* l = MutableAt(c.m_lines, index); return l ? &l->state : nullptr; }
+        case kSelTriangle: { CadTriangle* t = MutableAt(c.m_triangles, index); return t ? &t->state : nullptr; }
+        case kSelText: { CadText* t = MutableAt(c.m_texts, index); return t ? &t->state : nullptr; }
+        case kSelGroup: { CadGroup* g = MutableAt(c.m_groups, index); return g ? &g->state : nullptr; }
         default: return nullptr;
     }
 }
@@ -171,19 +173,19 @@ void GLAppArea::SelectWindow() {
     };
     const int flags = DisplayFlags();
     for (size_t i = 0; (flags & kShowLines) && i < m_lines->GetCount(); ++i)
-        if (inside((*m_lines)[i].p0) && inside((*m_lines)[i].p1)) add(kSelLine, i);
+        if (inside(ReadOnly(m_lines)[i].p0) && inside(ReadOnly(m_lines)[i].p1)) add(kSelLine, i);
     for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i) {
-        const CadText& t = (*m_texts)[i];
+        const CadText& t = ReadOnly(m_texts)[i];
         if (inside(t.topEdge.p0) && inside(t.topEdge.p1) && inside(t.bottomEdge.p0) && inside(t.bottomEdge.p1))
             add(kSelText, i);
     }
     for (size_t i = 0; (flags & kShowTriangles) && i < m_triangles->GetCount(); ++i) {
-        const CadTriangle& t = (*m_triangles)[i];
+        const CadTriangle& t = ReadOnly(m_triangles)[i];
         if (inside(t.vertex0) && inside(t.vertex1) && inside(t.vertex2)) add(kSelTriangle, i);
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         double lo[2], hi[2];
-        if ((*m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport) && insideUp(lo[0], vh - lo[1]) &&
+        if (ReadOnly(m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport) && insideUp(lo[0], vh - lo[1]) &&
             insideUp(hi[0], vh - hi[1]))
             add(kSelGroup, i);
     }

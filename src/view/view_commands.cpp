@@ -9,6 +9,9 @@
 
 #include "model/screen.h"
 #include "view/gl_app_area.h"
+#include "view/scene_access.h"
+
+using scene::ReadOnly;
 
 namespace {
 
@@ -57,21 +60,21 @@ void GLAppArea::ZoomAll() {
     const int flags = DisplayFlags();
     if (flags & kShowLines) {
         for (size_t i = 0; i < m_lines->GetCount(); ++i) {
-            box.Add(vm, (*m_lines)[i].p0);
-            box.Add(vm, (*m_lines)[i].p1);
+            box.Add(vm, ReadOnly(m_lines)[i].p0);
+            box.Add(vm, ReadOnly(m_lines)[i].p1);
         }
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
-            const CadText& t = (*m_texts)[i];
+            const CadText& t = ReadOnly(m_texts)[i];
             for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1}) box.Add(vm, *p);
         }
     }
     if (flags & kShowTriangles) {
         for (size_t i = 0; i < m_triangles->GetCount(); ++i)
-            for (int c = 0; c < 3; ++c) box.Add(vm, (*m_triangles)[i].Vertex(c));
+            for (int c = 0; c < 3; ++c) box.Add(vm, ReadOnly(m_triangles)[i].Vertex(c));
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         double lo[2], hi[2];
-        if (!(*m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport, &box.leftOut)) continue;
+        if (!ReadOnly(m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport, &box.leftOut)) continue;
         box.Add(lo[0], lo[1]);
         box.Add(hi[0], hi[1]);
     }

@@ -1,6 +1,11 @@
 // Owning arrays: stable elements, removal, deep copy; entity state and display bits.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/group.h"
 #include "model/selection.h"
 
 namespace {
@@ -72,6 +77,161 @@ TEST(OwningArray, AssignmentCopiesDeeply) {
     EXPECT_EQ(copy[1].textureIndex, 2);
     copy = copy;  // self-assignment leaves the array as it was
     EXPECT_EQ(copy.GetCount(), 2u);
+}
+
+// A record that owns heap memory and counts its live objects, so that a record
+// destroyed twice, leaked or read after its chunk went away shows up (ASan and
+// the count).
+struct Probe {
+    static int alive;
+    std::string text;
+    int value = 0;
+    Probe() { ++alive; }
+    explicit Probe(int v) : text(std::to_string(v) + std::string(20, 'x')), value(v) { ++alive; }
+    Probe(const Probe& o) : text(o.text), value(o.value) { ++alive; }
+    Probe(Probe&& o) noexcept : text(std::move(o.text)), value(o.value) { ++alive; }
+    Probe& operator=(const Probe&) = default;
+    ~Probe() { --alive; }
+};
+int Probe::alive = 0;
+
+using ProbeArray = OwningArray<Probe>;
+
+void ExpectSame(const ProbeArray& a, const std::vector<int>& ref, const char* where) {
+    ASSERT_EQ(a.GetCount(), ref.size()) << where;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        ASSERT_EQ(a[i].value, ref[i]) << where << " at " << i;
+        ASSERT_EQ(a[i].text, std::to_string(ref[i]) + std::string(20, 'x')) << where << " at " << i;
+    }
+}
+
+// Seeded runs of appends, writes, removals (single, ranges, tails), copies and
+// assignments across a family of arrays, each checked against a plain vector
+// after every step. Copies share chunks, so a write to one that reached the
+// others would show as a mismatch.
+TEST(OwningArray, RandomOperationsMatchAPlainVector) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); };
+        std::vector<ProbeArray> arrays(4);
+        std::vector<std::vector<int>> refs(4);
+        int next = 0;
+        for (int step = 0; step < 400; ++step) {
+            const size_t w = pick(4);
+            ProbeArray& a = arrays[w];
+            std::vector<int>& ref = refs[w];
+            switch (rng() % 9) {
+                case 0:
+                case 1: {
+                    const int n = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 150 : 5));
+                    for (int k = 0; k < n; ++k) {
+                        if (k % 3 == 0) a.Add(new Probe(next));
+                        else if (k % 3 == 1) a.Append(Probe(next));
+                        else a.AddNew() = Probe(next);
+                        ref.push_back(next++);
+                    }
+                    break;
+                }
+                case 2:
+                    if (!ref.empty()) {
+                        const size_t i = pick(ref.size());
+                        a[i] = Probe(next);
+                        ref[i] = next++;
+                    }
+                    break;
+                case 3:
+                    if (!ref.empty()) {
+                        const size_t i = pick(ref.size());
+                        a.RemoveAt(i);
+                        ref.erase(ref.begin() + static_cast<long>(i));
+                    }
+                    break;
+                case 4:
+                    if (!ref.empty()) {
+                        const size_t i = pick(ref.size());
+                        const size_t n = 1 + pick(std::min<size_t>(ref.size() - i, 90));
+                        a.RemoveAt(i, n);
+                        ref.erase(ref.begin() + static_cast<long>(i), ref.begin() + static_cast<long>(i + n));
+                    }
+                    break;
+                case 5: {
+                    const size_t i = pick(ref.size() + 1);
+                    a.RemoveAt(i, ref.size());  // a tail, or nothing at the end
+                    ref.resize(i);
+                    break;
+                }
+                case 6: {
+                    const size_t from = pick(4);
+                    a = arrays[from];
+                    ref = refs[from];
+                    break;
+                }
+                case 7: {
+                    ProbeArray copy(a);  // a copy that lives for one write
+                    if (!ref.empty()) copy[pick(ref.size())] = Probe(-1);
+                    break;
+                }
+                default:
+                    if (rng() % 8 == 0) {
+                        a.Empty();
+                        ref.clear();
+                    }
+                    break;
+            }
+            for (size_t k = 0; k < 4; ++k) ExpectSame(arrays[k], refs[k], "after a step");
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_EQ(Probe::alive, 0);
+}
+
+// Records keep their address while others are appended or removed, also in an
+// array whose chunks were shared, once it has written to them.
+TEST(OwningArray, AddressesAfterSharing) {
+    ProbeArray a;
+    for (int i = 0; i < 300; ++i) a.Add(new Probe(i));
+    ProbeArray snapshot = a;
+    EXPECT_EQ(a.SharedChunkCount(), a.ChunkCount());
+    Probe* mine = &a[150];  // the write copies this one chunk
+    EXPECT_EQ(a.SharedChunkCount(), a.ChunkCount() - 1);
+    mine->value = -5;
+    Probe* lastOfMine = &a[299];
+    for (int i = 0; i < 500; ++i) a.AddNew();
+    a.RemoveAt(10);
+    a.RemoveAt(200, 3);
+    a.RemoveAt(148);
+    EXPECT_EQ(&a[148], mine);
+    EXPECT_EQ(a[148].value, -5);
+    EXPECT_EQ(&a[294], lastOfMine);
+    EXPECT_EQ(snapshot[150].value, 150);
+    EXPECT_EQ(snapshot.GetCount(), 300u);
+    // Reading through a const array copies nothing.
+    const ProbeArray& readOnly = snapshot;
+    ProbeArray other = snapshot;
+    long sum = 0;
+    for (size_t i = 0; i < readOnly.GetCount(); ++i) sum += readOnly[i].value;
+    EXPECT_EQ(sum, 299 * 300 / 2);
+    EXPECT_EQ(other.SharedChunkCount(), other.ChunkCount());
+}
+
+// A copied group shares its own arrays' chunks, and changing the copy leaves
+// the source as it was.
+TEST(OwningArray, GroupCopiesShareUntilWritten) {
+    CadGroupArray groups;
+    for (int g = 0; g < 100; ++g) {
+        CadGroup& group = groups.AGroup.AddNew();
+        group.SetId(300 + g);
+        for (int t = 0; t < 70; ++t) group.triangles.AddNew().vertex0.x = t;
+    }
+    CadGroupArray snapshot = groups;
+    EXPECT_EQ(groups.AGroup.SharedChunkCount(), groups.AGroup.ChunkCount());
+    groups[42].Translate({1, 0, 0});
+    const CadGroupArray& before = snapshot;
+    EXPECT_EQ(before[42].triangles[5].vertex0.x, 5);
+    EXPECT_EQ(groups[42].triangles[5].vertex0.x, 6);
+    // Only the touched group's triangles were copied; its neighbours' still share.
+    EXPECT_EQ(groups[41].triangles.SharedChunkCount(), groups[41].triangles.ChunkCount());
+    EXPECT_EQ(groups[42].triangles.SharedChunkCount(), 0u);
 }
 
 TEST(EntityStateWord, SelectAndDeselect) {
