@@ -1,37 +1,154 @@
-// Little-endian primitives of the binary model encoding: a growing writer that
-// can patch lengths in place, and a reader that never passes its limit.
+// Little-endian primitives of the binary model encoding: writers that keep the
+// bytes in a string, only count them, or pass them on in large pieces, and a
+// reader that never passes its limit.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class ByteWriter {
+namespace byteio {
+
+constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+template <class U>
+inline void StoreLe(char* to, U v) {
+    if constexpr (kLittleEndianHost) {
+        std::memcpy(to, &v, sizeof v);
+    } else {
+        for (size_t i = 0; i < sizeof v; ++i) to[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+    }
+}
+
+template <class U>
+inline U LoadLe(const char* from) {
+    U v;
+    if constexpr (kLittleEndianHost) {
+        std::memcpy(&v, from, sizeof v);
+    } else {
+        uint64_t u = 0;
+        for (size_t i = 0; i < sizeof v; ++i) u |= uint64_t{static_cast<uint8_t>(from[i])} << (8 * i);
+        v = static_cast<U>(u);
+    }
+    return v;
+}
+
+inline void StoreF64(char* to, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    StoreLe(to, bits);
+}
+
+inline double LoadF64(const char* from) {
+    const uint64_t bits = LoadLe<uint64_t>(from);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The primitives on top of an output's Put(bytes, n) and Pos().
+template <class Out>
+class LittleEndianOut {
+public:
+    void U8(uint8_t v) { Self().Put(reinterpret_cast<const char*>(&v), 1); }
+    void I16(int16_t v) { Put(static_cast<uint16_t>(v)); }
+    void I32(int32_t v) { Put(static_cast<uint32_t>(v)); }
+    void F64(double v) {
+        char b[8];
+        StoreF64(b, v);
+        Self().Put(b, 8);
+    }
+    void Raw(std::string_view bytes) { Self().Put(bytes.data(), bytes.size()); }
+
+private:
+    template <class U>
+    void Put(U v) {
+        char b[sizeof v];
+        StoreLe(b, v);
+        Self().Put(b, sizeof v);
+    }
+    Out& Self() { return static_cast<Out&>(*this); }
+};
+
+}  // namespace byteio
+
+// Keeps every byte in a string; lengths can be patched in afterwards.
+class ByteWriter : public byteio::LittleEndianOut<ByteWriter> {
 public:
     size_t Pos() const { return out_.size(); }
     const std::string& Bytes() const { return out_; }
-
-    void U8(uint8_t v) { out_ += static_cast<char>(v); }
-    void I16(int16_t v) { PutLe(static_cast<uint16_t>(v), 2); }
-    void I32(int32_t v) { PutLe(static_cast<uint32_t>(v), 4); }
-    void F64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        PutLe(bits, 8);
-    }
-    void Raw(std::string_view bytes) { out_.append(bytes.data(), bytes.size()); }
+    void Put(const char* bytes, size_t n) { out_.append(bytes, n); }
     // Overwrites four bytes written earlier (a length placeholder).
-    void PatchI32(size_t at, int32_t v) {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    void PatchI32(size_t at, int32_t v) { byteio::StoreLe(&out_[at], static_cast<uint32_t>(v)); }
+
+private:
+    std::string out_;
+};
+
+// Counts the bytes a writer would produce, producing none.
+class ByteCounter : public byteio::LittleEndianOut<ByteCounter> {
+public:
+    size_t Pos() const { return count_; }
+    void Put(const char*, size_t n) { count_ += n; }
+
+private:
+    size_t count_ = 0;
+};
+
+// Gathers bytes in one fixed block and hands each full block to a sink, so a
+// large output goes out in a few bulk writes without ever being held whole.
+class ByteStream : public byteio::LittleEndianOut<ByteStream> {
+public:
+    using Sink = std::function<bool(std::string_view)>;
+    static constexpr size_t kBlockBytes = size_t{1} << 20;
+
+    explicit ByteStream(Sink sink) : sink_(std::move(sink)), block_(new char[kBlockBytes]) {}
+
+    size_t Pos() const { return passed_ + used_; }
+    void Put(const char* bytes, size_t n) {
+        if (n <= kBlockBytes - used_) {
+            std::memcpy(block_.get() + used_, bytes, n);
+            used_ += n;
+            return;
+        }
+        PutLarge(bytes, n);
+    }
+    // Room for n (at most kBlockBytes) bytes written in place, then Commit.
+    char* Reserve(size_t n) {
+        if (n > kBlockBytes - used_) Flush();
+        return block_.get() + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<size_t>(end - block_.get()); }
+    // Hands on what is gathered; false once the sink refused a piece.
+    bool Flush() {
+        if (used_ > 0) {
+            ok_ = ok_ && sink_(std::string_view(block_.get(), used_));
+            passed_ += used_;
+            used_ = 0;
+        }
+        return ok_;
     }
 
 private:
-    void PutLe(uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) out_ += static_cast<char>((v >> (8 * i)) & 0xFF);
+    void PutLarge(const char* bytes, size_t n) {
+        Flush();
+        if (n >= kBlockBytes) {
+            ok_ = ok_ && sink_(std::string_view(bytes, n));
+            passed_ += n;
+            return;
+        }
+        std::memcpy(block_.get(), bytes, n);
+        used_ = n;
     }
-    std::string out_;
+
+    Sink sink_;
+    std::unique_ptr<char[]> block_;
+    size_t used_ = 0;
+    size_t passed_ = 0;
+    bool ok_ = true;
 };
 
 // Reads inside [pos, limit) of a buffer. A read that does not fit fails and
@@ -60,9 +177,9 @@ public:
     bool I16(int16_t& v) { return GetLe(v); }
     bool I32(int32_t& v) { return GetLe(v); }
     bool F64(double& v) {
-        uint64_t bits;
-        if (!GetLe(bits)) return false;
-        std::memcpy(&v, &bits, sizeof v);
+        if (Left() < 8) return false;
+        v = byteio::LoadF64(data_.data() + pos_);
+        pos_ += 8;
         return true;
     }
     bool Raw(size_t n, std::string_view& out) {
@@ -71,15 +188,20 @@ public:
         pos_ += n;
         return true;
     }
+    // The next n bytes in place (null when they do not fit), for fixed-size records.
+    const char* Take(size_t n) {
+        if (n > Left()) return nullptr;
+        const char* at = data_.data() + pos_;
+        pos_ += n;
+        return at;
+    }
 
 private:
     template <class T>
     bool GetLe(T& v) {
         if (sizeof(T) > Left()) return false;
-        uint64_t u = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) u |= uint64_t{static_cast<uint8_t>(data_[pos_ + i])} << (8 * i);
+        v = byteio::LoadLe<T>(data_.data() + pos_);
         pos_ += sizeof(T);
-        v = static_cast<T>(u);
         return true;
     }
 

@@ -1,10 +1,15 @@
-// C-locale scanning and printing of the numbers in model file rows.
+// C-locale scanning and printing of the numbers in model file rows. The
+// common forms (plain decimals as this program writes them) take exact fast
+// paths; everything else goes to the C library's conversions, so every row
+// reads and every number prints exactly as those conversions would.
 #include "formats/c_number.h"
 
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 namespace {
@@ -14,43 +19,110 @@ locale_t CLocale() {
     return loc;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Runs a C library conversion on [s, end): the text up to the next comma (no
+// number the conversions read holds one) copied so it ends in a NUL.
+template <class Convert>
+size_t ConvertCopy(const char* s, const char* end, Convert convert) {
+    const char* comma = static_cast<const char*>(std::memchr(s, ',', static_cast<size_t>(end - s)));
+    const size_t n = static_cast<size_t>((comma ? comma : end) - s);
+    char small[64];
+    std::string large;
+    char* text = small;
+    if (n >= sizeof small) {
+        large.assign(s, n);
+        text = large.data();
+    } else {
+        std::memcpy(small, s, n);
+        small[n] = '\0';
+    }
+    char* stop = text;
+    convert(text, &stop);
+    return static_cast<size_t>(stop - text);
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-12.345", "7", ".5", "3."): digits and at most one point,
+// no exponent. When its digits form an integer below 2^53 and it has at most
+// 22 decimals, integer / 10^decimals is one correctly rounded division of two
+// exact values, the very number strtod gives. Returns the length read, 0 when
+// the text is not such a number (the caller then converts another way).
+size_t FastDecimal(const char* s, const char* end, double& out) {
+    const char* p = s;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (digits == 0 || digits > 19 || decimals > 22) return 0;
+    if (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return 0;
+    if (mantissa > (uint64_t{1} << 53)) return 0;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    out = negative ? -v : v;
+    return static_cast<size_t>(p - s);
+}
+
 }  // namespace
 
-// One number at the cursor: parse reads it from start, sets end past it and
-// says whether the value is acceptable. No number, or a refused one, stops the
-// scanner for good.
+// One number at the cursor: parse reads it from [start, end), returns how many
+// characters it took and whether the value is acceptable. No number, or a
+// refused one, stops the scanner for good.
 template <class T, class Parse>
 bool RowScanner::Take(T& out, Parse parse) {
     if (!ok_ || pos_ >= row_.size()) return ok_ = false;
-    const char* start = row_.c_str() + pos_;
-    char* end = nullptr;
+    const char* start = row_.data() + pos_;
     T v{};
-    if (!parse(start, &end, v) || end == start) return ok_ = false;
-    pos_ += static_cast<size_t>(end - start);
+    size_t used = 0;
+    if (!parse(start, row_.data() + row_.size(), v, used) || used == 0) return ok_ = false;
+    pos_ += used;
     out = v;
     ++count_;
     return true;
 }
 
 bool RowScanner::Real(double& out) {
-    return Take(out, [](const char* s, char** end, double& v) {
-        v = strtod_l(s, end, CLocale());
+    return Take(out, [](const char* s, const char* end, double& v, size_t& used) {
+        used = FastDecimal(s, end, v);
+        if (used != 0) return true;
+        used = ConvertCopy(s, end, [&v](const char* text, char** stop) { v = strtod_l(text, stop, CLocale()); });
         return true;
     });
 }
 
 bool RowScanner::Float(float& out) {
-    return Take(out, [](const char* s, char** end, float& v) {
-        v = strtof_l(s, end, CLocale());
+    return Take(out, [](const char* s, const char* end, float& v, size_t& used) {
+        used = ConvertCopy(s, end, [&v](const char* text, char** stop) { v = strtof_l(text, stop, CLocale()); });
         return true;
     });
 }
 
 bool RowScanner::Int(int32_t& out) {
-    return Take(out, [](const char* s, char** end, int32_t& v) {
-        errno = 0;
-        const long long n = strtoll_l(s, end, 10, CLocale());
-        if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+    return Take(out, [](const char* s, const char* end, int32_t& v, size_t& used) {
+        long long n = 0;
+        // Plain digits with an optional minus; blanks, a plus sign and the
+        // rest go through the C library.
+        const char* digits = (s < end && *s == '-') ? s + 1 : s;
+        if (digits < end && IsDigit(*digits)) {
+            const auto res = std::from_chars(s, end, n);
+            if (res.ec != std::errc()) return false;
+            used = static_cast<size_t>(res.ptr - s);
+        } else {
+            bool range = false;
+            used = ConvertCopy(s, end, [&n, &range](const char* text, char** stop) {
+                errno = 0;
+                n = strtoll_l(text, stop, 10, CLocale());
+                range = errno == ERANGE;
+            });
+            if (range) return false;
+        }
+        if (n < INT32_MIN || n > INT32_MAX) return false;
         v = static_cast<int32_t>(n);
         return true;
     });
@@ -72,14 +144,79 @@ int RowScanner::Row(const char* kinds, double* reals, int32_t* ints) {
     return count_;
 }
 
+namespace {
+
+// The value times 10^6 rounded to the nearest integer, ties to even, as the
+// exact decimal expansion rounds; false when it cannot be done exactly here
+// (not finite, or 10^6 times it reaches 2^50). The product is formed exactly
+// as the unevaluated sum s + e: the value split into a 39-bit and a 14-bit part
+// times 15625 gives two exact products, their sum and its rounding error are
+// exact (two-sum), and times 64 is exact.
+bool ScaledMillionths(double a, uint64_t& out) {
+    if (!(a < 1e9)) return false;  // also NaN
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    bits &= ~((uint64_t{1} << 14) - 1);
+    double high;
+    std::memcpy(&high, &bits, sizeof high);
+    const double low = a - high;
+    const double p1 = high * 15625.0, p2 = low * 15625.0;
+    const double sum = p1 + p2;
+    const double back = sum - p1;
+    const double err = (p1 - (sum - back)) + (p2 - back);
+    const double s = sum * 64.0, e = err * 64.0;
+    const double whole = std::floor(s);
+    // s < 2^50, so whole and s - whole are exact; the comparison with one half
+    // is exact in sign (see the caller's note).
+    const double c = ((s - whole) - 0.5) + e;
+    uint64_t r = static_cast<uint64_t>(whole);
+    if (c > 0 || (c == 0 && (r & 1) != 0)) ++r;
+    out = r;
+    return true;
+}
+
+char* WriteDigits(char* to, uint64_t v) {
+    char buf[20];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) *to++ = buf[--n];
+    return to;
+}
+
+}  // namespace
+
+// The sign of ((s - whole) - 0.5) + e is that of the exact s + e - whole - 1/2:
+// when s - whole lies near one half it is a multiple of ulp(s) no finer than
+// 2^-54, so subtracting 0.5 is exact, and a rounded sum of two doubles is zero
+// only when the exact sum is; far from one half, e (at most half an ulp of s)
+// cannot change the sign.
+char* WriteFixed6(char* to, double value) {
+    uint64_t scaled;
+    if (std::isfinite(value) && ScaledMillionths(std::fabs(value), scaled)) {
+        if (std::signbit(value)) *to++ = '-';
+        to = WriteDigits(to, scaled / 1000000);
+        *to++ = '.';
+        uint64_t frac = scaled % 1000000;
+        for (int i = 5; i >= 0; --i) {
+            to[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        return to + 6;
+    }
+    return std::to_chars(to, to + kMaxFixed6Chars, value, std::chars_format::fixed, 6).ptr;
+}
+
+char* WriteInt(char* to, long long value) { return std::to_chars(to, to + kMaxIntChars, value).ptr; }
+
 void AppendFixed6(std::string& out, double value) {
-    char buf[400];  // the widest double in fixed notation has 309 integer digits
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    out.append(buf, res.ptr);
+    char buf[kMaxFixed6Chars];
+    out.append(buf, WriteFixed6(buf, value));
 }
 
 void AppendInt(std::string& out, long long value) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
+    char buf[kMaxIntChars];
+    out.append(buf, WriteInt(buf, value));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Scans a row left to right like a scanf format made of numbers and literal
 // text. Once a step fails every later step fails too, so a row that stops
@@ -11,7 +12,7 @@
 // were stored.
 class RowScanner {
 public:
-    explicit RowScanner(const std::string& row) : row_(row) {}
+    explicit RowScanner(std::string_view row) : row_(row) {}
 
     bool Real(double& out);    // "%lf": optional blanks, any C-locale real
     bool Float(float& out);    // "%f"
@@ -28,7 +29,7 @@ private:
     template <class T, class Parse>
     bool Take(T& out, Parse parse);
 
-    const std::string& row_;
+    std::string_view row_;
     size_t pos_ = 0;
     bool ok_ = true;
     int count_ = 0;
@@ -37,3 +38,9 @@ private:
 // "%lf" and "%d" as written to model files (six decimals, point separator).
 void AppendFixed6(std::string& out, double value);
 void AppendInt(std::string& out, long long value);
+// The same into a buffer with room for kMaxFixed6Chars (kMaxIntChars); each
+// returns the end of what it wrote.
+constexpr size_t kMaxFixed6Chars = 400;  // the widest double has 309 integer digits
+constexpr size_t kMaxIntChars = 24;
+char* WriteFixed6(char* to, double value);
+char* WriteInt(char* to, long long value);

@@ -139,17 +139,30 @@ bool BinaryReader::Textures() {
     return true;
 }
 
+namespace {
+
+Point3 LoadPoint(const char* p) {
+    return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
+}
+
+}  // namespace
+
+// Line and triangle records have a fixed size and the count was checked
+// against the bytes left, so each record is taken whole and decoded in place.
 bool BinaryReader::Lines() {
     int32_t n;
     if (!Count(kLineRecord, n)) return false;
     sink_.Target().lineTotal = n;
     for (int32_t i = 0; i < n; ++i) {
+        const char* p = in_.Take(kLineRecord);
+        if (p == nullptr) return false;
         CadLine line;
-        int32_t groupId = 0;
-        if (!(Point(line.p0) && Point(line.p1) && Point(line.color0) && Point(line.color1) &&
-              in_.I32(line.isSnapLine) && in_.I32(groupId)))
-            return false;
-        sink_.Line(line, groupId);
+        line.p0 = LoadPoint(p);
+        line.p1 = LoadPoint(p + 24);
+        line.color0 = LoadPoint(p + 48);
+        line.color1 = LoadPoint(p + 72);
+        line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
+        sink_.Line(line, byteio::LoadLe<int32_t>(p + 100));
     }
     return true;
 }
@@ -159,16 +172,17 @@ bool BinaryReader::Triangles() {
     if (!Count(kTriangleRecord, n)) return false;
     sink_.Target().triangleTotal = n;
     for (int32_t i = 0; i < n; ++i) {
+        const char* p = in_.Take(kTriangleRecord);
+        if (p == nullptr) return false;
         CadTriangle tri;
-        int32_t groupId = 0;
-        bool ok = true;
-        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Vertex(c));
-        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Color(c));
-        for (int c = 0; c < 3; ++c) ok = ok && Point(tri.Normal(c));
-        ok = ok && in_.I32(tri.textureIndex);
-        for (int c = 0; c < 3; ++c) ok = ok && in_.F64(tri.UvAt(c).u) && in_.F64(tri.UvAt(c).v);
-        if (!(ok && in_.I32(groupId))) return false;
-        sink_.Triangle(tri, groupId);
+        for (int c = 0; c < 3; ++c) {
+            tri.Vertex(c) = LoadPoint(p + 24 * c);
+            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
+            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
+        }
+        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
+        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
+        sink_.Triangle(tri, byteio::LoadLe<int32_t>(p + 268));
     }
     return true;
 }

@@ -1,7 +1,10 @@
 // Writer of the binary encoding "ver3data=4.0b": a 19-byte header, then
-// sections and sub-blocks whose lengths are patched in once their content is
-// written.
+// sections and sub-blocks that start with their lengths. A first pass over the
+// document only counts bytes, so every length is known before the second pass
+// streams the file out in large pieces.
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "formats/byte_io.h"
 #include "formats/native_format.h"
@@ -12,41 +15,109 @@
 
 namespace {
 
+constexpr size_t kLineRecord = 104;
+constexpr size_t kTriangleRecord = 272;
+
+// Line and triangle records, encoded in place (the bulk of a file).
+char* PutPoint(char* p, const Point3& v) {
+    byteio::StoreF64(p, v.x);
+    byteio::StoreF64(p + 8, v.y);
+    byteio::StoreF64(p + 16, v.z);
+    return p + 24;
+}
+
+void EncodeLine(char* p, const CadLine& l, int32_t snap, int32_t id, const Point3& off) {
+    p = PutPoint(p, Shifted(l.p0, off));
+    p = PutPoint(p, Shifted(l.p1, off));
+    p = PutPoint(p, l.color0);
+    p = PutPoint(p, l.color1);
+    byteio::StoreLe(p, static_cast<uint32_t>(snap));
+    byteio::StoreLe(p + 4, static_cast<uint32_t>(id));
+}
+
+void EncodeTriangle(char* p, const CadTriangle& t, int32_t id, const Point3& off) {
+    for (int c = 0; c < 3; ++c) p = PutPoint(p, Shifted(t.Vertex(c), off));
+    for (int c = 0; c < 3; ++c) p = PutPoint(p, t.Color(c));
+    for (int c = 0; c < 3; ++c) p = PutPoint(p, t.Normal(c));
+    byteio::StoreLe(p, static_cast<uint32_t>(t.textureIndex));
+    p += 4;
+    for (int c = 0; c < 3; ++c) {
+        byteio::StoreF64(p, t.UvAt(c).u);
+        byteio::StoreF64(p + 8, t.UvAt(c).v);
+        p += 16;
+    }
+    byteio::StoreLe(p, static_cast<uint32_t>(id));
+}
+
+// Lengths of the sections and sub-blocks in the order they start, found by
+// the counting pass and written by the streaming pass.
+struct Layout {
+    std::vector<int32_t> lengths;
+    int truncated = 0;
+    bool tooLarge = false;
+};
+
+template <class Out>
 class BinaryWriter {
 public:
-    explicit BinaryWriter(const NativeDocument& doc) : doc_(doc) {}
-    std::string Run();
-    int Truncated() const { return truncated_; }
-    // True when a count or length did not fit its 32-bit field: such a file
-    // could not be read back, so it must not be written.
-    bool TooLarge() const { return tooLarge_; }
+    static constexpr bool kCounting = std::is_same_v<Out, ByteCounter>;
+
+    BinaryWriter(const NativeDocument& doc, Out& out, Layout& layout) : doc_(doc), out_(out), layout_(layout) {}
+    void Run();
 
 private:
     void String(const std::string& bytes);
     void Point(const Point3& p) { out_.F64(p.x), out_.F64(p.y), out_.F64(p.z); }
     void Count(size_t n) { out_.I32(Fit(n)); }
     int32_t Fit(size_t n) {
-        if (n > static_cast<size_t>(INT32_MAX)) tooLarge_ = true;
+        if (n > static_cast<size_t>(INT32_MAX)) layout_.tooLarge = true;
         return static_cast<int32_t>(n);
     }
-    // A section: length (counted from itself), tag, payload, "[END]".
+    // The length of what begins here (counted from the length field itself):
+    // measured by the counting pass, written by the other.
+    template <class F>
+    void Measured(F content) {
+        if constexpr (kCounting) {
+            const size_t slot = layout_.lengths.size();
+            layout_.lengths.push_back(0);
+            const size_t at = out_.Pos();
+            out_.I32(0);
+            content();
+            layout_.lengths[slot] = Fit(out_.Pos() - at);
+        } else {
+            out_.I32(layout_.lengths[next_++]);
+            content();
+        }
+    }
+    // A section: length, tag, payload, "[END]".
     template <class F>
     void Section(const char* tag, F payload) {
-        const size_t at = out_.Pos();
-        out_.I32(0);
-        String(tag);
-        payload();
-        String("[END]");
-        out_.PatchI32(at, Fit(out_.Pos() - at));
+        Measured([&] {
+            String(tag);
+            payload();
+            String("[END]");
+        });
     }
-    // A sub-block: tag, then length (counted from itself), payload.
+    // A sub-block: tag, then length, payload.
     template <class F>
     void SubBlock(const char* tag, F payload) {
         String(tag);
-        const size_t at = out_.Pos();
-        out_.I32(0);
-        payload();
-        out_.PatchI32(at, Fit(out_.Pos() - at));
+        Measured(payload);
+    }
+    // n fixed-size records, the counting pass adding their size at once.
+    template <class Walk>
+    void Records(size_t n, size_t recordBytes, Walk walk) {
+        if constexpr (kCounting) out_.Put(nullptr, n * recordBytes);
+        else walk();
+    }
+    // One record encoded straight into the stream's block.
+    template <class Encode>
+    void Record(size_t recordBytes, Encode encode) {
+        if constexpr (!kCounting) {
+            char* at = out_.Reserve(recordBytes);
+            encode(at);
+            out_.Commit(at + recordBytes);
+        }
     }
     void Groups();
     void Lines();
@@ -54,24 +125,26 @@ private:
     void Texts();
 
     const NativeDocument& doc_;
-    ByteWriter out_;
-    int truncated_ = 0;
-    bool tooLarge_ = false;
+    Out& out_;
+    Layout& layout_;
+    size_t next_ = 0;
 };
 
 // The length written always equals the bytes that follow; longer strings are
 // cut to what a reader accepts.
-void BinaryWriter::String(const std::string& bytes) {
+template <class Out>
+void BinaryWriter<Out>::String(const std::string& bytes) {
     size_t n = bytes.size();
     if (n > kMaxBinaryString) {
         n = kMaxBinaryString;
-        ++truncated_;
+        if constexpr (kCounting) ++layout_.truncated;
     }
     out_.I16(static_cast<int16_t>(n));
     out_.Raw(std::string_view(bytes).substr(0, n));
 }
 
-std::string BinaryWriter::Run() {
+template <class Out>
+void BinaryWriter<Out>::Run() {
     out_.Raw(kBinaryFirstLine);
     out_.U8('\n');
     out_.I32(0);
@@ -85,10 +158,10 @@ std::string BinaryWriter::Run() {
     Section("[TRIANGLES]", [this] { Triangles(); });
     Section("[TEXT]", [this] { Texts(); });
     Section("[SETTINGS]", [this] { SubBlock("[ORIGIN_OFFSET]", [this] { Point(doc_.originOffset); }); });
-    return out_.Bytes();
 }
 
-void BinaryWriter::Groups() {
+template <class Out>
+void BinaryWriter<Out>::Groups() {
     SubBlock("[SIZE]", [this] {
         Count(doc_.groups.GetCount() + 1);
         for (size_t v : {size_t{0}, doc_.lines.GetCount(), doc_.triangles.GetCount(), doc_.texts.GetCount(),
@@ -119,34 +192,34 @@ void BinaryWriter::Groups() {
     });
 }
 
-void BinaryWriter::Lines() {
+template <class Out>
+void BinaryWriter<Out>::Lines() {
     size_t n = doc_.lines.GetCount();
     for (size_t g = 0; g < doc_.groups.GetCount(); ++g) {
         n += doc_.groups[g].lines.GetCount() + doc_.groups[g].snapLines.GetCount();
     }
     Count(n);
-    ForEachLine(doc_, [this](const CadLine& l, int32_t snap, int32_t id) {
-        Point(Shifted(l.p0, doc_.originOffset)), Point(Shifted(l.p1, doc_.originOffset));
-        Point(l.color0), Point(l.color1);
-        out_.I32(snap), out_.I32(id);
+    Records(n, kLineRecord, [this] {
+        ForEachLine(doc_, [this](const CadLine& l, int32_t snap, int32_t id) {
+            Record(kLineRecord, [&](char* at) { EncodeLine(at, l, snap, id, doc_.originOffset); });
+        });
     });
 }
 
-void BinaryWriter::Triangles() {
+template <class Out>
+void BinaryWriter<Out>::Triangles() {
     size_t n = doc_.triangles.GetCount();
     for (size_t g = 0; g < doc_.groups.GetCount(); ++g) n += doc_.groups[g].triangles.GetCount();
     Count(n);
-    ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) {
-        for (int c = 0; c < 3; ++c) Point(Shifted(t.Vertex(c), doc_.originOffset));
-        for (int c = 0; c < 3; ++c) Point(t.Color(c));
-        for (int c = 0; c < 3; ++c) Point(t.Normal(c));
-        out_.I32(t.textureIndex);
-        for (int c = 0; c < 3; ++c) out_.F64(t.UvAt(c).u), out_.F64(t.UvAt(c).v);
-        out_.I32(id);
+    Records(n, kTriangleRecord, [this] {
+        ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) {
+            Record(kTriangleRecord, [&](char* at) { EncodeTriangle(at, t, id, doc_.originOffset); });
+        });
     });
 }
 
-void BinaryWriter::Texts() {
+template <class Out>
+void BinaryWriter<Out>::Texts() {
     size_t n = doc_.texts.GetCount();
     for (size_t g = 0; g < doc_.groups.GetCount(); ++g) n += doc_.groups[g].texts.GetCount();
     Count(n);
@@ -164,20 +237,46 @@ void BinaryWriter::Texts() {
     });
 }
 
+// The counting pass: every length, the total size and whether it fits.
+size_t Measure(const NativeDocument& doc, Layout& layout) {
+    ByteCounter counter;
+    BinaryWriter<ByteCounter>(doc, counter, layout).Run();
+    return counter.Pos();
+}
+
+bool Stream(const NativeDocument& doc, Layout& layout, const ByteStream::Sink& sink) {
+    ByteStream stream(sink);
+    BinaryWriter<ByteStream>(doc, stream, layout).Run();
+    return stream.Flush();
+}
+
 }  // namespace
 
 std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings) {
-    BinaryWriter writer(doc);
-    std::string bytes = writer.Run();
-    if (truncatedStrings) *truncatedStrings = writer.Truncated();
-    if (writer.TooLarge()) bytes.clear();
+    Layout layout;
+    const size_t size = Measure(doc, layout);
+    if (truncatedStrings) *truncatedStrings = layout.truncated;
+    std::string bytes;
+    if (layout.tooLarge) return bytes;
+    bytes.reserve(size);
+    Stream(doc, layout, [&bytes](std::string_view piece) {
+        bytes.append(piece.data(), piece.size());
+        return true;
+    });
     return bytes;
 }
 
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
-    const std::string bytes = EncodeNativeBinary(doc, &result.truncatedStrings);
-    const SaveStep step = bytes.empty() ? SaveStep::kWriteFailed : SaveFileAtomically(path, bytes);
+    Layout layout;
+    Measure(doc, layout);
+    result.truncatedStrings = layout.truncated;
+    // A document too large for the 32-bit lengths is refused before any file
+    // is touched.
+    const SaveStep step = layout.tooLarge ? SaveStep::kWriteFailed
+                                          : SaveFileAtomically(path, [&](const PieceWriter& write) {
+                                                return Stream(doc, layout, write);
+                                            });
     result.opened = step != SaveStep::kCreateFailed;
     result.ok = step == SaveStep::kDone;
     if (!result.ok) result.message = "Open failed";

@@ -37,9 +37,10 @@ size_t LineOfTextEnd(std::string_view text) {
 NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target) {
     target.lineTotal = 0;
     target.triangleTotal = 0;
-    std::string text;
+    std::string storage;
+    std::string_view text;
     bool cutShort = false;
-    if (!DecodeModelText(bytes, text, &cutShort)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    if (!DecodeModelText(bytes, storage, text, &cutShort)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
     LineCursor lines(text);
     std::string first;
     if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine);
@@ -73,13 +74,13 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
 }
 
 NativeReadResult ReadNativeFile(const std::string& path, const std::string& folder, NativeTarget& target) {
-    std::string bytes;
+    FileBytes bytes;
     if (!ReadWholeFile(path, bytes)) {
         target.lineTotal = 0;
         target.triangleTotal = 0;
         return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
     }
-    return ReadNativeBytes(bytes, folder, target);
+    return ReadNativeBytes(bytes.View(), folder, target);
 }
 
 std::string WithNativeExtension(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "formats/native_sink.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/document_shift.h"
 
@@ -48,7 +49,7 @@ int32_t NativeSink::RoutedGroup(int32_t groupId) const {
 
 void NativeSink::Line(CadLine& line, int32_t groupId) {
     groupId = RoutedGroup(groupId);
-    if (groupId == 0 && !ToGroups()) target_.lines.Add(new CadLine(line));
+    if (groupId == 0 && !ToGroups()) target_.lines.Append(line);
     else GroupFor(groupId).AddLine(line);
 }
 
@@ -68,7 +69,7 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
         k = shifted > INT32_MAX ? 0 : static_cast<int32_t>(shifted);
     }
     groupId = RoutedGroup(groupId);
-    if (groupId == 0 && !ToGroups()) target_.triangles.Add(new CadTriangle(triangle));
+    if (groupId == 0 && !ToGroups()) target_.triangles.Append(triangle);
     else GroupFor(groupId).AddTriangle(triangle);
 }
 
@@ -83,7 +84,7 @@ void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     text.SetFontName(fontName);
     text.Layout(content);
     groupId = RoutedGroup(groupId);
-    if (groupId == 0 && !ToGroups()) target_.texts.Add(new CadText(text));
+    if (groupId == 0 && !ToGroups()) target_.texts.Append(std::move(text));
     else GroupFor(groupId).AddText(text);
 }
 

@@ -31,7 +31,7 @@ private:
         while (Take() && line_ != closing) row();
     }
 
-    void TextureRow() { sink_.Texture(line_); }
+    void TextureRow() { sink_.Texture(std::string(line_)); }
     void NameRow();
     void LinkRow();
     void LineRow();
@@ -41,7 +41,7 @@ private:
     LineCursor& lines_;
     NativeSink& sink_;
     int version_;
-    std::string line_;
+    std::string_view line_;  // a view into the decoded file
     int32_t counts_[3] = {0, 0, 0};  // numlines, numtriangles, numtextures
 };
 
@@ -118,8 +118,8 @@ void TextReader::SettingsSection() {
 
 void TextReader::NameRow() {
     const size_t comma = line_.find(',');
-    if (comma == std::string::npos) sink_.Name(line_, std::string());
-    else sink_.Name(line_.substr(0, comma), line_.substr(comma + 1));
+    if (comma == std::string_view::npos) sink_.Name(std::string(line_), std::string());
+    else sink_.Name(std::string(line_.substr(0, comma)), std::string(line_.substr(comma + 1)));
 }
 
 void TextReader::LinkRow() {
@@ -174,10 +174,10 @@ void TextReader::TriangleRow() {
 void TextReader::TextRow() {
     const size_t first = line_.find(',');
     const size_t last = line_.rfind(',');
-    if (first == std::string::npos || first == last) return;
-    std::string text = line_.substr(0, first);
-    std::string values = line_.substr(first + 1, last - first - 1);
-    const std::string font = line_.substr(last + 1);
+    if (first == std::string_view::npos || first == last) return;
+    std::string text(line_.substr(0, first));
+    std::string values(line_.substr(first + 1, last - first - 1));
+    const std::string font(line_.substr(last + 1));
     const size_t valueCommas = version_ >= 3 ? 11 : 10;
     const size_t commas = static_cast<size_t>(std::count(values.begin(), values.end(), ','));
     if (commas > valueCommas) {

@@ -1,7 +1,10 @@
 // Writer of the text encoding, version 4.0: header, textures, groups with their
 // names and links, lines, triangles, texts and the origin offset, CR LF each.
+// Rows are formatted straight into a stream that passes them on in large
+// pieces, so no copy of the whole file is ever held.
 #include <initializer_list>
 
+#include "formats/byte_io.h"
 #include "formats/c_number.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
@@ -13,23 +16,41 @@ namespace {
 
 class TextWriter {
 public:
-    explicit TextWriter(const NativeDocument& doc) : doc_(doc) {}
-    std::string Run();
+    TextWriter(const NativeDocument& doc, ByteStream& out) : doc_(doc), out_(out) {}
+    bool Run();
 
 private:
-    void Line(const std::string& s) { out_ += s, out_ += "\r\n"; }
+    void Line(std::string_view s) { Put(s), Put("\r\n"); }
+    void Put(std::string_view s) { out_.Raw(s); }
     // Builds one row from comma-separated pieces.
-    void Real(double v) { Sep(), AppendFixed6(row_, v); }
-    void Int(long long v) { Sep(), AppendInt(row_, v); }
-    void Str(const std::string& s) { Sep(), row_ += s; }
+    void Real(double v) {
+        char* at = out_.Reserve(kMaxFixed6Chars + 1);
+        if (rowStarted_) *at++ = ',';
+        rowStarted_ = true;
+        out_.Commit(WriteFixed6(at, v));
+    }
+    void Int(long long v) {
+        char* at = out_.Reserve(kMaxIntChars + 1);
+        if (rowStarted_) *at++ = ',';
+        rowStarted_ = true;
+        out_.Commit(WriteInt(at, v));
+    }
+    void Str(std::string_view s) { Sep(), Put(s); }
     void Point(const Point3& p) { Real(p.x), Real(p.y), Real(p.z); }
     void Sep() {
         if (!rowStarted_) rowStarted_ = true;
-        else row_ += ',';
+        else out_.Raw(",");
     }
-    void EndRow() { Line(row_), row_.clear(), rowStarted_ = false; }
+    void EndRow() { Put("\r\n"), rowStarted_ = false; }
     void Ints(std::initializer_list<long long> values) {
         for (long long v : values) Int(v);
+        EndRow();
+    }
+    // "key=" and a number on a line of its own.
+    void Counted(const char* key, long long n) {
+        Put(key);
+        char buf[kMaxIntChars];
+        Put(std::string_view(buf, static_cast<size_t>(WriteInt(buf, n) - buf)));
         EndRow();
     }
 
@@ -41,8 +62,7 @@ private:
     void Settings();
 
     const NativeDocument& doc_;
-    std::string out_;
-    std::string row_;
+    ByteStream& out_;
     bool rowStarted_ = false;
 };
 
@@ -66,14 +86,14 @@ std::string OneLine(const std::string& s, const char* breakAs) {
     return out;
 }
 
-std::string TextWriter::Run() {
+bool TextWriter::Run() {
     Header();
     Groups();
     Lines();
     Triangles();
     Texts();
     Settings();
-    return std::move(out_);
+    return out_.Flush();
 }
 
 void TextWriter::Header() {
@@ -84,9 +104,9 @@ void TextWriter::Header() {
         triangles += static_cast<long>(doc_.groups[g].triangles.GetCount());
     }
     Line("ver3data=4.0");
-    Str("numlines="), AppendInt(row_, lines), EndRow();
-    Str("numtriangles="), AppendInt(row_, triangles), EndRow();
-    Str("numtextures="), AppendInt(row_, static_cast<long long>(doc_.textures.size())), EndRow();
+    Counted("numlines=", lines);
+    Counted("numtriangles=", triangles);
+    Counted("numtextures=", static_cast<long long>(doc_.textures.size()));
     Line("[TEXTURES]");
     for (const std::string& entry : doc_.textures) Line(OneLine(BareFileName(entry), " "));
     Line("[END]");
@@ -159,23 +179,41 @@ void TextWriter::Settings() {
     Line("[END]");
 }
 
+bool WriteText(const NativeDocument& doc, const ByteStream::Sink& sink) {
+    ByteStream stream(sink);
+    return TextWriter(doc, stream).Run();
+}
+
+// An existing file is replaced only when it reads as text; the check reads it
+// in pieces and stops as soon as the answer is known (a binary model file's
+// text ends after its first line).
+bool MayReplace(const std::string& path) {
+    ModelTextCheck check;
+    return ReadFileInPieces(path, [&check](std::string_view piece) { return check.Feed(piece); }) &&
+           check.Finish();
+}
+
 }  // namespace
 
-std::string EncodeNativeText(const NativeDocument& doc) { return TextWriter(doc).Run(); }
+std::string EncodeNativeText(const NativeDocument& doc) {
+    std::string bytes;
+    WriteText(doc, [&bytes](std::string_view piece) {
+        bytes.append(piece.data(), piece.size());
+        return true;
+    });
+    return bytes;
+}
 
 NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     result.messageArgument = path;
-    // An existing file is replaced only when it reads as text.
-    if (FileExists(path)) {
-        std::string bytes, text;
-        if (!ReadWholeFile(path, bytes) || !DecodeModelText(bytes, text)) {
-            result.message = "Open file failed %s";
-            return result;
-        }
+    if (FileExists(path) && !MayReplace(path)) {
+        result.message = "Open file failed %s";
+        return result;
     }
     result.opened = true;
-    if (SaveFileAtomically(path, EncodeNativeText(doc)) != SaveStep::kDone) {
+    if (SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); }) !=
+        SaveStep::kDone) {
         result.message = "Create file failed %s";
         return result;
     }

@@ -8,33 +8,131 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+namespace {
+// Size of the pieces a file is read or written in.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+}  // namespace
 
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
-    bytes.clear();
+namespace {
+
+// Opens a regular file of at most maxBytes for reading; -1 otherwise. size is
+// what the file holds now (it may still grow or shrink while it is read).
+int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= maxBytes;
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return -1;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+// Reads up to n bytes; the count read (short only at the end of the file), or
+// -1 on an error.
+ssize_t ReadUpTo(int fd, char* to, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = read(fd, to + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Reads the whole file into a buffer that grow(n) sizes to n bytes and whose
+// start it returns; first sized from the file, grown only when the file grows
+// while it is read. The cap holds regardless. The final size comes back.
+template <class Grow>
+bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total) {
+    size_t size = 0;
+    const int fd = OpenForReading(path, maxBytes, size);
+    if (fd < 0) return false;
+    // One byte more than the file holds tells its end from a file that grew.
+    size_t capacity = size + 1;
+    char* buffer = grow(capacity);
+    total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ReadUpTo(fd, buffer + total, capacity - total);
+        if (got < 0) {
+            ok = false;
             break;
         }
-        // The file may grow while it is read; the cap holds regardless.
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) ok = false;
-        else bytes.append(buf, static_cast<size_t>(n));
+        total += static_cast<size_t>(got);
+        if (total < capacity) break;
+        if (capacity > maxBytes) {
+            ok = false;
+            break;
+        }
+        capacity = std::min(maxBytes + 1, capacity * 2);
+        buffer = grow(capacity);
     }
     close(fd);
-    if (!ok) bytes.clear();
+    return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    size_t total = 0;
+    const bool ok = ReadAll(path, maxBytes, [&bytes](size_t n) {
+        bytes.resize(n);
+        return bytes.data();
+    }, total);
+    bytes.resize(ok ? total : 0);
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes) {
+    size_t total = 0;
+    size_t held = 0;
+    const bool ok = ReadAll(path, maxBytes, [&bytes, &held, &total](size_t n) {
+        std::unique_ptr<char[]> grown(new char[n]);
+        if (held > 0) std::memcpy(grown.get(), bytes.data_.get(), std::min(held, total));
+        bytes.data_ = std::move(grown);
+        held = n;
+        return bytes.data_.get();
+    }, total);
+    bytes.size_ = ok ? total : 0;
+    if (!ok) bytes.data_.reset();
+    return ok;
+}
+
+bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                      size_t maxBytes) {
+    size_t size = 0;
+    const int fd = OpenForReading(path, maxBytes, size);
+    if (fd < 0) return false;
+    std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
+    size_t total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ReadUpTo(fd, buffer.get(), kPieceBytes);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        total += static_cast<size_t>(got);
+        if (total > maxBytes) {
+            ok = false;
+            break;
+        }
+        if (got == 0 || !take(std::string_view(buffer.get(), static_cast<size_t>(got)))) break;
+    }
+    close(fd);
     return ok;
 }
 
@@ -75,7 +173,7 @@ mode_t ModeForNewFile(const std::string& target) {
 
 }  // namespace
 
-SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes) {
+SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
     const std::string target = ResolveTarget(path);
     std::string tmpl = FolderOf(target) + "/.kvr-save-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -83,9 +181,15 @@ SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes) {
     const int fd = mkstemp(name.data());
     if (fd < 0) return SaveStep::kCreateFailed;
     bool ok = fchmod(fd, ModeForNewFile(target)) == 0;
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool written = ok;
+    ok = ok && produce([fd, &written](std::string_view piece) { return written = written && WriteAll(fd, piece); });
+    ok = ok && written && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     ok = ok && rename(name.data(), target.c_str()) == 0;
     if (!ok) unlink(name.data());
     return ok ? SaveStep::kDone : SaveStep::kWriteFailed;
+}
+
+SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes) {
+    return SaveFileAtomically(path, [bytes](const PieceWriter& write) { return write(bytes); });
 }

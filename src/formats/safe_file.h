@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,25 @@ constexpr size_t kMaxModelFileBytes = size_t{1} << 30;
 bool FileExists(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kMaxModelFileBytes);
 
+// A whole file in one buffer sized from the file (not zero-filled first).
+class FileBytes {
+public:
+    std::string_view View() const { return {data_.get(), size_}; }
+    size_t Size() const { return size_; }
+
+private:
+    friend bool ReadWholeFile(const std::string&, FileBytes&, size_t);
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes = kMaxModelFileBytes);
+
+// Calls take(piece) for successive pieces of a regular file of at most maxBytes
+// until take returns false or the file ends; false when the file cannot be
+// read that way (missing, not a regular file, too large, a read error).
+bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
+                      size_t maxBytes = kMaxModelFileBytes);
+
 enum class SaveStep { kDone, kCreateFailed, kWriteFailed };
 
 // Writes the bytes to a new file in the target's folder, flushes and closes it,
@@ -19,3 +40,9 @@ enum class SaveStep { kDone, kCreateFailed, kWriteFailed };
 // following a symbolic link to the file it names). On any failure the temporary
 // file is removed and an existing target is left as it was.
 SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same with the content produced piece by piece: produce hands each piece
+// to its argument (which answers false once a write failed) and returns false
+// when it could not produce the whole content; the target is then left alone.
+using PieceWriter = std::function<bool(std::string_view)>;
+SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);

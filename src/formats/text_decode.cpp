@@ -1,6 +1,7 @@
 // Byte-order-mark detection, strict UTF-8/16/32 validation and line splitting.
 #include "formats/text_decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -31,18 +32,11 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 }
 
 bool DecodeUtf8(std::string_view s, std::string& out, bool* cutShort) {
-    size_t end = s.size();
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == 0 && s[i + 1] == 0) { end = i; break; }
-    }
-    if (cutShort) *cutShort = end < s.size();
-    s = s.substr(0, end);
-    for (size_t i = 0; i < s.size();) {
-        const size_t n = Utf8SequenceLength(s, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    out.assign(s.data(), s.size());
+    Utf8Scan scan;
+    scan.Feed(s);
+    if (cutShort) *cutShort = scan.Ended();
+    if (!scan.Valid()) return false;
+    out.assign(s.data(), scan.TextLength());
     return true;
 }
 
@@ -86,6 +80,16 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// Where the text of the bytes starts when they are UTF-8, or npos when a mark
+// says UTF-16 or UTF-32.
+size_t Utf8Start(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return 3;
+    if (StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\xFE\xFF"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv))
+        return std::string_view::npos;
+    return 0;
+}
+
 }  // namespace
 
 bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort) {
@@ -120,11 +124,144 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_view& text, bool* cutShort) {
+    storage.clear();
+    if (cutShort) *cutShort = false;
+    const size_t start = Utf8Start(bytes);
+    if (start == std::string_view::npos) {
+        if (!DecodeModelText(bytes, storage, cutShort)) return false;
+        text = storage;
+        return true;
+    }
+    Utf8Scan scan;
+    scan.Feed(bytes.substr(start));
+    if (cutShort) *cutShort = scan.Ended();
+    if (!scan.Valid()) return false;
+    text = bytes.substr(start, scan.TextLength());
+    return true;
+}
+
+namespace {
+
+// True when none of the eight bytes is zero or above 0x7F.
+bool PlainAscii(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    const uint64_t high = 0x8080808080808080ull;
+    return ((v | (v - 0x0101010101010101ull)) & high) == 0;
+}
+
+}  // namespace
+
+bool Utf8Scan::Feed(std::string_view piece) {
+    if (ended_ || bad_) return false;
+    const char* p = piece.data();
+    const size_t n = piece.size();
+    size_t i = 0;
+    while (i < n) {
+        if (need_ == 0 && n - i >= 8 && PlainAscii(p + i)) {
+            i += 8;
+            length_ += 8;
+            zero_ = false;
+            continue;
+        }
+        if (!Slow(static_cast<unsigned char>(p[i]))) return false;
+        ++i;
+    }
+    return true;
+}
+
+// One byte: continuation bytes in the range the lead byte allows (which rules
+// out overlong forms, surrogates and code points above U+10FFFF), and the
+// text's end at a second zero byte in a row.
+bool Utf8Scan::Slow(unsigned char b) {
+    if (need_ > 0) {
+        if (b < low_ || b > high_) {
+            bad_ = true;
+            return false;
+        }
+        --need_;
+        low_ = 0x80, high_ = 0xBF;
+        ++length_;
+        return true;
+    }
+    if (b == 0) {
+        if (zero_) {
+            --length_;  // the first zero byte is not text either
+            ended_ = true;
+            return false;
+        }
+        zero_ = true;
+        ++length_;
+        return true;
+    }
+    zero_ = false;
+    ++length_;
+    if (b < 0x80) return true;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need_ = 2;
+        if (b == 0xE0) low_ = 0xA0;
+        if (b == 0xED) high_ = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need_ = 3;
+        if (b == 0xF0) low_ = 0x90;
+        if (b == 0xF4) high_ = 0x8F;
+    } else {
+        bad_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool ModelTextCheck::Feed(std::string_view piece) {
+    if (mode_ == Mode::kUndecided) {
+        const size_t take = std::min(piece.size(), 4 - head_.size());
+        head_.append(piece.data(), take);
+        piece.remove_prefix(take);
+        if (head_.size() < 4) return true;
+        Decide();
+    }
+    if (mode_ == Mode::kWhole) {
+        whole_.append(piece.data(), piece.size());
+        return true;
+    }
+    return scan_.Feed(piece);
+}
+
+void ModelTextCheck::Decide() {
+    const size_t start = Utf8Start(head_);
+    if (start == std::string_view::npos) {
+        mode_ = Mode::kWhole;
+        whole_ = head_;
+        return;
+    }
+    mode_ = Mode::kUtf8;
+    scan_.Feed(std::string_view(head_).substr(start));
+}
+
+bool ModelTextCheck::Finish() {
+    if (mode_ == Mode::kUndecided) Decide();
+    if (mode_ == Mode::kWhole) {
+        std::string decoded;
+        return DecodeModelText(whole_, decoded);
+    }
+    return scan_.Valid();
+}
+
 bool LineCursor::Next(std::string& line) {
+    std::string_view view;
+    if (!Next(view)) return false;
+    line.assign(view.data(), view.size());
+    return true;
+}
+
+bool LineCursor::Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     const size_t stop = text_.find_first_of("\r\n", pos_);
     const size_t end = stop == std::string_view::npos ? text_.size() : stop;
-    line.assign(text_.data() + pos_, end - pos_);
+    line = text_.substr(pos_, end - pos_);
     pos_ = end;
     if (pos_ < text_.size()) {
         const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';

@@ -10,6 +10,53 @@
 // for bytes that are not valid in the chosen encoding. cutShort, when given,
 // tells whether two zero bytes ended the text before the end of the bytes.
 bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort = nullptr);
+// The same without copying UTF-8: text views the bytes themselves when they
+// are UTF-8 (with or without a mark), else storage, which holds the decoding.
+bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_view& text,
+                     bool* cutShort = nullptr);
+
+// Strict UTF-8 scan fed piece by piece, ending at the first two consecutive
+// zero bytes as the decoding does.
+class Utf8Scan {
+public:
+    // Scans the next piece; false once the answer is known (the text ended or
+    // a byte is invalid), so later pieces need not be read.
+    bool Feed(std::string_view piece);
+    // True when everything fed up to the end of the text is valid UTF-8 (a
+    // sequence cut off by the end of the input is not).
+    bool Valid() const { return !bad_ && (ended_ || need_ == 0); }
+    // Bytes of text before the two zero bytes, or all bytes fed.
+    size_t TextLength() const { return length_; }
+    // True when two zero bytes ended the text.
+    bool Ended() const { return ended_; }
+
+private:
+    bool Slow(unsigned char b);
+
+    size_t length_ = 0;
+    int need_ = 0;  // continuation bytes still expected
+    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+    bool zero_ = false;  // the last byte was a zero byte
+    bool ended_ = false;
+    bool bad_ = false;
+};
+
+// Whether a file whose bytes are fed piece by piece would decode as text
+// (the answer DecodeModelText gives on the whole), without holding it whole
+// when it is UTF-8, and asking for no more once the answer is known.
+class ModelTextCheck {
+public:
+    bool Feed(std::string_view piece);
+    bool Finish();
+
+private:
+    void Decide();
+
+    enum class Mode { kUndecided, kUtf8, kWhole } mode_ = Mode::kUndecided;
+    std::string head_;   // the first bytes, until the byte-order mark is known
+    std::string whole_;  // UTF-16 and UTF-32 files are decoded whole
+    Utf8Scan scan_;
+};
 
 // True when every byte belongs to a valid UTF-8 sequence (zero bytes included).
 bool IsValidUtf8(std::string_view bytes);
@@ -21,6 +68,8 @@ public:
     explicit LineCursor(std::string_view text) : text_(text) {}
     // Takes the next line; false once every line has been taken.
     bool Next(std::string& line);
+    // The same as a view into the text (valid while the text is).
+    bool Next(std::string_view& line);
     bool AtEnd() const { return pos_ >= text_.size(); }
 
 private:

@@ -1,7 +1,14 @@
 // Scanning and printing of numbers in model rows, independent of the locale.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "formats/c_number.h"
 
@@ -31,6 +38,85 @@ TEST(CNumber, ScansLikeTheRowConversions) {
         EXPECT_EQ(scan.Row("rd", &r, &d), c.count) << c.row;
         EXPECT_EQ(r, c.r0) << c.row;
         EXPECT_EQ(d, c.d0) << c.row;
+    }
+}
+
+std::string ToCharsFixed6(double v) {
+    char buf[kMaxFixed6Chars];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr);
+}
+
+std::string Fixed6(double v) {
+    std::string out;
+    AppendFixed6(out, v);
+    return out;
+}
+
+// The six-decimal form equals the standard library's correctly rounded one for
+// every kind of value: halfway cases that must go to even, values a hair
+// either side of a half, negative zero and tiny negatives, large values and
+// the ones past the fast form, and random bit patterns of every magnitude.
+TEST(CNumber, SixDecimalsAsTheStandardForm) {
+    std::vector<double> values = {0.0, -0.0, 1e-9, -1e-9, 0.0000005, 0.0000015, -0.0000025, 1.0 / 128,
+                                  3.0 / 128, 5.0 / 64, 0.1234565, 0.1234575, 999999999.9999995,
+                                  1e9, -1e9, 1e15, 1e300, -1e300, 4.9e-324, 123456.5e-6,
+                                  std::nextafter(0.0000005, 1.0), std::nextafter(0.0000005, 0.0),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (long k = 0; k < 2000; ++k) {
+        // k / 2^n: exact halfway cases of the sixth decimal among them.
+        values.push_back(static_cast<double>(k) / 128.0);
+        values.push_back(-static_cast<double>(k) / 64.0 - 1000.0);
+        values.push_back((2 * k + 1) * 0.0000005);
+    }
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isnan(v)) continue;
+        values.push_back(v);
+        // Everyday magnitudes, where the fast form applies.
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 60) - 30);
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -53) * scale * ((rng() & 1) ? 1 : -1));
+    }
+    for (double v : values) ASSERT_EQ(Fixed6(v), ToCharsFixed6(v)) << std::hexfloat << v;
+}
+
+double Strtod(const std::string& s, size_t& used) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    used = static_cast<size_t>(end - s.c_str());
+    return v;
+}
+
+// Reals read as the C library reads them, bit for bit and to the same end:
+// the plain decimals of the fast path and every other form beside them.
+TEST(CNumber, RealsAsTheCLibraryReadsThem) {
+    std::vector<std::string> texts = {"0", "-0", "-0.000000", "1.", ".5", "-.5", "007.25", "1.5e3", "1.5e",
+                                      "1e-400", "1e400", "0x1p3", "inf", "-nan", " 2.5", "+3.25", "1.5.3",
+                                      "9007199254740993", "9007199254740992.5", "123456789012345678901",
+                                      "0.1234567890123456789012345", "4.9e-324", "2.2250738585072011e-308"};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        texts.push_back(ToCharsFixed6(std::fmod(v, 1e12)));
+        char buf[64];
+        texts.push_back(std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr));
+    }
+    for (const std::string& t : texts) {
+        size_t used = 0;
+        const double expected = Strtod(t, used);
+        const std::string row = t + ",1";
+        RowScanner scan(row);
+        double got = -42;
+        const bool ok = scan.Real(got);
+        ASSERT_EQ(ok, used != 0) << t;
+        if (!ok) continue;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
+        ASSERT_EQ(scan.Lit(",") && scan.Count() == 1, used == t.size()) << t;
     }
 }
 

@@ -1,6 +1,7 @@
 // Decoding of text model files and line splitting.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "formats/text_decode.h"
@@ -38,6 +39,38 @@ TEST(TextDecode, ValidAndInvalidBytes) {
         EXPECT_EQ(DecodeModelText(c.bytes, out), c.ok) << c.bytes;
         if (c.ok) {
             EXPECT_EQ(out, c.text);
+        }
+    }
+}
+
+// The check a text save makes on the file it replaces, fed in pieces of every
+// size, answers as decoding the whole file does; so does the decoding into a
+// view. Random bytes are drawn mostly from the troublesome ones (zero bytes,
+// marks, lead and continuation bytes, surrogate halves).
+TEST(TextDecode, PieceByPieceCheckAgreesWithTheWholeDecoding) {
+    const unsigned char pool[] = {0,    0,    'a',  '\n', 0xEF, 0xBB, 0xBF, 0xFE, 0xFF, 0xC3, 0xA9, 0xC2,
+                                  0xE0, 0xA0, 0xED, 0x9F, 0xA0, 0xF0, 0x90, 0xF4, 0x8F, 0x80, 0xBF, 0xC0,
+                                  0xD8, 0xDC, 0x11, 0x10, 0xF5, 0x7F, 0xE2, 0x82, 0xAC, 0x9F};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 30000; ++round) {
+        std::string bytes;
+        const size_t n = rng() % 24;
+        for (size_t i = 0; i < n; ++i) bytes += static_cast<char>(pool[rng() % sizeof pool]);
+        if (round % 3 == 0) bytes = std::string(rng() % 40, 'x') + bytes;  // past the ASCII fast path
+        std::string whole;
+        const bool expected = DecodeModelText(bytes, whole);
+        ModelTextCheck check;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t piece = 1 + rng() % 9;
+            if (!check.Feed(std::string_view(bytes).substr(at, piece))) break;
+            at += piece;
+        }
+        ASSERT_EQ(check.Finish(), expected) << round;
+        std::string storage;
+        std::string_view text;
+        ASSERT_EQ(DecodeModelText(bytes, storage, text), expected) << round;
+        if (expected) {
+            ASSERT_EQ(std::string(text), whole) << round;
         }
     }
 }
