@@ -3,6 +3,7 @@
 // reader that never passes its limit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -80,7 +81,9 @@ class ByteWriter : public byteio::LittleEndianOut<ByteWriter> {
 public:
     size_t Pos() const { return out_.size(); }
     const std::string& Bytes() const { return out_; }
-    void Put(const char* bytes, size_t n) { out_.append(bytes, n); }
+    void Put(const char* bytes, size_t n) {
+        if (n > 0) out_.append(bytes, n);
+    }
     // Overwrites four bytes written earlier (a length placeholder).
     void PatchI32(size_t at, int32_t v) { byteio::StoreLe(&out_[at], static_cast<uint32_t>(v)); }
 
@@ -109,6 +112,7 @@ public:
 
     size_t Pos() const { return passed_ + used_; }
     void Put(const char* bytes, size_t n) {
+        if (n == 0) return;
         if (n <= kBlockBytes - used_) {
             std::memcpy(block_.get() + used_, bytes, n);
             used_ += n;
@@ -151,18 +155,29 @@ private:
     bool ok_ = true;
 };
 
-// Reads inside [pos, limit) of a buffer. A read that does not fit fails and
-// moves nothing, so callers stop at the first failure.
+// Where a streaming reader gets its bytes: up to n bytes at an offset into a
+// buffer, fewer only at the end (or when the source fails).
+using ByteFetch = std::function<size_t(size_t offset, char* to, size_t n)>;
+
+// Reads inside [pos, limit) of a buffer, or of a file of known size fetched in
+// windows of kWindowBytes. A read that does not fit fails and moves nothing,
+// so callers stop at the first failure. Positions count from the start of
+// the whole input either way. In a fetched input, a view that Raw or Take
+// returns lasts until the next read.
 class ByteReader {
 public:
-    explicit ByteReader(std::string_view data) : data_(data), limit_(data.size()) {}
+    static constexpr size_t kWindowBytes = size_t{1} << 20;
+
+    explicit ByteReader(std::string_view data) : data_(data), size_(data.size()), limit_(data.size()) {}
+    ByteReader(size_t size, ByteFetch fetch)
+        : size_(size), limit_(size), fetch_(std::move(fetch)), buffer_(new char[kWindowBytes]) {}
 
     size_t Pos() const { return pos_; }
     size_t Limit() const { return limit_; }
     size_t Left() const { return limit_ - pos_; }
     // Narrows or moves the window; refuses anything outside the buffer.
     bool SetLimit(size_t limit) {
-        if (limit > data_.size() || limit < pos_) return false;
+        if (limit > size_ || limit < pos_) return false;
         limit_ = limit;
         return true;
     }
@@ -177,21 +192,21 @@ public:
     bool I16(int16_t& v) { return GetLe(v); }
     bool I32(int32_t& v) { return GetLe(v); }
     bool F64(double& v) {
-        if (Left() < 8) return false;
-        v = byteio::LoadF64(data_.data() + pos_);
-        pos_ += 8;
+        const char* at = Take(8);
+        if (at == nullptr) return false;
+        v = byteio::LoadF64(at);
         return true;
     }
     bool Raw(size_t n, std::string_view& out) {
-        if (n > Left()) return false;
-        out = data_.substr(pos_, n);
-        pos_ += n;
+        const char* at = Take(n);
+        if (at == nullptr) return false;
+        out = std::string_view(at, n);
         return true;
     }
     // The next n bytes in place (null when they do not fit), for fixed-size records.
     const char* Take(size_t n) {
-        if (n > Left()) return nullptr;
-        const char* at = data_.data() + pos_;
+        if (n > Left() || !Have(n)) return nullptr;
+        const char* at = data_.data() + (pos_ - base_);
         pos_ += n;
         return at;
     }
@@ -199,13 +214,32 @@ public:
 private:
     template <class T>
     bool GetLe(T& v) {
-        if (sizeof(T) > Left()) return false;
-        v = byteio::LoadLe<T>(data_.data() + pos_);
-        pos_ += sizeof(T);
+        const char* at = Take(sizeof(T));
+        if (at == nullptr) return false;
+        v = byteio::LoadLe<T>(at);
         return true;
     }
+    // True when the n bytes from pos are in the window, fetching them if need be.
+    bool Have(size_t n) {
+        if (pos_ >= base_ && pos_ - base_ + n <= data_.size()) return true;
+        if (!fetch_ || n > kWindowBytes) return false;
+        size_t keep = 0;
+        if (pos_ >= base_ && pos_ - base_ < data_.size()) {
+            keep = data_.size() - (pos_ - base_);
+            std::memmove(buffer_.get(), data_.data() + (pos_ - base_), keep);
+        }
+        const size_t want = std::min(kWindowBytes - keep, size_ - (pos_ + keep));
+        const size_t got = want == 0 ? 0 : fetch_(pos_ + keep, buffer_.get() + keep, want);
+        base_ = pos_;
+        data_ = std::string_view(buffer_.get(), keep + std::min(got, want));
+        return n <= data_.size();
+    }
 
-    std::string_view data_;
+    std::string_view data_;  // the bytes from base_ on that are in memory
+    size_t base_ = 0;
+    size_t size_;
     size_t pos_ = 0;
     size_t limit_;
+    ByteFetch fetch_;
+    std::unique_ptr<char[]> buffer_;
 };

@@ -14,7 +14,7 @@ constexpr size_t kMinTextRecord = 2 + 24 + 3 + 16 + 24 + 4 + 2;
 
 class BinaryReader {
 public:
-    BinaryReader(std::string_view bytes, NativeSink& sink) : in_(bytes), sink_(sink) {}
+    BinaryReader(ByteReader& in, NativeSink& sink) : in_(in), sink_(sink) {}
 
     // False when reading stopped at damage.
     bool Sections();
@@ -22,7 +22,8 @@ public:
     size_t Pos() const { return in_.Pos(); }
 
 private:
-    bool String(std::string_view& out);
+    // Copies the bytes out: a streamed input reuses its window.
+    bool String(std::string& out);
     bool Count(size_t recordBytes, int32_t& n);
     bool Section(std::string_view tag);
     bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
@@ -34,14 +35,18 @@ private:
     bool Texts();
     bool Point(Point3& p) { return in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
 
-    ByteReader in_;
+    ByteReader& in_;
     NativeSink& sink_;
 };
 
-bool BinaryReader::String(std::string_view& out) {
+bool BinaryReader::String(std::string& out) {
     int16_t n;
-    return in_.I16(n) && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString &&
-           in_.Raw(static_cast<size_t>(n), out);
+    std::string_view bytes;
+    if (!(in_.I16(n) && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString &&
+          in_.Raw(static_cast<size_t>(n), bytes)))
+        return false;
+    out.assign(bytes.data(), bytes.size());
+    return true;
 }
 
 // A count must be non-negative and its records must fit in what is left.
@@ -55,7 +60,7 @@ bool BinaryReader::Sections() {
     while (in_.Left() > 0) {
         const size_t start = in_.Pos();
         int32_t length;
-        std::string_view tag;
+        std::string tag;
         if (!in_.I32(length) || !String(tag)) return false;
         // The length must reach past its own tag and stay inside the file.
         if (length < 0 || static_cast<size_t>(length) < in_.Pos() - start ||
@@ -85,7 +90,7 @@ bool BinaryReader::Section(std::string_view tag) {
 bool BinaryReader::SubBlocks(bool (BinaryReader::*handle)(std::string_view)) {
     const size_t sectionEnd = in_.Limit();
     for (;;) {
-        std::string_view tag;
+        std::string tag;
         if (!String(tag)) return false;
         if (tag == "[END]") return true;
         const size_t start = in_.Pos();
@@ -104,7 +109,7 @@ bool BinaryReader::GroupBlock(std::string_view tag) {
     if (tag == "[NAMES]") {
         if (!Count(4, n)) return false;
         for (int32_t i = 0; i < n; ++i) {
-            std::string_view name, description;
+            std::string name, description;
             if (!String(name) || !String(description)) return false;
             sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
         }
@@ -132,7 +137,7 @@ bool BinaryReader::Textures() {
     int32_t n;
     if (!Count(2, n)) return false;
     for (int32_t i = 0; i < n; ++i) {
-        std::string_view name;
+        std::string name;
         if (!String(name)) return false;
         sink_.Texture(Latin1ToUtf8(name));
     }
@@ -191,7 +196,7 @@ bool BinaryReader::Texts() {
     int32_t n;
     if (!Count(kMinTextRecord, n)) return false;
     for (int32_t i = 0; i < n; ++i) {
-        std::string_view text, font;
+        std::string text, font;
         Point3 insertion, colour;
         int8_t justification, mirrored, plane;
         double angle, height;
@@ -210,22 +215,21 @@ bool BinaryReader::Texts() {
 
 }  // namespace
 
-void ReadNativeBinary(std::string_view bytes, NativeSink& sink, NativeReadResult& result) {
-    ByteReader header(bytes);
+void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result) {
     uint8_t charBytes = 0;
-    const bool haveHeader = header.Seek(18) && header.U8(charBytes);
+    const bool haveHeader = in.Seek(18) && in.U8(charBytes);
     sink.Begin();
     result.titleChanged = true;
     if (!haveHeader) {
         result.damaged = true;
-        result.damagedAt = bytes.size();
+        result.damagedAt = in.Limit();
         return;
     }
     if (charBytes != 1) {
         result.message = "This version only loads files with one byte by character";
         return;
     }
-    BinaryReader reader(bytes, sink);
+    BinaryReader reader(in, sink);
     result.damaged = !reader.Sections();
     if (result.damaged) result.damagedAt = reader.Pos();
     sink.Finish();

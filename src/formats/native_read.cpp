@@ -1,6 +1,7 @@
 // Opening a native file: decoding, the first-line dispatch between the text
 // versions and the binary encoding, and the result the caller reports; also
 // the file name that Save As and Export give a chosen path.
+#include <algorithm>
 #include <cstring>
 
 #include "formats/c_number.h"
@@ -22,26 +23,30 @@ NativeReadResult Status(NativeReadStatus status, const char* message = "") {
 }
 
 // The line (from 1) that holds the end of the text: the last line, or the
-// line after a final line break.
-size_t LineOfTextEnd(std::string_view text) {
-    LineCursor cursor(text);
-    std::string line;
+// line after a final line break. lines starts at the text's first line; last
+// is the text's last character (unused when the text is empty).
+size_t LineOfTextEnd(LineCursor& lines, size_t length, char last) {
+    std::string_view line;
     size_t count = 0;
-    while (cursor.Next(line)) ++count;
-    const bool endsWithBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
+    while (lines.Next(line)) ++count;
+    const bool endsWithBreak = length == 0 || last == '\n' || last == '\r';
     return endsWithBreak ? count + 1 : count;
 }
 
-}  // namespace
+// Where two zero bytes ended a text file early: cutShort says they did, and
+// textEnd() counts the line they are on (asked only then, as damage is rare).
+template <class TextEnd>
+struct TextCut {
+    bool cutShort;
+    TextEnd textEnd;
+};
 
-NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target) {
-    target.lineTotal = 0;
-    target.triangleTotal = 0;
-    std::string storage;
-    std::string_view text;
-    bool cutShort = false;
-    if (!DecodeModelText(bytes, storage, text, &cutShort)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
-    LineCursor lines(text);
+// The first-line dispatch and the reading it chooses, on the lines of the
+// decoded text; makeBinary gives the reader of the whole input when the first
+// line says binary.
+template <class MakeBinary, class TextEnd>
+NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCut<TextEnd>& cut,
+                          const std::string& folder, NativeTarget& target) {
     std::string first;
     if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine);
     RowScanner scan(first);
@@ -59,28 +64,100 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
     NativeSink sink(target, folder, known);
     if (known == 4 && first == kBinaryFirstLine) {
         result.binary = true;
-        ReadNativeBinary(bytes, sink, result);
+        ByteReader in = makeBinary();
+        ReadNativeBinary(in, sink, result);
         return result;
     }
     result.titleChanged = true;
     ReadNativeTextRows(lines, sink, known);
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told.
-    if (cutShort) {
+    if (cut.cutShort) {
         result.damaged = true;
-        result.damagedAt = LineOfTextEnd(text);
+        result.damagedAt = cut.textEnd();
     }
     return result;
 }
 
-NativeReadResult ReadNativeFile(const std::string& path, const std::string& folder, NativeTarget& target) {
-    FileBytes bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        target.lineTotal = 0;
-        target.triangleTotal = 0;
-        return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+// Where the decoded text of a UTF-8 file lies: after its byte-order mark, up
+// to its end or its first two zero bytes. Found with one pass over the file in
+// pieces, which for a binary file ends in its first piece.
+struct Utf8Span {
+    size_t start = 0;
+    size_t length = 0;
+    bool cutShort = false;  // two zero bytes ended the text before the file's end
+};
+
+enum class FileText { kUtf8, kOtherEncoding, kNotDecoded };
+
+FileText ScanUtf8(const FileSource& file, Utf8Span& span) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string piece(std::min(kPiece, file.Size()), '\0');
+    size_t got = file.ReadAt(0, piece.data(), piece.size());
+    const size_t start = Utf8Start(std::string_view(piece.data(), got));
+    if (start == std::string_view::npos) return FileText::kOtherEncoding;
+    Utf8Scan scan;
+    bool more = scan.Feed(std::string_view(piece.data() + start, got - start));
+    size_t read = got;
+    while (more && read < file.Size()) {
+        got = file.ReadAt(read, piece.data(), std::min(piece.size(), file.Size() - read));
+        if (got == 0) break;
+        read += got;
+        more = scan.Feed(std::string_view(piece.data(), got));
     }
-    return ReadNativeBytes(bytes.View(), folder, target);
+    if (!scan.Valid()) return FileText::kNotDecoded;
+    span = {start, scan.TextLength(), scan.Ended()};
+    return FileText::kUtf8;
+}
+
+}  // namespace
+
+NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target) {
+    target.lineTotal = 0;
+    target.triangleTotal = 0;
+    std::string storage;
+    std::string_view text;
+    bool cutShort = false;
+    if (!DecodeModelText(bytes, storage, text, &cutShort)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    LineCursor lines(text);
+    const auto textEnd = [text] {
+        LineCursor all(text);
+        return LineOfTextEnd(all, text.size(), text.empty() ? '\0' : text.back());
+    };
+    return Dispatch(lines, [bytes] { return ByteReader(bytes); }, TextCut<decltype(textEnd)>{cutShort, textEnd},
+                    folder, target);
+}
+
+// A UTF-8 or binary file is read in pieces as the readers ask for them, never
+// held whole; a file with a UTF-16 or UTF-32 mark is decoded whole.
+NativeReadResult ReadNativeFile(const std::string& path, const std::string& folder, NativeTarget& target) {
+    target.lineTotal = 0;
+    target.triangleTotal = 0;
+    FileSource file;
+    if (!file.Open(path)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    Utf8Span span;
+    const FileText kind = ScanUtf8(file, span);
+    if (kind == FileText::kNotDecoded) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+    if (kind == FileText::kOtherEncoding) {
+        FileBytes bytes;
+        if (!ReadWholeFile(path, bytes)) return Status(NativeReadStatus::kNotDecoded, kOpenFailed);
+        return ReadNativeBytes(bytes.View(), folder, target);
+    }
+    const auto textFetch = [&file, &span](size_t offset, char* to, size_t n) {
+        return file.ReadAt(span.start + offset, to, n);
+    };
+    LineCursor lines(span.length, textFetch);
+    // The line of the cut is counted by a second pass over the text in pieces,
+    // the same count the whole-text path makes.
+    const auto textEnd = [&span, &textFetch] {
+        char last = '\0';
+        if (span.length > 0 && textFetch(span.length - 1, &last, 1) != 1) last = '\0';
+        LineCursor all(span.length, textFetch);
+        return LineOfTextEnd(all, span.length, last);
+    };
+    const auto fetch = [&file](size_t offset, char* to, size_t n) { return file.ReadAt(offset, to, n); };
+    return Dispatch(lines, [&] { return ByteReader(file.Size(), fetch); },
+                    TextCut<decltype(textEnd)>{span.cutShort, textEnd}, folder, target);
 }
 
 std::string WithNativeExtension(const std::string& path) {

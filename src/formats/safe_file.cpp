@@ -111,6 +111,27 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes) {
     return ok;
 }
 
+FileSource::~FileSource() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool FileSource::Open(const std::string& path, size_t maxBytes) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = OpenForReading(path, maxBytes, size_);
+    return fd_ >= 0;
+}
+
+size_t FileSource::ReadAt(size_t offset, char* to, size_t n) const {
+    size_t done = 0;
+    while (fd_ >= 0 && done < n) {
+        const ssize_t got = pread(fd_, to + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
                       size_t maxBytes) {
     size_t size = 0;

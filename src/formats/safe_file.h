@@ -27,6 +27,25 @@ private:
 };
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes = kMaxModelFileBytes);
 
+// A regular file of at most maxBytes opened for reads at any offset, for
+// readers that take a large file in pieces instead of holding it whole.
+class FileSource {
+public:
+    FileSource() = default;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource();
+    bool Open(const std::string& path, size_t maxBytes = kMaxModelFileBytes);
+    // The size when opened.
+    size_t Size() const { return size_; }
+    // Up to n bytes at offset; fewer only at the end of the file or on an error.
+    size_t ReadAt(size_t offset, char* to, size_t n) const;
+
+private:
+    int fd_ = -1;
+    size_t size_ = 0;
+};
+
 // Calls take(piece) for successive pieces of a regular file of at most maxBytes
 // until take returns false or the file ends; false when the file cannot be
 // read that way (missing, not a regular file, too large, a read error).

@@ -80,8 +80,8 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// Where the text of the bytes starts when they are UTF-8, or npos when a mark
-// says UTF-16 or UTF-32.
+}  // namespace
+
 size_t Utf8Start(std::string_view bytes) {
     using namespace std::string_view_literals;
     if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return 3;
@@ -89,8 +89,6 @@ size_t Utf8Start(std::string_view bytes) {
         return std::string_view::npos;
     return 0;
 }
-
-}  // namespace
 
 bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort) {
     using namespace std::string_view_literals;
@@ -258,14 +256,46 @@ bool LineCursor::Next(std::string& line) {
 }
 
 bool LineCursor::Next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const size_t stop = text_.find_first_of("\r\n", pos_);
-    const size_t end = stop == std::string_view::npos ? text_.size() : stop;
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end;
-    if (pos_ < text_.size()) {
-        const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
-        pos_ += crlf ? 2 : 1;
+    if (AtEnd()) return false;
+    for (;;) {
+        const size_t stop = window_.find_first_of("\r\n", pos_);
+        // A CR at the window's edge may be the first half of a CR LF.
+        const bool split = stop != std::string_view::npos && window_[stop] == '\r' && stop + 1 == window_.size() &&
+                           MoreToFetch();
+        if (stop != std::string_view::npos && !split) {
+            line = window_.substr(pos_, stop - pos_);
+            const bool crlf = window_[stop] == '\r' && stop + 1 < window_.size() && window_[stop + 1] == '\n';
+            pos_ = stop + (crlf ? 2 : 1);
+            return true;
+        }
+        if (!MoreToFetch()) {
+            line = window_.substr(pos_);
+            pos_ = window_.size();
+            return true;
+        }
+        Refill();
     }
-    return true;
+}
+
+// Keeps the unfinished line, grows the buffer when that line fills it, and
+// fetches what follows.
+void LineCursor::Refill() {
+    constexpr size_t kPiece = size_t{1} << 20;
+    const std::string_view rest = window_.substr(pos_);
+    const size_t keep = rest.size();
+    const size_t capacity = std::max(kPiece, buffer_.size() < keep + kPiece / 2 ? 2 * (keep + kPiece / 2) : buffer_.size());
+    if (buffer_.size() < capacity) {
+        std::string grown(capacity, '\0');
+        if (keep > 0) std::memcpy(grown.data(), rest.data(), keep);
+        buffer_.swap(grown);
+    } else if (keep > 0) {
+        std::memmove(buffer_.data(), rest.data(), keep);
+    }
+    base_ += pos_;
+    pos_ = 0;
+    const size_t want = std::min(buffer_.size() - keep, length_ - (base_ + keep));
+    const size_t got = fetch_ ? std::min(want, fetch_(base_ + keep, buffer_.data() + keep, want)) : 0;
+    window_ = std::string_view(buffer_.data(), keep + got);
+    // A source that ends early ends the text there.
+    if (got < want) length_ = base_ + window_.size();
 }

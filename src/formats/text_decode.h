@@ -1,6 +1,7 @@
 // Turns the bytes of a text model file into UTF-8 and walks it line by line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort =
 // are UTF-8 (with or without a mark), else storage, which holds the decoding.
 bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_view& text,
                      bool* cutShort = nullptr);
+
+// Where the text of bytes starting this way begins when they are UTF-8 (3
+// after a UTF-8 mark, else 0), or npos when a mark says UTF-16 or UTF-32.
+size_t Utf8Start(std::string_view bytes);
 
 // Strict UTF-8 scan fed piece by piece, ending at the first two consecutive
 // zero bytes as the decoding does.
@@ -61,18 +66,29 @@ private:
 // True when every byte belongs to a valid UTF-8 sequence (zero bytes included).
 bool IsValidUtf8(std::string_view bytes);
 
-// Forward-only walk over lines ending at CR LF, LF or CR. A final line break
-// does not start another (empty) line.
+// Forward-only walk over lines ending at CR LF, LF or CR, of a text in memory
+// or of one fetched piece by piece (a fetch gives up to n bytes of the text at
+// an offset). A final line break does not start another (empty) line.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    using Source = std::function<size_t(size_t offset, char* to, size_t n)>;
+
+    explicit LineCursor(std::string_view text) : window_(text), length_(text.size()) {}
+    LineCursor(size_t length, Source fetch) : length_(length), fetch_(std::move(fetch)) {}
     // Takes the next line; false once every line has been taken.
     bool Next(std::string& line);
-    // The same as a view into the text (valid while the text is).
+    // The same as a view, valid until the next call (in memory: while the text is).
     bool Next(std::string_view& line);
-    bool AtEnd() const { return pos_ >= text_.size(); }
+    bool AtEnd() const { return base_ + pos_ >= length_; }
 
 private:
-    std::string_view text_;
-    size_t pos_ = 0;
+    bool MoreToFetch() const { return base_ + window_.size() < length_; }
+    void Refill();
+
+    std::string_view window_;  // the text from base_ on that is in memory
+    size_t base_ = 0;
+    size_t pos_ = 0;  // within the window
+    size_t length_;
+    Source fetch_;
+    std::string buffer_;
 };

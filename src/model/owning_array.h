@@ -356,10 +356,13 @@ private:
 
     // Removes every record from index on.
     void Truncate(size_t index) {
-        while (!chunks_.empty() && chunks_.back().first >= index) {
-            Release(chunks_.back().chunk);
-            chunks_.pop_back();
-        }
+        // Whole chunks go first, lowest first: freed in address order, a run
+        // of chunks at the top of the heap goes back to the system at once
+        // instead of one trim per chunk.
+        size_t keep = chunks_.size();
+        while (keep > 0 && chunks_[keep - 1].first >= index) --keep;
+        for (size_t k = keep; k < chunks_.size(); ++k) Release(chunks_[k].chunk);
+        chunks_.resize(keep);
         if (!chunks_.empty()) {
             Entry& e = chunks_.back();
             size_t drop = e.first + e.chunk->Live() - index;

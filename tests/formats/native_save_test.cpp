@@ -122,6 +122,78 @@ TEST_F(NativeSave, OpenReadsBothSavedEncodings) {
     EXPECT_EQ(ReadNativeFile(dir_, dir_, none.target).status, NativeReadStatus::kNotDecoded);
 }
 
+// Open reads UTF-8 and binary files in pieces instead of whole. A document large
+// enough to span several pieces (texts and names whose strings straddle the
+// piece edges) reads back exactly as from the bytes in memory; so do text files
+// whose CR LF falls across a piece edge, lines longer than a piece, a cut-off
+// binary file and a UTF-16 file.
+TEST_F(NativeSave, OpenInPiecesReadsAsFromMemory) {
+    const std::u16string long_text(200, u'x');
+    for (int i = 0; i < 30000; ++i) {
+        CadTriangle& t = doc_.triangles.AddNew();
+        t.vertex0 = {i * 0.001, 1.0 / (i + 1), -i * 3.0};
+        t.textureIndex = i % 3;
+        if (i % 500 == 0) {
+            CadText& text = doc_.texts.AddNew();
+            text.text = long_text + u"é";
+            text.fontName = "none";
+            GroupName& name = doc_.names.AddNew();
+            name.name = std::string(150 + i % 90, 'n');
+            name.description = "d";
+        }
+        if (i % 7 == 0) {
+            CadLine line;
+            line.SetP0(i, 0.25, 0);
+            line.isSnapLine = i % 3 == 0;
+            doc_.groups.AddLine(line, 300 + i % 40);
+        }
+    }
+    doc_.textures.push_back(dir_ + "/t.png");
+    const auto same = [this](const std::string& path, const std::string& bytes) {
+        TestDoc fromFile, fromMemory;
+        const NativeReadResult a = ReadNativeFile(path, dir_, fromFile.target);
+        const NativeReadResult b = fromMemory.Read(bytes, dir_);
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.binary, b.binary);
+        EXPECT_EQ(a.damaged, b.damaged);
+        EXPECT_EQ(a.message, b.message);
+        EXPECT_EQ(fromFile.target.lineTotal, fromMemory.target.lineTotal);
+        EXPECT_EQ(fromFile.target.triangleTotal, fromMemory.target.triangleTotal);
+        ExpectSameDocument(fromFile, fromMemory, 0);
+        return fromFile.triangles.GetCount() + fromFile.lines.GetCount();
+    };
+    const std::string binaryPath = Path("b.kvr"), textPath = Path("t.kvr");
+    ASSERT_TRUE(SaveNativeBinaryFile(binaryPath, doc_.View()).ok);
+    ASSERT_TRUE(SaveNativeTextFile(textPath, doc_.View()).ok);
+    const std::string binary = Content(binaryPath), text = Content(textPath);
+    ASSERT_GT(binary.size(), 3u << 20);
+    ASSERT_GT(text.size(), 3u << 20);
+    EXPECT_EQ(same(binaryPath, binary), 30000u);
+    EXPECT_EQ(same(textPath, text), 30000u);
+
+    // A binary file cut in its triangles, a piece and a bit in.
+    const std::string cut = binary.substr(0, (1u << 20) + 1000);
+    Put(binaryPath, cut);
+    same(binaryPath, cut);
+
+    // Version 2.0 rows, one CR LF astride the first piece edge, one line
+    // longer than a piece, bare CR and LF endings.
+    std::string rows = "ver3data=2.0\r\nnumlines=0\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n";
+    while (rows.size() < (1u << 20) - 40) rows += "1,2,3,4,5,6,0,0,0,1,1,1\r\n";
+    rows += std::string((1u << 20) - 1 - rows.size(), ' ') + "\r\n7,8,9,1,1,1,0,0,0,1,1,1\n";
+    rows += std::string(3u << 20, '9') + "\r5,5,5,5,5,5,5,5,5,5,5,5\r[END]\r\n";
+    Put(textPath, rows);
+    EXPECT_GT(same(textPath, rows), 0u);
+
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("ver3data=2.0\r\n\r\n\r\n\r\n[LINES]\r\n1,2,3,4,5,6,0,0,0,1,1,1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    Put(textPath, utf16);
+    same(textPath, utf16);
+}
+
 TEST(NativeExtension, AppendedUnlessTheLastDotEndsInKvr) {
     const std::pair<const char*, const char*> cases[] = {
         {"model", "model.kvr"},           {"model.kvr", "model.kvr"},

@@ -1,0 +1,150 @@
+// Undo snapshots of a 1M-triangle document: the time one snapshot takes and
+// the memory of document plus ring after ten commands that each change one
+// small group, with chunks shared by the snapshots, beside the same work done
+// with record-by-record copies (how snapshots were taken before), in one run.
+#include <malloc.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "model/group.h"
+
+namespace {
+
+struct Document {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+};
+
+// What the engine's undo slot holds and what a snapshot assigns.
+using Ring = std::array<Document, 10>;
+
+void Snapshot(Ring& ring, int& index, const Document& doc) {
+    Document& slot = ring[static_cast<size_t>(index)];
+    slot.lines = doc.lines;
+    slot.triangles = doc.triangles;
+    slot.texts = doc.texts;
+    slot.groups = doc.groups;
+    index = (index + 1) % 10;
+}
+
+CadTriangle Triangle(double x, double y) {
+    CadTriangle t;
+    t.vertex0 = {x, y, 0};
+    t.vertex1 = {x + 1, y, 0};
+    t.vertex2 = {x, y + 1, 0};
+    t.normal0 = t.normal1 = t.normal2 = {0, 0, 1};
+    return t;
+}
+
+// 500k loose triangles, 20k loose lines, 500 groups of 1000 triangles (an
+// imported level), and 100 small groups of 12 triangles and 4 lines (what a
+// user then draws and edits).
+void Build(Document& doc) {
+    for (int i = 0; i < 500000; ++i) doc.triangles.Append(Triangle(i % 1000, i / 1000));
+    for (int i = 0; i < 20000; ++i) {
+        CadLine& l = doc.lines.AddNew();
+        l.SetP0(i, 0, 0);
+        l.SetP1(i, 1, 0);
+    }
+    for (int g = 0; g < 600; ++g) {
+        CadGroup& group = doc.groups.AGroup.AddNew();
+        group.SetId(300 + g);
+        const int n = g < 500 ? 1000 : 12;
+        for (int i = 0; i < n; ++i) group.AddTriangle(Triangle(g, i));
+        for (int i = 0; g >= 500 && i < 4; ++i) {
+            CadLine l;
+            l.SetP1(g, i, 1);
+            group.AddLine(l);
+        }
+        group.UpdateBasePoint();
+    }
+}
+
+// What EndCommand does to every entity after a command: state 1, written only
+// where it differs.
+template <class Array>
+void NormalStates(Array& array) {
+    const Array& read = array;
+    for (size_t i = 0; i < read.GetCount(); ++i)
+        if (read[i].state != 1) array[i].state = 1;
+}
+
+void EndCommand(Document& doc) {
+    NormalStates(doc.lines);
+    NormalStates(doc.triangles);
+    NormalStates(doc.texts);
+    NormalStates(doc.groups.AGroup);
+}
+
+size_t HeapInUse() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    double snapshotMs;      // median of ten snapshots
+    double undoMs;          // one restore from the ring
+    size_t documentBytes;   // heap the document holds
+    size_t afterTenBytes;   // document plus ring after ten small commands
+};
+
+Figures Measure(bool deepCopies) {
+    owning_array_detail::g_deepCopies = deepCopies;
+    const size_t before = HeapInUse();
+    Figures f{};
+    {
+        Document doc;
+        Build(doc);
+        f.documentBytes = HeapInUse() - before;
+        Ring ring;
+        int index = 0;
+        std::vector<double> times;
+        for (int k = 0; k < 10; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            Snapshot(ring, index, doc);
+            times.push_back(Millis(std::chrono::steady_clock::now() - start));
+            // The command: move one small group, then the engine's end.
+            doc.groups[static_cast<size_t>(500 + 7 * k)].Translate({1, 2, 0});
+            EndCommand(doc);
+        }
+        f.afterTenBytes = HeapInUse() - before;
+        std::sort(times.begin(), times.end());
+        f.snapshotMs = times[times.size() / 2];
+        const auto start = std::chrono::steady_clock::now();
+        const Document& slot = ring[9];
+        doc.lines = slot.lines;
+        doc.triangles = slot.triangles;
+        doc.texts = slot.texts;
+        doc.groups = slot.groups;
+        f.undoMs = Millis(std::chrono::steady_clock::now() - start);
+    }
+    owning_array_detail::g_deepCopies = false;
+    return f;
+}
+
+}  // namespace
+
+int main() {
+    const Figures shared = Measure(false);
+    const Figures deep = Measure(true);
+    const double mb = 1024.0 * 1024.0;
+    std::printf("document: 1000000 triangles, 20000 lines, 600 groups; heap %.1f MB\n", shared.documentBytes / mb);
+    std::printf("snapshot (median of 10): shared chunks %.3f ms, record copies %.1f ms (target <= 10 ms)\n",
+                shared.snapshotMs, deep.snapshotMs);
+    std::printf("undo (restore one slot): shared chunks %.3f ms, record copies %.1f ms\n", shared.undoMs,
+                deep.undoMs);
+    std::printf("document + ring after ten commands each moving one small group:\n");
+    std::printf("  shared chunks %.1f MB = %.3fx the document (target <= 1.3x)\n", shared.afterTenBytes / mb,
+                static_cast<double>(shared.afterTenBytes) / shared.documentBytes);
+    std::printf("  record copies %.1f MB = %.3fx the document\n", deep.afterTenBytes / mb,
+                static_cast<double>(deep.afterTenBytes) / deep.documentBytes);
+    return 0;
+}
