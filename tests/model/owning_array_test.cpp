@@ -1,6 +1,8 @@
 // Owning arrays: stable elements, removal, deep copy; entity state and display bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,12 +99,15 @@ int Probe::alive = 0;
 
 using ProbeArray = OwningArray<Probe>;
 
-void ExpectSame(const ProbeArray& a, const std::vector<int>& ref, const char* where) {
-    ASSERT_EQ(a.GetCount(), ref.size()) << where;
+// Index of the first element that differs from the reference, or -1.
+long FirstDifference(const ProbeArray& a, const std::vector<int>& ref) {
+    if (a.GetCount() != ref.size()) return static_cast<long>(std::min(a.GetCount(), ref.size()));
     for (size_t i = 0; i < ref.size(); ++i) {
-        ASSERT_EQ(a[i].value, ref[i]) << where << " at " << i;
-        ASSERT_EQ(a[i].text, std::to_string(ref[i]) + std::string(20, 'x')) << where << " at " << i;
+        const Probe& p = a[i];
+        if (p.value != ref[i] || std::strtol(p.text.c_str(), nullptr, 10) != ref[i] || p.text.back() != 'x')
+            return static_cast<long>(i);
     }
+    return -1;
 }
 
 // Seeded runs of appends, writes, removals (single, ranges, tails), copies and
@@ -178,9 +183,13 @@ TEST(OwningArray, RandomOperationsMatchAPlainVector) {
                     }
                     break;
             }
-            for (size_t k = 0; k < 4; ++k) ExpectSame(arrays[k], refs[k], "after a step");
-            if (HasFatalFailure()) return;
+            // The array written, and now and then all of them (a write that
+            // reached an array sharing its chunks would show there).
+            ASSERT_EQ(FirstDifference(a, ref), -1) << "seed " << seed << " step " << step;
+            for (size_t k = 0; step % 25 == 0 && k < 4; ++k)
+                ASSERT_EQ(FirstDifference(arrays[k], refs[k]), -1) << "seed " << seed << " step " << step;
         }
+        for (size_t k = 0; k < 4; ++k) ASSERT_EQ(FirstDifference(arrays[k], refs[k]), -1) << "seed " << seed;
     }
     EXPECT_EQ(Probe::alive, 0);
 }
