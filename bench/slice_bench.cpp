@@ -55,10 +55,18 @@ size_t FlatSlice(std::vector<CadTriangle>& tris, const PlaneEquation& plane) {
 
 double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Median over runs of the mean of kRepeats calls, so that a sample is long
+// enough to rise above the machine's noise.
+constexpr int kRepeats = 8;
+
 template <class F>
 double Median(int runs, F f) {
     std::vector<double> t;
-    for (int r = 0; r < runs; ++r) t.push_back(f());
+    for (int r = 0; r < runs; ++r) {
+        double sum = 0;
+        for (int k = 0; k < kRepeats; ++k) sum += f();
+        t.push_back(sum / kRepeats);
+    }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
@@ -66,6 +74,12 @@ double Median(int runs, F f) {
 }  // namespace
 
 int main() {
+    // An untimed round first, so the first size measured does not also pay
+    // for the heap and caches warming up.
+    {
+        CadGroup warm = Strip(200000);
+        warm.Slice(Halving(200000));
+    }
     const int sizes[] = {25000, 50000, 100000, 200000};
     double sharedMs[4], ownMs[4], flatMs[4];
     for (int s = 0; s < 4; ++s) {

@@ -28,7 +28,7 @@ void LowerTo(Point3& box, const Point3& p) {
 
 template <class T>
 void AppendCopies(OwningArray<T>& to, const OwningArray<T>& from) {
-    for (size_t i = 0; i < from.GetCount(); ++i) to.Add(new T(from[i]));
+    for (size_t i = 0; i < from.GetCount(); ++i) to.Append(from[i]);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void CadGroup::Explode(CadLineArray& outLines, CadTriangleArray& outTriangles, C
     if (withSnapLines != 0) {
         for (size_t i = 0; i < snapLines.GetCount(); ++i) {
             // The zero-length base-point marker is no drawing line.
-            if (!PointEquals(snapLines[i].p0, snapLines[i].p1)) outLines.Add(new CadLine(snapLines[i]));
+            if (!PointEquals(snapLines[i].p0, snapLines[i].p1)) outLines.Append(snapLines[i]);
         }
     }
     AppendCopies(outLines, lines);
