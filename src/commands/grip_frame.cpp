@@ -182,11 +182,17 @@ void GripFrame::EmptyWorkingCopies() {
 void GripFrame::MakeWorkingCopies(const CopyMap& map, GroupShow show) {
     EmptyWorkingCopies();
     const Selected& s = Selection();
+    // Read through const arrays: the document's chunks stay shared with the
+    // undo snapshot until something writes to them.
+    const CadLineArray& lines = *e_.m_lines;
+    const CadTriangleArray& triangles = *e_.m_triangles;
+    const CadTextArray& texts = *e_.m_texts;
+    const CadGroupArray& groups = *e_.DSGr;
     if (!map.groupsOnly) {
-        for (size_t i : s.lines) e_.m_previewLines->AddNew() = LineCopy((*e_.m_lines)[i], map);
-        for (size_t i : s.triangles) TriangleCopy(e_.m_previewTriangles->AddNew(), (*e_.m_triangles)[i], map);
+        for (size_t i : s.lines) e_.m_previewLines->AddNew() = LineCopy(lines[i], map);
+        for (size_t i : s.triangles) TriangleCopy(e_.m_previewTriangles->AddNew(), triangles[i], map);
         for (size_t i : s.texts) {
-            const CadText& source = (*e_.m_texts)[i];
+            const CadText& source = texts[i];
             const double angle = map.turnsTexts ? source.angle + map.textAngle : source.angle;
             SetTextFrom(e_.m_previewTexts->AddNew(), source, map.point(source.baseLine.p0), source.mirrored, angle,
                         source.height);
@@ -194,7 +200,7 @@ void GripFrame::MakeWorkingCopies(const CopyMap& map, GroupShow show) {
     }
     for (size_t i : s.groups) {
         CadGroup& copy = e_.m_previewGroups->AGroup.AddNew();
-        copy = (*e_.DSGr)[i];
+        copy = groups[i];
         if (map.group) map.group(copy);
     }
     if (show == kHideUnlessCopying) ShowForCopyMode();
