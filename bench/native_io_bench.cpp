@@ -15,29 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "../tests/formats/native_doc.h"
 #include "formats/native_format.h"
 #include "formats/safe_file.h"
 
 namespace {
 
-struct Document {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-    GroupNameArray names;
-    GroupNameLinkArray links;
-    TexturePaths textures;
-    Point3 originOffset;
-
-    NativeDocument View() const { return {lines, triangles, texts, groups, names, links, textures, originOffset}; }
-    NativeTarget Target() { return {lines, triangles, texts, groups, names, links, textures, originOffset}; }
-};
+using Document = TestDoc;  // starts with the placeholder name, as after File > New
 
 // Coordinates and normals with the spread of a scanned surface: every value
 // a different double, so neither encoding meets only short numbers.
 void Build(Document& doc) {
-    doc.names.AddNew();
     doc.textures.push_back("/textures/stone.png");
     unsigned seed = 12345;
     const auto next = [&seed] {
@@ -137,9 +125,7 @@ void Encoding(const Document& doc, const std::string& folder, bool binary) {
     size_t triangles = 0;
     const auto openFile = [&] {
         Document back;
-        back.names.AddNew();
-        NativeTarget target = back.Target();
-        ReadNativeFile(path, folder, target);
+        ReadNativeFile(path, folder, back.target);
         triangles = back.triangles.GetCount();
         for (size_t g = 0; g < back.groups.GetCount(); ++g) triangles += back.groups[g].triangles.GetCount();
     };

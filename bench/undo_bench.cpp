@@ -10,16 +10,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "../tests/model/doc_dump.h"
 #include "model/group.h"
 
 namespace {
 
-struct Document {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-};
+using Document = docdump::Geometry;
 
 // What the engine's undo slot holds and what a snapshot assigns.
 using Ring = std::array<Document, 10>;

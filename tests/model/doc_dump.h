@@ -1,6 +1,7 @@
 // Every stored bit of a document's lines, triangles, texts and groups (states,
 // derived text fields and nested arrays included) as one byte string, so two
-// documents compare exactly and a mismatch can be located.
+// documents compare exactly; and those four arrays as one value, as an undo
+// slot holds them (for tests and benchmarks).
 #pragma once
 
 #include <cstring>
@@ -81,5 +82,15 @@ inline std::string Of(const CadLineArray& lines, const CadTriangleArray& triangl
     d.Groups(groups);
     return d.Bytes();
 }
+
+// The four arrays an undo snapshot holds.
+struct Geometry {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+
+    std::string Dump() const { return Of(lines, triangles, texts, groups); }
+};
 
 }  // namespace docdump

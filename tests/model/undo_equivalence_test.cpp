@@ -16,14 +16,7 @@
 
 namespace {
 
-struct Document {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-
-    std::string Dump() const { return docdump::Of(lines, triangles, texts, groups); }
-};
+using Document = docdump::Geometry;
 
 // The engine's ring: ten slots of the four arrays, an index and a count.
 struct Ring {
