@@ -15,34 +15,22 @@
 
 namespace {
 
-// Commands the table has no handler for yet stand in through probes on their
-// codes (each keeps its snapshot flag): erase deletes the selection, slice cuts
-// the selected groups by z = 0.5, flip turns the selected groups over.
-struct Probes {
-    Probes() {
-        cmds::SetCodeAction(13, [](cmds& e) {
-            e.DeleteSelection();
+// Slice has no handler in the table yet: a probe on its code (which keeps its
+// snapshot flag) cuts the selected groups by z = 0.5.
+struct SliceProbe {
+    SliceProbe() {
+        cmds::SetCodeAction(19, [](cmds& e) {
+            for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
+                const SelItem item = (*e.m_selection)[i];
+                if (item.kind != kSelGroup || item.index < 0 || static_cast<size_t>(item.index) >= e.DSGr->GetCount())
+                    continue;
+                CadGroup& group = (*e.DSGr)[static_cast<size_t>(item.index)];
+                if (group.Slice(PlaneEquation{0, 0, 1, -0.5}) == -1) group.lines.Empty();
+            }
             e.EndCommand();
         });
-        cmds::SetCodeAction(19, [](cmds& e) { EachSelectedGroup(e, [](CadGroupArray& groups, size_t g) {
-            if (groups[g].Slice(PlaneEquation{0, 0, 1, -0.5}) == -1) groups[g].lines.Empty();
-        }); });
-        cmds::SetCodeAction(30, [](cmds& e) { EachSelectedGroup(e, [](CadGroupArray& groups, size_t g) {
-            groups[g].Flip();
-        }); });
     }
-    ~Probes() {
-        for (int code : {13, 19, 30}) cmds::SetCodeAction(code, nullptr);
-    }
-    template <class F>
-    static void EachSelectedGroup(cmds& e, F f) {
-        for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
-            const SelItem item = (*e.m_selection)[i];
-            if (item.kind == kSelGroup && item.index >= 0 && static_cast<size_t>(item.index) < e.DSGr->GetCount())
-                f(*e.DSGr, static_cast<size_t>(item.index));
-        }
-        e.EndCommand();
-    }
+    ~SliceProbe() { cmds::SetCodeAction(19, nullptr); }
 };
 
 std::string DocumentOf(CadForm& f) { return docdump::Of(f.lines, f.triangles, f.texts, f.groups); }
@@ -66,7 +54,7 @@ public:
     ~Session() { owning_array_detail::g_deepCopies = false; }
 
     std::string Step() {
-        switch (Pick(14)) {
+        switch (Pick(17)) {
             case 0: Snapshot("line"), Points(2 + Pick(3)), d_.Enter(); break;
             case 1: Snapshot("triangle"), Points(3 + Pick(3)), d_.Enter(); break;
             case 2: Snapshot("rect"), Points(2); break;
@@ -75,11 +63,17 @@ public:
             case 5: Snapshot("sphere"), Points(1), d_.Number(2), d_.Number(1 + Pick(2)); break;
             case 6:
             case 7: Select(); break;
-            case 8: Snapshot("erase"); break;
+            case 8:
+                // Without a selection erase and group wait for one.
+                if (d_.Frame().selection.IsEmpty()) Select();
+                else Snapshot(Pick(2) ? "erase" : "g");
+                break;
             case 9: Snapshot("slice"); break;
-            case 10: Snapshot("flip"); break;
+            case 10: Snapshot(Pick(2) ? "flip" : "switch"); break;
             case 11: Snapshot("snapl"); break;
             case 12: d_.Word(Pick(2) ? "'sln" : "'str"); break;
+            case 13: Snapshot(Pick(2) ? "trinormals" : "mnormals"); break;
+            case 14: Snapshot(Pick(2) ? "explode" : "xs"); break;
             default: Undo(); break;
         }
         return DocumentOf(d_.Frame());
@@ -139,18 +133,18 @@ private:
 };
 
 TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
-    Probes probes;
+    SliceProbe probe;
     int undos = 0;
     for (unsigned seed : {3u, 8u}) {
         std::vector<std::string> shared, copied;
         {
             Session s(seed, false);
-            for (int step = 0; step < 90; ++step) shared.push_back(s.Step());
+            for (int step = 0; step < 120; ++step) shared.push_back(s.Step());
             undos += s.undone;
         }
         {
             Session s(seed, true);
-            for (int step = 0; step < 90; ++step) copied.push_back(s.Step());
+            for (int step = 0; step < 120; ++step) copied.push_back(s.Step());
         }
         for (size_t i = 0; i < shared.size(); ++i)
             ASSERT_TRUE(shared[i] == copied[i]) << "seed " << seed << " differs after step " << i;
