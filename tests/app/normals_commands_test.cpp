@@ -3,6 +3,8 @@
 // undo, and the Modify menu and normals popup entries that send them.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -226,10 +228,14 @@ TEST(MeanNormalsCommand, CancellingSumsKeepTheirNormalsAndCoincidentCornersShare
     Select(f, kSelTriangle, 0);
     Select(f, kSelTriangle, 1);
     d.Word("mnormals");
-    EXPECT_TRUE(Same(a.normal0, {0, 0, 2}));
-    EXPECT_TRUE(Same(b.normal0, {0, 0, -2}));
-    EXPECT_TRUE(Same(b.normal1, {0.6, 0.8, 0}));
-    EXPECT_TRUE(Same(b.normal2, {0.6, 0.8, 0}));
+    // Read through the array: the command's undo snapshot shares the records,
+    // and the command's writes went to copies of them.
+    const CadTriangle& na = std::as_const(f.triangles)[0];
+    const CadTriangle& nb = std::as_const(f.triangles)[1];
+    EXPECT_TRUE(Same(na.normal0, {0, 0, 2}));
+    EXPECT_TRUE(Same(nb.normal0, {0, 0, -2}));
+    EXPECT_TRUE(Same(nb.normal1, {0.6, 0.8, 0}));
+    EXPECT_TRUE(Same(nb.normal2, {0.6, 0.8, 0}));
 }
 
 // The Modify items, the normals popup, the Draw > Text item, the group item
