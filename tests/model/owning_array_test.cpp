@@ -110,7 +110,7 @@ long FirstDifference(const ProbeArray& a, const std::vector<int>& ref) {
     return -1;
 }
 
-// Seeded runs of appends, writes, removals (single, ranges, tails), copies and
+// Seeded runs of appends, writes, removals (single, ranges, tails, flagged), copies and
 // assignments across a family of arrays, each checked against a plain vector
 // after every step. Copies share chunks, so a write to one that reached the
 // others would show as a mismatch.
@@ -125,7 +125,7 @@ TEST(OwningArray, RandomOperationsMatchAPlainVector) {
             const size_t w = pick(4);
             ProbeArray& a = arrays[w];
             std::vector<int>& ref = refs[w];
-            switch (rng() % 9) {
+            switch (rng() % 10) {
                 case 0:
                 case 1: {
                     const int n = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 150 : 5));
@@ -174,6 +174,19 @@ TEST(OwningArray, RandomOperationsMatchAPlainVector) {
                 case 7: {
                     ProbeArray copy(a);  // a copy that lives for one write
                     if (!ref.empty()) copy[pick(ref.size())] = Probe(-1);
+                    break;
+                }
+                case 8: {
+                    // Flags of any density, shorter or longer than the array,
+                    // so whole chunks, single records and none go at once.
+                    const size_t density = 1 + pick(4);
+                    std::vector<char> flags(pick(ref.size() + 3));
+                    for (char& f : flags) f = pick(density) == 0 ? 1 : 0;
+                    a.RemoveFlagged(flags);
+                    std::vector<int> kept;
+                    for (size_t i = 0; i < ref.size(); ++i)
+                        if (i >= flags.size() || !flags[i]) kept.push_back(ref[i]);
+                    ref = kept;
                     break;
                 }
                 default:
