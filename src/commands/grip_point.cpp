@@ -27,15 +27,18 @@ void AtCorners(CadTriangle& t, const Point3& point, Set set) {
 int FirstTexture(const cmds& e, bool& anyTriangle) {
     anyTriangle = false;
     const SelItemArray& selection = *e.m_selection;
+    // Read through const arrays: a look must not copy chunks the undo ring shares.
+    const CadTriangleArray& loose = *e.m_triangles;
+    const CadGroupArray& groups = *e.DSGr;
     for (size_t i = 0; i < selection.GetCount(); ++i) {
         const SelItem& item = selection[i];
         if (item.index < 0) continue;
         const size_t index = static_cast<size_t>(item.index);
         if (item.kind == kSelTriangle && index < e.m_triangles->GetCount()) {
             anyTriangle = true;
-            if ((*e.m_triangles)[index].textureIndex > 0) return (*e.m_triangles)[index].textureIndex;
+            if (loose[index].textureIndex > 0) return loose[index].textureIndex;
         } else if (item.kind == kSelGroup && index < e.DSGr->GetCount()) {
-            const CadTriangleArray& triangles = (*e.DSGr)[index].triangles;
+            const CadTriangleArray& triangles = groups[index].triangles;
             for (size_t j = 0; j < triangles.GetCount(); ++j) {
                 anyTriangle = true;
                 if (triangles[j].textureIndex > 0) return triangles[j].textureIndex;
