@@ -10,28 +10,9 @@
 #include <vector>
 
 #include "../model/doc_dump.h"
-#include "model/slice.h"
 #include "support/driver.h"
 
 namespace {
-
-// Slice has no handler in the table yet: a probe on its code (which keeps its
-// snapshot flag) cuts the selected groups by z = 0.5.
-struct SliceProbe {
-    SliceProbe() {
-        cmds::SetCodeAction(19, [](cmds& e) {
-            for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
-                const SelItem item = (*e.m_selection)[i];
-                if (item.kind != kSelGroup || item.index < 0 || static_cast<size_t>(item.index) >= e.DSGr->GetCount())
-                    continue;
-                CadGroup& group = (*e.DSGr)[static_cast<size_t>(item.index)];
-                if (group.Slice(PlaneEquation{0, 0, 1, -0.5}) == -1) group.lines.Empty();
-            }
-            e.EndCommand();
-        });
-    }
-    ~SliceProbe() { cmds::SetCodeAction(19, nullptr); }
-};
 
 std::string DocumentOf(CadForm& f) { return docdump::Of(f.lines, f.triangles, f.texts, f.groups); }
 
@@ -54,7 +35,7 @@ public:
     ~Session() { owning_array_detail::g_deepCopies = false; }
 
     std::string Step() {
-        switch (Pick(17)) {
+        switch (Pick(20)) {
             case 0: Snapshot("line"), Points(2 + Pick(3)), d_.Enter(); break;
             case 1: Snapshot("triangle"), Points(3 + Pick(3)), d_.Enter(); break;
             case 2: Snapshot("rect"), Points(2); break;
@@ -68,14 +49,20 @@ public:
                 if (d_.Frame().selection.IsEmpty()) Select();
                 else Snapshot(Pick(2) ? "erase" : "g");
                 break;
-            case 9: Snapshot("slice"); break;
+            case 9: Snapshot("slice"), Points(3); break;
             case 10: Snapshot(Pick(2) ? "flip" : "switch"); break;
             case 11: Snapshot("snapl"); break;
             case 12: d_.Word(Pick(2) ? "'sln" : "'str"); break;
             case 13: Snapshot(Pick(2) ? "trinormals" : "mnormals"); break;
             case 14: Snapshot(Pick(2) ? "explode" : "xs"); break;
+            // Polar array of the selection: default angle, two to four items.
+            case 15: Snapshot("array"), d_.Word(""), d_.Word(""), d_.Number(2 + Pick(3)); break;
+            case 16: Snapshot("revolve"), d_.Word(""), d_.Number(3 + Pick(4)); break;
+            case 17: Snapshot("extrude"), d_.Word("h"), d_.Number(0.5 + static_cast<double>(Pick(3))), d_.Word(""); break;
             default: Undo(); break;
         }
+        // Every step runs its command to the end, so the next word starts a new one.
+        EXPECT_EQ(d_.Engine().m_commandActive, 0) << "a command still waits";
         return DocumentOf(d_.Frame());
     }
     int undone = 0;
@@ -133,7 +120,6 @@ private:
 };
 
 TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
-    SliceProbe probe;
     int undos = 0;
     for (unsigned seed : {3u, 8u}) {
         std::vector<std::string> shared, copied;
