@@ -70,9 +70,11 @@ TEST_F(TexProject, EachPlaneGivesItsPairScaledLessTheOffsetAndTheScalesAreRememb
     ExpectUv(f.triangles[0].uv0, 2 * 2 - 2, 0.5 * 3 - 3);
     ExpectUv(f.triangles[0].uv1, 2 * 5 - 2, 0.5 * 6 - 3);
     ExpectUv(f.triangles[0].uv2, 2 * 8 - 2, 0.5 * 9 - 3);
-    const CadTriangle& g = f.groups[0].triangles[0];  // corners (3,1,2), (4,1,2), (3,2,2)
-    ExpectUv(g.uv0, 2 * 1 - 2, 0.5 * 2 - 3);
-    ExpectUv(g.uv2, 2 * 2 - 2, 0.5 * 2 - 3);
+    // The group's triangle is read again after each run: a run's undo snapshot
+    // shares the records, and the run's writes go to copies of them.
+    const auto g = [this]() -> const CadTriangle& { return f.groups[0].triangles[0]; };  // (3,1,2), (4,1,2), (3,2,2)
+    ExpectUv(g().uv0, 2 * 1 - 2, 0.5 * 2 - 3);
+    ExpectUv(g().uv2, 2 * 2 - 2, 0.5 * 2 - 3);
     EXPECT_EQ(f.triangles[0].textureIndex, 2);
     EXPECT_EQ(f.lines[0].color0.x, line.color0.x);
     EXPECT_EQ(d.Engine().m_texPreview, 0);
@@ -94,7 +96,7 @@ TEST_F(TexProject, EachPlaneGivesItsPairScaledLessTheOffsetAndTheScalesAreRememb
     d.Word("z");
     d.Enter();
     ExpectUv(f.triangles[0].uv2, 2 * 7, 0.5 * 8);
-    ExpectUv(g.uv1, 2 * 4, 0.5 * 1);
+    ExpectUv(g().uv1, 2 * 4, 0.5 * 1);
     // Enter at both prompts keeps the working plane's axis (Z on XY).
     f.workPlane = kPlaneYZ;
     d.Word("tex");
@@ -178,7 +180,7 @@ TEST_F(TexSpherify, NormalsGiveLongitudeAndLatitudeWithTheSeamSettledPerTriangle
 }
 
 TEST_F(TexSpherify, XyzToUvCopiesOnePositionCoordinateIntoOneTextureCoordinate) {
-    const CadTriangle& t = f.triangles[AddTriangle(f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9})];
+    const size_t at = AddTriangle(f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
     AddGroup(f, 301, {3, 1, 2});
     d.Word("texyz");
     EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"texyz", "--Texture XYZ to UV--"}));
@@ -192,6 +194,7 @@ TEST_F(TexSpherify, XyzToUvCopiesOnePositionCoordinateIntoOneTextureCoordinate) 
     d.Number(3);
     EXPECT_EQ(d.Tail(2), Secondary("setCmdData"));
     d.Enter();
+    const CadTriangle& t = f.triangles[at];  // taken after the run's snapshot
     ExpectUv(t.uv0, 0, 3);
     ExpectUv(t.uv1, 1, 6);
     ExpectUv(t.uv2, 0, 9);
