@@ -156,6 +156,7 @@ TEST_F(NativeSave, OpenInPiecesReadsAsFromMemory) {
         EXPECT_EQ(a.status, b.status);
         EXPECT_EQ(a.binary, b.binary);
         EXPECT_EQ(a.damaged, b.damaged);
+        EXPECT_EQ(a.damagedAt, b.damagedAt);
         EXPECT_EQ(a.message, b.message);
         EXPECT_EQ(fromFile.target.lineTotal, fromMemory.target.lineTotal);
         EXPECT_EQ(fromFile.target.triangleTotal, fromMemory.target.triangleTotal);
@@ -184,6 +185,16 @@ TEST_F(NativeSave, OpenInPiecesReadsAsFromMemory) {
     rows += std::string(3u << 20, '9') + "\r5,5,5,5,5,5,5,5,5,5,5,5\r[END]\r\n";
     Put(textPath, rows);
     EXPECT_GT(same(textPath, rows), 0u);
+
+    // Two zero bytes past the first piece stop the text at their line, which
+    // is counted from the file's start across the pieces read before.
+    std::string zeros = rows.substr(0, (3u << 19) + 5) + std::string("\0\0", 2) + "1,2,3,4,5,6,0,0,0,1,1,1\r\n";
+    Put(textPath, zeros);
+    same(textPath, zeros);
+    TestDoc zeroed;
+    const NativeReadResult z = ReadNativeFile(textPath, dir_, zeroed.target);
+    EXPECT_TRUE(z.damaged);
+    EXPECT_GT(z.damagedAt, 40000u);
 
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string("ver3data=2.0\r\n\r\n\r\n\r\n[LINES]\r\n1,2,3,4,5,6,0,0,0,1,1,1\r\n")) {
