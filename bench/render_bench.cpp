@@ -4,8 +4,6 @@
 // the same run and the same GL state. Run under Xvfb (see README).
 #include <GL/gl.h>
 #include <wx/app.h>
-#include <wx/fileconf.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,15 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "bench_wx.h"
 #include "mainwin/cad_form.h"
 #include "view/gl_app_area.h"
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 void Pump() {
     for (int i = 0; i < 5; ++i) {
@@ -98,14 +92,7 @@ void Measure(CadForm& form, GLAppArea* canvas, size_t count, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (run under xvfb-run -a)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    // An in-memory configuration: the benchmark writes no settings.
-    delete wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0));
+    if (!benchwx::Start(argc, argv)) return 2;
     auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1100, 1000), wxDEFAULT_FRAME_STYLE);
     form->Show();
     form->ucsIconMode = kUcsOff;
@@ -124,8 +111,6 @@ int main(int argc, char** argv) {
     Measure(*form, canvas, 100000, 9);
     Measure(*form, canvas, 1000000, 5);
     form->Destroy();
-    wxTheApp->ProcessIdle();
-    delete wxConfigBase::Set(nullptr);
-    wxEntryCleanup();
+    benchwx::Finish();
     return 0;
 }

@@ -4,8 +4,6 @@
 // selection beside the one-at-a-time form it replaced, measured in the same run.
 // Run under Xvfb (see README).
 #include <wx/app.h>
-#include <wx/fileconf.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <cmath>
@@ -15,14 +13,10 @@
 #include <utility>
 
 #include "engine/cmds.h"
+#include "bench_wx.h"
 #include "mainwin/cad_form.h"
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 constexpr size_t kLines = 100000;
 
@@ -133,13 +127,7 @@ bool Measure(CadForm& form, bool revolve, bool inGroup) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (run under xvfb-run -a)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    delete wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0));
+    if (!benchwx::Start(argc, argv)) return 2;
     auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE);
     bool ok = true;
     for (bool inGroup : {false, true})
@@ -148,8 +136,6 @@ int main(int argc, char** argv) {
     MeasureDeletion(*form, 20000, false);
     MeasureDeletion(*form, 20000, true);
     form->Destroy();
-    wxTheApp->ProcessIdle();
-    delete wxConfigBase::Set(nullptr);
-    wxEntryCleanup();
+    benchwx::Finish();
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
