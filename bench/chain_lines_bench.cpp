@@ -2,7 +2,6 @@
 // replaced, on the same shuffled outlines, and checks that both give the same
 // chain. The scan form runs on 20k lines by default (it grows with the square
 // of the count); "--scan-all" runs it on the 100k set too.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <random>
 #include <utility>
 
+#include "bench_timing.h"
 #include "model/line_chain.h"
 
 namespace {
@@ -37,12 +37,7 @@ CadGroup ShuffledOutline(size_t n, unsigned seed) {
     return g;
 }
 
-template <class F>
-double Seconds(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 bool SameLines(const CadLineArray& a, const CadLineArray& b) {
     if (a.GetCount() != b.GetCount()) return false;

@@ -1,11 +1,11 @@
 // Times the position-hashed MeanNormals on a 100k-triangle mesh, beside the
 // direct corner-by-corner form on a 5k mesh (the largest it handles in seconds).
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bench_timing.h"
 #include "model/group.h"
 #include "model/group_normals.h"
 
@@ -34,12 +34,7 @@ CadGroup GridMesh(int n) {
     return g;
 }
 
-template <class F>
-double Seconds(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 bool SameNormals(const CadGroup& a, const CadGroup& b) {
     for (size_t i = 0; i < a.triangles.GetCount(); ++i)

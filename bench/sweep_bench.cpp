@@ -5,15 +5,15 @@
 // Run under Xvfb (see README).
 #include <wx/app.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <utility>
 
-#include "engine/cmds.h"
+#include "bench_timing.h"
 #include "bench_wx.h"
+#include "engine/cmds.h"
 #include "mainwin/cad_form.h"
 
 namespace {
@@ -41,12 +41,7 @@ void AddOutline(CadLineArray& lines) {
     for (size_t i = kLines; i > 2; --i) std::swap(lines[first + i - 1], lines[first + 1 + rng() % (i - 1)]);
 }
 
-template <class F>
-double Seconds(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 // A document of loose selected lines, or of one selected group holding them.
 void Prepare(CadForm& form, bool inGroup) {

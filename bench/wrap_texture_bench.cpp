@@ -1,12 +1,12 @@
 // Times the wrap unfolding on a 100,000-triangle strip beside the rescanning
 // form on a 5,000-triangle strip (the largest it handles in seconds), and
 // checks that both forms give the same coordinates on the smaller strip.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bench_timing.h"
 #include "model/texture_mapping.h"
 
 namespace {
@@ -30,12 +30,7 @@ CadTriangleArray Strip(int triangles) {
     return a;
 }
 
-template <class F>
-double Seconds(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 bool SameUv(const CadTriangleArray& a, const CadTriangleArray& b) {
     for (size_t i = 0; i < a.GetCount(); ++i)
