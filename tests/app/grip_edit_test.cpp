@@ -19,7 +19,7 @@ using kvtest::AddText;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
 
-std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+using kvtest::Secondary;
 
 // One line, one triangle, one text and one named group, all selected, with
 // the grip on the line's first end.

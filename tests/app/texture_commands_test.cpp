@@ -21,7 +21,7 @@ using kvtest::AddLine;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
 
-std::vector<wxString> Secondary(const wxString& word) { return {word, "**Secondary Command not found**"}; }
+using kvtest::Secondary;
 
 void ExpectUv(const Uv& uv, double u, double v, double tol = 0) {
     EXPECT_NEAR(uv.u, u, tol);
