@@ -4,7 +4,6 @@
 #include <wx/uiaction.h>
 
 #include <cmath>
-#include <functional>
 
 #include "support/driver.h"
 #include "support/view_support.h"
@@ -12,21 +11,8 @@
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 40; ++i) {
-        kvtest::PumpEvents();
-        wxMilliSleep(5);
-    }
-}
-
-// Keys reach the program through the X server: under load they may take a while.
-void WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        kvtest::PumpEvents();
-        wxMilliSleep(5);
-    }
-    Settle();
-}
+using kvtest::Settle;
+using kvtest::WaitFor;
 
 int Count(const std::vector<wxString>& lines, const wxString& text) {
     int n = 0;

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #ifdef KV_HAVE_TINYOBJLOADER
@@ -41,21 +40,8 @@ enum {
     kGripMove = 79, kGripScale = 80, kGripRotate = 82, kGripMirror = 84
 };
 
-void Settle() {
-    for (int i = 0; i < 40; ++i) {
-        kvtest::PumpEvents();
-        wxMilliSleep(5);
-    }
-}
-
-// Real keys reach the program through the X server, which may take a while.
-void WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        kvtest::PumpEvents();
-        wxMilliSleep(5);
-    }
-    Settle();
-}
+using kvtest::Settle;
+using kvtest::WaitFor;
 
 size_t TriangleCount(const CadForm& f) {
     size_t n = f.triangles.GetCount();

@@ -26,6 +26,21 @@ void PumpEvents() {
     }
 }
 
+void Settle() {
+    for (int i = 0; i < 40; ++i) {
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+}
+
+void WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+    Settle();
+}
+
 bool WaitUntilCurrent(wxGLCanvas* canvas, wxGLContext* context) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
