@@ -247,7 +247,7 @@ TEST(Accelerators, EscF8F9AndDeleteRunTheirActions) {
 TEST(MenuStates, ItemsWithoutTheirActionAreDisabled) {
     kvtest::Driver d;
     wxMenuBar* bar = d.Frame().GetMenuBar();
-    // Handlers of this window are on; file commands are not in the program yet.
+    // Handlers of this window are on; a file item is on exactly when its handler is in the table.
     EXPECT_TRUE(bar->IsEnabled(55));
     EXPECT_TRUE(bar->IsEnabled(95));
     EXPECT_TRUE(bar->IsEnabled(0));
