@@ -84,25 +84,40 @@ void CadGroup::UpdateBasePoint() {
         snapLinesFixed = 1;
         return;
     }
+    // Read through const arrays: a shared chunk is not copied to be read.
+    const CadGroup& self = *this;
+    LowestPoint lowest;
+    for (size_t i = 0; i < self.lines.GetCount(); ++i) {
+        lowest.Add(self.lines[i].p0);
+        lowest.Add(self.lines[i].p1);
+    }
+    for (size_t i = 0; i < self.triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) lowest.Add(self.triangles[i].Vertex(k));
+    for (size_t i = 0; i < self.texts.GetCount(); ++i) {
+        const CadText& t = self.texts[i];
+        for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1}) lowest.Add(*p);
+    }
+    UpdateBasePoint(lowest);
+}
+
+// The box starts at the last record's first point, so a NaN there stays; the
+// lowest of the rest, taken from infinity, lowers it exactly as lowering the
+// box by every point in turn would.
+void CadGroup::UpdateBasePoint(const LowestPoint& lowest) {
+    if (!snapLines.IsEmpty()) {
+        snapLinesFixed = 1;
+        return;
+    }
+    const CadGroup& self = *this;
     Point3 box;
-    if (!lines.IsEmpty()) {
-        box = lines.Last().p0;
-    } else if (!triangles.IsEmpty()) {
-        box = triangles.Last().vertex0;
-    } else if (!texts.IsEmpty()) {
-        box = texts.Last().topEdge.p0;
+    if (!self.lines.IsEmpty()) {
+        box = self.lines.Last().p0;
+    } else if (!self.triangles.IsEmpty()) {
+        box = self.triangles.Last().vertex0;
+    } else if (!self.texts.IsEmpty()) {
+        box = self.texts.Last().topEdge.p0;
     }
-    for (size_t i = 0; i < lines.GetCount(); ++i) {
-        LowerTo(box, lines[i].p0);
-        LowerTo(box, lines[i].p1);
-    }
-    for (size_t i = 0; i < triangles.GetCount(); ++i)
-        for (int k = 0; k < 3; ++k) LowerTo(box, triangles[i].Vertex(k));
-    for (size_t i = 0; i < texts.GetCount(); ++i) {
-        const CadText& t = texts[i];
-        for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1})
-            LowerTo(box, *p);
-    }
+    LowerTo(box, lowest.p);
     basePoint = box;
     snapLines.AddNew() = MarkerAt(box);
     snapLinesFixed = 0;

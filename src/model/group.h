@@ -2,7 +2,9 @@
 // the document's group container, and the group-name table with its links.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "model/geometry.h"
@@ -23,6 +25,19 @@ constexpr int kMaxPolygonSides = 10000;
 constexpr int kMaxSphereDetail = 8;  // 20 * 4^7 = 327680 triangles
 constexpr int kMaxRevolveSegments = 3600;
 constexpr int kMaxRevolveTriangles = 2000000;  // per RevolveLines call
+
+// The componentwise lowest of the points added, in the way the base point
+// takes it: a NaN coordinate is passed over, and of equal values (0 and -0)
+// the first added stays.
+struct LowestPoint {
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    Point3 p{kNone, kNone, kNone};
+    void Add(const Point3& q) {
+        p.x = std::min(p.x, q.x);
+        p.y = std::min(p.y, q.y);
+        p.z = std::min(p.z, q.z);
+    }
+};
 
 // Lowest id given to new groups.
 constexpr int kFirstGroupId = 300;
@@ -70,6 +85,10 @@ public:
     void AddText(const CadText& text);
     void AppendGroup(const CadGroup& other);
     void UpdateBasePoint();
+    // The same for a builder that fed every corner of its records to lowest
+    // as it added them, in the order UpdateBasePoint walks them (lines' ends,
+    // triangles' corners, texts' edge ends): spares a pass over the records.
+    void UpdateBasePoint(const LowestPoint& lowest);
     void Explode(CadLineArray& outLines, CadTriangleArray& outTriangles, CadTextArray& outTexts,
                  int withSnapLines) const;
     int IsSnapPoint(const Point3& point) const;

@@ -2,6 +2,8 @@
 // deep copies, and the container's id operations.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "model/group.h"
@@ -41,6 +43,58 @@ TEST(GroupBuild, UpdateBasePointTakesMinimumCornerOfGeometry) {
     ExpectPoint(m.color1, 1, 1, 0);
     EXPECT_EQ(m.isSnapLine, 1);
     EXPECT_EQ(g.snapLinesFixed, 0);
+}
+
+// The box lowered by every corner in turn, from the last record's first
+// point: how the base point was always found.
+Point3 WalkedBasePoint(const CadGroup& g) {
+    Point3 box;
+    if (!g.lines.IsEmpty()) box = g.lines.Last().p0;
+    else if (!g.triangles.IsEmpty()) box = g.triangles.Last().vertex0;
+    else if (!g.texts.IsEmpty()) box = g.texts.Last().topEdge.p0;
+    const auto lower = [&box](const Point3& p) {
+        box.x = std::min(box.x, p.x);
+        box.y = std::min(box.y, p.y);
+        box.z = std::min(box.z, p.z);
+    };
+    for (size_t i = 0; i < g.lines.GetCount(); ++i) lower(g.lines[i].p0), lower(g.lines[i].p1);
+    for (size_t i = 0; i < g.triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) lower(g.triangles[i].Vertex(k));
+    for (size_t i = 0; i < g.texts.GetCount(); ++i) {
+        const CadText& t = g.texts[i];
+        for (const Point3& p : {t.topEdge.p0, t.topEdge.p1, t.bottomEdge.p0, t.bottomEdge.p1}) lower(p);
+    }
+    return box;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The lowest corner is gathered apart from the box, so NaN, 0 and -0 in every
+// order and place must come out as the walk over the box gives them.
+TEST(GroupBuild, UpdateBasePointMatchesTheWalkWithNanAndSignedZeros) {
+    const double nan = std::nan(""), values[] = {0.0, -0.0, nan, 1.0, -1.0, -0.0, 0.0, nan, 2.0};
+    uint32_t seed = 7;
+    const auto pick = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return values[(seed >> 8) % (sizeof values / sizeof values[0])];
+    };
+    const auto point = [&] { return Point3{pick(), pick(), pick()}; };
+    for (int round = 0; round < 400; ++round) {
+        CadGroup g;
+        const int lines = round % 3, triangles = round / 3 % 3, texts = round / 9 % 2;
+        for (int i = 0; i < lines; ++i) g.AddLine(Line(point(), point()));
+        for (int i = 0; i < triangles; ++i) g.AddTriangle(Tri(point(), point(), point()));
+        for (int i = 0; i < texts; ++i) {
+            CadText t;
+            t.topEdge.p0 = point(), t.topEdge.p1 = point(), t.bottomEdge.p0 = point(), t.bottomEdge.p1 = point();
+            g.AddText(t);
+        }
+        const Point3 walked = WalkedBasePoint(g);
+        g.UpdateBasePoint();
+        EXPECT_TRUE(SameBits(g.basePoint.x, walked.x) && SameBits(g.basePoint.y, walked.y) &&
+                    SameBits(g.basePoint.z, walked.z))
+            << "round " << round;
+    }
 }
 
 TEST(GroupBuild, UpdateBasePointOnEmptyGroupIsOrigin) {
