@@ -63,10 +63,15 @@ double ReadReal(std::string_view field) {
 }
 
 // A cursor over the rest of one line, whose fields are split at runs of blanks.
+// Memory up to readable (at or past the line's end) may be loaded eight bytes
+// at a time; nothing read past the line's end is taken: a run of digits that
+// goes on past it is read again byte by byte.
 struct Cursor {
     const char* p;
     const char* e;
-    explicit Cursor(std::string_view s) : p(s.data()), e(s.data() + s.size()) {}
+    const char* readable;
+    Cursor(std::string_view s, const char* readableEnd)
+        : p(s.data()), e(s.data() + s.size()), readable(readableEnd) {}
     void SkipBlanks() {
         while (p < e && IsBlank(*p)) ++p;
     }
@@ -74,15 +79,38 @@ struct Cursor {
 
 bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// How many of the eight bytes at p are leading digits (p + 8 must be
+// readable), and, when fewer than eight, their value; eight bytes are looked at
+// in one word rather than one byte at a time.
+inline unsigned LeadingDigits(const char* p, uint64_t& value) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t y = w ^ 0x3030303030303030u;  // digits become 0..9
+    const uint64_t nonDigit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+    if (nonDigit == 0) return 8;
+    const unsigned n = static_cast<unsigned>(__builtin_ctzll(nonDigit)) / 8;
+    if (n == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits moved to the top bytes, zeros before them, then combined in
+    // pairs, fours and eights.
+    uint64_t d = y << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+    value = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+    return n;
+}
+
+constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The next field as a real. A plain decimal whose digits fit 2^53 and whose
-// decimals are at most 22 is one exact division, correctly rounded like any
-// conversion; every other field goes through ReadReal.
-double NextReal(Cursor& c) {
-    c.SkipBlanks();
-    const char* const start = c.p;
+// NextReal's field at start when it is not the usual one.
+__attribute__((noinline)) double NextRealRest(Cursor& c, const char* start) {
     const char* q = start;
     const bool negative = q < c.e && *q == '-';
     q += negative;
@@ -102,6 +130,36 @@ double NextReal(Cursor& c) {
     return ReadReal(std::string_view(start, static_cast<size_t>(q - start)));
 }
 
+// The next field as a real. A plain decimal whose digits fit 2^53 and whose
+// decimals are at most 22 is one exact division, correctly rounded like any
+// conversion; every other field goes through ReadReal.
+inline __attribute__((always_inline)) double NextReal(Cursor& c) {
+    c.SkipBlanks();
+    const char* const start = c.p;
+    const char* q = start;
+    const bool negative = q < c.e && *q == '-';
+    q += negative;
+    // The usual field, up to seven digits either side of the point; the
+    // whole part is mostly a digit or two, read one at a time.
+    if (kLittleEndian && c.readable - q >= 17) {
+        uint64_t whole = 0, part = 0;
+        const char* r = q;
+        for (; r < c.e && IsDigit(*r) && r - q < 8; ++r) whole = whole * 10 + static_cast<unsigned>(*r - '0');
+        const auto n = static_cast<unsigned>(r - q);
+        unsigned f = 0;
+        if (n < 8 && r < c.e && *r == '.') {
+            f = LeadingDigits(r + 1, part);
+            r += 1 + f;
+        }
+        if (n < 8 && f < 8 && n + f > 0 && r <= c.e && (r == c.e || IsBlank(*r))) {
+            c.p = r;
+            const double v = static_cast<double>(whole * kPow10Int[f] + part) / kPow10[f];
+            return negative ? -v : v;
+        }
+    }
+    return NextRealRest(c, start);
+}
+
 // The 0-based place in a list of count values that an index field names.
 // Absolute indices count from 1; "-n" is the n-th most recent value. zeroOk lets
 // 0 (and an empty field) through as kDefaultValue.
@@ -113,7 +171,16 @@ enum : long { kBadIndex = -2, kDefaultValue = -1 };
 inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, bool zeroOk, bool toSlash) {
     const char* q = c.p;
     // The usual field: digits up to a "/", a blank or the end.
-    if (q < c.e && IsDigit(*q)) {
+    if (kLittleEndian && c.readable - q >= 8) {
+        uint64_t n = 0;
+        const unsigned digits = LeadingDigits(q, n);
+        const char* r = q + digits;
+        if (digits > 0 && digits < 8 && r <= c.e && (r == c.e || IsBlank(*r) || (toSlash && *r == '/'))) {
+            c.p = r;
+            if (n == 0) return zeroOk ? kDefaultValue : kBadIndex;
+            return n <= count ? static_cast<long>(n) - 1 : kBadIndex;
+        }
+    } else if (q < c.e && IsDigit(*q)) {
         unsigned long n = static_cast<unsigned>(*q++ - '0');
         while (q < c.e && IsDigit(*q) && n <= INT_MAX) n = n * 10 + static_cast<unsigned>(*q++ - '0');
         if (q == c.e || IsBlank(*q) || (toSlash && *q == '/')) {
@@ -163,24 +230,29 @@ public:
         uvs_.reserve(n);
         normals_.reserve(n);
     }
-    void Line(std::string_view raw);
+    // Where the memory that holds the lines to come ends; it may go on past
+    // their last line.
+    void SetReadable(const char* end) { readable_ = end; }
+    inline void Line(std::string_view raw);
     // Ends the last run and queues the closing status line.
     void Finish();
     const std::vector<std::string>& Status() const { return status_; }
 
 private:
+    void OtherLine(std::string_view raw);
     void Face(std::string_view rest);
     bool ReadCorners(std::string_view rest);
     void EmitTriangle(size_t k);
     void EndRun();
     void MaterialLibrary(const std::string& name);
     template <class T>
-    static void Take(std::string_view rest, std::vector<T>& out);
+    void Take(std::string_view rest, std::vector<T>& out);
 
     ObjFile& file_;
     CadGroupArray& groups_;
     TexturePaths& textures_;
     ObjImportCounts& counts_;
+    const char* readable_ = nullptr;
     FreeIdWalker ids_;
     int lastId_ = kFirstGroupId - 1;
 
@@ -194,20 +266,41 @@ private:
     bool inRun_ = false;
     bool smoothPassed_ = false;  // the one "s" line a face may be followed by was passed over
     CadGroup* group_ = nullptr;  // made at the run's first triangle
+    LowestPoint lowest_;         // of the run's corners, for its base point
     std::vector<Corner> corners_;
     std::vector<std::string> status_;
 };
 
 template <class T>
 void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
-    Cursor c(rest);
-    double v[3];
-    for (double& x : v) x = NextReal(c);
-    if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{v[0], v[1]});
-    else out.push_back(Point3{v[0], v[1], v[2]});
+    Cursor c(rest, readable_);
+    // Fields past the ones kept are not read (a texture coordinate's w).
+    const double a = NextReal(c), b = NextReal(c);
+    if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{a, b});
+    else out.push_back(Point3{a, b, NextReal(c)});
 }
 
-void ObjParser::Line(std::string_view raw) {
+inline __attribute__((always_inline)) void ObjParser::Line(std::string_view raw) {
+    // Nearly every line of a big file is a face or a value with no blank
+    // around it: such a line is its own trimmed form, and its fields are
+    // read straight away (the field readers pass over blanks).
+    if (raw.size() > 2 && !IsBlank(raw.back())) {
+        if (raw[0] == 'f' && IsBlank(raw[1])) {
+            inRun_ = true;
+            smoothPassed_ = false;
+            Face(raw.substr(2));
+            return;
+        }
+        if (!inRun_ && raw[0] == 'v') {
+            if (IsBlank(raw[1])) return Take(raw.substr(2), positions_);
+            if (raw[1] == 't' && IsBlank(raw[2])) return Take(raw.substr(3), uvs_);
+            if (raw[1] == 'n' && IsBlank(raw[2])) return Take(raw.substr(3), normals_);
+        }
+    }
+    OtherLine(raw);
+}
+
+void ObjParser::OtherLine(std::string_view raw) {
     const std::string_view line = Trim(raw);
     std::string_view rest;
     if (inRun_) {
@@ -255,15 +348,16 @@ void ObjParser::Line(std::string_view raw) {
 // leaves the whole face out.
 bool ObjParser::ReadCorners(std::string_view rest) {
     corners_.clear();
-    Cursor c(rest);
+    Cursor c(rest, readable_);
+    const size_t positions = positions_.size(), uvs = uvs_.size() - 1, normals = normals_.size();
     for (c.SkipBlanks(); c.p < c.e; c.SkipBlanks()) {
-        Corner k{IndexField(c, positions_.size(), false, true), kDefaultValue, kDefaultValue};
+        Corner k{IndexField(c, positions, false, true), kDefaultValue, kDefaultValue};
         if (c.p < c.e && *c.p == '/') {
             ++c.p;
-            k.uv = IndexField(c, uvs_.size() - 1, true, true);
+            k.uv = IndexField(c, uvs, true, true);
             if (c.p < c.e && *c.p == '/') {
                 ++c.p;
-                k.normal = IndexField(c, normals_.size(), false, false);
+                k.normal = IndexField(c, normals, false, false);
             }
         }
         if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex) return false;
@@ -285,6 +379,7 @@ void ObjParser::Face(std::string_view rest) {
     }
     if (group_ == nullptr) {
         group_ = &groups_.AGroup.AddNew();
+        lowest_ = LowestPoint();
         lastId_ = ids_.Next(lastId_ + 1);
         group_->SetId(lastId_);
     }
@@ -312,11 +407,12 @@ void ObjParser::EmitTriangle(size_t k) {
     setCorner(2, corners_[k]);
     if (corners_[k].normal == kDefaultValue) t.ComputeFaceNormal();
     t.textureIndex = texture_;
+    for (int at = 0; at < 3; ++at) lowest_.Add(t.Vertex(at));
     ++counts_.triangles;
 }
 
 void ObjParser::EndRun() {
-    if (group_ != nullptr) group_->UpdateBasePoint();
+    if (group_ != nullptr) group_->UpdateBasePoint(lowest_);
     group_ = nullptr;
     inRun_ = false;
 }
@@ -360,11 +456,13 @@ void ObjParser::Finish() {
 }
 
 // Feeds the lines of a block that ends at a line break or at the end of the
-// input (line ends LF, CR LF or CR); false when the block is not UTF-8.
-bool FeedBlock(std::string_view block, ObjParser& parser) {
+// input (line ends LF, CR LF or CR); false when the block is not UTF-8. The
+// memory holding the block may go on to readable.
+bool FeedBlock(std::string_view block, ObjParser& parser, const char* readable = nullptr) {
     if (!IsValidUtf8(block)) return false;
     const char* b = block.data();
     const char* const e = b + block.size();
+    parser.SetReadable(readable != nullptr ? readable : e);
     if (std::memchr(b, '\r', block.size()) == nullptr) {
         while (b < e) {
             const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
@@ -482,7 +580,7 @@ bool FeedFile(const std::string& path, ObjParser& parser) {
             continue;
         }
         const size_t cut = n == 0 ? held : CompleteLines(data);
-        if (!FeedBlock(data.substr(0, cut), parser)) return false;
+        if (!FeedBlock(data.substr(0, cut), parser, buffer.data() + buffer.size())) return false;
         std::memmove(buffer.data(), buffer.data() + cut, held - cut);
         held -= cut;
         if (n == 0) return true;

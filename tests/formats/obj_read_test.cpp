@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "formats/obj_file.h"
@@ -125,6 +126,8 @@ TEST(ObjRead, RunsEndAtAnyLineButOneSmoothingLine) {
         {"# note\n", 2},
         {"v 5 5 5\n", 2},
         {"usemtl x\n", 2},
+        {"f \t \n", 2},
+        {"v  \n", 2},
     };
     for (const auto& c : cases) {
         Imported r(kSquare + "f 1 2 3\n" + c.between + "f 1 3 4\n");
@@ -189,6 +192,38 @@ TEST(ObjRead, NumbersReadTheLongestPrefixInTheCLocale) {
     EXPECT_EQ(r.Tri(0, 0).vertex2.x, HUGE_VAL);
     EXPECT_EQ(r.Tri(0, 0).vertex2.y, 16);
     EXPECT_EQ(r.Tri(0, 0).vertex2.z, 0);
+}
+
+// Plain fields are read eight bytes at a time; whatever that reading leaves
+// (more digits, an exponent, a sign, what ends the field) must come out as
+// reading byte by byte gives it, which for a real is the longest prefix.
+TEST(ObjRead, WordAtATimeFieldsReadAsByteByByte) {
+    const char* reals[] = {"0.1234567",  "0.12345678",  "1234567.7654321", "12345678.5", "9999999.9999999",
+                           "-0.000001",  "5.",          "-.5",             ".0000001",   "00000000.1",
+                           "0000000.10", "1.5/2",       "2.5e1",           "3.25x",      "-7",
+                           "1234567",    "12345678901", "-",               "+0.5",       "0.1\f"};
+    for (const char* real : reals) {
+        const std::string v(real);
+        Imported r("v " + v + " " + v + "\t" + v + "\nf 1 1 1\n");
+        ASSERT_EQ(r.Triangles(), 1u) << real;
+        ExpectPoint(r.Tri(0, 0).vertex0, std::strtod(real, nullptr), std::strtod(real, nullptr),
+                    std::strtod(real, nullptr));
+    }
+    // Indices of seven digits and of eight, with their leading zeros.
+    for (const char* face : {"f 0000001/0000001/0000001 0000002/0000002/0000002 0000003/0000003/0000002",
+                             "f 00000001/00000001/00000001 00000002/2/2 00000003/3/00000002"}) {
+        Imported r(kSquare + face + "\n");
+        ASSERT_EQ(r.Triangles(), 1u) << face;
+        ExpectPoint(r.Tri(0, 0).vertex2, 1, 1, 0);
+        ExpectUv(r.Tri(0, 0).uv2, 1, 1);
+    }
+    Imported far(kSquare + "f 1234567 1 2\nf 1 2 3\n");
+    EXPECT_EQ(far.obj.Counts().skippedFaces, 1);
+    // A value line of blanks adds no value: the relative indices after it
+    // still name the three written before.
+    Imported blank("v 0 0 0\nv 1 0 0\nv 0 1 0\nv \t \nf -3 -2 -1\n");
+    ASSERT_EQ(blank.Triangles(), 1u);
+    ExpectPoint(blank.Tri(0, 0).vertex0, 0, 0, 0);
 }
 
 TEST(ObjRead, MaterialLibraries) {
@@ -287,6 +322,38 @@ TEST_F(ObjFileRead, BlocksReadLikeTheWholeFile) {
             }
     }
     EXPECT_TRUE(host_.boxes.empty());
+}
+
+// The buffer a file is read through still holds bytes of earlier blocks past
+// the last line of the file, which has no line break: short runs of digits
+// here, one of which follows the last field of one of the two files. The
+// fields of that line end where the file ends.
+TEST_F(ObjFileRead, TheLastLineEndsAtTheEndOfTheFile) {
+    std::string bytes = "v 1 2 3\nv 4 5 6\nv 7 8 9\n";
+    std::string digits = "#";
+    while (digits.size() < 999) digits += "7 ";
+    while (bytes.size() < (size_t{3} << 19)) bytes += digits + "\n";
+    for (const char* last : {"f 1 2 3", " f 1 2 3"}) {
+        Imported r;
+        r.obj.Import(Put("tail.obj", bytes + last), r.groups, r.textures);
+        ASSERT_EQ(r.Triangles(), 1u) << last;
+        ExpectPoint(r.Tri(0, 0).vertex2, 7, 8, 9);
+    }
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+// The base point is gathered while the triangles are made; it must be the one
+// the group finds by walking its corners, NaN and signed zeros included.
+TEST(ObjRead, BasePointIsTheOneTheGroupWouldFind) {
+    Imported r("v 0 -0 nan\nv -0 0 1\nv nan -1 -0\nv 2 nan 0\nf 1 2 3\nf 4 1 2\nf 3 4 1\ng\nf 2 3 4\n");
+    ASSERT_EQ(r.groups.GetCount(), 2u);
+    for (size_t g = 0; g < 2; ++g) {
+        CadGroup walked = r.groups[g];
+        walked.snapLines.RemoveAt(0, walked.snapLines.GetCount());
+        walked.UpdateBasePoint();
+        const Point3 a = r.groups[g].basePoint, b = walked.basePoint;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << g;
+    }
 }
 
 TEST_F(ObjFileRead, UnreadableFilesShowOpenFailedAndBuildNothing) {
