@@ -105,17 +105,21 @@ double ColdTime(const std::function<size_t()>& load) {
     return ms;
 }
 
-// Median processor milliseconds of runs calls after one that warms the heap up; load
-// returns the triangle count read.
-double Time(int runs, const std::function<size_t()>& load, size_t& triangles) {
-    load();
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        const double t0 = CpuMs();
-        triangles = load();
-        ms.push_back(CpuMs() - t0);
-    }
-    return Median(ms);
+// Median processor milliseconds of each loader over runs rounds, after one
+// round that warms the heap up; a round calls every loader once, in turn, so
+// that the shared machine's changes of speed from one minute to the next fall
+// on every loader alike. A load returns the triangle count read.
+template <size_t N>
+void TimeRounds(int runs, const std::function<size_t()> (&loads)[N], double (&median)[N], size_t (&triangles)[N]) {
+    for (const auto& load : loads) load();
+    std::vector<double> ms[N];
+    for (int r = 0; r < runs; ++r)
+        for (size_t k = 0; k < N; ++k) {
+            const double t0 = CpuMs();
+            triangles[k] = loads[k]();
+            ms[k].push_back(CpuMs() - t0);
+        }
+    for (size_t k = 0; k < N; ++k) median[k] = Median(ms[k]);
 }
 
 size_t OurImport(const std::string& path) {
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     size_t counts[3] = {0, 0, 0};
     double warm[3];
-    for (int k = 0; k < 3; ++k) warm[k] = Time(k == 2 ? std::max(1, runs / 2) : runs, loads[k], counts[k]);
+    TimeRounds(runs, loads, warm, counts);
     const char* names[3] = {"Insert reader (full document)", "tinyobjloader", "assimp"};
     const char* targets[3] = {"", "target at least 2.5x", "target at least 5x"};
     std::printf("%-30s %12s %12s %10s\n", "", "warm cpu ms", "cold cpu ms", "triangles");
