@@ -30,15 +30,6 @@ CadTriangle Marked(double x) {
     return t;
 }
 
-CadLine Marked(Point3 a, Point3 b) {
-    CadLine l;
-    l.p0 = a;
-    l.p1 = b;
-    l.color0 = {1, 0, 0};
-    l.color1 = {0, 0, 1};
-    return l;
-}
-
 void Select(CadForm& f, int kind, int index) { kvtest::AddEntry(f, kind, index); }
 
 bool SameTriangle(const CadTriangle& a, const CadTriangle& b) {
@@ -60,7 +51,7 @@ struct Scene {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     CadTriangle tri = Marked(0);
-    CadLine line = Marked({0, 0, 0}, {1, 2, 3});
+    CadLine line = RedBlueLine({0, 0, 0}, {1, 2, 3});
     Scene() {
         f.lines.Add(new CadLine(line));
         f.triangles.Add(new CadTriangle(tri));
@@ -245,7 +236,7 @@ TEST(NormalCommands, MenuToolbarAndPopupEntriesReachThem) {
     wxMenuBar* bar = d.Frame().GetMenuBar();
     for (int id : {46, 52, 64, 65, 66, 67, 93, 97}) EXPECT_TRUE(bar->IsEnabled(id)) << id;
     EXPECT_TRUE(d.Frame().GetToolBar()->GetToolEnabled(46));
-    d.Frame().lines.Add(new CadLine(Marked({0, 0, 0}, {1, 0, 0})));
+    d.Frame().lines.Add(new CadLine(RedBlueLine({0, 0, 0}, {1, 0, 0})));
     Select(d.Frame(), kSelLine, 0);
     kvtest::Script().popupChoices = {64};
     wxCommandEvent popup(wxEVT_MENU, menus::kNormalsPopupId);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <map>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "model/host.h"
+#include "../model/test_support.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ struct Imported {
     }
     const CadTriangle& Tri(size_t g, size_t i) const { return groups[g].triangles[i]; }
 };
-
-void ExpectPoint(const Point3& p, double x, double y, double z) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
-    EXPECT_EQ(p.z, z);
-}
 
 void ExpectUv(const Uv& t, double u, double v) {
     EXPECT_EQ(t.u, u);
@@ -351,8 +345,7 @@ TEST(ObjRead, BasePointIsTheOneTheGroupWouldFind) {
         CadGroup walked = r.groups[g];
         walked.snapLines.RemoveAt(0, walked.snapLines.GetCount());
         walked.UpdateBasePoint();
-        const Point3 a = r.groups[g].basePoint, b = walked.basePoint;
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << g;
+        EXPECT_TRUE(SameBits(r.groups[g].basePoint, walked.basePoint)) << g;
     }
 }
 

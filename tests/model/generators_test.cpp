@@ -14,15 +14,6 @@ const Point3 kColour{0.5, 0.5, 1};
 
 double Norm(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
-CadLine Line(Point3 a, Point3 b) {
-    CadLine l;
-    l.p0 = a;
-    l.p1 = b;
-    l.color0 = {1, 0, 0};
-    l.color1 = {0, 0, 1};
-    return l;
-}
-
 bool IsEmpty(const CadGroup& g) {
     return g.lines.IsEmpty() && g.triangles.IsEmpty() && g.snapLines.IsEmpty() && g.texts.IsEmpty();
 }
@@ -153,7 +144,7 @@ TEST(GenSphere, SharedMidpointsAreBitIdentical) {
 
 TEST(GenSphere, ScalesWhatTheGroupAlreadyHolds) {
     CadGroup g;
-    g.AddLine(Line({1, 0, 0}, {2, 0, 0}));
+    g.AddLine(RedBlueLine({1, 0, 0}, {2, 0, 0}));
     g.AddSphere({0, 0, 0}, 3, kColour, 1);
     ExpectPoint(g.lines[0].p1, 6, 0, 0);
 }
@@ -161,7 +152,7 @@ TEST(GenSphere, ScalesWhatTheGroupAlreadyHolds) {
 TEST(GenRevolve, CylinderClosesWithoutSeam) {
     CadGroup g;
     int parity = 0;
-    ASSERT_TRUE(g.RevolveLine(Line({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 4, 360, parity, 1));
+    ASSERT_TRUE(g.RevolveLine(RedBlueLine({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 4, 360, parity, 1));
     ASSERT_EQ(g.triangles.GetCount(), 8u);
     EXPECT_EQ(parity, 4);
     // The last quad (odd parity) ends on the very first copy.
@@ -185,8 +176,8 @@ TEST(GenRevolve, CylinderClosesWithoutSeam) {
 TEST(GenRevolve, DiagonalsAlternateWithParity) {
     CadGroup even, odd;
     int p0 = 0, p1 = 1;
-    even.RevolveLine(Line({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 1, 90, p0, 1);
-    odd.RevolveLine(Line({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 1, 90, p1, 1);
+    even.RevolveLine(RedBlueLine({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 1, 90, p0, 1);
+    odd.RevolveLine(RedBlueLine({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 1, 90, p1, 1);
     ASSERT_EQ(even.triangles.GetCount(), 2u);
     ExpectPoint(even.triangles[0].vertex2, 0, 0, -1);  // A turned by 90 degrees
     ExpectPoint(odd.triangles[0].vertex2, 0, 1, -1);   // B turned
@@ -198,7 +189,7 @@ TEST(GenRevolve, DiagonalsAlternateWithParity) {
 TEST(GenRevolve, EndOnTheAxisMakesApexTriangles) {
     CadGroup g;
     int parity = 0;
-    ASSERT_TRUE(g.RevolveLine(Line({0, 0, 0}, {1, 1, 0}), {0, 0, 0}, 4, 360, parity, 1));
+    ASSERT_TRUE(g.RevolveLine(RedBlueLine({0, 0, 0}, {1, 1, 0}), {0, 0, 0}, 4, 360, parity, 1));
     ASSERT_EQ(g.triangles.GetCount(), 4u);
     EXPECT_EQ(parity, 0);  // apex triangles leave the parity
     for (size_t i = 0; i < 4; ++i) {
@@ -207,11 +198,11 @@ TEST(GenRevolve, EndOnTheAxisMakesApexTriangles) {
         EXPECT_NEAR(Norm(g.triangles[i].normal1), 1, 1e-12);
     }
     CadGroup down;
-    down.RevolveLine(Line({1, 1, 0}, {0, 0, 0}), {0, 0, 0}, 4, 360, parity, 1);
+    down.RevolveLine(RedBlueLine({1, 1, 0}, {0, 0, 0}), {0, 0, 0}, 4, 360, parity, 1);
     ASSERT_EQ(down.triangles.GetCount(), 4u);
     ExpectPoint(down.triangles[0].normal0, 0, -1, 0);
     CadGroup both;
-    both.RevolveLine(Line({0, 0, 0}, {0, 1, 0}), {0, 0, 0}, 2, 360, parity, 1);
+    both.RevolveLine(RedBlueLine({0, 0, 0}, {0, 1, 0}), {0, 0, 0}, 2, 360, parity, 1);
     EXPECT_EQ(both.triangles.GetCount(), 4u);  // both apex triangles, zero area, no NaN
     for (size_t i = 0; i < both.triangles.GetCount(); ++i)
         for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::isnan(both.triangles[i].Normal(k).x));
@@ -222,7 +213,7 @@ TEST(GenRevolve, EndLevelWithTheAxisIsRevolved) {
     struct Case {
         CadLine line;
         int axis;
-    } cases[] = {{Line({0, 0, 1}, {0, 1, 1}), 1}, {Line({0, 1, 0}, {0, 1, 1}), 2}, {Line({1, 0, 1}, {2, 0, 1}), 0}};
+    } cases[] = {{RedBlueLine({0, 0, 1}, {0, 1, 1}), 1}, {RedBlueLine({0, 1, 0}, {0, 1, 1}), 2}, {RedBlueLine({1, 0, 1}, {2, 0, 1}), 0}};
     for (const Case& c : cases) {
         CadGroup g;
         int parity = 0;
@@ -235,7 +226,7 @@ TEST(GenRevolve, EndLevelWithTheAxisIsRevolved) {
 TEST(GenRevolve, QuarterTurnsAreExact) {
     CadGroup g;
     int parity = 0;
-    g.RevolveLine(Line({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 2, 180, parity, 1);
+    g.RevolveLine(RedBlueLine({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, 2, 180, parity, 1);
     ASSERT_EQ(g.triangles.GetCount(), 4u);
     ExpectPoint(g.triangles[0].vertex2, 0, 0, -1);  // 90 degrees: (0, 1) exactly
     ExpectPoint(g.triangles[2].vertex2, -1, 1, 0);  // 180 degrees, odd parity: B turned, (-1, 0) exactly
@@ -250,11 +241,11 @@ TEST(GenRevolve, RefusedArgumentsTable) {
     for (const Case& c : cases) {
         CadGroup g;
         int parity = 5;
-        EXPECT_FALSE(g.RevolveLine(Line({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, c.segments, c.degrees, parity, c.axis));
+        EXPECT_FALSE(g.RevolveLine(RedBlueLine({1, 0, 0}, {1, 1, 0}), {0, 0, 0}, c.segments, c.degrees, parity, c.axis));
         EXPECT_TRUE(IsEmpty(g));
         EXPECT_EQ(parity, 5);
         CadGroup source;
-        source.AddLine(Line({1, 0, 0}, {1, 1, 0}));
+        source.AddLine(RedBlueLine({1, 0, 0}, {1, 1, 0}));
         EXPECT_FALSE(g.RevolveLines(source, {0, 0, 0}, c.segments, c.degrees, c.axis));
         EXPECT_EQ(source.lines.GetCount(), 1u);
     }
@@ -262,8 +253,8 @@ TEST(GenRevolve, RefusedArgumentsTable) {
 
 TEST(GenRevolve, LinesShareOneParityCounterAndAreConsumed) {
     CadGroup source, g;
-    source.AddLine(Line({1, 0, 0}, {1, 1, 0}));
-    source.AddLine(Line({1, 1, 0}, {1, 2, 0}));
+    source.AddLine(RedBlueLine({1, 0, 0}, {1, 1, 0}));
+    source.AddLine(RedBlueLine({1, 1, 0}, {1, 2, 0}));
     ASSERT_TRUE(g.RevolveLines(source, {0, 0, 0}, 1, 90, 1));
     EXPECT_EQ(source.lines.GetCount(), 0u);
     ASSERT_EQ(g.triangles.GetCount(), 4u);
@@ -274,7 +265,7 @@ TEST(GenRevolve, LinesShareOneParityCounterAndAreConsumed) {
 
 TEST(GenRevolve, TooManyTrianglesRefusedWhole) {
     CadGroup source, g;
-    for (int i = 0; i < 400; ++i) source.AddLine(Line({1, double(i), 0}, {1, i + 1.0, 0}));
+    for (int i = 0; i < 400; ++i) source.AddLine(RedBlueLine({1, double(i), 0}, {1, i + 1.0, 0}));
     EXPECT_FALSE(g.RevolveLines(source, {0, 0, 0}, kMaxRevolveSegments, 360, 1));
     EXPECT_TRUE(IsEmpty(g));
     EXPECT_EQ(source.lines.GetCount(), 400u);
@@ -291,7 +282,7 @@ TEST(GenExtrude, ParityTable) {
     };
     for (const Case& c : cases) {
         CadGroup g;
-        g.ExtrudeLine(Line({0, 0, 0}, {1, 0, 0}), 2, c.parity, 2);
+        g.ExtrudeLine(RedBlueLine({0, 0, 0}, {1, 0, 0}), 2, c.parity, 2);
         ASSERT_EQ(g.triangles.GetCount(), 2u);
         for (int k = 0; k < 3; ++k) {
             EXPECT_TRUE(SameBits(g.triangles[0].Vertex(k), c.first[k])) << c.parity << " " << k;
@@ -304,14 +295,14 @@ TEST(GenExtrude, ParityTable) {
         ExpectPoint(g.triangles[1].color1, 1, 0, 0);
     }
     CadGroup bad;
-    bad.ExtrudeLine(Line({0, 0, 0}, {1, 0, 0}), 2, 0, 3);
+    bad.ExtrudeLine(RedBlueLine({0, 0, 0}, {1, 0, 0}), 2, 0, 3);
     EXPECT_TRUE(bad.triangles.IsEmpty());
 }
 
 TEST(GenExtrude, LinesUseTheirIndexAsParityAndAreConsumed) {
     CadGroup source, g;
-    source.AddLine(Line({0, 0, 0}, {1, 0, 0}));
-    source.AddLine(Line({1, 0, 0}, {1, 1, 0}));
+    source.AddLine(RedBlueLine({0, 0, 0}, {1, 0, 0}));
+    source.AddLine(RedBlueLine({1, 0, 0}, {1, 1, 0}));
     g.ExtrudeLines(source, 1, 2);
     EXPECT_EQ(source.lines.GetCount(), 0u);
     ASSERT_EQ(g.triangles.GetCount(), 4u);
@@ -322,9 +313,9 @@ TEST(GenExtrude, LinesUseTheirIndexAsParityAndAreConsumed) {
 TEST(GenMeasure, ChainLines) {
     const Point3 a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 0};
     CadGroup g;
-    g.AddLine(Line(a, b));
-    g.AddLine(Line(c, d));
-    g.AddLine(Line(c, b));
+    g.AddLine(RedBlueLine(a, b));
+    g.AddLine(RedBlueLine(c, d));
+    g.AddLine(RedBlueLine(c, b));
     EXPECT_EQ(g.ChainLines(), 3);
     ExpectPoint(g.lines[1].p0, 1, 0, 0);
     ExpectPoint(g.lines[1].p1, 1, 1, 0);
@@ -332,8 +323,8 @@ TEST(GenMeasure, ChainLines) {
     ExpectPoint(g.lines[2].p1, 0, 1, 0);
 
     CadGroup apart;
-    apart.AddLine(Line(a, b));
-    apart.AddLine(Line(c, d));
+    apart.AddLine(RedBlueLine(a, b));
+    apart.AddLine(RedBlueLine(c, d));
     EXPECT_EQ(apart.ChainLines(), -1);
     CadGroup none;
     EXPECT_EQ(none.ChainLines(), 0);
@@ -342,7 +333,7 @@ TEST(GenMeasure, ChainLines) {
 TEST(GenMeasure, ClockwiseSquareAreaTurnsTheChain) {
     CadGroup g;
     const Point3 p[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};  // clockwise from +Z
-    for (int i = 0; i < 4; ++i) g.AddLine(Line(p[i], p[(i + 1) % 4]));
+    for (int i = 0; i < 4; ++i) g.AddLine(RedBlueLine(p[i], p[(i + 1) % 4]));
     ASSERT_EQ(g.ChainLines(), 4);
     EXPECT_EQ(g.PolygonArea(), 1);
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(SameBits(g.lines[i].p1, g.lines[(i + 1) % 4].p0)) << i;
@@ -352,15 +343,15 @@ TEST(GenMeasure, ClockwiseSquareAreaTurnsTheChain) {
     EXPECT_EQ(g.Perimeter(), 4);
 
     CadGroup two;
-    two.AddLine(Line(p[0], p[1]));
-    two.AddLine(Line(p[1], p[0]));
+    two.AddLine(RedBlueLine(p[0], p[1]));
+    two.AddLine(RedBlueLine(p[1], p[0]));
     EXPECT_EQ(two.PolygonArea(), 0);
 }
 
 TEST(GenMeasure, PerimeterAndTriangleAreaEdgeCases) {
     CadGroup g;
-    g.AddLine(Line({0, 0, 0}, {0, 0, 5}));
-    g.AddLine(Line({0, 0, 0}, {3, 4, 9}));
+    g.AddLine(RedBlueLine({0, 0, 0}, {0, 0, 5}));
+    g.AddLine(RedBlueLine({0, 0, 0}, {3, 4, 9}));
     EXPECT_EQ(g.Perimeter(), 5);
     CadTriangle flat;
     flat.vertex0 = {0, 0, 0};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "model/group.h"
@@ -67,8 +66,6 @@ Point3 WalkedBasePoint(const CadGroup& g) {
     return box;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // The lowest corner is gathered apart from the box, so NaN, 0 and -0 in every
 // order and place must come out as the walk over the box gives them.
 TEST(GroupBuild, UpdateBasePointMatchesTheWalkWithNanAndSignedZeros) {
@@ -91,9 +88,7 @@ TEST(GroupBuild, UpdateBasePointMatchesTheWalkWithNanAndSignedZeros) {
         }
         const Point3 walked = WalkedBasePoint(g);
         g.UpdateBasePoint();
-        EXPECT_TRUE(SameBits(g.basePoint.x, walked.x) && SameBits(g.basePoint.y, walked.y) &&
-                    SameBits(g.basePoint.z, walked.z))
-            << "round " << round;
+        EXPECT_TRUE(SameBits(g.basePoint, walked)) << "round " << round;
     }
 }
 

@@ -38,6 +38,16 @@ inline void ExpectNear(const Point3& got, const Point3& want) {
 inline bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 inline bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A line red at a and blue at b, so that ends that swap show.
+inline CadLine RedBlueLine(Point3 a, Point3 b) {
+    CadLine l;
+    l.p0 = a;
+    l.p1 = b;
+    l.color0 = {1, 0, 0};
+    l.color1 = {0, 0, 1};
+    return l;
+}
+
 // A triangle with only its corners set.
 inline CadTriangle Tri(Point3 a, Point3 b, Point3 c) {
     CadTriangle t;
