@@ -20,12 +20,6 @@ CadLine MarkerAt(const Point3& point) {
     return marker;
 }
 
-void LowerTo(Point3& box, const Point3& p) {
-    box.x = std::min(box.x, p.x);
-    box.y = std::min(box.y, p.y);
-    box.z = std::min(box.z, p.z);
-}
-
 template <class T>
 void AppendCopies(OwningArray<T>& to, const OwningArray<T>& from) {
     for (size_t i = 0; i < from.GetCount(); ++i) to.Append(from[i]);
@@ -80,10 +74,8 @@ void CadGroup::AppendGroup(const CadGroup& other) {
 }
 
 void CadGroup::UpdateBasePoint() {
-    if (!snapLines.IsEmpty()) {
-        snapLinesFixed = 1;
-        return;
-    }
+    // Explicit snap lines keep the base point: no walk is needed.
+    if (!snapLines.IsEmpty()) return UpdateBasePoint(LowestPoint());
     // Read through const arrays: a shared chunk is not copied to be read.
     const CadGroup& self = *this;
     LowestPoint lowest;
@@ -109,17 +101,17 @@ void CadGroup::UpdateBasePoint(const LowestPoint& lowest) {
         return;
     }
     const CadGroup& self = *this;
-    Point3 box;
+    LowestPoint box{Point3{}};
     if (!self.lines.IsEmpty()) {
-        box = self.lines.Last().p0;
+        box.p = self.lines.Last().p0;
     } else if (!self.triangles.IsEmpty()) {
-        box = self.triangles.Last().vertex0;
+        box.p = self.triangles.Last().vertex0;
     } else if (!self.texts.IsEmpty()) {
-        box = self.texts.Last().topEdge.p0;
+        box.p = self.texts.Last().topEdge.p0;
     }
-    LowerTo(box, lowest.p);
-    basePoint = box;
-    snapLines.AddNew() = MarkerAt(box);
+    box.Add(lowest.p);
+    basePoint = box.p;
+    snapLines.AddNew() = MarkerAt(box.p);
     snapLinesFixed = 0;
 }
 
