@@ -170,7 +170,7 @@ enum : long { kBadIndex = -2, kDefaultValue = -1 };
 // to the next "/" when toSlash, is passed over. Values past the int range fit no list.
 inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, bool zeroOk, bool toSlash) {
     const char* q = c.p;
-    // The usual field: digits up to a "/", a blank or the end.
+    // The usual field: up to seven digits, then a "/", a blank or the end.
     if (kLittleEndian && c.readable - q >= 8) {
         uint64_t n = 0;
         const unsigned digits = LeadingDigits(q, n);
@@ -180,15 +180,6 @@ inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, b
             if (n == 0) return zeroOk ? kDefaultValue : kBadIndex;
             return n <= count ? static_cast<long>(n) - 1 : kBadIndex;
         }
-    } else if (q < c.e && IsDigit(*q)) {
-        unsigned long n = static_cast<unsigned>(*q++ - '0');
-        while (q < c.e && IsDigit(*q) && n <= INT_MAX) n = n * 10 + static_cast<unsigned>(*q++ - '0');
-        if (q == c.e || IsBlank(*q) || (toSlash && *q == '/')) {
-            c.p = q;
-            if (n == 0) return zeroOk ? kDefaultValue : kBadIndex;
-            return n <= count ? static_cast<long>(n) - 1 : kBadIndex;
-        }
-        q = c.p;
     }
     const bool relative = q < c.e && *q == '-';
     q += relative;
