@@ -27,6 +27,7 @@ cmake --build "$BUILD" -j"$(nproc)"
 # Software GL, no accessibility bus, and any sanitizer report fails the test.
 export LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+root=$PWD
 cd "$BUILD"
 # Our own virtual display: Xvfb picks a free display number itself
 # (-displayfd), so test runs started side by side never share or race for one.
@@ -37,4 +38,11 @@ trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$dispfile"' EXIT
 for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
 [ -s "$dispfile" ] || { echo "test.sh: the virtual display did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$dispfile")"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+if ! ctest --output-on-failure -j"$(nproc)" --timeout 300; then
+  # LeakSanitizer's tracer has been seen to crash while stopping the threads of
+  # a GUI test that had passed (once in a few thousand runs). Only when that is
+  # every failure are those tests run once more; any other failure stands.
+  again=$(/usr/bin/python3 "$root/tools/leak_checker_crashes.py" Testing/Temporary/LastTest.log) || exit 1
+  echo "test.sh: running again the tests whose leak check crashed" >&2
+  ctest --output-on-failure --timeout 300 -R "$again"
+fi

@@ -15,6 +15,7 @@
 #include "support/scripted_modal.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace kvtest {
@@ -76,6 +77,13 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Mesa's software driver would start two pools of rasterising threads per
+    // process. The tests draw small viewports and run side by side, so those
+    // threads buy nothing, and every thread alive at exit is one more for the
+    // leak checker to stop: its tracer has crashed stopping them, once in a
+    // few thousand runs, failing a test that had passed. A value set by the
+    // caller is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Finds the failed tests of a CTest run that failed only because LeakSanitizer
+itself crashed while stopping the process's threads at exit.
+
+Usage: leak_checker_crashes.py LastTest.log
+
+Such a test printed its own verdict (gtest's "[  PASSED  ]") and then the leak
+checker's "Tracer caught signal" and "encountered a fatal error": the checker
+never looked at the heap, so the run says nothing either way. When every failed
+test is of that kind, prints a CTest -R expression naming exactly them (and
+their names on stderr) and exits 0; otherwise exits 1, so any other failure
+stands as it is.
+"""
+import re
+import sys
+
+TRACER_CRASH = "Tracer caught signal"
+CHECKER_DIED = "LeakSanitizer has encountered a fatal error"
+TEST_PASSED = "[  PASSED  ]"
+
+
+def failed_tests(log):
+    """Yields (name, output) for every test the log records as not passed."""
+    blocks = re.split(r"^\d+/\d+ Testing: ", log, flags=re.M)[1:]
+    for block in blocks:
+        name = block.split("\n", 1)[0].strip()
+        if "\nTest Passed." in block:
+            continue
+        start = block.find("\nOutput:\n")
+        end = block.find("<end of output>")
+        output = block[start:end] if start >= 0 and end > start else ""
+        yield name, output
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(sys.argv[1], encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    names = []
+    for name, output in failed_tests(log):
+        if not (TRACER_CRASH in output and CHECKER_DIED in output and TEST_PASSED in output):
+            return 1
+        names.append(name)
+    if not names:
+        return 1
+    sys.stderr.write("the leak checker crashed after these tests passed: %s\n" % " ".join(names))
+    print("^(%s)$" % "|".join(re.escape(n) for n in names))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
