@@ -4,8 +4,9 @@ itself crashed while stopping the process's threads at exit.
 
 Usage: leak_checker_crashes.py LastTest.log
 
-Such a test printed its own verdict (gtest's "[  PASSED  ]") and then the leak
-checker's "Tracer caught signal" and "encountered a fatal error": the checker
+Such a test printed its own pass (gtest's "[  PASSED  ]" with no "[  FAILED  ]")
+and then the leak checker's "Tracer caught signal" and "encountered a fatal
+error": the checker
 never looked at the heap, so the run says nothing either way. When every failed
 test is of that kind, prints a CTest -R expression naming exactly them (and
 their names on stderr) and exits 0; otherwise exits 1, so any other failure
@@ -17,6 +18,9 @@ import sys
 TRACER_CRASH = "Tracer caught signal"
 CHECKER_DIED = "LeakSanitizer has encountered a fatal error"
 TEST_PASSED = "[  PASSED  ]"
+# gtest prints its PASSED line even when some tests failed ("[  PASSED  ] 0
+# tests." then the failures), so the absence of FAILED is what says they passed.
+TEST_FAILED = "[  FAILED  ]"
 
 
 def failed_tests(log):
@@ -40,7 +44,8 @@ def main():
         log = f.read()
     names = []
     for name, output in failed_tests(log):
-        if not (TRACER_CRASH in output and CHECKER_DIED in output and TEST_PASSED in output):
+        passed = TEST_PASSED in output and TEST_FAILED not in output
+        if not (TRACER_CRASH in output and CHECKER_DIED in output and passed):
             return 1
         names.append(name)
     if not names:
