@@ -76,7 +76,7 @@ private:
 
 }  // namespace byteio
 
-// Keeps every byte in a string; lengths can be patched in afterwards.
+// Keeps every byte in a string.
 class ByteWriter : public byteio::LittleEndianOut<ByteWriter> {
 public:
     size_t Pos() const { return out_.size(); }
@@ -84,8 +84,6 @@ public:
     void Put(const char* bytes, size_t n) {
         if (n > 0) out_.append(bytes, n);
     }
-    // Overwrites four bytes written earlier (a length placeholder).
-    void PatchI32(size_t at, int32_t v) { byteio::StoreLe(&out_[at], static_cast<uint32_t>(v)); }
 
 private:
     std::string out_;
