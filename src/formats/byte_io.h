@@ -50,6 +50,13 @@ inline double LoadF64(const char* from) {
     return v;
 }
 
+inline float LoadF32(const char* from) {
+    const uint32_t bits = LoadLe<uint32_t>(from);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // The primitives on top of an output's Put(bytes, n) and Pos().
 template <class Out>
 class LittleEndianOut {
@@ -188,7 +195,14 @@ public:
     bool U8(uint8_t& v) { return GetLe(v); }
     bool I8(int8_t& v) { return GetLe(v); }
     bool I16(int16_t& v) { return GetLe(v); }
+    bool U16(uint16_t& v) { return GetLe(v); }
     bool I32(int32_t& v) { return GetLe(v); }
+    bool F32(float& v) {
+        const char* at = Take(4);
+        if (at == nullptr) return false;
+        v = byteio::LoadF32(at);
+        return true;
+    }
     bool F64(double& v) {
         const char* at = Take(8);
         if (at == nullptr) return false;

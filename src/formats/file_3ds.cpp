@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "formats/native_sink.h"
 #include "formats/safe_file.h"
@@ -34,20 +33,6 @@ constexpr size_t kHeaderBytes = 6;
 const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects or materials";
 const char* const kCornersBeyondLists =
     "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list";
-
-bool ReadU16(ByteReader& in, uint16_t& v) {
-    int16_t raw;
-    if (!in.I16(raw)) return false;
-    v = static_cast<uint16_t>(raw);
-    return true;
-}
-
-bool ReadF32(ByteReader& in, float& v) {
-    int32_t raw;
-    if (!in.I32(raw)) return false;
-    std::memcpy(&v, &raw, sizeof v);
-    return true;
-}
 
 // The only conversion of a progress format ("%d" or "%ld"), and where it
 // stands; empty when there is none, more than one or another kind.
@@ -120,7 +105,7 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     file_ = ByteReader(bytes);
 
     Chunk3ds main;
-    if (!ReadU16(file_, main.id) || main.id != kMain) {
+    if (!file_.U16(main.id) || main.id != kMain) {
         ShowFatalError("This is not a 3ds file");
         return 0;
     }
@@ -161,7 +146,7 @@ bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
     child.start = file_.Pos();
     const size_t parentEnd = End(parent);
     int32_t length = 0;
-    if (parentEnd - child.start < kHeaderBytes || !ReadU16(file_, child.id) || !file_.I32(length)) {
+    if (parentEnd - child.start < kHeaderBytes || !file_.U16(child.id) || !file_.I32(length)) {
         stop_ = Stop::kDamaged;
         return false;
     }
@@ -289,17 +274,17 @@ void File3ds::ReadMeshChild(Chunk3ds& child) {
 void File3ds::ReadFaces(Chunk3ds& child) {
     Object3ds& object = objects.back();
     uint16_t count = 0;
-    if (!ReadU16(file_, count) || size_t{count} * 8 > End(child) - file_.Pos()) {
+    if (!file_.U16(count) || size_t{count} * 8 > End(child) - file_.Pos()) {
         stop_ = Stop::kDamaged;
         return;
     }
     object.indices.resize(size_t{count} * 3);
     uint16_t flags = 0;
     for (size_t f = 0; f < count; ++f) {
-        ReadU16(file_, object.indices[3 * f]);
-        ReadU16(file_, object.indices[3 * f + 1]);
-        ReadU16(file_, object.indices[3 * f + 2]);
-        ReadU16(file_, flags);
+        file_.U16(object.indices[3 * f]);
+        file_.U16(object.indices[3 * f + 1]);
+        file_.U16(object.indices[3 * f + 2]);
+        file_.U16(flags);
     }
     object.indexCount = 3 * count;
     if (!Deeper()) return;
@@ -320,12 +305,12 @@ void File3ds::ReadFaceMaterial(Chunk3ds& child) {
 
 bool File3ds::ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<float>& out) {
     uint16_t count = 0;
-    if (!ReadU16(file_, count) || size_t{count} * perItem * 4 > End(chunk) - file_.Pos()) {
+    if (!file_.U16(count) || size_t{count} * perItem * 4 > End(chunk) - file_.Pos()) {
         stop_ = Stop::kDamaged;
         return false;
     }
     out.resize(size_t{count} * perItem);
-    for (float& value : out) ReadF32(file_, value);
+    for (float& value : out) file_.F32(value);
     return true;
 }
 

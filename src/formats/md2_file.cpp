@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "formats/byte_io.h"
 #include "formats/safe_file.h"
@@ -17,13 +16,6 @@ const char* const kDamaged = "The MD2 file is damaged";
 
 // Bytes before the vertex records of a frame: scale, translate and name.
 constexpr int64_t kFrameHeadBytes = 40;
-
-bool ReadF32(ByteReader& in, float& v) {
-    int32_t raw;
-    if (!in.I32(raw)) return false;
-    std::memcpy(&v, &raw, sizeof v);
-    return true;
-}
 
 // One decoded corner of a command vertex.
 struct Corner {
@@ -46,9 +38,9 @@ bool ReadFrameView(std::string_view bytes, size_t at, FrameView& view) {
     ByteReader in(bytes);
     if (!in.Seek(at)) return false;
     for (float& s : view.scale)
-        if (!ReadF32(in, s)) return false;
+        if (!in.F32(s)) return false;
     for (float& t : view.translate)
-        if (!ReadF32(in, t)) return false;
+        if (!in.F32(t)) return false;
     view.vertices = at + kFrameHeadBytes;
     return true;
 }
@@ -112,8 +104,8 @@ private:
     bool Next(Corner& c) {
         float s = 0, t = 0;
         int32_t index = 0;
-        ReadF32(words_, s);
-        ReadF32(words_, t);
+        words_.F32(s);
+        words_.F32(t);
         words_.I32(index);
         if (index < 0 || index >= md2_.header.vertexCount) return false;
         const size_t at = frame_.vertices + 4 * static_cast<size_t>(index);
