@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/message_text.h"
 #include "formats/native_sink.h"
 #include "formats/safe_file.h"
 #include "model/free_ids.h"
@@ -33,46 +34,6 @@ constexpr size_t kHeaderBytes = 6;
 const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects or materials";
 const char* const kCornersBeyondLists =
     "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list";
-
-// The only conversion of a progress format ("%d" or "%ld"), and where it
-// stands; empty when there is none, more than one or another kind.
-std::string OnlyConversion(const std::string& format, size_t& at) {
-    std::string found;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        if (format.compare(i, 2, "%%") == 0) {
-            ++i;
-            continue;
-        }
-        const size_t n = format.compare(i, 3, "%ld") == 0 ? 3 : format.compare(i, 2, "%d") == 0 ? 2 : 0;
-        if (n == 0 || !found.empty()) return std::string();
-        found = format.substr(i, n);
-        at = i;
-        i += n - 1;
-    }
-    return found;
-}
-
-// One count in a translated progress line. A translation whose conversion
-// differs from the original's falls back to the original text.
-std::string CountLine(const char* format, long value) {
-    size_t at = 0;
-    const std::string expected = OnlyConversion(format, at);
-    std::string chosen = GetModelHost().Translate(format);
-    if (OnlyConversion(chosen, at) != expected) chosen = format;
-    OnlyConversion(chosen, at);
-    std::string out;
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        if (i == at) {
-            out += std::to_string(value);
-            i += expected.size() - 1;
-        } else {
-            out += chosen[i];
-            if (chosen.compare(i, 2, "%%") == 0) ++i;
-        }
-    }
-    return out;
-}
 
 std::string FolderOf(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
@@ -384,7 +345,7 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     objects.clear();
     materials.clear();
     objectCount = materialCount = 0;
-    SendStatus(CountLine("Objects loaded=%d", loaded));
-    SendStatus(CountLine("Triangles Total=%ld", triangleTotal));
+    SendStatus(FillMessage("Objects loaded=%d", "d", std::to_string(loaded)));
+    SendStatus(FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal)));
     return 1;
 }

@@ -7,13 +7,14 @@
 namespace {
 
 // True when the format holds exactly one conversion and it is the named one.
-bool HasOnly(const std::string& format, char conversion) {
+bool HasOnly(const std::string& format, std::string_view conversion) {
     int found = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
         if (++i >= format.size()) return false;
         if (format[i] == '%') continue;
-        if (format[i] != conversion) return false;
+        if (format.compare(i, conversion.size(), conversion) != 0) return false;
+        i += conversion.size() - 1;
         ++found;
     }
     return found == 1;
@@ -21,17 +22,19 @@ bool HasOnly(const std::string& format, char conversion) {
 
 }  // namespace
 
-std::string FillMessage(const std::string& untranslated, char conversion, const std::string& value) {
+std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value) {
     std::string format = GetModelHost().Translate(untranslated);
     if (!HasOnly(format, conversion)) format = untranslated;
     if (!HasOnly(format, conversion)) return format;
     std::string out;
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%') {
-            ++i;
-            out += format[i] == '%' ? std::string("%") : value;
-        } else {
+        if (format[i] != '%') {
             out += format[i];
+        } else if (format[++i] == '%') {
+            out += '%';
+        } else {
+            out += value;
+            i += conversion.size() - 1;
         }
     }
     return out;
@@ -39,5 +42,5 @@ std::string FillMessage(const std::string& untranslated, char conversion, const 
 
 void ShowPathError(const char* untranslated, const std::string& path) {
     ModelHost& host = GetModelHost();
-    host.ShowMessage(FillMessage(untranslated, 's', path), host.Translate("Fatal error"), kMsgOk | kMsgIconError);
+    host.ShowMessage(FillMessage(untranslated, "s", path), host.Translate("Fatal error"), kMsgOk | kMsgIconError);
 }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// The translated message with its one conversion ("%s" or "%d", named by
-// conversion) replaced by value; "%%" stays a percent sign. A translation whose
-// conversions differ from that falls back to the untranslated text.
-std::string FillMessage(const std::string& untranslated, char conversion, const std::string& value);
+// The translated message with its one conversion (named by conversion without
+// its "%": "s", "d" or "ld") replaced by value; "%%" stays a percent sign. A
+// translation whose conversions differ from that falls back to the untranslated text.
+std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value);
 
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);

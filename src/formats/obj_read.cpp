@@ -433,7 +433,7 @@ void ObjParser::MaterialLibrary(const std::string& name) {
     std::string bytes, text;
     const std::string path = JoinInFolder(file_.directory, name);
     if (!file_.ReadLibrary(path, bytes) || !DecodeModelText(bytes, text)) {
-        status_.push_back(FillMessage("Open Materials file failed (%s)", 's', name));
+        status_.push_back(FillMessage("Open Materials file failed (%s)", "s", name));
         return;
     }
     ReadMaterials(text, file_.directory, materials_, textures_);
@@ -441,8 +441,8 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 
 void ObjParser::Finish() {
     if (inRun_) EndRun();
-    std::string line = FillMessage("%d triangles loaded", 'd', std::to_string(counts_.triangles));
-    if (counts_.skippedFaces > 0) line += FillMessage(", %d faces skipped", 'd', std::to_string(counts_.skippedFaces));
+    std::string line = FillMessage("%d triangles loaded", "d", std::to_string(counts_.triangles));
+    if (counts_.skippedFaces > 0) line += FillMessage(", %d faces skipped", "d", std::to_string(counts_.skippedFaces));
     status_.push_back(line);
 }
 
