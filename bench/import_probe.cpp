@@ -24,6 +24,7 @@
 #include "formats/file_3ds.h"
 #include "formats/md2_file.h"
 #include "formats/native_format.h"
+#include "formats/native_sink.h"
 #include "formats/obj_file.h"
 #include "model/host.h"
 
@@ -43,11 +44,6 @@ struct ProbeRead {
     std::string message;
 };
 
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
 ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
     GroupNameArray names;
     GroupNameLinkArray links;
@@ -55,7 +51,8 @@ ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
     NativeInsertOptions options;
     NativeTarget target{doc.lines, doc.triangles, doc.texts, doc.groups, names, links, doc.textures, unusedOffset};
     target.insert = &options;
-    const NativeReadResult result = ReadNativeFile(path, FolderOf(path), target);
+    const std::string folder = FolderOf(path);
+    const NativeReadResult result = ReadNativeFile(path, folder.empty() ? "." : folder, target);
     ProbeRead read;
     read.message = result.message;
     if (read.message.empty() && result.damaged) read.message = "reading stopped at damage in the file";

@@ -35,11 +35,6 @@ const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects o
 const char* const kCornersBeyondLists =
     "The 3ds file has faces whose corners lie beyond its vertex or texture-coordinate list";
 
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
 }  // namespace
 
 void File3ds::SendStatus(const std::string& text) {

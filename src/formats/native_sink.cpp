@@ -28,6 +28,11 @@ std::string BareFileName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
 void NativeSink::Begin() {
     if (Inserting()) {
         target_.insert->textureMap.clear();

@@ -55,3 +55,5 @@ private:
 
 // Texture rows keep only a bare file name: the part after the last '/' or '\'.
 std::string BareFileName(const std::string& path);
+// The folder part of a path, before its last '/' or '\' (empty when it has none).
+std::string FolderOf(const std::string& path);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/message_text.h"
+#include "formats/native_sink.h"
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
@@ -576,11 +577,6 @@ bool FeedFile(const std::string& path, ObjParser& parser) {
         held -= cut;
         if (n == 0) return true;
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 bool ReadFromDisk(const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); }
