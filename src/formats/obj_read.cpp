@@ -492,29 +492,14 @@ size_t CompleteLines(std::string_view buffer) {
     return 0;
 }
 
-enum class Bom { kNone, kUtf8, kWide };
-
-Bom BomOf(std::string_view head) {
-    using namespace std::string_view_literals;
-    if (head.substr(0, 3) == "\xEF\xBB\xBF"sv) return Bom::kUtf8;
-    if (head.substr(0, 2) == "\xFF\xFE"sv || head.substr(0, 2) == "\xFE\xFF"sv) return Bom::kWide;
-    if (head.substr(0, 4) == "\0\0\xFE\xFF"sv) return Bom::kWide;
-    return Bom::kNone;
-}
-
 // Whole bytes in memory: UTF-16 and UTF-32 are decoded first.
 bool FeedBytes(std::string_view bytes, ObjParser& parser) {
-    switch (BomOf(bytes)) {
-        case Bom::kUtf8:
-            return FeedBlock(bytes.substr(3), parser);
-        case Bom::kWide: {
-            std::string text;
-            return DecodeModelText(bytes, text) && FeedBlock(text, parser);
-        }
-        case Bom::kNone:
-            break;
+    const size_t start = Utf8Start(bytes);
+    if (start == std::string_view::npos) {
+        std::string text;
+        return DecodeModelText(bytes, text) && FeedBlock(text, parser);
     }
-    return FeedBlock(bytes, parser);
+    return FeedBlock(bytes.substr(start), parser);
 }
 
 class Fd {
@@ -558,14 +543,14 @@ bool FeedFile(const std::string& path, ObjParser& parser) {
         std::string_view data(buffer.data(), held);
         if (first && (held >= 4 || n == 0)) {
             first = false;
-            const Bom bom = BomOf(data);
-            if (bom == Bom::kWide) {
+            const size_t start = Utf8Start(data);
+            if (start == std::string_view::npos) {
                 std::string bytes;
                 return ReadWholeFile(path, bytes) && FeedBytes(bytes, parser);
             }
-            if (bom == Bom::kUtf8) {
-                std::memmove(buffer.data(), buffer.data() + 3, held - 3);
-                held -= 3;
+            if (start > 0) {
+                std::memmove(buffer.data(), buffer.data() + start, held - start);
+                held -= start;
                 data = std::string_view(buffer.data(), held);
             }
         } else if (first) {
