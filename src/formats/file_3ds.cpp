@@ -54,7 +54,6 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     directory = folder;
     materials.clear();
     objects.clear();
-    materialCount = objectCount = 0;
     damaged = false;
     stop_ = Stop::kNone;
     depth_ = 0;
@@ -68,7 +67,6 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     int32_t length = 0;
     file_.I32(length);
     main.length = static_cast<uint32_t>(length);
-    main.bytesRead = kHeaderBytes;
     // A main chunk that claims more than the file holds is a cut file: walk what is there.
     if (main.length < kHeaderBytes || main.length > bytes.size()) {
         damaged = true;
@@ -76,7 +74,7 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     }
     SendStatus(GetModelHost().Translate("Loading 3DS file..."));
 
-    WalkChildren(main, [this](Chunk3ds& child) {
+    WalkChildren(main, [this](const Chunk3ds& child) {
         if (child.id == kEditor) ReadEditor(child);
     });
     if (stop_ == Stop::kDamaged) damaged = true;
@@ -88,7 +86,6 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     if (refusal) {
         materials.clear();
         objects.clear();
-        materialCount = objectCount = 0;
         ShowFatalError(refusal);
         return 0;
     }
@@ -98,7 +95,7 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
 
 // A child must start inside its parent and end inside it (and so inside the
 // file, which bounds the main chunk).
-bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
+bool File3ds::ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child) {
     child.start = file_.Pos();
     const size_t parentEnd = End(parent);
     int32_t length = 0;
@@ -107,7 +104,6 @@ bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
         return false;
     }
     child.length = static_cast<uint32_t>(length);
-    child.bytesRead = kHeaderBytes;
     if (child.length < kHeaderBytes) {
         stop_ = Stop::kDamaged;
         return false;
@@ -122,7 +118,6 @@ bool File3ds::ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child) {
         damaged = true;
         child.length = static_cast<uint32_t>(parentEnd - child.start);
     }
-    parent.bytesRead += child.length;
     return true;
 }
 
@@ -133,13 +128,12 @@ void File3ds::SkipChunk(const Chunk3ds& chunk) {
 // Walks the children of a chunk from the reader's position to the chunk's end;
 // each child is left exactly at its end whatever its reader consumed.
 template <class Dispatch>
-void File3ds::WalkChildren(Chunk3ds& chunk, Dispatch dispatch) {
+void File3ds::WalkChildren(const Chunk3ds& chunk, Dispatch dispatch) {
     while (stop_ == Stop::kNone && file_.Pos() < End(chunk)) {
         Chunk3ds child;
         if (!ReadChunkHeader(chunk, child)) return;
         dispatch(child);
         SkipChunk(child);
-        chunk.bytesRead = static_cast<uint32_t>(file_.Pos() - chunk.start);
     }
 }
 
@@ -154,8 +148,8 @@ bool File3ds::Deeper() {
     return true;
 }
 
-void File3ds::ReadEditor(Chunk3ds& chunk) {
-    WalkChildren(chunk, [this](Chunk3ds& child) {
+void File3ds::ReadEditor(const Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](const Chunk3ds& child) {
         if (child.id == kObject) {
             ReadObject(child);
         } else if (child.id == kMaterial) {
@@ -164,14 +158,13 @@ void File3ds::ReadEditor(Chunk3ds& chunk) {
                 return;
             }
             materials.emplace_back();
-            materialCount = static_cast<int>(materials.size());
             ReadMaterial(child);
         }
     });
 }
 
-void File3ds::ReadMaterial(Chunk3ds& chunk) {
-    WalkChildren(chunk, [this](Chunk3ds& child) {
+void File3ds::ReadMaterial(const Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](const Chunk3ds& child) {
         if (child.id == kMaterialName) {
             ReadPayloadName(child, materials.back().name);
         } else if (child.id == kMapFileName) {
@@ -183,10 +176,10 @@ void File3ds::ReadMaterial(Chunk3ds& chunk) {
     });
 }
 
-void File3ds::ReadObject(Chunk3ds& chunk) {
+void File3ds::ReadObject(const Chunk3ds& chunk) {
     std::string name;
     if (!ReadName(chunk, name)) return;
-    WalkChildren(chunk, [this, &name](Chunk3ds& child) {
+    WalkChildren(chunk, [this, &name](const Chunk3ds& child) {
         if (child.id != kMesh) return;
         if (objects.size() >= kMaxRecords) {
             stop_ = Stop::kTooMany;
@@ -194,16 +187,15 @@ void File3ds::ReadObject(Chunk3ds& chunk) {
         }
         objects.emplace_back();
         objects.back().name = name;
-        objectCount = static_cast<int>(objects.size());
         ReadMesh(child);
     });
 }
 
-void File3ds::ReadMesh(Chunk3ds& chunk) {
-    WalkChildren(chunk, [this](Chunk3ds& child) { ReadMeshChild(child); });
+void File3ds::ReadMesh(const Chunk3ds& chunk) {
+    WalkChildren(chunk, [this](const Chunk3ds& child) { ReadMeshChild(child); });
 }
 
-void File3ds::ReadMeshChild(Chunk3ds& child) {
+void File3ds::ReadMeshChild(const Chunk3ds& child) {
     Object3ds& object = objects.back();
     switch (child.id) {
         case kVertexList:
@@ -227,7 +219,7 @@ void File3ds::ReadMeshChild(Chunk3ds& child) {
 
 // The faces, then the chunks that follow them inside the face list, read as
 // children of the mesh.
-void File3ds::ReadFaces(Chunk3ds& child) {
+void File3ds::ReadFaces(const Chunk3ds& child) {
     Object3ds& object = objects.back();
     uint16_t count = 0;
     if (!file_.U16(count) || size_t{count} * 8 > End(child) - file_.Pos()) {
@@ -242,15 +234,14 @@ void File3ds::ReadFaces(Chunk3ds& child) {
         file_.U16(object.indices[3 * f + 2]);
         file_.U16(flags);
     }
-    object.indexCount = 3 * count;
     if (!Deeper()) return;
-    WalkChildren(child, [this](Chunk3ds& nested) { ReadMeshChild(nested); });
+    WalkChildren(child, [this](const Chunk3ds& nested) { ReadMeshChild(nested); });
     --depth_;
 }
 
 // The last material read so far with the name wins; a later one in the file is
 // not seen.
-void File3ds::ReadFaceMaterial(Chunk3ds& child) {
+void File3ds::ReadFaceMaterial(const Chunk3ds& child) {
     std::string name;
     if (!ReadName(child, name)) return;
     Object3ds& object = objects.back();
@@ -311,7 +302,7 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     for (Object3ds& object : objects) {
         int textureIndex = 0;
         const int m = object.materialIndex;
-        if (m >= 1 && m <= materialCount && !materials[static_cast<size_t>(m - 1)].mapFile.empty()) {
+        if (m >= 1 && static_cast<size_t>(m) <= materials.size() && !materials[static_cast<size_t>(m - 1)].mapFile.empty()) {
             const std::string bare = BareFileName(materials[static_cast<size_t>(m - 1)].mapFile);
             textures.push_back(directory.empty() ? bare : directory + "/" + bare);
             textureIndex = static_cast<int>(textures.size());
@@ -336,10 +327,9 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
         group.MeanNormals();
         group.UpdateBasePoint();
     }
-    const int loaded = objectCount;
+    const int loaded = static_cast<int>(objects.size());
     objects.clear();
     materials.clear();
-    objectCount = materialCount = 0;
     SendStatus(FillMessage("Objects loaded=%d", "d", std::to_string(loaded)));
     SendStatus(FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal)));
     return 1;

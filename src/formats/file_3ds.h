@@ -19,7 +19,6 @@
 struct Chunk3ds {
     uint16_t id = 0;
     uint32_t length = 0;
-    uint32_t bytesRead = 0;
     size_t start = 0;
 };
 
@@ -35,7 +34,6 @@ struct Object3ds {
     int hasUv = 0;
     std::vector<float> uvs;  // u, v per vertex
     std::vector<uint16_t> indices;  // three per face
-    int indexCount = 0;
 };
 
 // Receives the reader's progress lines; the main window prints them in its history.
@@ -66,8 +64,6 @@ public:
 
     std::vector<Material3ds> materials;
     std::vector<Object3ds> objects;
-    int materialCount = 0;
-    int objectCount = 0;
     std::string directory;
     // True when the walk stopped early at a chunk that does not fit its parent
     // or the file; what was read before stays.
@@ -78,18 +74,18 @@ private:
     enum class Stop { kNone, kDamaged, kTooMany };
 
     template <class Dispatch>
-    void WalkChildren(Chunk3ds& chunk, Dispatch dispatch);
+    void WalkChildren(const Chunk3ds& chunk, Dispatch dispatch);
     bool Deeper();
-    bool ReadChunkHeader(Chunk3ds& parent, Chunk3ds& child);
+    bool ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child);
     void SkipChunk(const Chunk3ds& chunk);
-    void ReadEditor(Chunk3ds& chunk);
-    void ReadObject(Chunk3ds& chunk);
-    void ReadMesh(Chunk3ds& chunk);
-    void ReadMaterial(Chunk3ds& chunk);
+    void ReadEditor(const Chunk3ds& chunk);
+    void ReadObject(const Chunk3ds& chunk);
+    void ReadMesh(const Chunk3ds& chunk);
+    void ReadMaterial(const Chunk3ds& chunk);
     // Mesh children; also the chunks nested in a face list after its faces.
-    void ReadMeshChild(Chunk3ds& child);
-    void ReadFaces(Chunk3ds& child);
-    void ReadFaceMaterial(Chunk3ds& child);
+    void ReadMeshChild(const Chunk3ds& child);
+    void ReadFaces(const Chunk3ds& child);
+    void ReadFaceMaterial(const Chunk3ds& child);
     // Float pairs or triples after a count, bounded by the chunk.
     bool ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<float>& out);
     // A zero-terminated name of at most kMaxName bytes inside the chunk.
