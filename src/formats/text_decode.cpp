@@ -31,10 +31,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return (cp >= kMin[n] && IsScalar(cp)) ? n : 0;
 }
 
-bool DecodeUtf8(std::string_view s, std::string& out, bool* cutShort) {
+bool DecodeUtf8(std::string_view s, std::string& out) {
     Utf8Scan scan;
     scan.Feed(s);
-    if (cutShort) *cutShort = scan.Ended();
     if (!scan.Valid()) return false;
     out.assign(s.data(), scan.TextLength());
     return true;
@@ -90,17 +89,16 @@ size_t Utf8Start(std::string_view bytes) {
     return 0;
 }
 
-bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort) {
+bool DecodeModelText(std::string_view bytes, std::string& utf8) {
     using namespace std::string_view_literals;
     utf8.clear();
-    if (cutShort) *cutShort = false;
-    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3), utf8, cutShort);
+    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3), utf8);
     // UTF-32LE's mark begins with UTF-16LE's, so it is tested first.
     if (StartsWith(bytes, "\xFF\xFE\0\0"sv)) return DecodeUtf32(bytes.substr(4), false, utf8);
     if (StartsWith(bytes, "\0\0\xFE\xFF"sv)) return DecodeUtf32(bytes.substr(4), true, utf8);
     if (StartsWith(bytes, "\xFF\xFE"sv)) return DecodeUtf16(bytes.substr(2), false, utf8);
     if (StartsWith(bytes, "\xFE\xFF"sv)) return DecodeUtf16(bytes.substr(2), true, utf8);
-    return DecodeUtf8(bytes, utf8, cutShort);
+    return DecodeUtf8(bytes, utf8);
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -127,7 +125,7 @@ bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_v
     if (cutShort) *cutShort = false;
     const size_t start = Utf8Start(bytes);
     if (start == std::string_view::npos) {
-        if (!DecodeModelText(bytes, storage, cutShort)) return false;
+        if (!DecodeModelText(bytes, storage)) return false;
         text = storage;
         return true;
     }

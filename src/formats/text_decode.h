@@ -8,11 +8,12 @@
 // A byte-order mark selects UTF-8, UTF-16 or UTF-32 (either order) and is
 // skipped; without one the bytes are UTF-8 up to the first two consecutive zero
 // bytes (which is where a binary model file's header line ends). Returns false
-// for bytes that are not valid in the chosen encoding. cutShort, when given,
-// tells whether two zero bytes ended the text before the end of the bytes.
-bool DecodeModelText(std::string_view bytes, std::string& utf8, bool* cutShort = nullptr);
+// for bytes that are not valid in the chosen encoding.
+bool DecodeModelText(std::string_view bytes, std::string& utf8);
 // The same without copying UTF-8: text views the bytes themselves when they
 // are UTF-8 (with or without a mark), else storage, which holds the decoding.
+// cutShort, when given, tells whether two zero bytes ended the text before the
+// end of the bytes.
 bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_view& text,
                      bool* cutShort = nullptr);
 
