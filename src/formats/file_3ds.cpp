@@ -37,10 +37,6 @@ const char* const kCornersBeyondLists =
 
 }  // namespace
 
-void File3ds::SendStatus(const std::string& text) {
-    if (owner_) owner_(text);
-}
-
 int File3ds::Load(const std::string& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {

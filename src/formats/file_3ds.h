@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +35,7 @@ struct Object3ds {
     std::vector<uint16_t> indices;  // three per face
 };
 
-// Receives the reader's progress lines; the main window prints them in its history.
-using StatusOwner = std::function<void(const std::string& text)>;
-
-class File3ds {
+class File3ds : public StatusSender {
 public:
     // Room of the material and object tables; a file that needs more is refused.
     static constexpr size_t kMaxRecords = 1024;
@@ -49,10 +45,6 @@ public:
     static constexpr int kMaxDepth = 16;
 
     File3ds() = default;
-
-    void SetOwner(StatusOwner owner) { owner_ = std::move(owner); }
-    // Sends one translated line to the owner (nothing without one).
-    void SendStatus(const std::string& text);
 
     // Reads the file: 1 when it was walked, 0 after a "Fatal error" box.
     int Load(const std::string& path);
@@ -95,7 +87,6 @@ private:
     bool FaceIndicesFit() const;
     size_t End(const Chunk3ds& chunk) const { return chunk.start + chunk.length; }
 
-    StatusOwner owner_;
     ByteReader file_{std::string_view()};
     Stop stop_ = Stop::kNone;
     int depth_ = 0;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/geometry.h"
@@ -16,6 +18,22 @@
 
 // Full texture image paths; entry i is texture id i + 1.
 using TexturePaths = std::vector<std::string>;
+
+// Receives a reader's progress lines; the main window prints them in its history.
+using StatusFn = std::function<void(const std::string& line)>;
+
+// The part of a reader that passes its progress lines on to an owner.
+class StatusSender {
+public:
+    void SetOwner(StatusFn owner) { owner_ = std::move(owner); }
+    // Sends one translated line to the owner (nothing without one).
+    void SendStatus(const std::string& text) const {
+        if (owner_) owner_(text);
+    }
+
+private:
+    StatusFn owner_;
+};
 
 // What a read of a native file into preview arrays (File > Insert) does
 // differently from File > Open.

@@ -10,8 +10,6 @@
 #include "formats/native_format.h"
 #include "model/group.h"
 
-// Receives one status line (the application prints it in the command history).
-using ObjStatusFn = std::function<void(const std::string& line)>;
 // Reads a whole file named inside a model (a material library); false when it
 // cannot be read.
 using ObjFileSource = std::function<bool(const std::string& path, std::string& bytes)>;
@@ -23,7 +21,7 @@ struct ObjImportCounts {
     bool read = false;      // false when the file could not be read as text (nothing was built)
 };
 
-class ObjFile {
+class ObjFile : public StatusSender {
 public:
     // The folder of the file being read (its path up to its last "/" or "\"),
     // where material libraries and texture maps are looked up.
@@ -31,8 +29,6 @@ public:
 
     ObjFile();
 
-    void SetOwner(ObjStatusFn owner) { owner_ = std::move(owner); }
-    void SendStatus(const std::string& text);
     // Where material libraries are read from (the file system unless replaced).
     void SetLibrarySource(ObjFileSource source) { source_ = std::move(source); }
     bool ReadLibrary(const std::string& path, std::string& bytes) const { return source_(path, bytes); }
@@ -54,7 +50,6 @@ public:
     bool Export(const std::string& path, const CadGroupArray& groups, const Point3& originOffset);
 
 private:
-    ObjStatusFn owner_;
     ObjFileSource source_;
     ObjImportCounts counts_;
 };

@@ -570,10 +570,6 @@ bool ReadFromDisk(const std::string& path, std::string& bytes) { return ReadWhol
 
 ObjFile::ObjFile() : source_(ReadFromDisk) {}
 
-void ObjFile::SendStatus(const std::string& text) {
-    if (owner_) owner_(text);
-}
-
 namespace {
 
 // Runs one import; on a file that is not text everything it added is taken back.
