@@ -8,8 +8,6 @@
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
-constexpr size_t kLineRecord = 104;
-constexpr size_t kTriangleRecord = 272;
 constexpr size_t kMinTextRecord = 2 + 24 + 3 + 16 + 24 + 4 + 2;
 
 class BinaryReader {

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr size_t kLineRecord = 104;
-constexpr size_t kTriangleRecord = 272;
-
 // Line and triangle records, encoded in place (the bulk of a file).
 char* PutPoint(char* p, const Point3& v) {
     byteio::StoreF64(p, v.x);

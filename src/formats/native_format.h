@@ -145,3 +145,7 @@ std::string WithNativeExtension(const std::string& path);
 // The untranslated first line of a binary file. A file format never depends on
 // the translation catalogue, so the dispatch compares with this text as is.
 inline constexpr std::string_view kBinaryFirstLine = "ver3data=4.0b";
+
+// Bytes of one line and one triangle record of the binary encoding.
+inline constexpr size_t kLineRecord = 104;
+inline constexpr size_t kTriangleRecord = 272;
