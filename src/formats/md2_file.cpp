@@ -127,21 +127,28 @@ private:
 
 }  // namespace
 
+// Only the header is read here: the frame is read (and the header checked
+// again on those bytes) by LoadFrame.
 int Md2File::ReadHeader(const std::string& path) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    FileSource file;
+    char head[kHeaderBytes];
+    const bool opened = file.Open(path);
+    const size_t want = std::min(kHeaderBytes, file.Size());
+    if (!opened || file.ReadAt(0, head, want) != want) {
         error = "Open failed";
         return 0;
     }
     fileName = path;
-    return ReadHeaderBytes(bytes);
+    return CheckHeader(std::string_view(head, want), file.Size());
 }
+
+int Md2File::ReadHeaderBytes(std::string_view bytes) { return CheckHeader(bytes, bytes.size()); }
 
 // The frames and the command list must lie inside the file, and a frame must
 // hold its vertex records, so nothing read later can pass the end.
-int Md2File::ReadHeaderBytes(std::string_view bytes) {
+int Md2File::CheckHeader(std::string_view head, size_t fileSize) {
     error.clear();
-    ByteReader in(bytes);
+    ByteReader in(head);
     int32_t f[kHeaderBytes / 4];
     for (int32_t& field : f) {
         if (!in.I32(field)) {
@@ -155,7 +162,7 @@ int Md2File::ReadHeaderBytes(std::string_view bytes) {
         error = kNotMd2;
         return 0;
     }
-    const int64_t size = static_cast<int64_t>(bytes.size());
+    const int64_t size = static_cast<int64_t>(fileSize);
     const int64_t frameSize = read.frameSize, vertexCount = read.vertexCount, frames = read.frameCount;
     const int64_t commands = read.commandCount, framesAt = read.framesOffset, commandsAt = read.commandsOffset;
     const bool fits = vertexCount >= 0 && frames >= 0 && commands >= 0 && framesAt >= 0 && commandsAt >= 0 &&

@@ -48,6 +48,10 @@ public:
     Md2Header header;
     // Untranslated text of the "Fatal error" box for a refused file; empty when none.
     std::string error;
+
+private:
+    // The header at the start of head, checked against a file of fileSize bytes.
+    int CheckHeader(std::string_view head, size_t fileSize);
 };
 
 // The frame number as typed: leading blanks and a sign, then digits as far as
