@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dialogs/dialog_common.h"
+#include "formats/c_number.h"
 #include "mainwin/modal_seam.h"
 
 // ---- CellColor ----
@@ -201,18 +202,7 @@ bool ParseInt(const wxString& text, int32_t& out) {
     return true;
 }
 
-int LeadingInt(const wxString& text) {
-    const std::string s = text.utf8_string();
-    size_t i = SkipPlus(s, SkipBlanks(s));
-    const bool negative = i < s.size() && s[i] == '-';
-    if (negative) ++i;
-    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                                     : std::numeric_limits<int>::max();
-    long long value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && value < limit; ++i)
-        value = std::min(limit, value * 10 + (s[i] - '0'));
-    return static_cast<int>(negative ? -value : value);
-}
+int LeadingInt(const wxString& text) { return ::LeadingInt(text.utf8_string()); }
 
 namespace {
 

@@ -35,6 +35,10 @@ private:
     int count_ = 0;
 };
 
+// The whole number a text starts with: leading blanks and a sign, then digits
+// as far as they go; no digits give 0, and a number beyond int saturates.
+int LeadingInt(std::string_view text);
+
 // "%lf" and "%d" as written to model files (six decimals, point separator).
 void AppendFixed6(std::string& out, double value);
 void AppendInt(std::string& out, long long value);

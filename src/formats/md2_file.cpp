@@ -4,7 +4,6 @@
 #include "formats/md2_file.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "formats/byte_io.h"
 #include "formats/safe_file.h"
@@ -212,16 +211,4 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
     }
     walk.Run(&triangles);
     return 1;
-}
-
-int ReadFrameNumber(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
-    if (negative) value = -value;
-    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
 }

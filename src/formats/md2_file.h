@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/c_number.h"
 #include "model/selection.h"
 
 constexpr int kMd2NormalCount = 162;
@@ -54,6 +55,5 @@ private:
     int CheckHeader(std::string_view head, size_t fileSize);
 };
 
-// The frame number as typed: leading blanks and a sign, then digits as far as
-// they go; no digits give 0, and a number beyond int saturates.
-int ReadFrameNumber(const std::string& text);
+// The frame number as typed, read the way LeadingInt reads it.
+inline int ReadFrameNumber(const std::string& text) { return LeadingInt(text); }
