@@ -2,6 +2,7 @@
 // scanned the way "%lf"/"%d"/"%f" conversions scan them, always in the C locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,36 @@ private:
     bool ok_ = true;
     int count_ = 0;
 };
+
+// Exact powers of ten as doubles, 10^0 to 10^22 (the largest exactly representable).
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-12.345", "7", ".5", "3."): digits and at most one point,
+// no exponent. When its digits form an integer below 2^53 and it has at most
+// 22 decimals, integer / 10^decimals is one correctly rounded division of two
+// exact values, the very number strtod gives. Returns the length read, 0 when
+// the text is not such a number (the caller then converts another way).
+// Inline, as the OBJ reader calls it for every field off its own quick path.
+inline size_t FastDecimal(const char* s, const char* end, double& out) {
+    const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+    const char* p = s;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && isDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (digits == 0 || digits > 19 || decimals > 22) return 0;
+    if (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return 0;
+    if (mantissa > (uint64_t{1} << 53)) return 0;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    out = negative ? -v : v;
+    return static_cast<size_t>(p - s);
+}
 
 // The whole number a text starts with: leading blanks and a sign, then digits
 // as far as they go; no digits give 0, and a number beyond int saturates.

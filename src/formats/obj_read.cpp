@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/byte_io.h"
+#include "formats/c_number.h"
 #include "formats/message_text.h"
 #include "formats/native_sink.h"
 #include "formats/obj_file.h"
@@ -80,8 +82,6 @@ struct Cursor {
 
 bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
 // How many of the eight bytes at p are leading digits (p + 8 must be
 // readable), and, when fewer than eight, their value; eight bytes are looked at
 // in one word rather than one byte at a time.
@@ -107,24 +107,13 @@ inline unsigned LeadingDigits(const char* p, uint64_t& value) {
 
 constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // NextReal's field at start when it is not the usual one.
 __attribute__((noinline)) double NextRealRest(Cursor& c, const char* start) {
-    const char* q = start;
-    const bool negative = q < c.e && *q == '-';
-    q += negative;
-    uint64_t m = 0;
-    int digits = 0, decimals = 0;
-    for (; q < c.e && IsDigit(*q) && digits < 19; ++q, ++digits) m = m * 10 + static_cast<unsigned>(*q - '0');
-    if (q < c.e && *q == '.')
-        for (++q; q < c.e && IsDigit(*q) && digits < 19; ++q, ++digits, ++decimals)
-            m = m * 10 + static_cast<unsigned>(*q - '0');
-    if (digits > 0 && decimals <= 22 && m <= (uint64_t{1} << 53) && (q == c.e || IsBlank(*q))) {
+    double value = 0;
+    const char* q = start + FastDecimal(start, c.e, value);
+    if (q > start && (q == c.e || IsBlank(*q))) {
         c.p = q;
-        const double v = static_cast<double>(m) / kPow10[decimals];
-        return negative ? -v : v;
+        return value;
     }
     while (q < c.e && !IsBlank(*q)) ++q;
     c.p = q;
@@ -142,7 +131,7 @@ inline __attribute__((always_inline)) double NextReal(Cursor& c) {
     q += negative;
     // The usual field, up to seven digits either side of the point; the
     // whole part is mostly a digit or two, read one at a time.
-    if (kLittleEndian && c.readable - q >= 17) {
+    if (byteio::kLittleEndianHost && c.readable - q >= 17) {
         uint64_t whole = 0, part = 0;
         const char* r = q;
         for (; r < c.e && IsDigit(*r) && r - q < 8; ++r) whole = whole * 10 + static_cast<unsigned>(*r - '0');
@@ -172,7 +161,7 @@ enum : long { kBadIndex = -2, kDefaultValue = -1 };
 inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, bool zeroOk, bool toSlash) {
     const char* q = c.p;
     // The usual field: up to seven digits, then a "/", a blank or the end.
-    if (kLittleEndian && c.readable - q >= 8) {
+    if (byteio::kLittleEndianHost && c.readable - q >= 8) {
         uint64_t n = 0;
         const unsigned digits = LeadingDigits(q, n);
         const char* r = q + digits;
