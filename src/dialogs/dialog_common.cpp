@@ -26,7 +26,7 @@ wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
 wxString ProgramPathSetting() {
     const wxConfigBase* config = wxConfigBase::Get();
     const wxString fallback = "/usr/share/Kelvaromesh";
-    return config ? config->Read("/MainWindow/ProgramPath", fallback) : fallback;
+    return config ? config->Read(kProgramPathKey, fallback) : fallback;
 }
 
 }  // namespace dialogs

@@ -20,6 +20,9 @@ int RunModal(wxDialog& dialog);
 // A button with its translated label, window name "button".
 wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label);
 
+// Where the configuration store keeps the program path.
+inline constexpr const char* kProgramPathKey = "/MainWindow/ProgramPath";
+
 // The program path as the configuration store holds it now (its default when
 // the key or the store is missing); windows that read it when built follow a
 // change made in the settings dialog without a restart.

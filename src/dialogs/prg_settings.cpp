@@ -14,7 +14,6 @@
 namespace {
 
 constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxSTAY_ON_TOP;
-const char* const kPathKey = "/MainWindow/ProgramPath";
 const char* const kLanguageKey = "/MainWindow/Language";
 
 wxSizerFlags ItemFlags() { return wxSizerFlags(0).Border(wxALL, 5).Centre(); }
@@ -107,7 +106,7 @@ void PrgSettings::OnOK(wxCommandEvent&) {
     if (changed != 0) {
         if (wxConfigBase* config = wxConfigBase::Get()) {
             config->Write(kLanguageKey, static_cast<long>(ChosenLanguage()));
-            config->Write(kPathKey, pathLabel->GetLabelText());
+            config->Write(dialogs::kProgramPathKey, pathLabel->GetLabelText());
             // Written through at once, so a later crash cannot lose the choice.
             config->Flush();
         }

@@ -1,14 +1,14 @@
 // Fills the model host with the configuration, the modal seam and the catalogue.
 #include "mainwin/app_host.h"
 
-#include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "dialogs/dialog_common.h"
 #include "mainwin/modal_seam.h"
 
 std::string AppModelHost::ProgramPath() {
-    return wxConfigBase::Get()->Read("/MainWindow/ProgramPath", "/usr/share/Kelvaromesh").utf8_string();
+    return dialogs::ProgramPathSetting().utf8_string();
 }
 
 void AppModelHost::ShowMessage(const std::string& message, const std::string& caption, int style) {

@@ -1,11 +1,11 @@
 // Construction of the main window and its layout handlers.
 #include "mainwin/cad_form.h"
 
-#include <wx/config.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 
+#include "dialogs/dialog_common.h"
 #include "engine/events.h"
 
 wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
@@ -31,7 +31,7 @@ CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
                  long style)
     : wxMDIParentFrame(parent, id, title, pos, size, style | wxMINIMIZE_BOX, "frame") {
     groupNames.AddNew();
-    programPath = wxConfigBase::Get()->Read("/MainWindow/ProgramPath", "/usr/share/Kelvaromesh");
+    programPath = dialogs::ProgramPathSetting();
     nullEvent = new wxCommandEvent(wxEVT_NULL, 0);
     wxMenuBar* menuBar = BuildMenuBar();
     BuildCommandPane();

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/splash.h>
 
+#include "dialogs/dialog_common.h"
 #include "mainwin/app_host.h"
 #include "mainwin/app_icon.xpm"
 #include "mainwin/cad_form.h"
@@ -36,7 +37,7 @@ bool MyApp::OnInit() {
     SetAppName("Kelvaromesh");
     wxConfigBase* config = wxConfigBase::Get();
     const long language = config->ReadLong("/MainWindow/Language", 0);
-    const wxString programPath = config->Read("/MainWindow/ProgramPath", "/usr/share/Kelvaromesh");
+    const wxString programPath = dialogs::ProgramPathSetting();
     SetUpTranslation(locale, language, programPath);
     SetModelHost(&g_host);
 
