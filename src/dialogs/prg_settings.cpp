@@ -18,11 +18,6 @@ const char* const kLanguageKey = "/MainWindow/Language";
 
 wxSizerFlags ItemFlags() { return wxSizerFlags(0).Border(wxALL, 5).Centre(); }
 
-wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label) {
-    return new wxButton(parent, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize, 0,
-                        wxDefaultValidator, "button");
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(PrgSettings, wxDialog)
@@ -42,7 +37,7 @@ PrgSettings::PrgSettings(wxWindow* parent, wxWindowID id, const wxString& title)
     pathLabel = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     pathLabel->SetLabelText(dialogs::ProgramPathSetting());
     pathColumn->Add(pathLabel, ItemFlags());
-    changePathButton = MakeButton(this, kChangePathId, "Change Program Path...");
+    changePathButton = dialogs::MakeButton(this, kChangePathId, "Change Program Path...");
     pathColumn->Add(changePathButton, ItemFlags());
 
     languageRow = new wxBoxSizer(wxHORIZONTAL);
@@ -60,8 +55,8 @@ PrgSettings::PrgSettings(wxWindow* parent, wxWindowID id, const wxString& title)
 
     buttonRow = new wxBoxSizer(wxHORIZONTAL);
     mainSizer->Add(buttonRow, ItemFlags());
-    okButton = MakeButton(this, wxID_OK, "OK");
-    cancelButton = MakeButton(this, wxID_CANCEL, "Cancel");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     buttonRow->Add(okButton, ItemFlags());
     buttonRow->Add(cancelButton, ItemFlags());
 

@@ -20,8 +20,7 @@ SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
                                 wxTextValidator(wxFILTER_NUMERIC, frameNumber), "text");
     frameLabel = new wxStaticText(this, wxID_ANY, wxGetTranslation("Num. of frame"), wxDefaultPosition,
                                   wxDefaultSize, 0, "staticText");
-    okButton = new wxButton(this, wxID_OK, wxGetTranslation("OK"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "button");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
     invertNormals = new wxCheckBox(this, wxID_ANY, wxGetTranslation("Invert Normals"), wxDefaultPosition,
                                    wxDefaultSize, 0, wxDefaultValidator, "check");
 

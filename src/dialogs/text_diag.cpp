@@ -23,10 +23,8 @@ TextDiag::TextDiag(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     // Long lines scroll sideways instead of wrapping.
     editor = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, 100),
                             wxTE_MULTILINE | wxHSCROLL, wxTextValidator(wxFILTER_NONE, text), "text");
-    okButton = new wxButton(this, wxID_OK, wxGetTranslation("OK"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "button");
-    cancelButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "button");
+    okButton = dialogs::MakeButton(this, wxID_OK, "OK");
+    cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     mainSizer->Add(label, 0, wxALL, 5);
     mainSizer->Add(editor, 1, wxEXPAND | wxALL, 5);
     mainSizer->Add(buttonRow, 0, wxALL, 5);
