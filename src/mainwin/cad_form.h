@@ -16,11 +16,14 @@
 #include <wx/stattext.h>
 
 #include <array>
+#include <functional>
 #include <list>
+#include <string>
 
 #include "engine/cmds.h"
 #include "engine/document_refs.h"
 #include "engine/input.h"
+#include "formats/native_format.h"
 #include "mainwin/edit_cmd.h"
 
 class GLApp;
@@ -130,6 +133,12 @@ public:
     // A new preview group of a foreign-format importer: appended, then given the
     // first free id from 300 among the preview groups.
     CadGroup& AppendImportGroup();
+    // A reader's status lines (3DS, OBJ), each sent to this window as a history line.
+    std::function<void(const std::string&)> ImportStatusLines();
+    // The engine's texture list as the readers and writers take it: UTF-8 paths.
+    TexturePaths TexturePathsOfList() const;
+    // The paths a reader appended past the engine's list join it, in their order.
+    void AddImportedTextures(const TexturePaths& paths);
     // A "Fatal error" box with the error icon for an already translated message.
     void ShowFatalBox(const wxString& message);
 

@@ -22,13 +22,6 @@ const char* const kKvrFilter = "3D model(*.kvr)|*.kvr";
 
 wxString Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
-TexturePaths ToPaths(const TextureList& list) {
-    TexturePaths paths;
-    paths.reserve(list.GetCount());
-    for (const wxString& entry : list) paths.push_back(entry.utf8_string());
-    return paths;
-}
-
 void ToList(const TexturePaths& paths, TextureList& list) {
     list.Clear();
     list.Alloc(paths.size());
@@ -101,7 +94,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     // like an undo slot) until it has shown that it is a model.
     UndoSnapshot read;
     read.names.AddNew();
-    TexturePaths textures = ToPaths(commands->m_textureNames);
+    TexturePaths textures = TexturePathsOfList();
     Point3 offset = originOffset;
     NativeTarget target{read.lines, read.triangles, read.texts, read.groups, read.names, read.links, textures, offset};
     const wxString folder = wxFileName(path).GetPath();
@@ -139,7 +132,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
 namespace {
 
 NativeDocument DocumentToSave(const CadForm& f, TexturePaths& textures) {
-    textures = ToPaths(f.commands->m_textureNames);
+    textures = f.TexturePathsOfList();
     return NativeDocument{f.lines,      f.triangles,      f.texts,  f.groups,
                           f.groupNames, f.groupNameLinks, textures, f.originOffset};
 }
@@ -261,7 +254,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     MessageGathering gathering;
     GroupNameArray fileNames;
     GroupNameLinkArray fileLinks;
-    TexturePaths textures = ToPaths(commands->m_textureNames);
+    TexturePaths textures = TexturePathsOfList();
     Point3 unusedOffset;
     NativeInsertOptions options;
     options.version2GroupId = groups.FirstFreeId(300);

@@ -5,7 +5,6 @@
 #include "commands/frame.h"
 #include "dialogs/dialog_common.h"
 #include "dialogs/sel_frame.h"
-#include "engine/events.h"
 #include "formats/file_3ds.h"
 #include "formats/md2_file.h"
 #include "mainwin/cad_form.h"
@@ -26,17 +25,11 @@ void CadForm::OnInsert3ds(wxCommandEvent&) {
     const wxString path = AskImportPath(k3dsFilter);
     bool built = false;
     if (!path.empty()) {
-        reader.SetOwner([this](const std::string& line) {
-            cadevents::SendToWindow(this, EVT_CAD_PRINT_LINE, wxString::FromUTF8(line));
-        });
+        reader.SetOwner(ImportStatusLines());
         if (reader.Load(path.utf8_string())) {
-            TexturePaths textures;
-            textures.reserve(commands->m_textureNames.GetCount());
-            for (const wxString& entry : commands->m_textureNames) textures.push_back(entry.utf8_string());
-            const size_t before = textures.size();
+            TexturePaths textures = TexturePathsOfList();
             built = reader.BuildGroups(previewGroups, textures) == 1;
-            for (size_t i = before; i < textures.size(); ++i)
-                commands->m_textureNames.Add(wxString::FromUTF8(textures[i]));
+            AddImportedTextures(textures);
         }
     }
     HandOverImport(built ? ImportTextures::kReload : ImportTextures::kRefreshOnly);

@@ -4,7 +4,6 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
-#include "engine/events.h"
 #include "formats/obj_file.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/modal_seam.h"
@@ -24,15 +23,10 @@ void CadForm::OnInsertObj(wxCommandEvent&) {
         return;
     }
     ObjFile obj;
-    obj.SetOwner([this](const std::string& line) {
-        cadevents::SendToWindow(this, EVT_CAD_PRINT_LINE, wxString::FromUTF8(line));
-    });
-    TextureList& list = commands->m_textureNames;
-    TexturePaths textures;
-    textures.reserve(list.GetCount());
-    for (const wxString& entry : list) textures.push_back(entry.utf8_string());
+    obj.SetOwner(ImportStatusLines());
+    TexturePaths textures = TexturePathsOfList();
     obj.Import(path.utf8_string(), previewGroups, textures);
-    for (size_t i = list.GetCount(); i < textures.size(); ++i) list.Add(wxString::FromUTF8(textures[i]));
+    AddImportedTextures(textures);
     HandOverImport(ImportTextures::kReload);
 }
 
