@@ -48,13 +48,6 @@ int FirstTexture(const cmds& e, bool& anyTriangle) {
     return 0;
 }
 
-// The image of a texture list entry; an index that names no entry counts as
-// an image that cannot be read.
-bool TextureImage(const cmds& e, int textureIndex, wxImage& image) {
-    if (textureIndex < 1 || static_cast<size_t>(textureIndex) > e.m_textureNames.size()) return false;
-    return textures::LoadImageQuietly(e.m_textureNames[static_cast<size_t>(textureIndex) - 1], image);
-}
-
 // A colour component 0..1 as the colour dialog's 0..255, cut toward zero.
 unsigned char ColourByte(double value) {
     if (!(value > 0)) return 0;
@@ -102,7 +95,7 @@ void cmds::CmdGripPointTexture() {
     else if (texture <= 0) Print(Tr("**Error** triangles without texture"));
     wxImage image;
     Uv picked;
-    if (texture > 0 && TextureImage(*this, texture, image) &&
+    if (texture > 0 && textures::TextureImage(m_textureNames, texture, image) &&
         texdialogs::PickTexturePoint(this, Tr("Pick Tex"), image, picked.u, picked.v)) {
         m_basePoint.flag = 0;
         SetUvAtGrip(*this, picked);

@@ -1,14 +1,13 @@
 // The triangle property dialog: its grid, its fill and the dialogs its cells open.
 #include "dialogs/proper_diag.h"
 
-#include <wx/filefn.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/pick_tex.h"
 #include "dialogs/tex_form.h"
 #include "dialogs/texture_items.h"
+#include "view/textures.h"
 
 namespace {
 
@@ -146,14 +145,8 @@ void ProperDiag::OnCellLeftClick(wxGridEvent& event) {
 // Opens the picker on the texture the id cell names, when it names a readable one.
 void ProperDiag::PickPoint(int vertex) {
     const int id = propgrid::LeadingInt(grid->GetCellValue(1, 3));
-    const size_t count = textures != nullptr ? textures->size() : 0;
-    if (id < 1 || static_cast<size_t>(id) > count) return;
-    const wxString path = (*textures)[static_cast<size_t>(id) - 1];
     wxImage image;
-    {
-        wxLogNull quiet;
-        if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk()) return;
-    }
+    if (textures == nullptr || !textures::TextureImage(*textures, id, image)) return;
     double u = 0, v = 0;
     if (!Picker()(this, wxGetTranslation("Pick Tex"), image, u, v)) return;
     grid->SetCellValue(kUvRow[vertex], 3, propgrid::Real(u));

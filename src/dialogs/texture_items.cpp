@@ -1,9 +1,9 @@
 // Names, folders, item texts and thumbnails of texture-list entries.
 #include "dialogs/texture_items.h"
 
-#include <wx/filefn.h>
 #include <wx/image.h>
-#include <wx/log.h>
+
+#include "view/textures.h"
 
 namespace textureitems {
 
@@ -51,9 +51,8 @@ wxString ItemText(int number, const wxString& entry) { return wxString::Format("
 
 // Loaded quietly: an unreadable texture already shows as the empty thumbnail.
 wxBitmap Thumbnail(const wxString& path) {
-    wxLogNull quiet;
     wxImage image;
-    if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_ANY) || !image.IsOk()) return EmptyThumbnail();
+    if (!textures::LoadImageQuietly(path, image)) return EmptyThumbnail();
     image.Rescale(kThumbnailSize, kThumbnailSize, wxIMAGE_QUALITY_NORMAL);
     return wxBitmap(image);
 }

@@ -51,6 +51,11 @@ bool LoadImageQuietly(const wxString& path, wxImage& image) {
     return wxFileExists(path) && image.LoadFile(path, wxBITMAP_TYPE_ANY) && image.IsOk();
 }
 
+bool TextureImage(const wxArrayString& list, int id, wxImage& image) {
+    if (id < 1 || static_cast<size_t>(id) > list.size()) return false;
+    return LoadImageQuietly(list[static_cast<size_t>(id) - 1], image);
+}
+
 }  // namespace textures
 
 // The caller has made this canvas's context current. A slot the table cannot

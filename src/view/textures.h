@@ -2,6 +2,7 @@
 // read, the alpha companion's name and the RGBA texel buffer handed to OpenGL.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -36,5 +37,9 @@ Texels FallbackTexels();
 // Reads an image of any type the toolkit knows; a missing or unreadable file
 // gives false, quietly.
 bool LoadImageQuietly(const wxString& path, wxImage& image);
+
+// The image of entry id (1-based) of a texture list, read as above; an id that
+// names no entry counts as an image that cannot be read.
+bool TextureImage(const wxArrayString& list, int id, wxImage& image);
 
 }  // namespace textures
