@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 
 #include "dialogs/dialog_common.h"
+#include "dialogs/property_grid.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/frame_dialogs.h"
 
@@ -107,7 +108,7 @@ void GroupNameDiag::OnDelete(wxCommandEvent&) {
 // Rows with an empty name are dropped (a name of blanks is a name); the links
 // follow their names to the new places, and a link whose name went goes too.
 void GroupNameDiag::OnOK(wxCommandEvent&) {
-    if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
+    propgrid::KeepOpenEdit(*grid);
     if (names != nullptr) {
         std::vector<int> kept(names->GetCount(), -1);
         if (!kept.empty()) kept[0] = 0;
