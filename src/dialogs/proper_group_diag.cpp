@@ -38,7 +38,6 @@ ProperGroupDiag::ProperGroupDiag(wxWindow* parent, wxWindowID id, const wxString
     groupNameLinks = links;
     color->SetColor(0, 0, 0);
     grid = propgrid::MakeGrid(this, 10, 3);
-    grid->SetColSize(0, 50);
     grid->SetReadOnly(0, 0);
     grid->SetReadOnly(0, 1);
     propgrid::AxisLabel(*grid, 1, 0, wxGetTranslation("Lines"));
