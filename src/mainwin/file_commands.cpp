@@ -76,7 +76,7 @@ namespace {
 wxString DamageLine(const wxString& path, const NativeReadResult& result) {
     const char* format = result.binary ? "reading stopped at byte %d; the rest of the file is damaged and was not read"
                                        : "reading stopped at line %d; the rest of the file is damaged and was not read";
-    return "\n" + path + ": " + cmdframe::FormatNumber(Tr(format), format, static_cast<double>(result.damagedAt));
+    return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
 }  // namespace

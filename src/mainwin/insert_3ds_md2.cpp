@@ -1,8 +1,5 @@
 // File > Insert > 3DS and File > Insert > MD2: each runs its reader into new
 // preview groups and ends with the import hand-over.
-#include <wx/intl.h>
-
-#include "commands/frame.h"
 #include "dialogs/dialog_common.h"
 #include "dialogs/sel_frame.h"
 #include "formats/file_3ds.h"
@@ -13,8 +10,6 @@ namespace {
 
 const char* const k3dsFilter = "3DS model(*.3ds)|*.3ds";
 const char* const kMd2Filter = "MD2 model(*.md2)|*.md2";
-
-wxString Tr(const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 }  // namespace
 
@@ -44,30 +39,30 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
     if (path.empty()) return;
     bool invert = false;
     {
-        SelFrame dialog(this, wxID_ANY, Tr("Viewport Properties"), &frameText);
+        SelFrame dialog(this, wxID_ANY, cmds::Tr("Viewport Properties"), &frameText);
         if (dialogs::RunModal(dialog) != 1) return;
         invert = dialog.invertNormals->GetValue();
     }
     md2.frame = ReadFrameNumber(frameText.utf8_string());
     if (invert) md2.normalScale = -1.0;
     if (!md2.ReadHeader(path.utf8_string())) {
-        ShowFatalBox(Tr(md2.error));
+        ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
     if (md2.frame >= md2.frameCount) {
         const char* format = "Frame must be lower than %d";
-        ShowFatalBox(cmdframe::FormatNumber(Tr(format), format, md2.frameCount));
+        ShowFatalBox(cmds::FormatTr(format, md2.frameCount));
         return;
     }
     if (md2.frame < 0) {
-        ShowFatalBox(Tr("Frame must be 0 or more"));
+        ShowFatalBox(cmds::Tr("Frame must be 0 or more"));
         return;
     }
     CadGroup& group = AppendImportGroup();
     group.SetBasePoint(Point3{0, 0, 0});
     if (!md2.LoadFrame(group.triangles) && !md2.error.empty()) {
         previewGroups.AGroup.RemoveAt(previewGroups.GetCount() - 1);
-        ShowFatalBox(Tr(md2.error));
+        ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
     HandOverImport(ImportTextures::kRefreshOnly);
