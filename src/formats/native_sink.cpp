@@ -7,10 +7,14 @@
 
 #include "model/document_shift.h"
 
+// An Insert's rows go only to groups of this read: the groups already there are
+// an earlier import's preview, still waiting, whose ids the renumbering gave and
+// the file may use too.
 NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
     : target_(target), folder_(folder), version_(version),
       texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
-    for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
+    if (!Inserting())
+        for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
     for (size_t i = 0; i < target.textures.size(); ++i) textureIndex_[target.textures[i]] = i + 1;
 }
 

@@ -38,7 +38,7 @@ private:
     bool ToGroups() const;
     // The first group with the id, appended when there is none (what the group
     // container's find-or-create does, kept in a map so that a file with many
-    // groups costs linear time).
+    // groups costs linear time); an Insert looks only among the groups it made.
     CadGroup& GroupFor(int32_t id);
     int32_t RoutedGroup(int32_t groupId) const;
     void BoundTextureIndices();

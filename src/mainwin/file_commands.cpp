@@ -209,9 +209,12 @@ void MergeNames(const GroupNameArray& fileNames, GroupNameArray& names) {
 // The preview groups take successive free document ids from 300. A named group
 // of the file is named through the previews' own table under its new id, to
 // the document's entry of the same name; the names of an earlier import that
-// still waits follow their groups to the new ids. Nothing reaches the
-// document's links before a copy is placed.
-void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks) {
+// still waits (the first waitingGroups preview groups) follow their groups to
+// the new ids. The file may use an id a waiting group bears, so each group
+// takes its name only from its own import. Nothing reaches the document's
+// links before a copy is placed.
+void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks,
+                           size_t waitingGroups) {
     std::unordered_map<std::string, int32_t> nameIndex;
     for (size_t i = form.groupNames.GetCount(); i-- > 0;) nameIndex[form.groupNames[i].name] = static_cast<int32_t>(i);
     // The first link of an id counts; file links without a name make none.
@@ -232,9 +235,9 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
         const int32_t old = group.id;
         n = freeIds.Next(n + 1);
         group.SetId(n);
-        const auto earlier = waiting.find(old);
-        const auto read = fromFile.find(old);
-        const int32_t name = earlier != waiting.end() ? earlier->second : read != fromFile.end() ? read->second : 0;
+        const auto& links = g < waitingGroups ? waiting : fromFile;
+        const auto found = links.find(old);
+        const int32_t name = found != links.end() ? found->second : 0;
         if (name != 0) {
             GroupNameLink& link = form.previewNameLinks.AddNew();
             link.groupId = n;
@@ -258,6 +261,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     Point3 unusedOffset;
     NativeInsertOptions options;
     options.version2GroupId = groups.FirstFreeId(300);
+    const size_t waitingGroups = previewGroups.GetCount();
     NativeTarget target{previewLines, previewTriangles, previewTexts, previewGroups, fileNames, fileLinks,
                         textures, unusedOffset};
     target.insert = &options;
@@ -273,7 +277,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
-        RenumberPreviewGroups(*this, fileNames, fileLinks);
+        RenumberPreviewGroups(*this, fileNames, fileLinks, waitingGroups);
     }
     if (result.status == NativeReadStatus::kRead && result.version == 4.0f) {
         for (size_t i = 0; i < options.textureMap.size(); ++i)

@@ -46,6 +46,19 @@ wxString SaveNamedGroup(const TempDir& dir, Point3 originOffset = {}) {
     return dir.File("model.kvr");
 }
 
+// A document with one group of the given id and name, holding a line from
+// (x, 0) to (x + 1, 0), saved at dir/file.kvr.
+wxString SaveOneGroup(const TempDir& dir, const char* file, int id, const char* groupName, double x) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.groups[static_cast<size_t>(f.groups.FindOrCreate(id))].AddLine(MakeLine(x, 0, x + 1, 0));
+    f.groupNames.AddNew().name = groupName;
+    f.groups[0].SetNameIndex(f.groupNameLinks, 1);
+    Script().paths.push_back(dir.File(file));
+    f.OnSaveAs(*f.nullEvent);
+    return dir.File(wxString(file) + ".kvr");
+}
+
 void Insert(kvtest::Driver& d, const wxString& path) {
     Script().paths.push_back(path);
     d.Frame().OnInsertNative(*d.Frame().nullEvent);
@@ -234,6 +247,37 @@ TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt)
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
     EXPECT_EQ(f.groupNames.GetCount(), 2u);
     EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
+}
+
+// A second Insert while the first one's preview still waits: a group of the
+// second file that bears the id a waiting preview group has been given stays a
+// group of its own, with its own content and name, next to the earlier one.
+TEST(InsertNative, AFileGroupStaysApartFromAWaitingPreviewGroupOfTheSameId) {
+    TempDir dir;
+    const wxString tree = SaveNamedGroup(dir);
+    const wxString rock = SaveOneGroup(dir, "rock", 300, "rock", 5);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Insert(d, tree);
+    ASSERT_EQ(Ids(f.previewGroups), std::vector<int>{300});
+    Insert(d, rock);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    d.Point(0, 0, 0);
+    d.Word("");
+    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(f.groupNames.GetCount(), 3u);
+    const char* const names[] = {"tree", "rock"};
+    const double starts[] = {0, 5};
+    for (size_t g = 0; g < 2; ++g) {
+        const CadGroup& copy = f.groups[g];
+        ASSERT_EQ(copy.lines.GetCount(), 1u) << g;
+        EXPECT_EQ(copy.lines[0].p0.x, starts[g]) << g;
+        EXPECT_EQ(copy.triangles.GetCount(), g == 0 ? 1u : 0u) << g;
+        const int name = copy.GetNameIndex(f.groupNameLinks);
+        ASSERT_GT(name, 0) << g;
+        EXPECT_EQ(f.groupNames[static_cast<size_t>(name)].name, names[g]) << g;
+    }
 }
 
 TEST(InsertNative, CancelInTheDialogDoesNothing) {
