@@ -25,12 +25,14 @@
 #include "engine/cmds.h"
 #include "mainwin/menu_items.h"
 #include "mainwin/my_app.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 
 namespace {
 
+using kvtest::Press;
 using kvtest::SendMenu;
 
 const char* const kPathKey = "/MainWindow/ProgramPath";
@@ -69,11 +71,6 @@ private:
     wxString file_;
     wxConfigBase* outer_ = nullptr;
 };
-
-void Press(wxWindow& window, int id) {
-    wxCommandEvent press(wxEVT_BUTTON, id);
-    window.ProcessWindowEvent(press);
-}
 
 // Every parentless help window that is open and not on its way out.
 std::vector<HelpHtm*> OpenHelpWindows() {

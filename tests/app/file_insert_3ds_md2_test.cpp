@@ -8,6 +8,7 @@
 #include "dialogs/sel_frame.h"
 #include "formats/md2_file.h"
 #include "mainwin/app_host.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
@@ -59,8 +60,7 @@ std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Lea
             escape.m_keyCode = WXK_ESCAPE;
             frame.ProcessWindowEvent(escape);
         } else {
-            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-            frame.ProcessWindowEvent(press);
+            kvtest::Press(frame, wxID_OK);
         }
         return frame.GetReturnCode();
     };

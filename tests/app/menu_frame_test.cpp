@@ -13,6 +13,7 @@
 
 #include "mainwin/menu_items.h"
 #include "mainwin/my_app.h"
+#include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "view/viewprop.h"
@@ -170,8 +171,7 @@ std::function<int(wxDialog&)> Answer(const wxString& size, const wxString& nearP
         v.m_farText->ChangeValue(farPlane);
         v.m_shadeModeBox->SetSelection(shade);
         v.m_showNormalsCheck->SetValue(normals);
-        wxCommandEvent press(wxEVT_BUTTON, ok ? wxID_OK : wxID_CANCEL);
-        v.ProcessWindowEvent(press);
+        kvtest::Press(v, ok ? wxID_OK : wxID_CANCEL);
         return v.GetReturnCode();
     };
 }
@@ -210,8 +210,7 @@ TEST(Viewprop, CancelKeepsEverythingAlsoAChosenBackground) {
     ViewSettings settings;
     kvtest::Script().colours = {wxColour(10, 20, 30)};
     kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
-        wxCommandEvent press(wxEVT_BUTTON, 10000);
-        dialog.ProcessWindowEvent(press);
+        kvtest::Press(dialog, 10000);
         EXPECT_EQ(dynamic_cast<Viewprop&>(dialog).m_backColorButton->GetBackgroundColour(), wxColour(10, 20, 30));
         return Answer("9", "9", "9", 0, true, false)(dialog);
     });
@@ -222,8 +221,7 @@ TEST(Viewprop, CancelKeepsEverythingAlsoAChosenBackground) {
     // The same colour with OK reaches the settings.
     kvtest::Script().colours = {wxColour(255, 0, 51)};
     kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
-        wxCommandEvent press(wxEVT_BUTTON, 10000);
-        dialog.ProcessWindowEvent(press);
+        kvtest::Press(dialog, 10000);
         return Answer("0.5", "-1000", "1000", 1, false, true)(dialog);
     });
     EXPECT_TRUE(viewprop::Edit(&d.Frame(), settings));
@@ -301,8 +299,7 @@ TEST(ViewportProperties, ChangeTheActiveViewportOnly) {
     ASSERT_NE(other, nullptr);
     kvtest::Script().colours = {wxColour(255, 0, 0)};
     kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
-        wxCommandEvent press(wxEVT_BUTTON, 10000);
-        dialog.ProcessWindowEvent(press);
+        kvtest::Press(dialog, 10000);
         return Answer("2.5", "-50", "50", 0, true, true)(dialog);
     });
     SendMenu(d.Frame(), menus::kViewportPropertiesId);

@@ -421,8 +421,7 @@ TEST(PropertiesCommand, AnUntouchedOkLeavesTheSavedDocumentAsItWas) {
         Select(f, k[0], k[1]);
         if (k[0] == kSelGroup) Select(f, kSelGroup, 1 - k[1]);
         kvtest::Script().dialogs.push_back([](wxDialog& shown) {
-            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-            shown.GetEventHandler()->ProcessEvent(ok);
+            kvtest::Press(shown, wxID_OK);
             return shown.GetReturnCode();
         });
         d.Word("properties");
@@ -434,8 +433,7 @@ TEST(PropertiesCommand, AnUntouchedOkLeavesTheSavedDocumentAsItWas) {
 TEST(PropertiesCommand, KeywordsAndTheMenuItemRunIt) {
     kvtest::Driver d;
     EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(45));
-    wxCommandEvent event(wxEVT_MENU, 45);
-    d.Frame().GetEventHandler()->ProcessEvent(event);
+    d.Menu(45);
     EXPECT_EQ(d.History(), (std::vector<wxString>{"properties"}));
     d.Word("proper");
     EXPECT_EQ(d.LastLine(), "proper");
@@ -503,8 +501,7 @@ TEST(ProperTxtDiag, TheContentCellOpensTheTextEntryWithRealLineBreaks) {
             auto& entry = dynamic_cast<TextDiag&>(shown);
             seen.push_back(entry.GetTitle() + "|" + entry.editor->GetValue());
             entry.editor->ChangeValue(entry.editor->GetValue() + "\nthree");
-            wxCommandEvent press(wxEVT_BUTTON, ok ? wxID_OK : wxID_CANCEL);
-            entry.ProcessWindowEvent(press);
+            kvtest::Press(entry, ok ? wxID_OK : wxID_CANCEL);
             return entry.GetReturnCode();
         });
     };

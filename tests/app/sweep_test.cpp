@@ -274,9 +274,7 @@ TEST(SweepItems, AreEnabledStartTheirCommandsAndSpeakSpanish) {
         const std::pair<int, const char*> starts[] = {
             {26, "--Array--"}, {27, "--Revolve--"}, {28, "Extrude"}, {54, "--Slice--"}};
         for (const auto& [id, banner] : starts) {
-            wxCommandEvent command(wxEVT_MENU, id);
-            command.SetEventObject(&d.Frame());
-            d.Frame().ProcessWindowEvent(command);
+            d.Menu(id);
             EXPECT_EQ(d.LastLine(), banner) << id;
             d.Word("**Cancel**");
             EXPECT_EQ(d.Engine().m_commandActive, 0) << id;

@@ -12,6 +12,7 @@
 #include "dialogs/text_diag.h"
 #include "mainwin/my_app.h"
 #include "model/stroke_font.h"
+#include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
@@ -26,8 +27,7 @@ std::function<int(wxDialog&)> Typing(const wxString& content, bool ok = true, wx
         auto& t = dynamic_cast<TextDiag&>(dialog);
         if (seen) *seen = t.GetTitle() + "|" + t.label->GetLabel() + "|" + t.editor->GetValue();
         t.editor->ChangeValue(content);
-        wxCommandEvent press(wxEVT_BUTTON, ok ? wxID_OK : wxID_CANCEL);
-        t.ProcessWindowEvent(press);
+        kvtest::Press(t, ok ? wxID_OK : wxID_CANCEL);
         return t.GetReturnCode();
     };
 }
@@ -214,8 +214,7 @@ struct TextDialog : ::testing::Test {
     int Press(const wxString& typed, int id) {
         dialog->TransferDataToWindow();
         dialog->editor->ChangeValue(typed);
-        wxCommandEvent press(wxEVT_BUTTON, id);
-        dialog->ProcessWindowEvent(press);
+        kvtest::Press(*dialog, id);
         return dialog->GetReturnCode();
     }
 };
@@ -269,12 +268,10 @@ TEST_F(TextDialog, RealModalLoopEndsWithOneOrZero) {
         const char* text;
     } cases[] = {
         {"ok", [](TextDiag& t) {
-             wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-             t.ProcessWindowEvent(press);
+             kvtest::Press(t, wxID_OK);
          }, 1, "a\\nb"},
         {"cancel", [](TextDiag& t) {
-             wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
-             t.ProcessWindowEvent(press);
+             kvtest::Press(t, wxID_CANCEL);
          }, 0, "kept"},
         {"escape", [](TextDiag& t) {
              wxKeyEvent key(wxEVT_CHAR_HOOK);

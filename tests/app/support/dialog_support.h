@@ -1,6 +1,6 @@
-// Helpers of the dialog tests: an event to pass to button handlers, and a left
-// click on a grid cell at an offset from its corner, as a dialog's click
-// handler receives it.
+// Helpers of the dialog tests: an event to pass to button handlers, a button
+// press, and a left click on a grid cell at an offset from its corner, as a
+// dialog's click handler receives it.
 #pragma once
 
 #include <wx/grid.h>
@@ -10,6 +10,13 @@ namespace kvtest {
 inline wxCommandEvent& NoEvent() {
     static wxCommandEvent event;
     return event;
+}
+
+// A button of the window pressed: its command event goes through the window's
+// handlers as a click would send it.
+inline void Press(wxWindow& window, int id) {
+    wxCommandEvent press(wxEVT_BUTTON, id);
+    window.ProcessWindowEvent(press);
 }
 
 // dx, dy from the cell's top-left corner; a negative offset counts back from the
