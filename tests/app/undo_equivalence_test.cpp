@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../model/doc_dump.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 
 namespace {
@@ -103,12 +104,7 @@ private:
         const int index = static_cast<int>(Pick(count));
         for (size_t i = 0; i < f.selection.GetCount(); ++i)
             if (f.selection[i].kind == kind && f.selection[i].index == index) return;
-        f.selection.Add(new SelItem{kind, index});
-        int32_t& state = kind == kSelLine ? f.lines[static_cast<size_t>(index)].state
-                         : kind == kSelTriangle ? f.triangles[static_cast<size_t>(index)].state
-                         : kind == kSelText ? f.texts[static_cast<size_t>(index)].state
-                                            : f.groups[static_cast<size_t>(index)].state;
-        SetEntityState(state, kStateSelected);
+        kvtest::Select(f, kind, static_cast<size_t>(index));
         d_.Pick(kind, index, 1);
     }
 
