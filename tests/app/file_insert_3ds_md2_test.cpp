@@ -7,13 +7,15 @@
 #include "../formats/build_md2.h"
 #include "dialogs/sel_frame.h"
 #include "formats/md2_file.h"
-#include "mainwin/app_host.h"
 #include "support/dialog_support.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
+#include "../model/test_support.h"
 
 using kvtest::CountLines;
+using kvtest::GroupIds;
 using kvtest::Script;
 using kvtest::TempDir;
 
@@ -21,20 +23,7 @@ namespace {
 
 using kvtest::SendMenu;
 
-// The model host of the running program, so the reader's boxes reach the script.
-struct AppHostInForce {
-    AppModelHost host;
-    AppHostInForce() { SetModelHost(&host); }
-    ~AppHostInForce() { SetModelHost(nullptr); }
-};
-
 constexpr int kInsertMd2 = 3, kInsert3ds = 6;
-
-std::vector<int> Ids(const CadGroupArray& groups) {
-    std::vector<int> ids;
-    for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
-    return ids;
-}
 
 // Index of the first history line equal to text at or after from; -1 when none.
 int LineIndex(const kvtest::Driver& d, const wxString& text, int from = 0) {
@@ -66,12 +55,10 @@ std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Lea
     };
 }
 
-bool Eq(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 }  // namespace
 
 TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
-    AppHostInForce host;
+    kvtest::ProgramHost host;  // the reader's boxes reach the script
     TempDir dir;
     kvtest::WriteBytes(dir.File("scene.3ds"), fix3ds::TexturedFile());
     kvtest::Driver d;
@@ -92,7 +79,7 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     EXPECT_GT(LineIndex(d, "--Move Import--", loading), loading + 2);
     EXPECT_EQ(d.Prompt(), "Move:");
 
-    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301, 302}));
+    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301, 302}));
     ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
     EXPECT_EQ(f.commands->m_textureNames[1], dir.File("wood.png"));
     EXPECT_EQ(f.commands->m_textureNames[2], dir.File("wood.png"));
@@ -103,12 +90,12 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     d.Point(10, 0, 0);
     d.Word("");
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
-    EXPECT_TRUE(Eq(f.groups[1].triangles[0].vertex0, {12, 0, 0}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302}));
+    EXPECT_TRUE(Same(f.groups[1].triangles[0].vertex0, {12, 0, 0}));
 }
 
 TEST(Insert3ds, CancelAndRefusedFilesStillStartTheMoveImport) {
-    AppHostInForce host;
+    kvtest::ProgramHost host;  // the reader's boxes reach the script
     TempDir dir;
     kvtest::WriteBytes(dir.File("junk.3ds"), "MZ not a model at all");
     std::string cut = fix3ds::TexturedFile();
@@ -178,19 +165,19 @@ TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
     EXPECT_FALSE(shownCheck);
     EXPECT_TRUE(Script().shown.empty());
     EXPECT_EQ(d.Prompt(), "Move:");
-    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
     const CadGroup& g = f.previewGroups[1];
     ASSERT_EQ(g.triangles.GetCount(), 4u);
     // Frame 2 is translated by (2, -1, 0); vertex 0 (byte 0, normal 0) opens the strip.
-    EXPECT_TRUE(Eq(g.triangles[0].vertex0, {2, -1, 0}));
-    EXPECT_TRUE(Eq(g.triangles[0].normal0, {-kMd2Normals[0][0], -kMd2Normals[0][1], -kMd2Normals[0][2]}));
+    EXPECT_TRUE(Same(g.triangles[0].vertex0, {2, -1, 0}));
+    EXPECT_TRUE(Same(g.triangles[0].normal0, {-kMd2Normals[0][0], -kMd2Normals[0][1], -kMd2Normals[0][2]}));
     ASSERT_EQ(g.snapLines.GetCount(), 1u);
-    EXPECT_TRUE(Eq(g.snapLines[0].p0, {0, 0, 0}));
+    EXPECT_TRUE(Same(g.snapLines[0].p0, {0, 0, 0}));
 
     d.Point(0, 0, 5);
     d.Word("");
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
-    EXPECT_TRUE(Eq(f.groups[2].triangles[0].vertex0, {2, -1, 5}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302}));
+    EXPECT_TRUE(Same(f.groups[2].triangles[0].vertex0, {2, -1, 5}));
 }
 
 TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {

@@ -8,6 +8,7 @@
 #include "support/scripted_modal.h"
 
 using kvtest::CountLines;
+using kvtest::GroupIds;
 using kvtest::Script;
 using kvtest::TempDir;
 
@@ -70,12 +71,6 @@ void DrawBoxAt(kvtest::Driver& d, double x) {
     for (int i = 0; i < 3; ++i) d.Word("");
 }
 
-std::vector<int> Ids(const CadGroupArray& groups) {
-    std::vector<int> ids;
-    for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
-    return ids;
-}
-
 }  // namespace
 
 TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
@@ -85,7 +80,7 @@ TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
     CadForm& f = d.Frame();
     f.groups.FindOrCreate(300);
     Insert(d, path);
-    EXPECT_EQ(Ids(f.previewGroups), std::vector<int>{301});
+    EXPECT_EQ(GroupIds(f.previewGroups), std::vector<int>{301});
     EXPECT_EQ(d.Prompt(), "Move:");
     EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
     EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 1u);
@@ -101,7 +96,7 @@ TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
     d.Word("");
     EXPECT_EQ(d.LastLine(), "**Cancel**");
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302}));
     for (size_t g = 1; g < 3; ++g) {
         const CadGroup& copy = f.groups[g];
         const double dx = g == 1 ? 0 : 10;
@@ -129,7 +124,7 @@ TEST(InsertNative, ASecondInsertAddsNoTextureOrNameTwice) {
     d.Word("");
     EXPECT_EQ(f.commands->m_textureNames.GetCount(), 1u);
     EXPECT_EQ(f.groupNames.GetCount(), 2u);
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301}));
     EXPECT_EQ(f.groups[1].triangles[0].textureIndex, 1);
     EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 1);
     EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=1"), 2u);
@@ -158,7 +153,7 @@ TEST(InsertNative, NoLinkOutlivesAPreviewThatWasNotPlaced) {
         EXPECT_EQ(f.previewGroups.GetCount(), 0u) << duringBox;
         EXPECT_EQ(f.groupNames.GetCount(), 2u) << duringBox;
         EXPECT_EQ(f.groupNameLinks.GetCount(), 0u) << duringBox;
-        ASSERT_EQ(Ids(f.groups), std::vector<int>{300}) << duringBox;
+        ASSERT_EQ(GroupIds(f.groups), std::vector<int>{300}) << duringBox;
         EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0) << duringBox;
     }
 }
@@ -173,12 +168,12 @@ TEST(ImportHandOver, CopiesOfAnUnnamedImportTakeNoDocumentName) {
     house.name = "house";
     f.groups[0].SetNameIndex(f.groupNameLinks, 1);
     f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
-    ASSERT_EQ(Ids(f.previewGroups), std::vector<int>{300});
+    ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300});
     f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
     d.Point(0, 0, 0);
     d.Point(5, 0, 0);
     d.Word("");
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302}));
     EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 1);
     EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 0);
     EXPECT_EQ(f.groups[2].GetNameIndex(f.groupNameLinks), 0);
@@ -205,7 +200,7 @@ TEST(InsertNative, UndoRestoresNamesAndLinksAsTheyWere) {
         d.Word("box");
         DrawBoxAt(d, x);
     }
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301}));
     EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0);
     EXPECT_EQ(f.groups[1].GetNameIndex(f.groupNameLinks), 0);
     ASSERT_EQ(f.groupNames.GetCount(), 2u);
@@ -314,7 +309,7 @@ TEST(InsertNative, VersionsPutTheirRowsWhereTheyBelong) {
         EXPECT_TRUE(Script().shown.empty());
         EXPECT_EQ(d.Prompt(), "Move:");
         EXPECT_EQ(f.previewLines.GetCount(), c.looseLines) << c.file;
-        EXPECT_EQ(Ids(f.previewGroups), c.previewIds) << c.file;
+        EXPECT_EQ(GroupIds(f.previewGroups), c.previewIds) << c.file;
         EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 0u);  // none below 4.0
     }
 }
@@ -427,12 +422,12 @@ TEST(ImportHandOver, NumbersNewPreviewGroupsAndStartsTheCommand) {
     f.groups.FindOrCreate(300);  // document ids do not matter here
     f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
     f.AppendImportGroup();
-    EXPECT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    EXPECT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
     f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
     EXPECT_EQ(d.Prompt(), "Move:");
     d.Point(1, 0, 0);
     d.Point(2, 0, 0);
-    EXPECT_EQ(Ids(f.groups), (std::vector<int>{300, 301, 302, 303, 304}));
+    EXPECT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302, 303, 304}));
     EXPECT_EQ(f.groups[3].lines[0].p0.x, 2);
 }
 
@@ -486,7 +481,7 @@ TEST(InsertNative, NameMergeKeepsDescriptionsAndSkipsLinksWithoutAName) {
     EXPECT_EQ(f.groupNames[1].description, "old");
     EXPECT_EQ(f.groupNames[2].name, "bush");
     EXPECT_EQ(f.groupNames[2].description, "b");
-    EXPECT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301, 302, 303}));
+    EXPECT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301, 302, 303}));
     EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);  // the names wait with the previews
     d.Point(0, 0, 0);
     ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);

@@ -1,5 +1,5 @@
 // Helpers of the file command tests: a temporary folder, writing fixture bytes,
-// and searching the history.
+// searching the history and listing group ids.
 #pragma once
 
 #include <wx/ffile.h>
@@ -42,6 +42,13 @@ inline std::string ReadBytes(const wxString& path) {
 inline size_t CountLines(const Driver& d, const wxString& line) {
     const std::vector<wxString> h = d.History();
     return static_cast<size_t>(std::count(h.begin(), h.end(), line));
+}
+
+// The ids of the groups in order, to compare in one expectation.
+inline std::vector<int> GroupIds(const CadGroupArray& groups) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < groups.GetCount(); ++i) ids.push_back(groups[i].id);
+    return ids;
 }
 
 }  // namespace kvtest
