@@ -6,19 +6,15 @@
 #include <cmath>
 
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
 
 namespace {
 
+using kvtest::CountLines;
 using kvtest::Settle;
 using kvtest::WaitFor;
-
-int Count(const std::vector<wxString>& lines, const wxString& text) {
-    int n = 0;
-    for (const wxString& line : lines) n += line == text ? 1 : 0;
-    return n;
-}
 
 // The main window shown, in front, with the keyboard in its input line.
 bool ReadyForKeys(kvtest::Driver& d) {
@@ -37,7 +33,7 @@ TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
     keys.Char(WXK_F8);
     WaitFor([&] { return d.Frame().orthoMode == 1; });
     EXPECT_EQ(d.Frame().orthoMode, 1);
-    EXPECT_EQ(Count(d.History(), "'ortho"), 1);
+    EXPECT_EQ(CountLines(d, "'ortho"), 1u);
     keys.Char('t', wxMOD_CONTROL);
     WaitFor([&] { return (d.Frame().displayFlags & kShowTriangles) == 0; });
     EXPECT_EQ(d.Frame().displayFlags, kShowAll & ~kShowTriangles);
@@ -45,8 +41,8 @@ TEST(Keys, F8EscAndTheLabelShortcutsActOncePerPress) {
     WaitFor([&] { return (d.Frame().displayFlags & kShowLines) == 0; });
     EXPECT_EQ(d.Frame().displayFlags & kShowLines, 0);
     keys.Char(WXK_ESCAPE);
-    WaitFor([&] { return Count(d.History(), "**Cancel**") > 0; });
-    EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
+    WaitFor([&] { return CountLines(d, "**Cancel**") > 0; });
+    EXPECT_EQ(CountLines(d, "**Cancel**"), 1u);
 }
 
 // A click on a line selects it, Delete erases it, and one undo typed into the
@@ -77,7 +73,7 @@ TEST(Keys, ClickedLineGoesWithDeleteAndComesBackWithOneUndo) {
     input.Char(WXK_DELETE);
     WaitFor([&] { return f.lines.IsEmpty(); });
     EXPECT_TRUE(f.lines.IsEmpty());
-    EXPECT_EQ(Count(d.History(), "erase"), 1);
+    EXPECT_EQ(CountLines(d, "erase"), 1u);
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     f.commandInput->SetFocus();
     Settle();
@@ -86,7 +82,7 @@ TEST(Keys, ClickedLineGoesWithDeleteAndComesBackWithOneUndo) {
     WaitFor([&] { return f.lines.GetCount() == 1; });
     ASSERT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(f.lines[0].p0.x, -0.5);
-    EXPECT_EQ(Count(d.History(), "--UNDO--"), 1);
+    EXPECT_EQ(CountLines(d, "--UNDO--"), 1u);
 }
 
 }  // namespace
@@ -120,13 +116,13 @@ TEST(Keys, EscWithAnOpenMenuClosesTheMenuAndLeavesTheCommand) {
     input.Char(WXK_ESCAPE);
     WaitFor([&] { return watch.closed > 0; });
     EXPECT_EQ(watch.closed, watch.opened);
-    EXPECT_EQ(Count(d.History(), "**Cancel**"), 0);
+    EXPECT_EQ(CountLines(d, "**Cancel**"), 0u);
     EXPECT_EQ(d.Engine().m_commandActive, 1);
     EXPECT_EQ(d.Prompt(), prompt);
     // With the menu gone, Esc cancels the command again.
     input.Char(WXK_ESCAPE);
-    WaitFor([&] { return Count(d.History(), "**Cancel**") > 0; });
-    EXPECT_EQ(Count(d.History(), "**Cancel**"), 1);
+    WaitFor([&] { return CountLines(d, "**Cancel**") > 0; });
+    EXPECT_EQ(CountLines(d, "**Cancel**"), 1u);
     EXPECT_EQ(d.Engine().m_commandActive, 0);
 }
 
