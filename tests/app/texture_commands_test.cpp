@@ -23,11 +23,6 @@ using kvtest::DocumentText;
 
 using kvtest::Secondary;
 
-void ExpectUv(const Uv& uv, double u, double v, double tol = 0) {
-    EXPECT_NEAR(uv.u, u, tol);
-    EXPECT_NEAR(uv.v, v, tol);
-}
-
 using TexProject = kvtest::DocumentTest;
 
 TEST_F(TexProject, EachPlaneGivesItsPairScaledLessTheOffsetAndTheScalesAreRemembered) {

@@ -53,11 +53,6 @@ struct Imported {
     const CadTriangle& Tri(size_t g, size_t i) const { return groups[g].triangles[i]; }
 };
 
-void ExpectUv(const Uv& t, double u, double v) {
-    EXPECT_EQ(t.u, u);
-    EXPECT_EQ(t.v, v);
-}
-
 const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 1 0 0\n";
 
 TEST(ObjRead, FixtureSceneGivesItsGroupsTexturesAndCorners) {

@@ -21,6 +21,17 @@ inline void ExpectPoint(const Point3& p, double x, double y, double z, double to
     }
 }
 
+// A texture coordinate the same way: exactly, or within tol when tol > 0.
+inline void ExpectUv(const Uv& got, double u, double v, double tol = 0) {
+    if (tol > 0) {
+        EXPECT_NEAR(got.u, u, tol);
+        EXPECT_NEAR(got.v, v, tol);
+    } else {
+        EXPECT_EQ(got.u, u);
+        EXPECT_EQ(got.v, v);
+    }
+}
+
 // Each coordinate to within four units in the last place.
 inline void ExpectPointUlps(const Point3& p, double x, double y, double z) {
     EXPECT_DOUBLE_EQ(p.x, x);

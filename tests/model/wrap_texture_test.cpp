@@ -25,16 +25,6 @@ void Mark(CadTriangleArray& a, double marker = 9) {
         for (int k = 0; k < 3; ++k) a[i].UvAt(k) = {marker, marker};
 }
 
-void ExpectUv(const Uv& got, double u, double v, double tol = 0) {
-    if (tol > 0) {
-        EXPECT_NEAR(got.u, u, tol);
-        EXPECT_NEAR(got.v, v, tol);
-    } else {
-        EXPECT_EQ(got.u, u);
-        EXPECT_EQ(got.v, v);
-    }
-}
-
 bool SameUvBits(const CadTriangleArray& a, const CadTriangleArray& b) {
     for (size_t i = 0; i < a.GetCount(); ++i)
         for (int k = 0; k < 3; ++k)
