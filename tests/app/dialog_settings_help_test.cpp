@@ -27,6 +27,7 @@
 #include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 
@@ -304,9 +305,9 @@ TEST(HelpHtm, OpensThePageAtItsSizeAndOutlivesTheMainWindow) {
 }
 
 TEST(HelpHtm, WithoutAPageTheViewIsEmptyAndThePathFollowsTheStore) {
-    wxString folder = wxFileName::CreateTempFileName("kvtest-nohelp");
-    wxRemoveFile(folder);
-    ASSERT_TRUE(wxMkdir(folder));
+    kvtest::TempDir dir;
+    const wxString& folder = dir.path;
+    ASSERT_TRUE(wxDirExists(folder));
     {
         TempStore store(folder, 0);
         HelpHtm* help = new HelpHtm(nullptr, wxID_ANY, "Help");
@@ -321,7 +322,6 @@ TEST(HelpHtm, WithoutAPageTheViewIsEmptyAndThePathFollowsTheStore) {
         help->Destroy();
         wxTheApp->ProcessIdle();
     }
-    wxRmdir(folder);
 }
 
 // ---- About box ----
