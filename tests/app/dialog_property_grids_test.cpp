@@ -25,14 +25,21 @@ using kvtest::Click;
 using kvtest::NoEvent;
 
 
-// Types text into a cell through the cell's own editor, as a user would.
-void TypeInto(wxGrid& grid, int row, int col, const wxString& text) {
+// Opens the cell's own editor, as a user would; its text control (null when
+// the editor has none), left open.
+wxTextCtrl* OpenCellEditor(wxGrid& grid, int row, int col) {
     grid.SetGridCursor(row, col);
     grid.EnableCellEditControl();
-    ASSERT_TRUE(grid.IsCellEditControlShown());
     wxGridCellEditor* editor = grid.GetCellEditor(row, col);
     auto* control = dynamic_cast<wxTextCtrl*>(editor->GetControl());
     editor->DecRef();
+    return control;
+}
+
+// Types text into a cell through the cell's own editor and closes it.
+void TypeInto(wxGrid& grid, int row, int col, const wxString& text) {
+    wxTextCtrl* control = OpenCellEditor(grid, row, col);
+    ASSERT_TRUE(grid.IsCellEditControlShown());
     ASSERT_NE(control, nullptr);
     control->SetValue(text);
     grid.DisableCellEditControl();
@@ -306,11 +313,7 @@ TEST(ProperLineDiag, ShowsTheLineAndItsSnapCellTakesWholeNumbersOnly) {
     Click(dialog, 5, 1, 1, 5);  // the border zone opens nothing
     EXPECT_EQ(kvtest::Script().colourPresets.size(), 1u);
     // OK while a cell is still being edited keeps what was typed.
-    g.SetGridCursor(2, 1);
-    g.EnableCellEditControl();
-    wxGridCellEditor* editor = g.GetCellEditor(2, 1);
-    auto* control = dynamic_cast<wxTextCtrl*>(editor->GetControl());
-    editor->DecRef();
+    wxTextCtrl* control = OpenCellEditor(g, 2, 1);
     ASSERT_NE(control, nullptr);
     control->SetValue("5.5");
     dialog.OnOK(NoEvent());
