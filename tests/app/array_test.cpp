@@ -334,12 +334,7 @@ using ArrayMouse = kvtest::ViewportTest;
 TEST_F(ArrayMouse, GripPopupEntryStartsTheArrayAtTheGrip) {
     CadForm& f = d.Frame();
     AddLine(f, {-0.5, 0, 0}, {0.5, 0, 0});
-    kvtest::RenderNow(c);
-    const wxPoint grip = kvtest::PixelOf(c, {0.5, 0, 0});
-    kvtest::MouseMove(c, grip + wxPoint(2, -2));
-    ASSERT_EQ(d.Engine().m_cursorPoint.flag, 1);
-    kvtest::Script().popupChoices.push_back(83);  // Array
-    kvtest::LeftClick(c, grip);
+    ASSERT_NO_FATAL_FAILURE(kvtest::ClickGrip(d, c, {0.5, 0, 0}, 83));  // Array
     ASSERT_EQ(kvtest::Script().popups.size(), 1u);
     EXPECT_EQ(d.LastLine(), "--Array--");
     EXPECT_EQ(d.Engine().m_commandActive, 1);

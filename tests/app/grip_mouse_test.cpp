@@ -15,12 +15,7 @@ using GripMouse = kvtest::ViewportTest;
 TEST_F(GripMouse, PopupMoveThenAClickMovesTheLineAsTheTypedFormDoes) {
     CadForm& f = d.Frame();
     kvtest::AddLine(f, {-0.5, 0, 0}, {0.5, 0, 0});
-    kvtest::RenderNow(c);
-    const wxPoint grip = kvtest::PixelOf(c, {0.5, 0, 0});
-    kvtest::MouseMove(c, grip + wxPoint(2, -2));  // the grip pulls the pointer onto itself
-    ASSERT_EQ(d.Engine().m_cursorPoint.flag, 1);
-    kvtest::Script().popupChoices.push_back(79);  // Move
-    kvtest::LeftClick(c, grip);
+    ASSERT_NO_FATAL_FAILURE(kvtest::ClickGrip(d, c, {0.5, 0, 0}, 79));  // Move
     ASSERT_EQ(kvtest::Script().popups.size(), 1u);
     EXPECT_EQ(d.LastLine(), "--Grip-Move--");
     EXPECT_EQ(d.Engine().m_commandActive, 1);

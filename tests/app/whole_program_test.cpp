@@ -68,12 +68,7 @@ struct WholeProgram : kvtest::ViewportTest {
     void GripCommand(const Point3& grip, int entry) {
         d.Word("z");
         d.Word("a");
-        kvtest::RenderNow(c);
-        const wxPoint at = kvtest::PixelOf(c, grip);
-        kvtest::MouseMove(c, at + wxPoint(2, -2));  // the grip pulls the pointer onto itself
-        ASSERT_EQ(d.Engine().m_cursorPoint.flag, 1);
-        Script().popupChoices.push_back(entry);
-        kvtest::LeftClick(c, at);
+        ASSERT_NO_FATAL_FAILURE(kvtest::ClickGrip(d, c, grip, entry));
         ExpectPoint(d.Engine().m_basePoint.p, grip.x, grip.y, grip.z);
     }
 

@@ -1,4 +1,5 @@
-// Viewport test helpers: realisation wait, direct rendering and read-back.
+// Viewport test helpers: realisation wait, direct rendering and read-back,
+// pointer moves and clicks.
 #include "support/view_support.h"
 
 #include <GL/gl.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "model/screen.h"
+#include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 
 namespace kvtest {
@@ -80,6 +82,15 @@ void LeftClick(GLAppArea* canvas, wxPoint at) {
     canvas->OnLeftDown(down);
     wxMouseEvent up = MouseEvent(wxEVT_LEFT_UP, at, false);
     canvas->OnLeftUp(up);
+}
+
+void ClickGrip(Driver& driver, GLAppArea* canvas, const Point3& grip, int entry) {
+    RenderNow(canvas);
+    const wxPoint at = PixelOf(canvas, grip);
+    MouseMove(canvas, at + wxPoint(2, -2));  // the grip pulls the pointer onto itself
+    ASSERT_EQ(driver.Engine().m_cursorPoint.flag, 1);
+    Script().popupChoices.push_back(entry);
+    LeftClick(canvas, at);
 }
 
 }  // namespace kvtest

@@ -30,6 +30,10 @@ wxPoint PixelOf(GLAppArea* canvas, const Point3& p);
 // (press and release), each handed to the canvas's handlers directly.
 void MouseMove(GLAppArea* canvas, wxPoint at);
 void LeftClick(GLAppArea* canvas, wxPoint at);
+// The pointer moved next to the hot grip at a model point of the current view,
+// and a click on the grip with the grip popup's entry chosen. A fatal failure
+// when the grip did not take the pointer: call it under ASSERT_NO_FATAL_FAILURE.
+void ClickGrip(Driver& driver, GLAppArea* canvas, const Point3& grip, int entry);
 
 // A shown viewport without the UCS icon, so its pixels hold only what a test draws.
 struct ViewportTest : ::testing::Test {
