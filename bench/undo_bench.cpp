@@ -21,11 +21,7 @@ using Document = docdump::Geometry;
 using Ring = std::array<Document, 10>;
 
 void Snapshot(Ring& ring, int& index, const Document& doc) {
-    Document& slot = ring[static_cast<size_t>(index)];
-    slot.lines = doc.lines;
-    slot.triangles = doc.triangles;
-    slot.texts = doc.texts;
-    slot.groups = doc.groups;
+    ring[static_cast<size_t>(index)] = doc;
     index = (index + 1) % 10;
 }
 
@@ -115,11 +111,7 @@ Figures Measure(bool deepCopies) {
         std::sort(times.begin(), times.end());
         f.snapshotMs = times[times.size() / 2];
         const auto start = std::chrono::steady_clock::now();
-        const Document& slot = ring[9];
-        doc.lines = slot.lines;
-        doc.triangles = slot.triangles;
-        doc.texts = slot.texts;
-        doc.groups = slot.groups;
+        doc = ring[9];
         f.undoMs = Millis(std::chrono::steady_clock::now() - start);
     }
     owning_array_detail::g_deepCopies = false;
