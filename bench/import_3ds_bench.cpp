@@ -1,6 +1,5 @@
 // Times File > Insert > 3DS (read, walk, groups, averaged normals) on a 50,000-face
 // mesh, beside the same import with the corner-by-corner normals on 5,000 faces.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "../tests/formats/build_3ds.h"
+#include "bench_timing.h"
 #include "formats/file_3ds.h"
 #include "model/group_normals.h"
 
@@ -64,8 +64,7 @@ double Median(const std::string& path, int runs, bool pairwise, CadGroupArray* k
         times.push_back(ImportOnce(path, groups, pairwise));
         if (keep && r == 0) *keep = groups;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::Median(times);
 }
 
 bool SameNormals(const CadGroup& a, const CadGroup& b) {

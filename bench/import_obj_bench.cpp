@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formats/c_number.h"
 #include "formats/obj_file.h"
 
@@ -77,11 +78,6 @@ double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Processor milliseconds of one load in a fresh child process, whose heap has never held
 // anything of this size: every page the load writes is a new one.
 double ColdTime(const std::function<size_t()>& load) {
@@ -119,7 +115,7 @@ void TimeRounds(int runs, const std::function<size_t()> (&loads)[N], double (&me
             triangles[k] = loads[k]();
             ms[k].push_back(CpuMs() - t0);
         }
-    for (size_t k = 0; k < N; ++k) median[k] = Median(ms[k]);
+    for (size_t k = 0; k < N; ++k) median[k] = bench::Median(ms[k]);
 }
 
 size_t OurImport(const std::string& path) {

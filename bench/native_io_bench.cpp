@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "../tests/formats/native_doc.h"
+#include "bench_timing.h"
 #include "formats/native_format.h"
 #include "formats/safe_file.h"
 
@@ -51,18 +51,11 @@ void Build(Document& doc) {
     for (size_t g = 0; g < doc.groups.GetCount(); ++g) doc.groups[g].UpdateBasePoint();
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 template <class F>
 double Median(int runs, F f) {
     std::vector<double> t;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        t.push_back(Seconds(std::chrono::steady_clock::now() - start));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    for (int r = 0; r < runs; ++r) t.push_back(bench::Seconds(f));
+    return bench::Median(t);
 }
 
 // The plain write: the same bytes to a new file in the folder in 1 MB writes,

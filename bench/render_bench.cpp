@@ -5,13 +5,12 @@
 #include <GL/gl.h>
 #include <wx/app.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "bench_wx.h"
 #include "mainwin/cad_form.h"
 #include "view/gl_app_area.h"
@@ -65,13 +64,12 @@ double MedianMs(int runs, F&& draw) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         glFinish();
-        const auto t0 = std::chrono::steady_clock::now();
-        draw();
-        glFinish();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(bench::Millis([&] {
+            draw();
+            glFinish();
+        }));
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return bench::Median(ms);
 }
 
 void Measure(CadForm& form, GLAppArea* canvas, size_t count, int runs) {

@@ -1,12 +1,11 @@
 // Halving a group of N triangles with CadGroup::Slice, beside a flat one-pass
 // slicer over a plain vector doing the same cuts, for N from 25k to 200k; the
 // growth exponent between the ends says whether the slice stays linear.
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "bench_timing.h"
 #include "model/group.h"
 #include "model/slice.h"
 
@@ -53,8 +52,6 @@ size_t FlatSlice(std::vector<CadTriangle>& tris, const PlaneEquation& plane) {
     return tris.size();
 }
 
-double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // Median over runs of the mean of kRepeats calls, so that a sample is long
 // enough to rise above the machine's noise.
 constexpr int kRepeats = 8;
@@ -67,8 +64,7 @@ double Median(int runs, F f) {
         for (int k = 0; k < kRepeats; ++k) sum += f();
         t.push_back(sum / kRepeats);
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return bench::Median(t);
 }
 
 }  // namespace
@@ -91,9 +87,7 @@ int main() {
         // undo snapshot taken when the command started.
         sharedMs[s] = Median(9, [&] {
             CadGroup g = source;
-            const auto start = std::chrono::steady_clock::now();
-            g.Slice(plane);
-            const double ms = Millis(std::chrono::steady_clock::now() - start);
+            const double ms = bench::Millis([&] { g.Slice(plane); });
             left = g.triangles.GetCount();
             return ms;
         });
@@ -101,17 +95,13 @@ int main() {
         ownMs[s] = Median(9, [&] {
             CadGroup g = source;
             for (size_t i = 0; i < g.triangles.GetCount(); ++i) g.triangles[i].state = 1;
-            const auto start = std::chrono::steady_clock::now();
-            g.Slice(plane);
-            return Millis(std::chrono::steady_clock::now() - start);
+            return bench::Millis([&] { g.Slice(plane); });
         });
         flatMs[s] = Median(9, [&] {
             std::vector<CadTriangle> tris;
             const CadTriangleArray& from = source.triangles;
             for (size_t i = 0; i < from.GetCount(); ++i) tris.push_back(from[i]);
-            const auto start = std::chrono::steady_clock::now();
-            FlatSlice(tris, plane);
-            return Millis(std::chrono::steady_clock::now() - start);
+            return bench::Millis([&] { FlatSlice(tris, plane); });
         });
         std::printf("%6d triangles -> %6zu: Slice %.2f ms (chunks shared with a snapshot), %.2f ms (own chunks); "
                     "flat one-pass %.2f ms; ratio %.2fx / %.2fx (target <= 2x)\n",

@@ -4,13 +4,12 @@
 // with record-by-record copies (how snapshots were taken before), in one run.
 #include <malloc.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "../tests/model/doc_dump.h"
+#include "bench_timing.h"
 #include "model/group.h"
 
 namespace {
@@ -79,8 +78,6 @@ size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
-double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 struct Figures {
     double snapshotMs;      // median of ten snapshots
     double undoMs;          // one restore from the ring
@@ -100,19 +97,14 @@ Figures Measure(bool deepCopies) {
         int index = 0;
         std::vector<double> times;
         for (int k = 0; k < 10; ++k) {
-            const auto start = std::chrono::steady_clock::now();
-            Snapshot(ring, index, doc);
-            times.push_back(Millis(std::chrono::steady_clock::now() - start));
+            times.push_back(bench::Millis([&] { Snapshot(ring, index, doc); }));
             // The command: move one small group, then the engine's end.
             doc.groups[static_cast<size_t>(500 + 7 * k)].Translate({1, 2, 0});
             EndCommand(doc);
         }
         f.afterTenBytes = HeapInUse() - before;
-        std::sort(times.begin(), times.end());
-        f.snapshotMs = times[times.size() / 2];
-        const auto start = std::chrono::steady_clock::now();
-        doc = ring[9];
-        f.undoMs = Millis(std::chrono::steady_clock::now() - start);
+        f.snapshotMs = bench::Median(times);
+        f.undoMs = bench::Millis([&] { doc = ring[9]; });
     }
     owning_array_detail::g_deepCopies = false;
     return f;
