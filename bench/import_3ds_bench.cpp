@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "bench_timing.h"
 #include "formats/file_3ds.h"
 #include "model/group_normals.h"
+#include "same_normals.h"
 
 namespace {
 
@@ -67,13 +67,6 @@ double Median(const std::string& path, int runs, bool pairwise, CadGroupArray* k
     return bench::Median(times);
 }
 
-bool SameNormals(const CadGroup& a, const CadGroup& b) {
-    for (size_t i = 0; i < a.triangles.GetCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            if (std::memcmp(&a.triangles[i].Normal(k), &b.triangles[i].Normal(k), sizeof(Point3)) != 0) return false;
-    return a.triangles.GetCount() == b.triangles.GetCount();
-}
-
 }  // namespace
 
 int main() {
@@ -90,7 +83,7 @@ int main() {
                 smallHashed);
     std::printf("3DS import, 50562 faces: hashed normals %.4f s (pairwise form, quadratic: about %.0f s)\n",
                 largeHashed, smallPairwise * (50562.0 / 5000) * (50562.0 / 5000));
-    const bool same = SameNormals(hashedSmall[0], pairwiseSmall[0]);
+    const bool same = bench::SameNormals(hashedSmall[0], pairwiseSmall[0]);
     std::printf("normals identical bit for bit on 5000 faces: %s\n", same ? "yes" : "NO");
     return same ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bench_timing.h"
 #include "model/group.h"
 #include "model/group_normals.h"
+#include "same_normals.h"
 
 namespace {
 
@@ -36,14 +36,6 @@ CadGroup GridMesh(int n) {
 
 using bench::Seconds;
 
-bool SameNormals(const CadGroup& a, const CadGroup& b) {
-    for (size_t i = 0; i < a.triangles.GetCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            if (std::memcmp(&a.triangles[i].Normal(k), &b.triangles[i].Normal(k), sizeof(Point3)) != 0)
-                return false;
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -57,7 +49,7 @@ int main() {
     std::printf("MeanNormals, %zu triangles: pairwise %.3f s, hashed %.4f s\n", small.triangles.GetCount(),
                 direct, fastSmall);
     std::printf("MeanNormals, %zu triangles: hashed %.4f s\n", large.triangles.GetCount(), fastLarge);
-    const bool same = SameNormals(small, smallDirect);
+    const bool same = bench::SameNormals(small, smallDirect);
     std::printf("results identical bit for bit: %s\n", same ? "yes" : "NO");
     return same ? EXIT_SUCCESS : EXIT_FAILURE;
 }
