@@ -32,11 +32,20 @@ FIRST_MODEL = [
 ]
 
 
-def free_display():
-    for n in range(140, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return ":%d" % n
-    raise RuntimeError("no free X display number")
+def start_xvfb():
+    """Starts Xvfb on a display number it picks itself (-displayfd), so that runs side by
+    side never race for one; returns the process and the display once it takes clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.wait(timeout=30)
+        raise RuntimeError("the virtual display did not start")
+    return xvfb, ":" + number
 
 
 def xwd_rows(dump, width, height):
@@ -64,16 +73,13 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     program, data_dir, out = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     try:
         with tempfile.TemporaryDirectory() as home:
             with open(os.path.join(home, ".Kelvaromesh"), "w") as f:
                 f.write("[MainWindow]\nProgramPath=%s\nLanguage=0\n" % data_dir)
             env = dict(os.environ, DISPLAY=display, HOME=home, LIBGL_ALWAYS_SOFTWARE="1", NO_AT_BRIDGE="1")
             env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-            time.sleep(1.0)
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 def xdo(*args):
