@@ -254,13 +254,13 @@ TEST(InsertNative, AFileGroupStaysApartFromAWaitingPreviewGroupOfTheSameId) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     Insert(d, tree);
-    ASSERT_EQ(Ids(f.previewGroups), std::vector<int>{300});
+    ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300});
     Insert(d, rock);
     EXPECT_EQ(d.Prompt(), "Move:");
-    ASSERT_EQ(Ids(f.previewGroups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
     d.Point(0, 0, 0);
     d.Word("");
-    ASSERT_EQ(Ids(f.groups), (std::vector<int>{300, 301}));
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301}));
     ASSERT_EQ(f.groupNames.GetCount(), 3u);
     const char* const names[] = {"tree", "rock"};
     const double starts[] = {0, 5};
