@@ -195,12 +195,6 @@ public:
         for (const Entry& e : chunks_) n += e.chunk->refs.load(std::memory_order_acquire) > 1 ? 1 : 0;
         return n;
     }
-    // Bytes of chunk storage this array refers to (shared chunks included).
-    size_t ChunkBytes() const {
-        size_t n = chunks_.capacity() * sizeof(Entry);
-        for (const Entry& e : chunks_) n += kDataOffset + e.chunk->capacity * sizeof(T);
-        return n;
-    }
 
 private:
     struct Chunk {
