@@ -17,7 +17,7 @@ void DropLinksOfMissingGroups(const CadGroupArray& groups, GroupNameLinkArray& l
     if (dangling == 0) return;
     GroupNameLinkArray kept;
     for (size_t i = 0; i < links.GetCount(); ++i)
-        if (ids.count(links[i].groupId) != 0) kept.Add(new GroupNameLink(links[i]));
+        if (ids.count(links[i].groupId) != 0) kept.Append(links[i]);
     links = std::move(kept);
 }
 

@@ -138,7 +138,7 @@ void GLAppArea::LeftDownSelect(wxMouseEvent& event) {
             SetEntityState(*state, kStateNormal);
             SendSelData(pick.kind, pick.index, 0, at.x, at.y, at.z);
         } else {
-            m_selection->Add(new SelItem{pick.kind, pick.index});
+            m_selection->Append(SelItem{pick.kind, pick.index});
             SetEntityState(*state, kStateSelected);
             PrintLine(viewtext::FormatInts("Selected 1, index=%d,type=%d",
                                            {pick.kind == kSelGroup ? pick.index + 1 : pick.index, pick.kind}));

@@ -168,7 +168,7 @@ void GLAppArea::SelectWindow() {
         return insideUp(w.x, vh - w.y);
     };
     auto add = [&](int kind, size_t index) {
-        m_selection->Add(new SelItem{kind, static_cast<int32_t>(index)});
+        m_selection->Append(SelItem{kind, static_cast<int32_t>(index)});
         if (int32_t* state = EntityStateOf(kind, static_cast<int>(index))) SetEntityState(*state, kStateSelected);
     };
     const int flags = DisplayFlags();
