@@ -388,21 +388,22 @@ private:
         while (removed < count) {
             Entry& e = chunks_[k];
             e.first -= removed;  // the records removed before it
-            Own(e);
-            Chunk* c = e.chunk;
-            const size_t live = c->Live();
+            const size_t live = e.chunk->Live();
             const size_t here = std::min(count - removed, live - offset);
-            // Slots are found before any is marked, from the last one down.
-            for (size_t r = here; r-- > 0;) {
-                const size_t s = SlotIndex(c, offset + r);
-                Data(c)[s].~T();
-                c->holes |= uint64_t{1} << s;
-            }
             removed += here;
             if (here == live) {
-                FreeChunk(c);
+                // A chunk that loses every record is let go without being copied.
+                Release(e.chunk);
                 chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
             } else {
+                Own(e);
+                Chunk* c = e.chunk;
+                // Slots are found before any is marked, from the last one down.
+                for (size_t r = here; r-- > 0;) {
+                    const size_t s = SlotIndex(c, offset + r);
+                    Data(c)[s].~T();
+                    c->holes |= uint64_t{1} << s;
+                }
                 ++k;
             }
             offset = 0;
