@@ -9,12 +9,6 @@
 using cmdframe::AxesOf;
 using cmdframe::Coord;
 
-namespace {
-
-double Length(const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-}  // namespace
-
 // The radius step of polygon and sphere. A zero or negative radius becomes 1,
 // lying (as a typed radius does) along the working plane's first axis.
 void cmds::ReadRadius(Point3& radiusVector, double& radius) {

@@ -14,8 +14,6 @@ enum SliceStep { kStepFirst = 1, kStepSecond, kStepThird };
 
 const cmds::OptionLetter kUndo{"u", "U", 0};
 
-double Length(const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // The plane of the three corners. Points on one line, up to rounding, leave a
 // cross product a few rounding errors long whose direction means nothing, so
 // one that short beside the edges it comes from spans no plane either.

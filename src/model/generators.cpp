@@ -27,11 +27,6 @@ PlaneAxes AxesOf(int plane) {
 }
 
 Point3 Add(const Point3& p, const Point3& q) { return {p.x + q.x, p.y + q.y, p.z + q.z}; }
-Point3 Sub(const Point3& p, const Point3& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
-Point3 Cross(const Point3& p, const Point3& q) {
-    return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
-}
-double Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
 // Unit vector of a summed normal; a degenerate face (length 0) keeps the zero
 // vector instead of dividing by zero.

@@ -3,6 +3,7 @@
 // A transform never changes its record: it writes into a caller-supplied point.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -41,6 +42,14 @@ void RotatePoint(const Point3& p, const RotationTriple& r, const Point3& centre,
 void RotateNormal(const Point3& n, const RotationTriple& r, int kind, Point3& out);
 int PointEquals(const Point3& a, const Point3& b);
 int UvEquals(const Uv& a, const Uv& b);
+
+// Vector arithmetic on points, one order of operations for every caller so
+// that they all round alike.
+inline Point3 Sub(const Point3& p, const Point3& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+inline Point3 Cross(const Point3& p, const Point3& q) {
+    return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+}
+inline double Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
 // out = a x b for column-major 4x4 matrices; out must not alias a or b.
 void MultiplyMatrix4(const double a[16], const double b[16], double out[16]);

@@ -23,8 +23,6 @@ int PendingCorner(uint8_t mask) { return mask == 1 ? 0 : mask == 2 ? 1 : 2; }
 
 bool Finite(const Uv& t) { return std::isfinite(t.u) && std::isfinite(t.v); }
 
-double Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
 // The seed of an unfolding: the picked triangle's first edge laid into texture
 // space, and the texture units per model unit that every triangle then keeps.
 struct Seed {
@@ -34,8 +32,7 @@ struct Seed {
 
 bool MakeSeed(const CadTriangle& t, double scale, double rotationDegrees, Seed& seed) {
     const double radians = rotationDegrees * kPi / 180;
-    const Point3 edge{t.vertex1.x - t.vertex0.x, t.vertex1.y - t.vertex0.y, t.vertex1.z - t.vertex0.z};
-    const double length = Length(edge);
+    const double length = Length(Sub(t.vertex1, t.vertex0));
     if (!(length > 0)) return false;
     seed.t0 = {0, 0};
     seed.t1 = {scale * std::cos(radians), scale * std::sin(radians)};
@@ -55,16 +52,15 @@ void Complete(CadTriangle& t, int c, double w) {
     const Point3& pc = t.Vertex(c);
     const Uv tb = t.UvAt(b);
     const Uv te = t.UvAt(e);
-    const Point3 d1{pe.x - pb.x, pe.y - pb.y, pe.z - pb.z};
-    const Point3 d2{pc.x - pb.x, pc.y - pb.y, pc.z - pb.z};
+    const Point3 d1 = Sub(pe, pb);
+    const Point3 d2 = Sub(pc, pb);
     const double d1Length = Length(d1);
     const Uv edge{te.u - tb.u, te.v - tb.v};
     const double edgeLength = std::sqrt(edge.u * edge.u + edge.v * edge.v);
     Uv tc = tb;
     if (d1Length > 0 && edgeLength > 0) {
-        const Point3 cross{d1.y * d2.z - d1.z * d2.y, d1.z * d2.x - d1.x * d2.z, d1.x * d2.y - d1.y * d2.x};
         const double along = (d1.x * d2.x + d1.y * d2.y + d1.z * d2.z) / d1Length;
-        const double across = Length(cross) / d1Length;
+        const double across = Length(Cross(d1, d2)) / d1Length;
         const Uv placed{tb.u + w * (along * edge.u - across * edge.v) / edgeLength,
                         tb.v + w * (along * edge.v + across * edge.u) / edgeLength};
         if (Finite(placed)) tc = placed;
@@ -99,24 +95,20 @@ struct PositionGroups {
     std::vector<uint8_t> matchable;
 };
 
-// -0 and +0 are the same position; everything else compares as it stands.
-Point3 Canonical(const Point3& p) { return {p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
-
 bool HasNan(const Point3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
 
+// -0 and +0 are the same position: < and == treat them alike.
 bool Before(const Point3& a, const Point3& b) {
     if (a.x != b.x) return a.x < b.x;
     if (a.y != b.y) return a.y < b.y;
     return a.z < b.z;
 }
 
-bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 PositionGroups GroupPositions(const CadTriangleArray& triangles) {
     const size_t n = triangles.GetCount() * 3;
     std::vector<Point3> at(n);
     for (size_t i = 0; i < triangles.GetCount(); ++i)
-        for (int k = 0; k < 3; ++k) at[3 * i + static_cast<size_t>(k)] = Canonical(triangles[i].Vertex(k));
+        for (int k = 0; k < 3; ++k) at[3 * i + static_cast<size_t>(k)] = triangles[i].Vertex(k);
     PositionGroups g;
     g.corners.resize(n);
     for (size_t i = 0; i < n; ++i) g.corners[i] = static_cast<uint32_t>(i);
@@ -127,7 +119,7 @@ PositionGroups GroupPositions(const CadTriangleArray& triangles) {
     const size_t ordered = static_cast<size_t>(nanStart - g.corners.begin());
     g.groupOf.resize(n);
     for (size_t s = 0; s < n; ++s) {
-        const bool joins = s > 0 && s < ordered && Same(at[g.corners[s]], at[g.corners[s - 1]]);
+        const bool joins = s > 0 && s < ordered && PointEquals(at[g.corners[s]], at[g.corners[s - 1]]);
         if (!joins) {
             g.begin.push_back(static_cast<uint32_t>(s));
             g.matchable.push_back(s < ordered ? 1 : 0);
