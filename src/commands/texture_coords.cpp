@@ -79,14 +79,13 @@ void ToScaleStep(cmds& e) {
     e.m_step = 2;
 }
 
-// The offset's in-plane pair (a, b): (y, z), (x, z), (x, y) for the planes X, Y, Z.
+// The offset is the point's in-plane pair, paired as the corners are.
 void Project(cmds& e, const Point3& offset) {
     const int plane = e.m_previewAxes;
-    const double oa = plane == 0 ? offset.y : offset.x;
-    const double ob = plane == 2 ? offset.y : offset.z;
+    const Uv o = ProjectedPair(offset, plane);
     const gripframe::Selected s = gripframe::CollectSelection(e);
-    for (size_t i : s.groups) (*e.DSGr)[i].ProjectTexture(oa, ob, e.m_texScaleU, e.m_texScaleV, plane);
-    for (size_t i : s.triangles) ProjectTriangleTexture((*e.m_triangles)[i], oa, ob, e.m_texScaleU, e.m_texScaleV, plane);
+    for (size_t i : s.groups) (*e.DSGr)[i].ProjectTexture(o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
+    for (size_t i : s.triangles) ProjectTriangleTexture((*e.m_triangles)[i], o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
     e.EndCommand();
 }
 

@@ -54,13 +54,7 @@ void SpherifyTriangleTexture(CadTriangle& t, double scale) {
 
 void ProjectTriangleTexture(CadTriangle& t, double offsetU, double offsetV, double scaleU, double scaleV, int axis) {
     if (axis < 0 || axis > 2) return;
-    // (A, B) = (y, z), (x, z), (x, y): axis 1 takes x before z.
-    const int a = axis == 0 ? 1 : 0;
-    const int b = axis == 2 ? 1 : 2;
-    for (int k = 0; k < 3; ++k) {
-        const Point3& p = t.Vertex(k);
-        t.UvAt(k) = {scaleU * Coordinate(p, a) - offsetU, scaleV * Coordinate(p, b) - offsetV};
-    }
+    for (int k = 0; k < 3; ++k) t.UvAt(k) = ProjectedUv(t.Vertex(k), {offsetU, offsetV}, scaleU, scaleV, axis);
 }
 
 void TriangleTextureXyzToUv(CadTriangle& t, int uvComponent, int coordinate) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "model/group.h"
+#include "model/texture_mapping.h"
 #include "model/vertex_sink.h"
 
 namespace {
@@ -164,17 +165,15 @@ void DrawLineFamily(const CadGroup& g, VertexSink& sink, const Xf& xf) {
 // axes selector, each scaled and shifted by the origin.
 struct ProjectedCorner {
     VertexSink& sink;
-    Point3 origin;
+    Uv offset;  // the origin's pair
     double scaleU, scaleV;
-    double Point3::*a;
-    double Point3::*b;
+    int plane;
     void operator()(const CadTriangle& t, int k) const {
         const Point3& v = t.Vertex(k);
         sink.Color(t.Color(k));
         sink.Normal(t.Normal(k));
-        const double s = scaleU * (v.*a) - (origin.*a);
-        const double tt = scaleV * (v.*b) - (origin.*b);
-        sink.TexCoord(static_cast<float>(s), static_cast<float>(tt));
+        const Uv uv = ProjectedUv(v, offset, scaleU, scaleV, plane);
+        sink.TexCoord(static_cast<float>(uv.u), static_cast<float>(uv.v));
         sink.Vertex(v);
     }
 };
@@ -210,16 +209,9 @@ void CadGroup::DrawTrianglesScaled(VertexSink& sink, const Point3& base, double 
 
 void CadGroup::DrawTrianglesProjectedUv(VertexSink& sink, const Point3& origin, double scaleU, double scaleV,
                                         int axes, const TextureSlots& slots) const {
-    ProjectedCorner corner{sink, origin, scaleU, scaleV, &Point3::x, &Point3::y};
-    if (axes == 0) {
-        corner.a = &Point3::y;
-        corner.b = &Point3::z;
-    } else if (axes == 1) {
-        // (x, z), as the stored projection pairs them: the preview shows the
-        // coordinates the command will write.
-        corner.a = &Point3::x;
-        corner.b = &Point3::z;
-    }
+    // Paired as the stored projection pairs them: the preview shows the
+    // coordinates the command will write.
+    const ProjectedCorner corner{sink, ProjectedPair(origin, axes), scaleU, scaleV, axes};
     WalkTriangles(*this, sink, slots, kForward, corner);
 }
 

@@ -8,9 +8,22 @@
 #include "model/geometry.h"
 #include "model/selection.h"
 
-// Every corner k gets (scaleU * A_k - offsetU, scaleV * B_k - offsetV), with
-// (A, B) = (y, z) for axis 0, (x, z) for axis 1, (x, y) for axis 2; any other
-// axis changes nothing.
+// The in-plane pair (A, B) of a point for a projection plane: (y, z) for plane
+// 0, (x, z) for plane 1, (x, y) for any other. The stored projection, its
+// previews and the offset the command takes all pair through here, so what a
+// preview shows is what the command writes.
+inline Uv ProjectedPair(const Point3& p, int plane) {
+    return {plane == 0 ? p.y : p.x, plane == 0 || plane == 1 ? p.z : p.y};
+}
+
+// (scaleU * A - offset.u, scaleV * B - offset.v) for the point's pair (A, B).
+inline Uv ProjectedUv(const Point3& p, const Uv& offset, double scaleU, double scaleV, int plane) {
+    const Uv ab = ProjectedPair(p, plane);
+    return {scaleU * ab.u - offset.u, scaleV * ab.v - offset.v};
+}
+
+// Every corner gets its ProjectedUv; an axis other than 0, 1, 2 changes
+// nothing.
 void ProjectTriangleTexture(CadTriangle& t, double offsetU, double offsetV, double scaleU, double scaleV, int axis);
 
 // Longitude of each corner's normal into u, latitude into v (both 0..1 before

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "model/texture_mapping.h"
 #include "model/vertex_sink.h"
 #include "view/gl_app_area.h"
 #include "view/gl_sink.h"
@@ -229,9 +230,8 @@ void GLAppArea::DrawGroupTriangles(VertexSink& sink, const TextureSlots& slots, 
 void GLAppArea::DrawTexturePreview(VertexSink& sink, const TextureSlots& slots) {
     const Point3& origin = m_cursorPoint->p;
     const int axes = *m_previewAxes;
-    // The pairs of the stored projection: (y, z), (x, z), (x, y).
-    const int a = axes == 0 ? 1 : 0;
-    const int b = axes == 0 || axes == 1 ? 2 : 1;
+    // Paired as the stored projection pairs them.
+    const Uv offset = ProjectedPair(origin, axes);
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
         const SelItem& item = (*m_selection)[i];
         if (item.kind == kSelTriangle && (DisplayFlags() & kShowTriangles)) {
@@ -242,8 +242,8 @@ void GLAppArea::DrawTexturePreview(VertexSink& sink, const TextureSlots& slots) 
                 const Point3& v = t->Vertex(k);
                 sink.Color(t->Color(k));
                 sink.Normal(t->Normal(k));
-                sink.TexCoord(static_cast<float>(m_previewScale[0] * scene::Coord(v, a) - scene::Coord(origin, a)),
-                              static_cast<float>(m_previewScale[1] * scene::Coord(v, b) - scene::Coord(origin, b)));
+                const Uv uv = ProjectedUv(v, offset, m_previewScale[0], m_previewScale[1], axes);
+                sink.TexCoord(static_cast<float>(uv.u), static_cast<float>(uv.v));
                 sink.Vertex(v);
             }
         } else if (item.kind == kSelGroup) {
