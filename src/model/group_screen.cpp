@@ -25,33 +25,6 @@ bool InsideBox(const WindowPoint& w, int mx, int my, int halfWidth, int halfHeig
            static_cast<double>(my) - halfHeight < y && y < static_cast<double>(my) + halfHeight;
 }
 
-// Running window-space rectangle.
-struct Bounds {
-    const double* m;
-    const int* viewport;
-    int* leftOut;
-    double lo[2] = {0, 0}, hi[2] = {0, 0};
-    bool any = false;
-
-    void Add(const Point3& p) {
-        const WindowPoint w = ProjectToWindow(m, viewport, p);
-        if (leftOut && !(std::isfinite(w.x) && std::isfinite(w.y))) {
-            ++*leftOut;
-            return;
-        }
-        if (!any) {
-            lo[0] = hi[0] = w.x;
-            lo[1] = hi[1] = w.y;
-            any = true;
-            return;
-        }
-        if (w.x < lo[0]) lo[0] = w.x;
-        if (w.y < lo[1]) lo[1] = w.y;
-        if (w.x > hi[0]) hi[0] = w.x;
-        if (w.y > hi[1]) hi[1] = w.y;
-    }
-};
-
 }  // namespace
 
 void CadGroup::PickSnapPointInBox(int mx, int my, int halfWidth, int halfHeight, double& bestDepth,
@@ -89,28 +62,29 @@ void CadGroup::NearestSnapPoint(int mx, int my, FlaggedPoint& result, const int 
 
 int CadGroup::ScreenBounds(double minCorner[2], double maxCorner[2], const double m[16],
                            const int viewport[4], int* leftOut) const {
-    Bounds b{m, viewport, leftOut};
+    WindowBox b;
     if (displayMask & kShowLines) {
         for (size_t i = 0; i < lines.GetCount(); ++i) {
-            b.Add(lines[i].p0);
-            b.Add(lines[i].p1);
+            b.Add(m, viewport, lines[i].p0, leftOut);
+            b.Add(m, viewport, lines[i].p1, leftOut);
         }
     }
     if (displayMask & kShowTexts) {
         for (size_t i = 0; i < texts.GetCount(); ++i) {
             const CadText& t = texts[i];
-            for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1}) b.Add(*p);
+            for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1})
+                b.Add(m, viewport, *p, leftOut);
         }
     }
     if (displayMask & kShowTriangles) {
         for (size_t i = 0; i < triangles.GetCount(); ++i) {
-            for (int k = 0; k < 3; ++k) b.Add(triangles[i].Vertex(k));
+            for (int k = 0; k < 3; ++k) b.Add(m, viewport, triangles[i].Vertex(k), leftOut);
         }
     }
-    if (!b.any) return 0;
-    minCorner[0] = b.lo[0];
-    minCorner[1] = b.lo[1];
-    maxCorner[0] = b.hi[0];
-    maxCorner[1] = b.hi[1];
+    if (!b.set) return 0;
+    minCorner[0] = b.minX;
+    minCorner[1] = b.minY;
+    maxCorner[0] = b.maxX;
+    maxCorner[1] = b.maxY;
     return 1;
 }

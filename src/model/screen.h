@@ -2,6 +2,8 @@
 // snapping, window selection, zoom to everything); matrices are passed in.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "model/geometry.h"
@@ -31,3 +33,33 @@ inline WindowPoint ProjectToWindow(const double m[16], const int viewport[4], co
     w.depth = (cz + 1) / 2;
     return w;
 }
+
+// Window-space box of the collected points; the first point sets all four
+// sides. A point whose window position is not finite (a coordinate too large
+// for the view) cannot be placed in a box: given a counter, it is counted and
+// left out; without one it goes in as it is.
+struct WindowBox {
+    bool set = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+    void Add(double x, double y) {
+        if (!set) {
+            minX = maxX = x;
+            minY = maxY = y;
+            set = true;
+            return;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    void Add(const double m[16], const int viewport[4], const Point3& p, int* leftOut) {
+        const WindowPoint w = ProjectToWindow(m, viewport, p);
+        if (leftOut && !(std::isfinite(w.x) && std::isfinite(w.y))) {
+            ++*leftOut;
+            return;
+        }
+        Add(w.x, w.y);
+    }
+};

@@ -15,33 +15,6 @@ using scene::ReadOnly;
 
 namespace {
 
-// Window-space box of the collected points; the first point sets all four
-// sides. A point whose window position is not finite (a coordinate too large
-// for the view) cannot be placed in a box: it is counted and left out.
-struct WindowBox {
-    bool set = false;
-    int leftOut = 0;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-
-    void Add(double x, double y) {
-        if (!set) {
-            minX = maxX = x;
-            minY = maxY = y;
-            set = true;
-            return;
-        }
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    }
-    void Add(const ViewMatrices& vm, const Point3& p) {
-        const WindowPoint w = ProjectToWindow(vm.m, vm.viewport, p);
-        if (std::isfinite(w.x) && std::isfinite(w.y)) Add(w.x, w.y);
-        else ++leftOut;
-    }
-};
-
 // The view scales a fit may give: the projection and the model-view matrix
 // are kept in single precision, where a half height far outside this range no
 // longer shows anything.
@@ -57,28 +30,30 @@ void GLAppArea::ZoomAll() {
     if (!MakeCurrent() || !m_lines || !m_texts || !m_triangles || !m_groups) return;
     const ViewMatrices vm = ReadMatrices();
     WindowBox box;
+    int leftOut = 0;
     const int flags = DisplayFlags();
     if (flags & kShowLines) {
         for (size_t i = 0; i < m_lines->GetCount(); ++i) {
-            box.Add(vm, ReadOnly(m_lines)[i].p0);
-            box.Add(vm, ReadOnly(m_lines)[i].p1);
+            box.Add(vm.m, vm.viewport, ReadOnly(m_lines)[i].p0, &leftOut);
+            box.Add(vm.m, vm.viewport, ReadOnly(m_lines)[i].p1, &leftOut);
         }
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
             const CadText& t = ReadOnly(m_texts)[i];
-            for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1}) box.Add(vm, *p);
+            for (const Point3* p : {&t.topEdge.p0, &t.topEdge.p1, &t.bottomEdge.p0, &t.bottomEdge.p1})
+                box.Add(vm.m, vm.viewport, *p, &leftOut);
         }
     }
     if (flags & kShowTriangles) {
         for (size_t i = 0; i < m_triangles->GetCount(); ++i)
-            for (int c = 0; c < 3; ++c) box.Add(vm, ReadOnly(m_triangles)[i].Vertex(c));
+            for (int c = 0; c < 3; ++c) box.Add(vm.m, vm.viewport, ReadOnly(m_triangles)[i].Vertex(c), &leftOut);
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         double lo[2], hi[2];
-        if (!ReadOnly(m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport, &box.leftOut)) continue;
+        if (!ReadOnly(m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport, &leftOut)) continue;
         box.Add(lo[0], lo[1]);
         box.Add(hi[0], hi[1]);
     }
-    if (box.leftOut > 0) PrintLine(wxGetTranslation("Zoom all left out points too far away to show"));
+    if (leftOut > 0) PrintLine(wxGetTranslation("Zoom all left out points too far away to show"));
     const double width = box.maxX - box.minX;
     const double height = box.maxY - box.minY;
     if (width == 0 && height == 0) return;
