@@ -18,13 +18,26 @@ mkdir -p "$OUT"
 FLAGS=(-std=c++17 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=all -Isrc -Ifuzz)
 
+# An object is stale when its source or any header it included (as the
+# compiler listed them in its .d file) is newer than it.
+stale() {
+  local obj=$1
+  [ -f "$obj" ] && [ -f "$obj.d" ] || return 0
+  local dep
+  for dep in $(sed -e 's/^[^:]*://' -e 's/\\$//' "$obj.d"); do
+    [ "$dep" -nt "$obj" ] && return 0
+  done
+  return 1
+}
+
 # The model and format layers are built once as objects shared by all harnesses.
 mkdir -p "$OUT/obj"
 objs=()
 for src in src/model/*.cpp src/formats/*.cpp; do
   obj="$OUT/obj/$(echo "$src" | tr / _).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-    "$CXX" "${FLAGS[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}" -c "$src" -o "$obj"
+  if stale "$obj"; then
+    "$CXX" "${FLAGS[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}" \
+      -MMD -MF "$obj.d" -c "$src" -o "$obj"
   fi
   objs+=("$obj")
 done
