@@ -247,6 +247,16 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
     }
 }
 
+// The first id from 300 that neither the document's groups nor the preview
+// groups of an import still waiting bear: the one group of a 2.0 file's rows
+// must not merge with a waiting group, nor take its name when placed.
+int FreeInBoth(const CadGroupArray& document, const CadGroupArray& waiting) {
+    int id = document.FirstFreeId(300);
+    for (int other = waiting.FirstFreeId(id); other != id; other = waiting.FirstFreeId(id))
+        id = document.FirstFreeId(other);
+    return id;
+}
+
 }  // namespace
 
 void CadForm::OnInsertNative(wxCommandEvent&) {
@@ -260,7 +270,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     TexturePaths textures = TexturePathsOfList();
     Point3 unusedOffset;
     NativeInsertOptions options;
-    options.version2GroupId = groups.FirstFreeId(300);
+    options.version2GroupId = FreeInBoth(groups, previewGroups);
     const size_t waitingGroups = previewGroups.GetCount();
     NativeTarget target{previewLines, previewTriangles, previewTexts, previewGroups, fileNames, fileLinks,
                         textures, unusedOffset};

@@ -275,6 +275,27 @@ TEST(InsertNative, AFileGroupStaysApartFromAWaitingPreviewGroupOfTheSameId) {
     }
 }
 
+// A 2.0 file's rows go to one group whose id neither the document nor a
+// waiting preview group bears, so its copies take no earlier import's name.
+TEST(InsertNative, AVersionTwoGroupBesideAWaitingPreviewTakesAnIdOfItsOwn) {
+    TempDir dir;
+    const wxString tree = SaveNamedGroup(dir);
+    kvtest::WriteBytes(dir.File("v2.kvr"), "ver3data=2.0\r\nnumlines=1\r\nnumtriangles=0\r\nnumtextures=0\r\n"
+                                           "[LINES]\r\n5,0,0,6,0,0,1,1,1,1,1,1\r\n[END]\r\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Insert(d, tree);
+    Insert(d, dir.File("v2.kvr"));
+    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
+    for (int placement = 0; placement < 2; ++placement) d.Point(10.0 * placement, 0, 0);
+    d.Word("");
+    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302, 303}));
+    for (size_t g = 0; g < 4; ++g) {
+        const bool fromTree = f.groups[g].triangles.GetCount() == 1;
+        EXPECT_EQ(f.groups[g].GetNameIndex(f.groupNameLinks) > 0, fromTree) << g;
+    }
+}
+
 TEST(InsertNative, CancelInTheDialogDoesNothing) {
     kvtest::Driver d;
     Script().paths.push_back(wxString());
