@@ -115,35 +115,14 @@ void RectSetUp(cmds& e) {
     e.m_step = kStepVector;
 }
 
-// One copy of every preview entity at its place + d; group copies get fresh ids
-// and the name of their source.
-void PlaceAt(cmds& e, gripframe::GroupCopier& groups, const Point3& d) {
-    for (size_t i = 0; i < e.m_previewLines->GetCount(); ++i) {
-        CadLine& line = e.m_lines->AddNew();
-        line = (*e.m_previewLines)[i];
-        line.SetP0(Plus(line.p0, d));
-        line.SetP1(Plus(line.p1, d));
-    }
-    for (size_t i = 0; i < e.m_previewGroups->GetCount(); ++i)
-        groups.Add((*e.m_previewGroups)[i], [&d](CadGroup& g) { g.Translate(d); });
-    for (size_t i = 0; i < e.m_previewTexts->GetCount(); ++i) {
-        const CadText& w = (*e.m_previewTexts)[i];
-        gripframe::SetTextFrom(e.m_texts->AddNew(), w, Plus(w.baseLine.p0, d), w.mirrored, w.angle, w.height);
-    }
-    for (size_t i = 0; i < e.m_previewTriangles->GetCount(); ++i) {
-        CadTriangle& t = e.m_triangles->AddNew();
-        t = (*e.m_previewTriangles)[i];
-        for (int k = 0; k < 3; ++k) t.Vertex(k) = Plus(t.Vertex(k), d);
-    }
-}
-
 // Pass i (from 1) places every selected entity at its own place + i times the
-// step; the selection is cleared afterwards.
+// step, group copies under fresh ids with the name of their source; the
+// selection is cleared afterwards.
 void RectCopies(cmds& e, Point3 first, const Point3& step) {
-    MessageGathering gathering;
-    gripframe::GroupCopier groups(*e.DSGr, *e.AGrx, true);
+    gripframe::GripFrame grip(e);  // its gathering reports a missing font once for all passes
+    gripframe::GroupCopier groups = grip.GroupCopies(true);
     for (int pass = 0; pass < e.m_arrayRectItems; ++pass) {
-        PlaceAt(e, groups, first);
+        grip.PlaceCopies(gripframe::Moving{first}, groups);
         first = Plus(first, step);
     }
     e.ClearSelection();

@@ -8,6 +8,7 @@
 #include "commands/grip_frame.h"
 
 using gripframe::GripFrame;
+using gripframe::Moving;
 using gripframe::Plus;
 using gripframe::Selected;
 
@@ -24,20 +25,6 @@ cmds::StepRules BaseCopyRules(int step) {
 }
 
 // ---- grip move ----
-
-// The move to an absolute target t: each entity or copy lands at its working
-// copy + t, that is its source - R + t.
-struct Moving {
-    Point3 t;
-    Point3 Point(const Point3& p) const { return Plus(p, t); }
-    void Triangle(CadTriangle& tri, const CadTriangle& w) const {
-        for (int k = 0; k < 3; ++k) tri.Vertex(k) = Point(w.Vertex(k));
-    }
-    void Text(CadText& text, const CadText& w) const {
-        gripframe::SetTextFrom(text, w, Point(w.baseLine.p0), w.mirrored, w.angle, w.height);
-    }
-    void Group(CadGroup& g) const { g.Translate(t); }
-};
 
 // A typed vector moves every entity by itself; the working copies play no part.
 void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {

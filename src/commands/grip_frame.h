@@ -97,6 +97,21 @@ bool IsTurnableAngle(double degrees);
 void SetTextFrom(CadText& out, const CadText& source, const Point3& insertion, int32_t mirrored, double angle,
                  double height);
 
+// The move to an absolute target t, as a transform of the working copies (see
+// GripFrame::TransformSelection): each entity or copy lands at its working
+// copy + t, that is its source - R + t.
+struct Moving {
+    Point3 t;
+    Point3 Point(const Point3& p) const { return Plus(p, t); }
+    void Triangle(CadTriangle& tri, const CadTriangle& w) const {
+        for (int k = 0; k < 3; ++k) tri.Vertex(k) = Point(w.Vertex(k));
+    }
+    void Text(CadText& text, const CadText& w) const {
+        SetTextFrom(text, w, Point(w.baseLine.p0), w.mirrored, w.angle, w.height);
+    }
+    void Group(CadGroup& g) const { g.Translate(t); }
+};
+
 // Appends copies of groups to the document under fresh ids: each copy takes the
 // smallest id from 300 up that no document group bears at the moment it is
 // added (earlier copies included), without a scan of every group per copy.
@@ -214,15 +229,21 @@ public:
         ForEachPair(e_.m_triangles, s.triangles, e_.m_previewTriangles,
                     [&xf](CadTriangle& t, const CadTriangle& w) { xf.Triangle(t, w); });
     }
+    // A caller placing several sets passes one copier for all of them, so the
+    // document's group ids are gathered once, not once per set.
     template <class Xf>
     void PlaceCopies(const Xf& xf) {
+        GroupCopier groups = GroupCopies(true);
+        PlaceCopies(xf, groups);
+    }
+    template <class Xf>
+    void PlaceCopies(const Xf& xf, GroupCopier& groups) {
         for (size_t i = 0; i < e_.m_previewLines->GetCount(); ++i) {
             CadLine& line = e_.m_lines->AddNew();
             line = (*e_.m_previewLines)[i];
             line.SetP0(xf.Point(line.p0));
             line.SetP1(xf.Point(line.p1));
         }
-        GroupCopier groups = GroupCopies(true);
         for (size_t i = 0; i < e_.m_previewGroups->GetCount(); ++i)
             groups.Add((*e_.m_previewGroups)[i], [&xf](CadGroup& g) { xf.Group(g); });
         for (size_t i = 0; i < e_.m_previewTexts->GetCount(); ++i)
