@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/grip_frame.h"
 #include "dialogs/dialog_common.h"
 #include "dialogs/proper_diag.h"
 #include "dialogs/proper_group_diag.h"
@@ -16,19 +17,6 @@
 #include "mainwin/modal_seam.h"
 
 namespace {
-
-// The document indices the selection names for one kind, in selection order;
-// entries past the end of their array (left from an earlier document) are
-// passed over.
-std::vector<size_t> Named(const SelItemArray& selection, int kind, size_t count) {
-    std::vector<size_t> indices;
-    for (size_t i = 0; i < selection.GetCount(); ++i) {
-        const SelItem& item = selection[i];
-        if (item.kind == kind && item.index >= 0 && static_cast<size_t>(item.index) < count)
-            indices.push_back(static_cast<size_t>(item.index));
-    }
-    return indices;
-}
 
 // The kind of every entry, kSelNone for an empty selection, -1 for a mixed one.
 int KindOf(const SelItemArray& selection) {
@@ -212,8 +200,11 @@ void ShowProperties(cmds& c, int kind) {
                   {cmds::kGroupDialog, "%d Group selected"}};
     if (kind < kSelLine || kind > kSelGroup) return;
     wxDialog* dialog = c.m_propertyDialogs[kKinds[kind - 1].dialog];
-    const size_t counts[] = {c.m_lines->GetCount(), c.m_triangles->GetCount(), c.m_texts->GetCount(), c.DSGr->GetCount()};
-    const std::vector<size_t> indices = Named(*c.m_selection, kind, counts[kind - 1]);
+    // Entries past the end of their array (left from an earlier document) are passed over.
+    const gripframe::Selected selected = gripframe::CollectSelection(c);
+    const std::vector<size_t>* const kByKind[] = {&selected.lines, &selected.triangles, &selected.texts,
+                                                  &selected.groups};
+    const std::vector<size_t>& indices = *kByKind[kind - 1];
     if (dialog == nullptr || indices.empty()) return;
     dialog->SetTitle(cmds::FormatTr(kKinds[kind - 1].title, static_cast<double>(c.m_selection->GetCount())));
     const CadLineArray& lines = *c.m_lines;
