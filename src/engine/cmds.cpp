@@ -9,7 +9,6 @@
 #include "dialogs/proper_txt_diag.h"
 #include "engine/events.h"
 
-#include <utility>
 #include <vector>
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
@@ -179,25 +178,17 @@ void cmds::SetAllDocumentStates(int32_t value) {
 // setting all to 1 and then the selected ones to 2, in one pass that leaves
 // untouched what already holds its value.
 void cmds::ShowSelectionStates() {
-    const size_t counts[kSelGroup + 1] = {0, m_lines ? m_lines->GetCount() : 0,
-                                          m_triangles ? m_triangles->GetCount() : 0,
-                                          m_texts ? m_texts->GetCount() : 0, DSGr ? DSGr->GetCount() : 0};
-    std::vector<char> flags[kSelGroup + 1];
     const int32_t selected = WithEntityState(kStateNormal, kStateSelected);
-    for (size_t i = 0; m_selection != nullptr && i < m_selection->GetCount(); ++i) {
-        const SelItem& item = std::as_const(*m_selection)[i];
-        if (item.kind < kSelLine || item.kind > kSelGroup || item.index < 0) continue;
-        const size_t index = static_cast<size_t>(item.index);
-        if (index >= counts[item.kind]) continue;
-        std::vector<char>& f = flags[item.kind];
-        if (f.empty()) f.assign(counts[item.kind], 0);
-        f[index] = 1;
-    }
-    const auto flagsOf = [&flags](int kind) { return flags[kind].empty() ? nullptr : &flags[kind]; };
-    SetStates(m_lines, flagsOf(kSelLine), kStateNormal, selected);
-    SetStates(m_triangles, flagsOf(kSelTriangle), kStateNormal, selected);
-    SetStates(m_texts, flagsOf(kSelText), kStateNormal, selected);
-    if (DSGr) SetStates(&DSGr->AGroup, flagsOf(kSelGroup), kStateNormal, selected);
+    const auto show = [this, selected](auto* array, int kind) {
+        if (array == nullptr) return;
+        const std::vector<char> flags =
+            m_selection ? SelectedFlags(*m_selection, kind, array->GetCount()) : std::vector<char>();
+        SetStates(array, flags.empty() ? nullptr : &flags, kStateNormal, selected);
+    };
+    show(m_lines, kSelLine);
+    show(m_triangles, kSelTriangle);
+    show(m_texts, kSelText);
+    if (DSGr) show(&DSGr->AGroup, kSelGroup);
 }
 
 void cmds::EmptyPreviews() {

@@ -11,22 +11,11 @@
 
 namespace {
 
-// Flags for the records of one array that the selection names; entries past
-// the array name nothing, and an entity named twice is still deleted once.
-std::vector<char> Named(const SelItemArray& selection, int kind, size_t count) {
-    std::vector<char> flags;
-    for (size_t pos = 0; pos < selection.GetCount(); ++pos) {
-        const SelItem& item = selection[pos];
-        if (item.kind != kind || item.index < 0 || static_cast<size_t>(item.index) >= count) continue;
-        if (flags.empty()) flags.assign(count, 0);
-        flags[static_cast<size_t>(item.index)] = 1;
-    }
-    return flags;
-}
-
+// The records of one kind that the selection names go in one pass; an entity
+// named twice is still deleted once.
 template <class Array>
 void RemoveNamed(Array& array, const SelItemArray& selection, int kind) {
-    const std::vector<char> flags = Named(selection, kind, array.GetCount());
+    const std::vector<char> flags = SelectedFlags(selection, kind, array.GetCount());
     if (!flags.empty()) array.RemoveFlagged(flags);
 }
 
@@ -49,7 +38,7 @@ void DropNameLinks(const CadGroupArray& groups, const std::vector<char>& doomed,
 // nothing; the selection is empty afterwards.
 void cmds::DeleteSelection() {
     if (m_selection == nullptr || m_selection->IsEmpty()) return;
-    const std::vector<char> groups = Named(*m_selection, kSelGroup, DSGr->GetCount());
+    const std::vector<char> groups = SelectedFlags(*m_selection, kSelGroup, DSGr->GetCount());
     if (!groups.empty()) {
         DropNameLinks(*DSGr, groups, *AGrx);
         DSGr->AGroup.RemoveFlagged(groups);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/owning_array.h"
@@ -17,6 +18,20 @@ struct SelItem {
 using CadLineArray = OwningArray<CadLine>;
 using CadTriangleArray = OwningArray<CadTriangle>;
 using SelItemArray = OwningArray<SelItem>;
+
+// One flag per record of an array of count records of one kind, set for those
+// the selection names: empty when it names none. Entries past the array name
+// nothing, and an entity named twice is flagged once.
+inline std::vector<char> SelectedFlags(const SelItemArray& selection, int kind, size_t count) {
+    std::vector<char> flags;
+    for (size_t pos = 0; pos < selection.GetCount(); ++pos) {
+        const SelItem& item = selection[pos];
+        if (item.kind != kind || item.index < 0 || static_cast<size_t>(item.index) >= count) continue;
+        if (flags.empty()) flags.assign(count, 0);
+        flags[static_cast<size_t>(item.index)] = 1;
+    }
+    return flags;
+}
 
 // Low four bits of every entity's state word.
 enum EntityState { kStateHidden = 0, kStateNormal = 1, kStateSelected = 2 };
