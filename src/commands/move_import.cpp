@@ -51,7 +51,6 @@ void cmds::CmdMoveImport() {
         m_previewMode = kPreviewMove;
         // Only the point: its set flag would draw a base-point dot at the origin.
         m_basePoint.p = Point3{0, 0, 0};
-        m_placementCount = 0;
         SetMouseMode(kMousePoint);
         m_step = 1;
         return;
@@ -72,7 +71,6 @@ void cmds::CmdMoveImport() {
 // and triangles, each moved by d. The previews stay for the next placement.
 void cmds::PlaceImport(const Point3& d) {
     MessageGathering gathering;  // a missing font is reported once, not per text
-    ++m_placementCount;
     for (size_t i = 0; i < m_previewLines->GetCount(); ++i) {
         CadLine& line = m_lines->AddNew();
         line = (*m_previewLines)[i];

@@ -167,13 +167,6 @@ void SetStates(Array* array, const std::vector<char>* flags, int32_t normal, int
 
 }  // namespace
 
-void cmds::SetAllDocumentStates(int32_t value) {
-    SetStates(m_lines, nullptr, value, value);
-    SetStates(m_triangles, nullptr, value, value);
-    SetStates(m_texts, nullptr, value, value);
-    if (DSGr) SetStates(&DSGr->AGroup, nullptr, value, value);
-}
-
 // Every entity normal, then every selected one selected: the same words as
 // setting all to 1 and then the selected ones to 2, in one pass that leaves
 // untouched what already holds its value.

@@ -11,8 +11,6 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
-#include <utility>
-#include <vector>
 
 #include "engine/document_refs.h"
 #include "engine/input.h"
@@ -293,7 +291,6 @@ public:
     // 6. Working storage of the running command; each command defines its use.
     double m_workValues[7] = {0, 0, 0, 0, 0, 0, 0};
     int m_copyMode = 0;
-    int m_placementCount = 0;
     int m_pickCount = 0;
     CadLine* m_firstPick = nullptr;
     // Revolve: the axis of this run (0 X, 1 Y, 2 Z). Slice: its three points,
@@ -316,7 +313,6 @@ private:
     bool LookUpWord(const wxString& word);
     void RunCode(int code);
     int32_t* StateOf(int kind, int index);
-    void SetAllDocumentStates(int32_t value);
     void ShowSelectionStates();
     void EmptyPreviews();
     void CopyDisplayFlagsToGroups();
