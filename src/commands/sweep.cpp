@@ -3,10 +3,10 @@
 // along the working plane's normal; either builds one new group from them and
 // deletes the whole selection.
 #include <cmath>
-#include <vector>
 
 #include "commands/frame.h"
 #include "commands/grip_frame.h"
+#include "commands/selected.h"
 
 namespace {
 
@@ -59,37 +59,12 @@ bool RevolveIsBuildable(cmds& e, double segments) {
     return true;
 }
 
-bool NamesEntity(const cmds& e, const SelItem& item) {
-    if (item.index < 0) return false;
-    const size_t at = static_cast<size_t>(item.index);
-    switch (item.kind) {
-        case kSelLine: return at < e.m_lines->GetCount();
-        case kSelTriangle: return at < e.m_triangles->GetCount();
-        case kSelText: return at < e.m_texts->GetCount();
-        case kSelGroup: return at < e.DSGr->GetCount();
-        default: return false;
-    }
-}
-
-// Entries that name nothing (left over from an earlier document, or of no
-// kind) leave the selection before the new group is appended, so that none of
-// them comes to name the new group and has it deleted with the selection.
-void DropStaleEntries(cmds& e) {
-    SelItemArray& selection = *e.m_selection;
-    std::vector<SelItem> kept;
-    kept.reserve(selection.GetCount());
-    for (size_t i = 0; i < selection.GetCount(); ++i)
-        if (NamesEntity(e, selection[i])) kept.push_back(selection[i]);
-    if (kept.size() == selection.GetCount()) return;
-    selection.Empty();
-    for (const SelItem& item : kept) selection.AddNew() = item;
-}
-
 // Every line entry is swept on its own and every group entry's lines together;
 // the counter goes up once more after every entry, so the diagonals of the
-// quads of successive lines keep alternating.
+// quads of successive lines keep alternating. Stale entries leave first: one
+// that came to name the new group would have it deleted with the selection.
 void BuildRevolve(cmds& e) {
-    DropStaleEntries(e);
+    selected::DropStaleEntries(e);
     CadGroup& group = e.BeginNewGroup();
     e.FinishNewGroup(group);
     const Point3 base = e.m_basePoint.p;
@@ -164,7 +139,7 @@ wxString ExtrudePrompt(const cmds& e) { return cmds::FormatTr("Extrude [Height<%
 // each group entry's lines together; nothing is built from a selection that
 // names nothing.
 void BuildExtrude(cmds& e) {
-    DropStaleEntries(e);
+    selected::DropStaleEntries(e);
     if (e.m_selection->IsEmpty()) return e.EndCommand();
     CadGroup& group = e.BeginNewGroup();
     e.FinishNewGroup(group);
