@@ -72,11 +72,16 @@ void PolarCopies(cmds& e) {
     const int kind = PlaneOf(e);
     const Point3 c = e.m_basePoint.p;
     gripframe::GroupCopier groups(*e.DSGr, *e.AGrx, false);
+    // Sources read through const arrays: the document's chunks stay shared
+    // with the undo snapshot until something writes to them.
+    const CadLineArray& lines = *e.m_lines;
+    const CadTriangleArray& triangles = *e.m_triangles;
+    const CadGroupArray& documentGroups = *e.DSGr;
     for (int k = 1; e.m_arrayItems > k; ++k) {
         const double degrees = (k * e.m_arrayAngle) / e.m_arrayItems;
         const RotationTriple r = cmdframe::DegreesToTriple(degrees);
         for (size_t i : s.lines) {
-            const CadLine source = (*e.m_lines)[i];
+            const CadLine source = lines[i];
             CadLine& line = e.m_lines->AddNew();
             line = source;
             line.state = kStateNormal;
@@ -84,7 +89,7 @@ void PolarCopies(cmds& e) {
             source.RotateP1(r, c, kind, line.p1);
         }
         for (size_t i : s.triangles) {
-            const CadTriangle source = (*e.m_triangles)[i];
+            const CadTriangle source = triangles[i];
             CadTriangle& t = e.m_triangles->AddNew();
             t = source;
             t.state = kStateNormal;
@@ -94,7 +99,7 @@ void PolarCopies(cmds& e) {
             }
         }
         for (size_t i : s.groups)
-            groups.Add((*e.DSGr)[i], [&](CadGroup& g) { g.Rotate(r, degrees, c, kind); });
+            groups.Add(documentGroups[i], [&](CadGroup& g) { g.Rotate(r, degrees, c, kind); });
     }
 }
 

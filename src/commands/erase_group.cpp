@@ -38,12 +38,13 @@ bool Gather(cmds& c) {
     }
     CadGroup& group = c.BeginNewGroup();
     c.FinishNewGroup(group);
+    const cmds& read = c;  // the sources are only read
     for (size_t i = 0; i < c.m_selection->GetCount(); ++i) {
         const SelItem& item = (*c.m_selection)[i];
-        if (const CadLine* line = selected::Line(c, item)) group.AddLine(*line);
-        if (const CadTriangle* triangle = selected::Triangle(c, item)) group.AddTriangle(*triangle);
-        if (const CadText* text = selected::Text(c, item)) group.AddText(*text);
-        if (const CadGroup* source = selected::Group(c, item)) {
+        if (const CadLine* line = selected::Line(read, item)) group.AddLine(*line);
+        if (const CadTriangle* triangle = selected::Triangle(read, item)) group.AddTriangle(*triangle);
+        if (const CadText* text = selected::Text(read, item)) group.AddText(*text);
+        if (const CadGroup* source = selected::Group(read, item)) {
             group.AppendGroup(*source);
             group.SetId(source->id);
         }
@@ -83,11 +84,12 @@ void RunOnSelection(cmds& c, const char* banner, SelectionAction act) {
 void Explode(cmds& c, const char* banner, int withSnapLines) {
     c.Print(cmds::Tr(banner));
     selected::ForgetStaleEntries(c);
+    const cmds& read = c;  // the texts and groups are only read
     for (size_t i = 0; i < c.m_selection->GetCount(); ++i) {
         SelItem& item = (*c.m_selection)[i];
-        if (const CadText* text = selected::Text(c, item)) {
+        if (const CadText* text = selected::Text(read, item)) {
             AddTextStrokes(*c.m_lines, *text);
-        } else if (const CadGroup* group = selected::Group(c, item)) {
+        } else if (const CadGroup* group = selected::Group(read, item)) {
             group->Explode(*c.m_lines, *c.m_triangles, *c.m_texts, withSnapLines);
         } else {
             item.kind = kSelNone;

@@ -36,7 +36,8 @@ wxString SegmentsPrompt(const cmds& e, bool afterAxis) {
 // Lines the revolve would sweep: the selected lines and those of the selected groups.
 double SweptLineCount(const gripframe::Selected& s, const cmds& e) {
     double count = static_cast<double>(s.lines.size());
-    for (size_t i : s.groups) count += static_cast<double>((*e.DSGr)[i].lines.GetCount());
+    const CadGroupArray& groups = *e.DSGr;
+    for (size_t i : s.groups) count += static_cast<double>(groups[i].lines.GetCount());
     return count;
 }
 
@@ -68,12 +69,13 @@ void BuildRevolve(cmds& e) {
     CadGroup& group = e.BeginNewGroup();
     e.FinishNewGroup(group);
     const Point3 base = e.m_basePoint.p;
+    const CadLineArray& lines = *e.m_lines;
     int counter = 0;
     for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
         const SelItem item = (*e.m_selection)[i];
         const size_t at = static_cast<size_t>(item.index);
         if (item.kind == kSelLine) {
-            const CadLine line = (*e.m_lines)[at];
+            const CadLine line = lines[at];
             group.RevolveLine(line, base, e.m_revolveSegments, e.m_revolveAngle, counter, e.m_revolveAxis);
         } else if (item.kind == kSelGroup) {
             group.RevolveLines((*e.DSGr)[at], base, e.m_revolveSegments, e.m_revolveAngle, e.m_revolveAxis);
@@ -144,11 +146,12 @@ void BuildExtrude(cmds& e) {
     CadGroup& group = e.BeginNewGroup();
     e.FinishNewGroup(group);
     const int axis = PlaneOf(e);
+    const CadLineArray& lines = *e.m_lines;
     for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
         const SelItem item = (*e.m_selection)[i];
         const size_t at = static_cast<size_t>(item.index);
         if (item.kind == kSelLine) {
-            const CadLine line = (*e.m_lines)[at];
+            const CadLine line = lines[at];
             group.ExtrudeLine(line, e.m_extrudeHeight, static_cast<int>(i % 2), axis);
         } else if (item.kind == kSelGroup) {
             group.ExtrudeLines((*e.DSGr)[at], e.m_extrudeHeight, axis);
