@@ -40,8 +40,6 @@ cmds::StepRules RulesOf(int step) {
     return rules;
 }
 
-int PlaneOf(const cmds& e) { return e.m_workPlane ? *e.m_workPlane : kPlaneXY; }
-
 wxString AnglePrompt(const cmds& e) { return cmds::FormatTr("Array Angle<%0.2f>:", e.m_arrayAngle); }
 
 wxString SegmentsPrompt(const cmds& e) {
@@ -69,7 +67,7 @@ void PolarSetUp(cmds& e) {
 void PolarCopies(cmds& e) {
     MessageGathering gathering;  // a missing font is reported once, not per text
     const gripframe::Selected s = gripframe::CollectSelection(e);
-    const int kind = PlaneOf(e);
+    const int kind = e.CurrentPlane();
     const Point3 c = e.m_basePoint.p;
     gripframe::GroupCopier groups(*e.DSGr, *e.AGrx, false);
     // Sources read through const arrays: the document's chunks stay shared

@@ -55,7 +55,7 @@ bool cmds::AddChainLine() {
             Print(Tr("Data reject"));
             return false;
         }
-        end = OrthoEnd(last, m_cursorPoint.p, m_cmdInput.x, m_workPlane ? *m_workPlane : kPlaneXY);
+        end = OrthoEnd(last, m_cursorPoint.p, m_cmdInput.x, CurrentPlane());
     } else {
         end = InputPoint(&last);
     }
@@ -128,7 +128,7 @@ void cmds::CmdLine() {
 // The four sides from the first corner A to the second corner given by the
 // input, in the plane through A parallel to the working plane.
 void cmds::AddRectangle(const Point3& first) {
-    const cmdframe::PlaneAxes ax = AxesOf(m_workPlane ? *m_workPlane : kPlaneXY);
+    const cmdframe::PlaneAxes ax = AxesOf(CurrentPlane());
     Point3 second = first;
     if (m_cmdInput.kind == kInputNumber) {
         const double side = std::abs(m_cmdInput.x);

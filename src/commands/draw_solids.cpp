@@ -12,7 +12,7 @@ using cmdframe::Coord;
 // The radius step of polygon and sphere. A zero or negative radius becomes 1,
 // lying (as a typed radius does) along the working plane's first axis.
 void cmds::ReadRadius(Point3& radiusVector, double& radius) {
-    const int firstAxis = AxesOf(m_workPlane ? *m_workPlane : kPlaneXY).a;
+    const int firstAxis = AxesOf(CurrentPlane()).a;
     bool reject = false;
     if (m_cmdInput.kind == kInputNumber) {
         radius = m_cmdInput.x;
@@ -79,7 +79,7 @@ void cmds::RunCentredSolid(const CentredSolid& solid) {
 void cmds::BuildPolygon() {
     CadGroup& group = BeginNewGroup();
     const Point3 radius{m_workValues[0], m_workValues[1], m_workValues[2]};
-    group.AddPolygon(m_rubberBand.anchor, radius, CurrentColour(), m_polygonSides, m_workPlane ? *m_workPlane : kPlaneXY);
+    group.AddPolygon(m_rubberBand.anchor, radius, CurrentColour(), m_polygonSides, CurrentPlane());
     FinishNewGroup(group);
     EndCommand();
 }

@@ -18,7 +18,7 @@ void PlaceText(cmds& c, double height) {
     wxString content;
     if (EnterText(&c, cmds::Tr("Text"), content)) {
         CadText& text = c.m_texts->AddNew();
-        text.SetAttributes(InsertionPoint(c), 1, 0, c.m_workPlane ? *c.m_workPlane : kPlaneXY, 0.0, height,
+        text.SetAttributes(InsertionPoint(c), 1, 0, c.CurrentPlane(), 0.0, height,
                            c.CurrentColour());
         text.SetFontName(cmds::Tr("stdtext").utf8_string());
         text.Layout(Utf8ToText(content.utf8_string()));

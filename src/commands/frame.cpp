@@ -199,6 +199,8 @@ Point3 cmds::InputPoint(const Point3* last) const {
 
 Point3 cmds::CurrentColour() const { return m_drawColour ? *m_drawColour : Point3{0.5, 0.5, 1.0}; }
 
+int cmds::CurrentPlane() const { return m_workPlane ? *m_workPlane : kPlaneXY; }
+
 void cmds::StartBand(const Point3& anchor, int kind) {
     m_rubberBand.anchor = anchor;
     m_rubberBand.kind = kind;

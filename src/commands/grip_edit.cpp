@@ -251,7 +251,7 @@ void cmds::CmdGripMirror() {
         gripframe::CopyMap map = gripframe::RelativeTo(r);
         map.exchangeCorners = true;
         grip.MakeWorkingCopies(map, gripframe::kHideUnlessCopying);
-        StartBand(gripframe::InPlane(r, grip.Plane()), 1);
+        StartBand(gripframe::InPlane(r, CurrentPlane()), 1);
     };
     if (m_step == 0) {
         grip.Start("--Grip-Mirror--", "Mirror [Base point/Copy]:", kPreviewMirror, false);
@@ -279,13 +279,13 @@ void cmds::CmdGripMirror() {
                 return;
             }
             MirrorLine line;
-            if (!ReadMirrorLine(*this, grip.Plane(), line)) {
+            if (!ReadMirrorLine(*this, CurrentPlane(), line)) {
                 Print(Tr("Data reject"));
                 return;
             }
             m_basePoint.flag = 0;
             if (line.axis.q == 0) return;  // no direction: nothing to reflect across
-            const Reflection r{line, m_basePoint.p, grip.Plane()};
+            const Reflection r{line, m_basePoint.p, CurrentPlane()};
             if (m_copyMode) grip.PlaceCopies(r);
             else grip.TransformSelection(r);
             return;

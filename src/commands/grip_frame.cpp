@@ -72,8 +72,7 @@ void BasePointAnswer(cmds& e, const cmds::Answer& answer, int back, bool onPlane
     switch (answer.kind) {
         case cmds::kAnswerPoint: {
             e.m_basePoint.p = e.InputPoint(&e.m_basePoint.p);
-            const int plane = e.m_workPlane ? *e.m_workPlane : kPlaneXY;
-            e.StartBand(onPlane ? InPlane(e.m_basePoint.p, plane) : e.m_basePoint.p, 1);
+            e.StartBand(onPlane ? InPlane(e.m_basePoint.p, e.CurrentPlane()) : e.m_basePoint.p, 1);
             e.SetPrompt(e.m_prompt);
             e.SetMouseMode(kMouseSelect);
             e.m_step = back;
@@ -153,8 +152,6 @@ void GripFrame::Start(const char* banner, const char* prompt, int previewMode, b
 void GripFrame::SetGripDrag(int on) {
     if (e_.m_gripDragActive) *e_.m_gripDragActive = on;
 }
-
-int GripFrame::Plane() const { return e_.m_workPlane ? *e_.m_workPlane : kPlaneXY; }
 
 cmds::StepRules GripFrame::CancelRules(const cmds::OptionLetter* options, size_t count) {
     cmds::StepRules rules;

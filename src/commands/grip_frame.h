@@ -152,7 +152,6 @@ public:
 
     // The grip-drag flag the viewports read to pin ortho picks to the base point.
     void SetGripDrag(int on);
-    int Plane() const;
 
     // The cancel words of the grip commands: "**Cancel**", Enter and the right
     // button at every step, unless a transparent view command runs.

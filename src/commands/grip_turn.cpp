@@ -114,8 +114,8 @@ PlaneTurn StoredReference(const cmds& e) {
 void ApplyReference(cmds& e, GripFrame& grip, const PlaneTurn& reference) {
     e.m_refRotation[0] = reference.triple.c;
     e.m_refRotation[1] = reference.triple.s;
-    RebuildTurned(grip, e.m_basePoint.p, grip.Plane(), reference);
-    e.StartBand(gripframe::InPlane(e.m_basePoint.p, grip.Plane()), 1);
+    RebuildTurned(grip, e.m_basePoint.p, e.CurrentPlane(), reference);
+    e.StartBand(gripframe::InPlane(e.m_basePoint.p, e.CurrentPlane()), 1);
     grip.BackToMainPrompt();
 }
 
@@ -141,12 +141,12 @@ void TakeRotateReference(cmds& e, GripFrame& grip, cmds::AnswerKind kind) {
     }
     const Point3 p = e.InputPoint(&e.m_basePoint.p);
     if (e.m_step == 3) {
-        e.m_refPoint = gripframe::InPlane(p, grip.Plane());
+        e.m_refPoint = gripframe::InPlane(p, e.CurrentPlane());
         e.StartBand(e.m_refPoint, 1);
         e.m_step = 4;
         return;
     }
-    const cmdframe::PlaneAxes ax = cmdframe::AxesOf(grip.Plane());
+    const cmdframe::PlaneAxes ax = cmdframe::AxesOf(e.CurrentPlane());
     const double a = cmdframe::Coord(p, ax.a) - cmdframe::Coord(e.m_refPoint, ax.a);
     const double b = cmdframe::Coord(p, ax.b) - cmdframe::Coord(e.m_refPoint, ax.b);
     PlaneTurn reference;
@@ -166,10 +166,10 @@ void TakeRotateAngle(cmds& e, GripFrame& grip, cmds::AnswerKind kind) {
         turn.degrees = e.m_cmdInput.x;
     } else {
         double a = 0, b = 0;
-        InPlaneDirection(e, e.m_basePoint.p, grip.Plane(), a, b);
+        InPlaneDirection(e, e.m_basePoint.p, e.CurrentPlane(), a, b);
         if (!TurnOfDirection(a, b, turn)) return;
     }
-    const Turning r{turn, e.m_basePoint.p, grip.Plane()};
+    const Turning r{turn, e.m_basePoint.p, e.CurrentPlane()};
     if (e.m_copyMode) {
         grip.PlaceCopies(r);
         return;
@@ -267,7 +267,7 @@ void cmds::CmdGripRotate() {
         m_refRotation[0] = 1;
         m_refRotation[1] = 0;
         grip.MakeWorkingCopies(gripframe::RelativeTo(m_cursorPoint.p), gripframe::kHideUnlessCopying);
-        StartBand(gripframe::InPlane(m_cursorPoint.p, grip.Plane()), 1);
+        StartBand(gripframe::InPlane(m_cursorPoint.p, CurrentPlane()), 1);
         return;
     }
     const bool options = m_step == 1;  // the letters are no answer at the later steps

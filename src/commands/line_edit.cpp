@@ -25,7 +25,7 @@ CadLine* LineOfEntry(const cmds& e, size_t i) {
     return item.kind == kSelLine ? LineAt(e, item.index) : nullptr;
 }
 
-PlaneAxes PlaneOf(const cmds& e) { return AxesOf(e.m_workPlane ? *e.m_workPlane : kPlaneXY); }
+PlaneAxes PlaneOf(const cmds& e) { return AxesOf(e.CurrentPlane()); }
 
 // Both lines lie in one plane parallel to the working plane (exact test).
 bool SamePlane(const CadLine& a, const CadLine& b, int n) {

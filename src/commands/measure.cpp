@@ -141,7 +141,7 @@ void BuildLengthText(cmds& e) {
     const Point3 at{e.m_workValues[kInsertionX], e.m_workValues[kInsertionX + 1], e.m_workValues[kInsertionX + 2]};
     const wxString shown = cmdframe::FormatNumber("%lf", "%lf", e.m_workValues[kMeasuredLength]);
     CadText& text = e.m_texts->AddNew();
-    text.SetAttributes(at, 1, 0, e.m_workPlane ? *e.m_workPlane : kPlaneXY, 0, e.m_textHeight, e.CurrentColour());
+    text.SetAttributes(at, 1, 0, e.CurrentPlane(), 0, e.m_textHeight, e.CurrentColour());
     text.SetFontName(cmds::Tr("stdtext").utf8_string());
     text.Layout(Utf8ToText(shown.utf8_string()));
     e.EndCommand();

@@ -109,7 +109,7 @@ void cmds::CmdRotate3d() {
         Print(Tr("--Rotate3d--"));
         m_copyMode = 0;
         m_basePoint.p = Point3{};
-        const int plane = m_workPlane ? *m_workPlane : kPlaneXY;
+        const int plane = CurrentPlane();
         m_rotateAxis = plane >= 0 && plane <= 2 ? plane : 2;
         StartBand(Point3{}, 1);
         ShowPrompt(Tr(kAnglePrompts[m_rotateAxis]));

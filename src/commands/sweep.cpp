@@ -18,8 +18,6 @@ const cmds::OptionLetter kSegmentOptions[] = {{"a", "A", 0}, {"b", "B", 0}, {"x"
 enum { kOptionAngle, kOptionBase, kOptionX, kOptionY, kOptionZ };
 const cmds::OptionLetter kHeightOption[] = {{"h", "H", 0}};
 
-int PlaneOf(const cmds& e) { return e.m_workPlane ? *e.m_workPlane : kPlaneXY; }
-
 // The segments prompt of the current axis: reached from the angle step the
 // count shows one decimal, after an axis option two.
 wxString SegmentsPrompt(const cmds& e, bool afterAxis) {
@@ -145,7 +143,7 @@ void BuildExtrude(cmds& e) {
     if (e.m_selection->IsEmpty()) return e.EndCommand();
     CadGroup& group = e.BeginNewGroup();
     e.FinishNewGroup(group);
-    const int axis = PlaneOf(e);
+    const int axis = e.CurrentPlane();
     const CadLineArray& lines = *e.m_lines;
     for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
         const SelItem item = (*e.m_selection)[i];
@@ -169,7 +167,7 @@ void cmds::CmdRevolve() {
         Print(Tr("--Revolve--"));
         ShowPrompt(FormatTr("Revolve Angle<%.3f>:", m_revolveAngle));
         // The working plane's normal axis: YZ turns about X, XZ about Y, XY about Z.
-        m_revolveAxis = m_workPlane ? *m_workPlane : kPlaneXY;
+        m_revolveAxis = CurrentPlane();
         m_basePoint.p = Point3{0, 0, 0};
         StartBand(m_basePoint.p, 1);
         m_step = kStepAngle;

@@ -180,7 +180,7 @@ void cmds::CmdTexProject() {
     if (m_step == 0) {
         Print(Tr("--Proyect Texture--"));
         // The working plane's value is the index of its normal axis.
-        const int plane = m_workPlane ? *m_workPlane : kPlaneXY;
+        const int plane = CurrentPlane();
         m_previewAxes = plane >= 0 && plane <= 2 ? plane : kPlaneXY;
         m_previewScale[0] = m_texScaleU;
         m_previewScale[1] = m_texScaleV;

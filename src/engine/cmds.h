@@ -175,6 +175,8 @@ public:
     static wxString FormatTr(const char* format, std::initializer_list<double> values);
     Point3 InputPoint(const Point3* last) const;
     Point3 CurrentColour() const;
+    // The working plane, by the index of its normal axis.
+    int CurrentPlane() const;
     void StartBand(const Point3& anchor, int kind);
     // Step 1 of a command whose band starts at its first point: the band starts
     // at the input point, nextPrompt shows and step 2 follows; a typed distance
