@@ -2,7 +2,6 @@
 // line, triangle and group. What lies on the side from which the points run
 // counter-clockwise goes: entities wholly there are deleted, those across the
 // plane are trimmed in place.
-#include <cmath>
 #include <utility>
 
 #include "engine/cmds.h"

@@ -12,12 +12,15 @@ void DropLinksOfMissingGroups(const CadGroupArray& groups, GroupNameLinkArray& l
     std::unordered_set<int32_t> ids;
     ids.reserve(groups.GetCount());
     for (size_t i = 0; i < groups.GetCount(); ++i) ids.insert(groups[i].id);
+    // Read through const access: the links share their records with the undo
+    // ring, and a read through the other would copy them.
+    const GroupNameLinkArray& read = links;
     size_t dangling = 0;
-    for (size_t i = 0; i < links.GetCount(); ++i) dangling += ids.count(links[i].groupId) == 0;
+    for (size_t i = 0; i < read.GetCount(); ++i) dangling += ids.count(read[i].groupId) == 0;
     if (dangling == 0) return;
     GroupNameLinkArray kept;
-    for (size_t i = 0; i < links.GetCount(); ++i)
-        if (ids.count(links[i].groupId) != 0) kept.Append(links[i]);
+    for (size_t i = 0; i < read.GetCount(); ++i)
+        if (ids.count(read[i].groupId) != 0) kept.Append(read[i]);
     links = std::move(kept);
 }
 
