@@ -20,8 +20,10 @@ int RunModal(wxDialog& dialog);
 // A button with its translated label, window name "button".
 wxButton* MakeButton(wxWindow* parent, wxWindowID id, const char* label);
 
-// Where the configuration store keeps the program path.
+// Where the configuration store keeps the program path and the language
+// (0 English, 1 Spanish).
 inline constexpr const char* kProgramPathKey = "/MainWindow/ProgramPath";
+inline constexpr const char* kLanguageKey = "/MainWindow/Language";
 
 // The program path as the configuration store holds it now (its default when
 // the key or the store is missing); windows that read it when built follow a

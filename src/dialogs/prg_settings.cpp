@@ -14,7 +14,6 @@
 namespace {
 
 constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxSTAY_ON_TOP;
-const char* const kLanguageKey = "/MainWindow/Language";
 
 wxSizerFlags ItemFlags() { return wxSizerFlags(0).Border(wxALL, 5).Centre(); }
 
@@ -47,7 +46,7 @@ PrgSettings::PrgSettings(wxWindow* parent, wxWindowID id, const wxString& title)
     languageRow->Add(languageLabel, ItemFlags());
     languageNames.Add(wxGetTranslation("English"));
     languageNames.Add(wxGetTranslation("Spanish"));
-    const long stored = config ? config->ReadLong(kLanguageKey, 0) : 0;
+    const long stored = config ? config->ReadLong(dialogs::kLanguageKey, 0) : 0;
     shownLanguage_ = stored == 1 ? 1 : 0;
     languageCombo = new wxComboBox(this, kLanguageComboId, languageNames[shownLanguage_], wxDefaultPosition,
                                    wxDefaultSize, languageNames, 0, wxDefaultValidator, "comboBox");
@@ -100,7 +99,7 @@ int PrgSettings::ChosenLanguage() const {
 void PrgSettings::OnOK(wxCommandEvent&) {
     if (changed != 0) {
         if (wxConfigBase* config = wxConfigBase::Get()) {
-            config->Write(kLanguageKey, static_cast<long>(ChosenLanguage()));
+            config->Write(dialogs::kLanguageKey, static_cast<long>(ChosenLanguage()));
             config->Write(dialogs::kProgramPathKey, pathLabel->GetLabelText());
             // Written through at once, so a later crash cannot lose the choice.
             config->Flush();

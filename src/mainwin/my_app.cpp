@@ -36,7 +36,7 @@ bool MyApp::OnInit() {
     SetVendorName("Kelvaromesh");
     SetAppName("Kelvaromesh");
     wxConfigBase* config = wxConfigBase::Get();
-    const long language = config->ReadLong("/MainWindow/Language", 0);
+    const long language = config->ReadLong(dialogs::kLanguageKey, 0);
     const wxString programPath = dialogs::ProgramPathSetting();
     SetUpTranslation(locale, language, programPath);
     SetModelHost(&g_host);
