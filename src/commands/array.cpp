@@ -6,7 +6,7 @@
 
 #include "commands/frame.h"
 #include "commands/grip_frame.h"
-#include "mainwin/message_gathering.h"
+#include "engine/message_gathering.h"
 
 using gripframe::Plus;
 

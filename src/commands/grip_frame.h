@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/cmds.h"
-#include "mainwin/message_gathering.h"
+#include "engine/message_gathering.h"
 #include "model/free_ids.h"
 
 namespace gripframe {

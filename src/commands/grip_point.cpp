@@ -7,7 +7,7 @@
 
 #include "commands/grip_frame.h"
 #include "dialogs/pick_tex.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 #include "model/group_normals.h"
 #include "view/textures.h"
 

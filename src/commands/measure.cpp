@@ -2,7 +2,7 @@
 // the polygon a group's lines form, and a text that shows a line's length.
 #include <cmath>
 
-#include "commands/frame.h"
+#include "engine/checked_format.h"
 #include "engine/cmds.h"
 
 namespace {
@@ -139,7 +139,7 @@ namespace {
 // The length with six decimals, in the working plane, top-left justified.
 void BuildLengthText(cmds& e) {
     const Point3 at{e.m_workValues[kInsertionX], e.m_workValues[kInsertionX + 1], e.m_workValues[kInsertionX + 2]};
-    const wxString shown = cmdframe::FormatNumber("%lf", "%lf", e.m_workValues[kMeasuredLength]);
+    const wxString shown = FormatNumber("%lf", "%lf", e.m_workValues[kMeasuredLength]);
     CadText& text = e.m_texts->AddNew();
     text.SetAttributes(at, 1, 0, e.CurrentPlane(), 0, e.m_textHeight, e.CurrentColour());
     text.SetFontName(cmds::Tr("stdtext").utf8_string());

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/cmds.h"
-#include "mainwin/message_gathering.h"
+#include "engine/message_gathering.h"
 #include "model/free_ids.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // user sees and types stays where it was.
 #include "commands/frame.h"
 #include "engine/cmds.h"
-#include "mainwin/message_gathering.h"
+#include "engine/message_gathering.h"
 #include "model/document_shift.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "dialogs/proper_txt_diag.h"
 #include "engine/cmds.h"
 #include "engine/events.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace {
 
@@ -226,6 +226,17 @@ void ShowProperties(cmds& c, int kind) {
     }
 }
 }  // namespace
+
+// Created hidden, once, when the engine is built; each keeps its cells until
+// the properties command fills it again. They are child windows of the engine
+// and go with it.
+void cmds::CreatePropertyDialogs() {
+    m_propertyDialogs.fill(nullptr);
+    m_propertyDialogs[kLineDialog] = new ProperLineDiag(this, wxID_ANY, "Properties");
+    m_propertyDialogs[kGroupDialog] = new ProperGroupDiag(this, wxID_ANY, "Properties", &m_textureNames, AGrn, AGrx);
+    m_propertyDialogs[kTriangleDialog] = new ProperDiag(this, wxID_ANY, "Properties", &m_textureNames, 1);
+    m_propertyDialogs[kTextDialog] = new ProperTxtDiag(this, wxID_ANY, "Properties");
+}
 
 void cmds::CmdProperties() {
     const bool cancelWord = m_dataWord == Tr("**Cancel**") || m_dataWord.empty() || m_dataWord == "MouseRButton";

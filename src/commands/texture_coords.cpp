@@ -3,8 +3,8 @@
 // position coordinate copied into u or v (texyz).
 #include <initializer_list>
 
-#include "commands/frame.h"
 #include "commands/grip_frame.h"
+#include "engine/checked_format.h"
 #include "model/texture_mapping.h"
 
 namespace {
@@ -36,7 +36,7 @@ wxString FormatLetters(const char* format, std::initializer_list<wxString> lette
     wxString chosen = cmds::Tr(format);
     const int texts = MarkTexts(original);
     if (MarkTexts(chosen) != texts) chosen = original;
-    wxString out = cmdframe::FormatNumbers(chosen, original.utf8_string().c_str(), values);
+    wxString out = FormatNumbers(chosen, original.utf8_string().c_str(), values);
     int place = 0;
     for (const wxString& letter : letters) out.Replace(wxString(wxUniChar(1 + place++)), letter);
     return out;

@@ -1,4 +1,4 @@
-// The about box and the registration that puts it behind Help > About.
+// The about box.
 #include "dialogs/about_box.h"
 
 #include <wx/bmpbuttn.h>
@@ -9,8 +9,6 @@
 #include <wx/stattext.h>
 
 #include "dialogs/dialog_common.h"
-#include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
 
 namespace {
 
@@ -55,15 +53,3 @@ About::About(wxWindow* parent, wxWindowID id, const wxString& title)
 }
 
 About::~About() = default;
-
-// ---- Help > About ----
-
-namespace {
-
-wxTopLevelWindow* BuildAbout(CadForm& frame, const wxString& title) { return new About(&frame, wxID_ANY, title); }
-
-struct Registration {
-    Registration() { framedialogs::SetBuilder(framedialogs::kAbout, BuildAbout); }
-} registration;
-
-}  // namespace

@@ -4,7 +4,7 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace dialogs {
 

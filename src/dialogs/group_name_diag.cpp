@@ -1,5 +1,4 @@
-// The group-name table editor and the name picker, and the registration that
-// puts the editor behind Group > Names.
+// The group-name table editor and the name picker.
 #include "dialogs/group_name_diag.h"
 
 #include <wx/intl.h>
@@ -7,8 +6,6 @@
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/property_grid.h"
-#include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
 
 namespace {
 
@@ -196,18 +193,3 @@ void RelinkNames(GroupNameLinkArray& links, const std::vector<int>& kept) {
 }
 
 }  // namespace groupnames
-
-// ---- Group > Names ----
-
-namespace {
-
-wxTopLevelWindow* BuildGroupNames(CadForm& frame, const wxString& title) {
-    return new GroupNameDiag(&frame, wxID_ANY, title, &frame.groupNames, &frame.groupNameLinks);
-}
-
-// The editor joins the frame's dialogs when the program starts.
-struct Registration {
-    Registration() { framedialogs::SetBuilder(framedialogs::kGroupNames, BuildGroupNames); }
-} registration;
-
-}  // namespace

@@ -1,4 +1,4 @@
-// The help window and the registration that puts it behind Help > Help.
+// The help window.
 #include "dialogs/help_htm.h"
 
 #include <wx/config.h>
@@ -7,8 +7,6 @@
 #include <wx/log.h>
 
 #include "dialogs/dialog_common.h"
-#include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
 
 HelpHtmPanel::HelpHtmPanel(wxWindow* parent)
     : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, "htmlWindow") {}
@@ -40,17 +38,3 @@ void HelpHtm::OnClose(wxCloseEvent&) { Destroy(); }
 wxString HelpHtm::PagePath() {
     return dialogs::ProgramPathSetting() + "/" + wxGetTranslation("qref.htm");
 }
-
-// ---- Help > Help ----
-
-namespace {
-
-// Without a parent: the window outlives the main window and keeps the program
-// running until it is closed.
-wxTopLevelWindow* BuildHelp(CadForm&, const wxString& title) { return new HelpHtm(nullptr, wxID_ANY, title); }
-
-struct Registration {
-    Registration() { framedialogs::SetBuilder(framedialogs::kHelp, BuildHelp); }
-} registration;
-
-}  // namespace

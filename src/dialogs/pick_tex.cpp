@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "dialogs/dialog_common.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 wxDEFINE_EVENT(EVT_CAD_TEX_POINT_MOVED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CAD_TEX_POINT_PICKED, wxCommandEvent);

@@ -1,5 +1,4 @@
-// The program settings dialog and the registration that puts it behind
-// File > Program Settings.
+// The program settings dialog.
 #include "dialogs/prg_settings.h"
 
 #include <wx/config.h>
@@ -7,9 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "dialogs/dialog_common.h"
-#include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace {
 
@@ -111,18 +108,3 @@ void PrgSettings::OnOK(wxCommandEvent&) {
 }
 
 void PrgSettings::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
-
-// ---- File > Program Settings ----
-
-namespace {
-
-wxTopLevelWindow* BuildSettings(CadForm& frame, const wxString& title) {
-    return new PrgSettings(&frame, wxID_ANY, title);
-}
-
-// The dialog joins the frame's dialogs when the program starts.
-struct Registration {
-    Registration() { framedialogs::SetBuilder(framedialogs::kSettings, BuildSettings); }
-} registration;
-
-}  // namespace

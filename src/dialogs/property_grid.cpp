@@ -14,7 +14,7 @@
 
 #include "dialogs/dialog_common.h"
 #include "formats/c_number.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 // ---- CellColor ----
 

@@ -1,5 +1,4 @@
-// The texture list editor and the texture selector, and the registration that
-// puts the editor behind File > Texture files.
+// The texture list editor and the texture selector.
 #include "dialogs/tex_form.h"
 
 #include <wx/filedlg.h>
@@ -11,10 +10,8 @@
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/texture_items.h"
-#include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
-#include "mainwin/modal_seam.h"
-#include "mainwin/path_message.h"
+#include "engine/checked_format.h"
+#include "modal/modal_seam.h"
 
 namespace {
 
@@ -197,24 +194,13 @@ int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* 
     return result;
 }
 
-}  // namespace texdialogs
-
-// ---- File > Texture files ----
-
-namespace {
-
-bool EditTextureFiles(CadForm& frame, const wxString& title, const wxArrayString& current, const wxString& folder,
+bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current, const wxString& folder,
                       wxArrayString& result) {
-    auto* dialog = new TexForm(&frame, wxID_ANY, title, &current, folder);
+    auto* dialog = new TexForm(parent, wxID_ANY, title, &current, folder);
     const bool ok = dialogs::RunModal(*dialog) != 0;
     if (ok) result = dialog->files;
     dialog->Destroy();
     return ok;
 }
 
-// The editor joins the frame's dialogs when the program starts.
-struct Registration {
-    Registration() { framedialogs::SetTextureFilesDialog(EditTextureFiles); }
-} registration;
-
-}  // namespace
+}  // namespace texdialogs

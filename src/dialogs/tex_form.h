@@ -78,4 +78,10 @@ namespace texdialogs {
 // is the chosen texture id + 1, or 0 when nothing was chosen.
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId);
 
+// Shows the texture list editor through the modal seam, started from the list
+// current and the folder, and destroys it: true on OK, with result holding the
+// new entries.
+bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current, const wxString& folder,
+                      wxArrayString& result);
+
 }  // namespace texdialogs

@@ -3,10 +3,6 @@
 // prompt, mouse mode) and inputs (typed or picked data, viewport picks).
 #include "engine/cmds.h"
 
-#include "dialogs/proper_diag.h"
-#include "dialogs/proper_group_diag.h"
-#include "dialogs/proper_line_diag.h"
-#include "dialogs/proper_txt_diag.h"
 #include "engine/events.h"
 
 #include <vector>
@@ -24,16 +20,6 @@ cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray
 // The property dialogs are child windows and go with the control; the engine
 // deletes nothing it only refers to.
 cmds::~cmds() = default;
-
-// Created hidden, once; each keeps its cells until the properties command fills
-// it again.
-void cmds::CreatePropertyDialogs() {
-    m_propertyDialogs.fill(nullptr);
-    m_propertyDialogs[kLineDialog] = new ProperLineDiag(this, wxID_ANY, "Properties");
-    m_propertyDialogs[kGroupDialog] = new ProperGroupDiag(this, wxID_ANY, "Properties", &m_textureNames, AGrn, AGrx);
-    m_propertyDialogs[kTriangleDialog] = new ProperDiag(this, wxID_ANY, "Properties", &m_textureNames, 1);
-    m_propertyDialogs[kTextDialog] = new ProperTxtDiag(this, wxID_ANY, "Properties");
-}
 
 void cmds::SetDocument(const DocumentRefs& doc) {
     DSGr = doc.groups;
@@ -66,8 +52,8 @@ bool cmds::LookUpWord(const wxString& word) {
         start = m_lastCommand;  // Enter repeats the last command
     }
     const auto it = m_keywords.find(start);
-    if (it == m_keywords.end() || !HasAction(it->second)) {
-        // Nothing to repeat yet, or a keyword whose command the program lacks.
+    if (it == m_keywords.end()) {
+        // Nothing to repeat yet.
         if (!start.empty()) {
             Print(start);
             Print(Tr("Command not found"));

@@ -193,16 +193,14 @@ public:
     void RunOrthoKeyword();
     void RunClearKeyword();
 
-    // The handler and snapshot flag of a command code; null handler when the code
-    // has no command (yet). Codes run 0..kMaxCommandCode.
+    // The handler and snapshot flag of a command code; null handler for a code
+    // that no keyword gives. Codes run 0..kMaxCommandCode.
     static constexpr int kMaxCommandCode = 62;
     static Handler HandlerOf(int code);
     // Replaces the action of a code by a free function (tests put probes here);
     // an empty function restores the table's handler.
     using CodeAction = std::function<void(cmds&)>;
     static void SetCodeAction(int code, CodeAction action);
-    // True when the code has something to run.
-    static bool HasAction(int code);
     static bool TakesSnapshot(int code);
     // The keyword table's rows without translation: (keyword, code) in insertion order.
     static size_t KeywordRowCount();
@@ -263,7 +261,9 @@ public:
     std::array<UndoSnapshot, kUndoSlots> m_undoRing;
     int m_undoIndex = 0;
     int m_undoCount = 0;
-    // The property dialogs in creation order: line, group, triangle, text.
+    // The property dialogs in creation order: line, group, triangle, text. The
+    // properties command makes them (commands/properties.cpp); the engine only
+    // holds them.
     enum { kLineDialog, kGroupDialog, kTriangleDialog, kTextDialog, kDialogCount };
     std::array<wxDialog*, kDialogCount> m_propertyDialogs{};
 

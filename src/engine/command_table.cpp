@@ -86,8 +86,7 @@ struct CommandRow {
     bool snapshot;
 };
 
-// One row per code that has a keyword. A null handler marks a command whose
-// family is not part of the program yet: its keywords answer like unknown words.
+// One row per code that has a keyword.
 const CommandRow kCommandRows[] = {
     {1, &cmds::CmdLine, true},
     {2, &cmds::CmdTriangle, true},
@@ -180,23 +179,13 @@ void cmds::SetCodeAction(int code, CodeAction action) {
     else Overrides().erase(code);
 }
 
-bool cmds::HasAction(int code) { return HandlerOf(code) != nullptr || Overrides().count(code) != 0; }
-
 void cmds::RunCode(int code) {
     const auto found = Overrides().find(code);
     if (found != Overrides().end()) {
         found->second(*this);
         return;
     }
-    const Handler handler = HandlerOf(code);
-    if (handler != nullptr) {
-        (this->*handler)();
-        return;
-    }
-    // A running command always has a handler; never stay running without one.
-    m_commandActive = 0;
-    m_step = 0;
-    m_dataWord = "BlankCommand";
+    (this->*HandlerOf(code))();
 }
 
 bool cmds::TakesSnapshot(int code) {

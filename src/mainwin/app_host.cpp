@@ -5,7 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "dialogs/dialog_common.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 std::string AppModelHost::ProgramPath() {
     return dialogs::ProgramPathSetting().utf8_string();

@@ -42,7 +42,6 @@ CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     InstallAccelerators();
     BuildToolbar();
     BindItems();
-    UpdateItemStates();
     OpenFirstViewport();
     LayoutFrame();
 }

@@ -94,10 +94,6 @@ public:
     void OnViewportProperties(wxCommandEvent& event);
     // The word family: the translated keyword to the engine, then every viewport repaints.
     void RunMenuWord(const char* word);
-    // True when the id's action is in the program (disabled items are not).
-    bool ItemAvailable(int id) const;
-    // Enables or disables every menu item and tool by ItemAvailable.
-    void UpdateItemStates();
     // The plane tool at its fixed position shows the current working plane.
     void ShowWorkPlaneTool();
     // The colour tool at its fixed position shows this colour.

@@ -3,11 +3,11 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
+#include "engine/checked_format.h"
+#include "engine/message_gathering.h"
 #include "formats/dxf_file.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/message_gathering.h"
-#include "mainwin/modal_seam.h"
-#include "mainwin/path_message.h"
+#include "modal/modal_seam.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 
 #include <unordered_map>
 
-#include "commands/frame.h"
+#include "engine/checked_format.h"
+#include "engine/message_gathering.h"
 #include "formats/native_format.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/message_gathering.h"
-#include "mainwin/modal_seam.h"
-#include "mainwin/path_message.h"
+#include "modal/modal_seam.h"
 #include "model/free_ids.h"
 #include "view/gl_app.h"
 
@@ -29,7 +28,7 @@ void ToList(const TexturePaths& paths, TextureList& list) {
 }
 
 wxString CountLine(const char* format, long value) {
-    return cmdframe::FormatNumber(Tr(format), format, static_cast<double>(value));
+    return FormatNumber(Tr(format), format, static_cast<double>(value));
 }
 
 bool HasName(const wxFileName& name) { return !name.GetFullPath().empty(); }

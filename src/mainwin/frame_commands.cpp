@@ -4,27 +4,24 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-#include <memory>
-
+#include "dialogs/about_box.h"
+#include "dialogs/group_name_diag.h"
+#include "dialogs/help_htm.h"
+#include "dialogs/prg_settings.h"
+#include "dialogs/tex_form.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
 #include "mainwin/menu_items.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
 #include "view/viewprop.h"
 
 namespace {
 
-// Builds the dialog, shows it modally on the seam, ignores its result and
-// destroys it. Nothing happens while the dialog is not in the program.
-void ShowFrameDialog(CadForm& frame, framedialogs::Which which, const char* title) {
-    const framedialogs::Builder& build = framedialogs::GetBuilder(which);
-    if (!build) return;
-    wxTopLevelWindow* window = build(frame, wxGetTranslation(title));
-    if (window == nullptr) return;
-    if (auto* dialog = dynamic_cast<wxDialog*>(window)) Modal().ShowModal(*dialog);
-    window->Destroy();
+// Shows the dialog modally on the seam, ignores its result and destroys it.
+void ShowAndDestroy(wxDialog* dialog) {
+    Modal().ShowModal(*dialog);
+    dialog->Destroy();
 }
 
 }  // namespace
@@ -32,18 +29,20 @@ void ShowFrameDialog(CadForm& frame, framedialogs::Which which, const char* titl
 // Closes at once: the close cannot be vetoed and nothing asks to save.
 void CadForm::OnQuit(wxCommandEvent&) { Close(true); }
 
-void CadForm::OnProgramSettings(wxCommandEvent&) { ShowFrameDialog(*this, framedialogs::kSettings, "Settings"); }
+void CadForm::OnProgramSettings(wxCommandEvent&) {
+    ShowAndDestroy(new PrgSettings(this, wxID_ANY, wxGetTranslation("Settings")));
+}
 
-void CadForm::OnGroupNames(wxCommandEvent&) { ShowFrameDialog(*this, framedialogs::kGroupNames, "Group Names"); }
+void CadForm::OnGroupNames(wxCommandEvent&) {
+    ShowAndDestroy(new GroupNameDiag(this, wxID_ANY, wxGetTranslation("Group Names"), &groupNames, &groupNameLinks));
+}
 
-void CadForm::OnAbout(wxCommandEvent&) { ShowFrameDialog(*this, framedialogs::kAbout, "About"); }
+void CadForm::OnAbout(wxCommandEvent&) { ShowAndDestroy(new About(this, wxID_ANY, wxGetTranslation("About"))); }
 
 // The help window has no parent: it stays open, and keeps the program running,
 // after the main window closes. Each Help opens one more.
 void CadForm::OnHelp(wxCommandEvent&) {
-    const framedialogs::Builder& build = framedialogs::GetBuilder(framedialogs::kHelp);
-    if (!build) return;
-    if (wxTopLevelWindow* window = build(*this, wxGetTranslation("Help"))) window->Show();
+    (new HelpHtm(nullptr, wxID_ANY, wxGetTranslation("Help")))->Show();
     commandInput->SetFocus();
 }
 
@@ -57,11 +56,10 @@ void CadForm::OnHelpOnline(wxCommandEvent&) {
 // file); on OK its entries replace the texture list in the order shown, and
 // texture indices keep pointing at whatever entry now stands at their place.
 void CadForm::OnTextureFiles(wxCommandEvent&) {
-    const framedialogs::TextureFilesDialog& dialog = framedialogs::GetTextureFilesDialog();
-    if (!dialog) return;
     const wxString folder = fileName.GetFullPath().empty() ? wxString() : fileName.GetPath(wxPATH_GET_VOLUME);
     wxArrayString result;
-    if (dialog(*this, wxGetTranslation("Set Texture Files"), commands->m_textureNames, folder, result)) {
+    if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), commands->m_textureNames, folder,
+                                     result)) {
         commands->m_textureNames.Empty();
         for (const wxString& entry : result) commands->m_textureNames.Add(entry);
         ReloadViewportTextures();

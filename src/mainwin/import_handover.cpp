@@ -6,7 +6,7 @@
 
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 wxString CadForm::AskImportPath(const char* filter) {
     return Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,

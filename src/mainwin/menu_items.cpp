@@ -1,6 +1,5 @@
 // The rows of the main window's command items. A row that carries a word or a
 // handler gives its id its action; the other rows of that id only show it.
-// Actions not yet in the program are null, which keeps their items disabled.
 #include "mainwin/menu_items.h"
 
 #include <wx/accel.h>
@@ -36,22 +35,7 @@ constexpr Item Key(int flags, int key, int id) {
     return {kAccelerators, kCommand, id, "", "", nullptr, nullptr, kNone, kMenuBar, flags, key};
 }
 
-// Handlers that other parts of the program will add fill their null here. Id 14
-// has no row: no item, tool or key sends it (the frame binds it to the export).
-constexpr FrameHandler kOnNew = &CadForm::OnNew, kOnOpen = &CadForm::OnOpen, kOnSave = &CadForm::OnSave,
-                       kOnSaveAs = &CadForm::OnSaveAs;
-constexpr FrameHandler kOnInsertNative = &CadForm::OnInsertNative, kOnInsertMd2 = &CadForm::OnInsertMd2,
-                       kOnInsertDxf = &CadForm::OnInsertDxf, kOnInsertObj = &CadForm::OnInsertObj,
-                       kOnInsert3ds = &CadForm::OnInsert3ds;
-constexpr FrameHandler kOnExportNative = &CadForm::OnExportNative, kOnExportDxf = &CadForm::OnExportDxf,
-                       kOnExportObj = &CadForm::OnExportObj;
-constexpr FrameHandler kOnViewTop = &CadForm::OnViewTop, kOnViewRight = &CadForm::OnViewRight,
-                       kOnViewFront = &CadForm::OnViewFront, kOnViewIsometric = &CadForm::OnViewIsometric;
-constexpr FrameHandler kOnNewViewport = &CadForm::OnNewViewport, kOnCloseViewport = &CadForm::OnCloseViewport,
-                       kOnViewportProperties = &CadForm::OnViewportProperties;
-constexpr FrameHandler kOnPlaneCycle = &CadForm::OnPlaneCycle, kOnPlaneXY = &CadForm::OnPlaneXY,
-                       kOnPlaneYZ = &CadForm::OnPlaneYZ, kOnPlaneXZ = &CadForm::OnPlaneXZ;
-
+// Id 14 has no row: no item, tool or key sends it (the frame binds it to the export).
 const Item kItems[] = {
     // The menu bar, left to right.
     Sub(kMenuBar, "&File", kSubmenuId, kFile),
@@ -63,10 +47,10 @@ const Item kItems[] = {
     Sub(kMenuBar, "&Group", kSubmenuId, kGroup),
     Sub(kMenuBar, "&Help", kSubmenuId, kHelp),
 
-    Call(kFile, 15, "New", "New file", "doclose", kOnNew),
-    Call(kFile, 11, "Open...", "Open file", "fileopen", kOnOpen),
-    Call(kFile, 12, "Save...", "Save file", "filesave", kOnSave),
-    Call(kFile, 13, "Save As...", "Save as", "filesaveas", kOnSaveAs),
+    Call(kFile, 15, "New", "New file", "doclose", &CadForm::OnNew),
+    Call(kFile, 11, "Open...", "Open file", "fileopen", &CadForm::OnOpen),
+    Call(kFile, 12, "Save...", "Save file", "filesave", &CadForm::OnSave),
+    Call(kFile, 13, "Save As...", "Save as", "filesaveas", &CadForm::OnSaveAs),
     Call(kFile, kTextureFilesId, "Texture files", "Texture files", "texdocs", &CadForm::OnTextureFiles),
     Sep(kFile),
     Sub(kFile, "Insert", kSubmenuId, kInsert),
@@ -76,15 +60,15 @@ const Item kItems[] = {
     Sep(kFile),
     Call(kFile, kQuitId, "Quit\tCtrl-Q", "Quit", "fileclose", &CadForm::OnQuit),
 
-    Call(kInsert, 7, "KVR", "", nullptr, kOnInsertNative),
-    Call(kInsert, 3, "MD2", "", nullptr, kOnInsertMd2),
-    Call(kInsert, 4, "DXF", "", nullptr, kOnInsertDxf),
-    Call(kInsert, 5, "OBJ", "", nullptr, kOnInsertObj),
-    Call(kInsert, 6, "3DS", "", nullptr, kOnInsert3ds),
+    Call(kInsert, 7, "KVR", "", nullptr, &CadForm::OnInsertNative),
+    Call(kInsert, 3, "MD2", "", nullptr, &CadForm::OnInsertMd2),
+    Call(kInsert, 4, "DXF", "", nullptr, &CadForm::OnInsertDxf),
+    Call(kInsert, 5, "OBJ", "", nullptr, &CadForm::OnInsertObj),
+    Call(kInsert, 6, "3DS", "", nullptr, &CadForm::OnInsert3ds),
 
-    Call(kExport, kExportNativeId, "KVR", "", nullptr, kOnExportNative),
-    Call(kExport, 9, "DXF", "", nullptr, kOnExportDxf),
-    Call(kExport, 10, "OBJ", "", nullptr, kOnExportObj),
+    Call(kExport, kExportNativeId, "KVR", "", nullptr, &CadForm::OnExportNative),
+    Call(kExport, 9, "DXF", "", nullptr, &CadForm::OnExportDxf),
+    Call(kExport, 10, "OBJ", "", nullptr, &CadForm::OnExportObj),
 
     Word(kDraw, 16, "&Line", "Draw Line", "trails", "line"),
     Word(kDraw, 18, "&Triangle", "Draw Triangle", "triangles", "triangle"),
@@ -111,15 +95,15 @@ const Item kItems[] = {
     Word(kShowHide, 103, "Triangles\tCtrl-T", "", nullptr, "'str"),
     Word(kShowHide, 104, "Lines\tCtrl-L", "", nullptr, "'sln"),
 
-    Call(kPredefinedViews, 32, "&Top", "Top", "vtop", kOnViewTop),
-    Call(kPredefinedViews, 33, "&Right", "Right", "vright", kOnViewRight),
-    Call(kPredefinedViews, 34, "&Front", "Front", "vfront", kOnViewFront),
-    Call(kPredefinedViews, 35, "&Isometric", "Isometric", "visometric", kOnViewIsometric),
+    Call(kPredefinedViews, 32, "&Top", "Top", "vtop", &CadForm::OnViewTop),
+    Call(kPredefinedViews, 33, "&Right", "Right", "vright", &CadForm::OnViewRight),
+    Call(kPredefinedViews, 34, "&Front", "Front", "vfront", &CadForm::OnViewFront),
+    Call(kPredefinedViews, 35, "&Isometric", "Isometric", "visometric", &CadForm::OnViewIsometric),
 
-    Call(kViewport, kNewViewportId, "&New Viewport", "New Viewport", "filenew", kOnNewViewport),
+    Call(kViewport, kNewViewportId, "&New Viewport", "New Viewport", "filenew", &CadForm::OnNewViewport),
     Call(kViewport, kViewportPropertiesId, "&Viewport Properties", "Viewport Properties", "vwprop",
-         kOnViewportProperties),
-    Call(kViewport, 41, "&Close Viewport", "Close Viewport", "viclose", kOnCloseViewport),
+         &CadForm::OnViewportProperties),
+    Call(kViewport, 41, "&Close Viewport", "Close Viewport", "viclose", &CadForm::OnCloseViewport),
     Sep(kViewport),
     Word(kViewport, 42, "Ori&gin Offset", "Origin Offset", "oriset", "oriset"),
     Word(kViewport, 43, "&Ucsicon", "Ucsicon", "ucsicon", "ucsicon"),
@@ -149,9 +133,9 @@ const Item kItems[] = {
     Word(kModify, 66, "&Normals Triangle", "Normals Triangle", "trinorm", "trinormals"),
     Word(kModify, 67, "&Mean normals", "Mean normals", "mnormals", "mnormals"),
 
-    Call(kSelectPlane, 57, "XY", "XY", "plxy", kOnPlaneXY),
-    Call(kSelectPlane, 58, "YZ", "YZ", "plyz", kOnPlaneYZ),
-    Call(kSelectPlane, 59, "XZ", "XZ", "plxz", kOnPlaneXZ),
+    Call(kSelectPlane, 57, "XY", "XY", "plxy", &CadForm::OnPlaneXY),
+    Call(kSelectPlane, 58, "YZ", "YZ", "plyz", &CadForm::OnPlaneYZ),
+    Call(kSelectPlane, 59, "XZ", "XZ", "plxz", &CadForm::OnPlaneXZ),
 
     Word(kTextureUv, 60, "Project", "Project", "texxyz", "tex"),
     Word(kTextureUv, 61, "Spherical", "Spherical", "spherical", "texsp"),
@@ -187,7 +171,7 @@ const Item kItems[] = {
     Same(kToolbar, 46, "Erase", "Erase", "erase"),
     Call(kToolbar, kSnapPopupId, "Snap", "Snap", "snapche", &CadForm::OnSnapPopup),
     Same(kToolbar, 54, "Slice", "Slice", "slice"),
-    Call(kToolbar, kPlaneCycleId, "Plane XY", "Plane XY (F12)", "plxy", kOnPlaneCycle),
+    Call(kToolbar, kPlaneCycleId, "Plane XY", "Plane XY (F12)", "plxy", &CadForm::OnPlaneCycle),
     Call(kToolbar, kNormalsPopupId, "Normals", "Normals", "norms", &CadForm::OnNormalsPopup),
     Sep(kToolbar),
     Same(kToolbar, 29, "Zoom", "Zoom", "viewmag2"),

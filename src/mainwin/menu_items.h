@@ -45,7 +45,7 @@ const Item* Items();
 size_t ItemCount();
 
 // The row that carries the action of an id (a word or a handler); null when no
-// row does, which leaves the id's items disabled.
+// row does.
 const Item* ActionOf(int id);
 
 // The command ids of the frame that more than one Part refers to.

@@ -15,26 +15,14 @@
 #include <vector>
 
 #include "mainwin/cad_form.h"
-#include "mainwin/frame_dialogs.h"
 #include "mainwin/menu_items.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 using menus::Item;
 
 namespace {
 
 wxString Tr(const char* text) { return *text ? wxGetTranslation(text) : wxString(); }
-
-// The dialog an item opens, for the items whose dialog joins the program later.
-int DialogOf(int id) {
-    switch (id) {
-        case menus::kSettingsId: return framedialogs::kSettings;
-        case menus::kGroupNamesId: return framedialogs::kGroupNames;
-        case menus::kAboutId: return framedialogs::kAbout;
-        case menus::kHelpId: return framedialogs::kHelp;
-        default: return -1;
-    }
-}
 
 // GTK 3 hides the pictures of menu items unless an item asks to show its own;
 // the call is looked up at run time, so no GTK headers are needed.
@@ -129,30 +117,6 @@ void CadForm::RunMenuWord(const char* word) {
     OnRefreshViews(*nullEvent);
 }
 
-bool CadForm::ItemAvailable(int id) const {
-    const Item* action = menus::ActionOf(id);
-    if (action == nullptr) return false;
-    if (action->word) {
-        const auto found = commands->m_keywords.find(wxGetTranslation(action->word));
-        return found != commands->m_keywords.end() && cmds::HasAction(found->second);
-    }
-    if (id == menus::kTextureFilesId) return static_cast<bool>(framedialogs::GetTextureFilesDialog());
-    const int dialog = DialogOf(id);
-    return dialog < 0 || static_cast<bool>(framedialogs::GetBuilder(static_cast<framedialogs::Which>(dialog)));
-}
-
-void CadForm::UpdateItemStates() {
-    wxMenuBar* bar = GetMenuBar();
-    wxToolBar* toolbar = GetToolBar();
-    for (size_t i = 0; i < menus::ItemCount(); ++i) {
-        const Item& item = menus::Items()[i];
-        if (item.kind != menus::kCommand && item.kind != menus::kSwatch) continue;
-        const bool on = ItemAvailable(item.id);
-        if (bar && item.place < menus::kMenuBar && bar->FindItem(item.id)) bar->Enable(item.id, on);
-        if (toolbar && item.place == menus::kToolbar && toolbar->FindById(item.id)) toolbar->EnableTool(item.id, on);
-    }
-}
-
 // A popup lives only while it is shown; a chosen entry arrives as the menu
 // command of its id, exactly as the menu item or tool with that id.
 void CadForm::ShowPopup(int place) {
@@ -161,7 +125,6 @@ void CadForm::ShowPopup(int place) {
         const Item& item = menus::Items()[i];
         if (item.place != place) continue;
         AppendItem(&popup, MakeMenuItem(*this, &popup, item));
-        popup.Enable(item.id, ItemAvailable(item.id));
     }
     const int chosen = Modal().PopupMenu(this, popup);
     if (chosen == wxID_NONE) return;

@@ -6,7 +6,7 @@
 
 #include "formats/obj_file.h"
 #include "mainwin/cad_form.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace {
 

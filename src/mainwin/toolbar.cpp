@@ -5,7 +5,7 @@
 
 #include "mainwin/cad_form.h"
 #include "mainwin/menu_items.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 using menus::Item;
 
@@ -80,7 +80,6 @@ void CadForm::ShowWorkPlaneTool() {
                         ToolPicture(LoadPicture(plane.picture)), wxNullBitmap, wxITEM_NORMAL, Tr(plane.shortHelp),
                         Tr(plane.longHelp));
     toolbar->Realize();
-    toolbar->EnableTool(menus::kPlaneCycleId, ItemAvailable(menus::kPlaneCycleId));
 }
 
 void CadForm::ShowColorSwatch(const wxColour& colour) {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 #include "model/screen.h"
 #include "view/gl_app_area.h"
 #include "view/scene_access.h"

@@ -9,7 +9,7 @@
 #include <charconv>
 
 #include "engine/point_entry.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace {
 

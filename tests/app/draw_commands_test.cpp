@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 
 #include "commands/frame.h"
+#include "engine/checked_format.h"
 #include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/view_support.h"
@@ -56,7 +57,7 @@ TEST(CommandFrame, FormatsOneNumberAndRefusesAFaultyTranslation) {
         {"%5.1f|", "%5.1f|", -2.25, " -2.2|"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cmdframe::FormatNumber(c.translated, c.fallback, c.value), c.expected) << c.translated;
+        EXPECT_EQ(FormatNumber(c.translated, c.fallback, c.value), c.expected) << c.translated;
 }
 
 // ---- line ----

@@ -123,7 +123,7 @@ TEST(KeywordTable, EveryKeywordHasItsCommand) {
     std::set<int> codes;
     for (size_t i = 0; i < cmds::KeywordRowCount(); ++i) codes.insert(cmds::KeywordRowCode(i));
     for (int code : codes)
-        if (!cmds::HasAction(code)) missing.push_back(code);
+        if (cmds::HandlerOf(code) == nullptr) missing.push_back(code);
     EXPECT_EQ(missing, std::vector<int>{});
 }
 

@@ -48,8 +48,8 @@ TEST(InsertDxf, TheDrawingArrivesAsOneGroupPlacedFromTheOrigin) {
     kvtest::WriteBytes(dir.File("drawing.dxf"), kDrawing);
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    EXPECT_TRUE(f.ItemAvailable(4));
-    EXPECT_TRUE(f.ItemAvailable(9));
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(4));
+    EXPECT_TRUE(f.GetMenuBar()->IsEnabled(9));
 
     // Cancel: no group, no command, no line.
     InsertDxf(d, wxEmptyString);

@@ -9,7 +9,7 @@
 #include <clocale>
 #include <string>
 
-#include "commands/frame.h"
+#include "engine/checked_format.h"
 #include "mainwin/app_host.h"
 #include "mainwin/my_app.h"
 #include "model/document_shift.h"
@@ -63,9 +63,9 @@ TEST(CommandFrame, FormatsSeveralNumbersAndRefusesATranslationThatDiffers) {
         {"%lf %s %lf", "dx= 1.500000, dy= -2.000000, dz= 0.000000"},       // a string
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cmdframe::FormatNumbers(c.translated, three, {1.5, -2, 0}), c.expected) << c.translated;
+        EXPECT_EQ(FormatNumbers(c.translated, three, {1.5, -2, 0}), c.expected) << c.translated;
     // A count of values that the format does not take leaves it unformatted.
-    EXPECT_EQ(cmdframe::FormatNumbers("%lf", "%lf", {1, 2}), "%lf");
+    EXPECT_EQ(FormatNumbers("%lf", "%lf", {1, 2}), "%lf");
 }
 
 // ---- dist ----

@@ -367,82 +367,56 @@ TEST(Popups, TopFromTheViewsPopupIsViewTopOfTheMenu) {
 
 }  // namespace
 
-#include "mainwin/frame_dialogs.h"
+#include "dialogs/about_box.h"
+#include "dialogs/group_name_diag.h"
+#include "dialogs/prg_settings.h"
+#include "dialogs/tex_form.h"
 
 namespace {
 
-// Registers a stand-in dialog for one test and puts the program's own back afterwards.
-struct FakeDialogs {
-    FakeDialogs() : textureFiles(framedialogs::GetTextureFilesDialog()) {
-        for (int w = 0; w < framedialogs::kCount; ++w) saved[w] = framedialogs::GetBuilder(static_cast<framedialogs::Which>(w));
-        for (int w = 0; w < framedialogs::kCount; ++w)
-            framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), [this](CadForm& frame, const wxString& title) {
-                titles.push_back(title);
-                wxTopLevelWindow* window = titles.back() == "Help"
-                                               ? static_cast<wxTopLevelWindow*>(new wxFrame(nullptr, wxID_ANY, title))
-                                               : new wxDialog(&frame, wxID_ANY, title);
-                windows.push_back(window);
-                if (window->GetParent() == nullptr) helpWindows.push_back(window);
-                return window;
-            });
-    }
-    ~FakeDialogs() {
-        for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), saved[w]);
-        framedialogs::SetTextureFilesDialog(textureFiles);
-        // The modal dialogs went with their handlers; the parentless help windows stay.
-        for (wxTopLevelWindow* window : helpWindows) window->Destroy();
-        wxTheApp->ProcessIdle();
-    }
-    std::vector<wxString> titles;
-    std::vector<wxTopLevelWindow*> windows;
-    std::vector<wxTopLevelWindow*> helpWindows;
-    framedialogs::Builder saved[framedialogs::kCount];
-    framedialogs::TextureFilesDialog textureFiles;
-};
-
-TEST(FrameDialogs, ItemsOpenTheirDialogOnceItIsInTheProgram) {
-    FakeDialogs fake;
+// Settings, Group Names and About open their own dialog modally on the seam,
+// each under its translated title.
+TEST(FrameDialogs, ItemsOpenTheirDialogsThroughTheSeam) {
     kvtest::Driver d;
-    for (int id : {menus::kSettingsId, menus::kGroupNamesId, menus::kAboutId, menus::kHelpId})
-        EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(id)) << id;
-    kvtest::Script().dialogs = {[](wxDialog&) { return 1; }, [](wxDialog&) { return 0; }, [](wxDialog&) { return 1; }};
+    std::vector<wxString> titles;
+    std::vector<bool> kinds;
+    kvtest::Script().dialogs = {
+        [&](wxDialog& dialog) {
+            titles.push_back(dialog.GetTitle());
+            kinds.push_back(dynamic_cast<PrgSettings*>(&dialog) != nullptr);
+            return 1;
+        },
+        [&](wxDialog& dialog) {
+            titles.push_back(dialog.GetTitle());
+            kinds.push_back(dynamic_cast<GroupNameDiag*>(&dialog) != nullptr);
+            return 0;
+        },
+        [&](wxDialog& dialog) {
+            titles.push_back(dialog.GetTitle());
+            kinds.push_back(dynamic_cast<About*>(&dialog) != nullptr);
+            return 1;
+        }};
     SendMenu(d.Frame(), menus::kSettingsId);
     SendMenu(d.Frame(), menus::kGroupNamesId);
     SendMenu(d.Frame(), menus::kAboutId);
-    SendMenu(d.Frame(), menus::kHelpId);
-    SendMenu(d.Frame(), menus::kHelpId);
-    EXPECT_EQ(fake.titles, (std::vector<wxString>{"Settings", "Group Names", "About", "Help", "Help"}));
-    // Modal dialogs are gone when their handler returns; each Help opens one more window.
+    EXPECT_EQ(titles, (std::vector<wxString>{"Settings", "Group Names", "About"}));
+    EXPECT_EQ(kinds, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(kvtest::Script().dialogs.empty());
-    EXPECT_TRUE(fake.windows[3]->IsShown());
-    EXPECT_TRUE(fake.windows[4]->IsShown());
-    EXPECT_EQ(fake.windows[3]->GetParent(), nullptr);
 }
 
-TEST(FrameDialogs, WithoutTheirDialogTheItemsAreDisabledAndDoNothing) {
-    FakeDialogs fake;  // put back at the end
-    for (int w = 0; w < framedialogs::kCount; ++w) framedialogs::SetBuilder(static_cast<framedialogs::Which>(w), {});
-    framedialogs::SetTextureFilesDialog({});
-    kvtest::Driver d;
-    for (int id : {menus::kSettingsId, menus::kGroupNamesId, menus::kAboutId, menus::kHelpId, menus::kTextureFilesId}) {
-        EXPECT_FALSE(d.Frame().GetMenuBar()->IsEnabled(id)) << id;
-        SendMenu(d.Frame(), id);  // no unscripted modal
-    }
-}
-
+// The texture list editor answers through the seam; its entries on OK are the
+// new list in the order it shows them.
 TEST(TextureFiles, OkReplacesTheListInTheDialogsOrderAndCancelKeepsIt) {
-    FakeDialogs fake;
     std::vector<wxString> folders, titles;
-    std::deque<std::pair<bool, wxArrayString>> answers;
-    framedialogs::SetTextureFilesDialog([&](CadForm&, const wxString& title, const wxArrayString&, const wxString& folder,
-                                            wxArrayString& result) {
-        titles.push_back(title);
-        folders.push_back(folder);
-        auto answer = answers.front();
-        answers.pop_front();
-        result = answer.second;
-        return answer.first;
-    });
+    auto answer = [&](bool ok, const wxArrayString& entries) {
+        return [&folders, &titles, ok, entries](wxDialog& dialog) {
+            auto& form = dynamic_cast<TexForm&>(dialog);
+            titles.push_back(form.GetTitle());
+            folders.push_back(form.directory);
+            form.files = entries;
+            return ok ? 1 : 0;
+        };
+    };
     kvtest::Driver d;
     EXPECT_TRUE(d.Frame().GetMenuBar()->IsEnabled(menus::kTextureFilesId));
     d.Engine().m_textureNames.Add("/t/a.png");
@@ -450,7 +424,7 @@ TEST(TextureFiles, OkReplacesTheListInTheDialogsOrderAndCancelKeepsIt) {
     wxArrayString kept;
     kept.Add("/t/c.png");
     kept.Add("/t/b.png");
-    answers = {{false, kept}, {true, kept}};
+    kvtest::Script().dialogs = {answer(false, kept), answer(true, kept)};
     SendMenu(d.Frame(), menus::kTextureFilesId);
     ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
     EXPECT_EQ(d.Engine().m_textureNames[0], "/t/a.png");

@@ -244,22 +244,9 @@ TEST(Accelerators, EscF8F9AndDeleteRunTheirActions) {
     EXPECT_EQ(d.Frame().commandInput->GetValue(), "");
 }
 
-TEST(MenuStates, ItemsWithoutTheirActionAreDisabled) {
-    kvtest::Driver d;
-    wxMenuBar* bar = d.Frame().GetMenuBar();
-    // Handlers of this window are on; a file item is on exactly when its handler is in the table.
-    EXPECT_TRUE(bar->IsEnabled(55));
-    EXPECT_TRUE(bar->IsEnabled(95));
-    EXPECT_TRUE(bar->IsEnabled(0));
-    for (int id : {3, 4, 5, 6, 7, 8, 9, 10}) EXPECT_EQ(bar->IsEnabled(id), d.Frame().ItemAvailable(id)) << id;
-    // A word item is on exactly when the engine has its command.
-    const bool lineBuilt = cmds::HasAction(CodeOf(d, "line"));
-    EXPECT_EQ(bar->IsEnabled(16), lineBuilt);
-    EXPECT_EQ(d.Frame().GetToolBar()->GetToolEnabled(16), lineBuilt);
-}
-
-// Every feature is in the program: no item of the menu bar, the toolbar, the
-// popups or the accelerators is left without its action, and each one shows enabled.
+// No item of the menu bar, the toolbar, the popups or the accelerators is left
+// without its action: a word item names a keyword that reaches a command, a
+// handler item has its handler; each one shows enabled.
 TEST(MenuStates, EveryItemHasItsAction) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
@@ -267,7 +254,13 @@ TEST(MenuStates, EveryItemHasItsAction) {
     for (size_t i = 0; i < menus::ItemCount(); ++i) {
         const menus::Item& item = menus::Items()[i];
         if (item.kind != menus::kCommand) continue;
-        if (!f.ItemAvailable(item.id)) without.push_back(item.id);
+        const menus::Item* action = menus::ActionOf(item.id);
+        if (action == nullptr) {
+            without.push_back(item.id);
+        } else if (action->word) {
+            const int code = CodeOf(d, action->word);
+            if (code < 0 || cmds::HandlerOf(code) == nullptr) without.push_back(item.id);
+        }
         if (item.place < menus::kMenuBar && f.GetMenuBar()->FindItem(item.id)) {
             EXPECT_TRUE(f.GetMenuBar()->IsEnabled(item.id)) << item.id;
         }

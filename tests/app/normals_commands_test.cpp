@@ -242,7 +242,7 @@ TEST(NormalCommands, MenuToolbarAndPopupEntriesReachThem) {
     wxCommandEvent popup(wxEVT_MENU, menus::kNormalsPopupId);
     d.Frame().ProcessWindowEvent(popup);
     ASSERT_EQ(kvtest::Script().popups.size(), 1u);
-    for (const auto& entry : kvtest::Script().popups[0]) EXPECT_TRUE(d.Frame().ItemAvailable(entry.id)) << entry.label;
+    for (const auto& entry : kvtest::Script().popups[0]) EXPECT_NE(menus::ActionOf(entry.id), nullptr) << entry.label;
     EXPECT_EQ(d.LastLine(), "---Flip---");
     EXPECT_TRUE(Same(d.Frame().lines[0].p0, {1, 0, 0}));
     wxCommandEvent group(wxEVT_MENU, 97);

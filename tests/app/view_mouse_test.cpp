@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/events.h"
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"

@@ -8,10 +8,11 @@
 
 #include <vector>
 
+#include "dialogs/tex_form.h"
 #include "support/driver.h"
 #include "support/file_support.h"
+#include "support/scripted_modal.h"
 #include "support/view_support.h"
-#include "mainwin/frame_dialogs.h"
 #include "view/gl_app.h"
 #include "view/textures.h"
 
@@ -191,15 +192,14 @@ TEST(ViewTexture, ListChangeReloadsEveryViewportInItsOwnContext) {
     d.Frame().OnNewViewport(*d.Frame().nullEvent);
     d.Frame().OnNewViewport(*d.Frame().nullEvent);
     ASSERT_EQ(d.Frame().viewports.size(), 3u);
-    const framedialogs::TextureFilesDialog own = framedialogs::GetTextureFilesDialog();
-    framedialogs::SetTextureFilesDialog(
-        [](CadForm&, const wxString&, const wxArrayString&, const wxString&, wxArrayString& result) {
-            result.Add("/nonexistent/a.png");
-            result.Add("/nonexistent/b.png");
-            return true;
-        });
+    kvtest::Script().dialogs.push_back([](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        form.files.Clear();
+        form.files.Add("/nonexistent/a.png");
+        form.files.Add("/nonexistent/b.png");
+        return 1;
+    });
     d.Frame().OnTextureFiles(*d.Frame().nullEvent);
-    framedialogs::SetTextureFilesDialog(own);
     ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
     int checked = 0;
     for (GLApp* frame : d.Frame().viewports) {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 namespace kvtest {
 

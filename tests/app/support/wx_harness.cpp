@@ -11,7 +11,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 #include "support/scripted_modal.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // The real modal windows behind the modal seam.
-#include "mainwin/modal_seam.h"
+#include "modal/modal_seam.h"
 
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>

@@ -1,5 +1,5 @@
 // One showing per distinct model message for the life of a file operation.
-#include "mainwin/message_gathering.h"
+#include "engine/message_gathering.h"
 
 MessageGathering::MessageGathering() : outer_(GetModelHost()) { SetModelHost(this); }
 

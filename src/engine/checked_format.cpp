@@ -1,0 +1,147 @@
+// Checked formatting of translated messages: numbers rendered in the C locale
+// into a format with the expected conversions, and a path into a format with one
+// "%s". A faulty translation never misreads its arguments: it falls back to the
+// untranslated text.
+#include "engine/checked_format.h"
+
+#include <wx/intl.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One conversion of a format: where it starts and ends, and how to render it.
+struct Conversion {
+    size_t begin = 0, end = 0;
+    char kind = 0;  // 'f' or 'd'
+    bool zeroPad = false;
+    int width = 0;
+    int precision = 6;
+};
+
+// Finds every conversion; false when the format holds one we do not render.
+bool Scan(const std::string& f, std::vector<Conversion>& out) {
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] != '%') continue;
+        if (i + 1 < f.size() && f[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        Conversion c;
+        c.begin = i++;
+        for (; i < f.size() && std::string("-+ #0").find(f[i]) != std::string::npos; ++i) c.zeroPad |= f[i] == '0';
+        for (; i < f.size() && f[i] >= '0' && f[i] <= '9' && c.width < 100; ++i) c.width = c.width * 10 + (f[i] - '0');
+        if (i < f.size() && f[i] == '.') {
+            c.precision = 0;
+            for (++i; i < f.size() && f[i] >= '0' && f[i] <= '9' && c.precision < 30; ++i)
+                c.precision = c.precision * 10 + (f[i] - '0');
+        }
+        if (i < f.size() && f[i] == 'l') ++i;
+        if (i >= f.size() || (f[i] != 'f' && f[i] != 'd')) return false;
+        c.kind = f[i];
+        c.end = i + 1;
+        out.push_back(c);
+    }
+    return true;
+}
+
+std::string Render(const Conversion& c, double value) {
+    char buf[512];
+    std::to_chars_result r{};
+    if (c.kind == 'd') {
+        const double t = std::trunc(value);
+        const long long n = (t >= static_cast<double>(LLONG_MIN) && t <= 9.2e18) ? static_cast<long long>(t) : 0;
+        r = std::to_chars(buf, buf + sizeof buf, n);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, c.precision);
+    }
+    std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+    if (static_cast<int>(s.size()) < c.width) {
+        const size_t pad = static_cast<size_t>(c.width) - s.size();
+        const bool sign = !s.empty() && s[0] == '-';
+        if (c.zeroPad) s.insert(sign ? 1 : 0, pad, '0');
+        else s.insert(0, pad, ' ');
+    }
+    return s;
+}
+
+std::string Apply(const std::string& f, const std::vector<Conversion>& cs, const double* values) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (next < cs.size() && i == cs[next].begin) {
+            out += Render(cs[next], values[next]);
+            i = cs[next].end - 1;
+            ++next;
+        } else {
+            out += f[i];
+            if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == '%') ++i;
+        }
+    }
+    return out;
+}
+
+bool SameKinds(const std::vector<Conversion>& a, const std::vector<Conversion>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].kind != b[i].kind) return false;
+    return true;
+}
+
+// True when a format holds exactly one "%s" and no other conversion ("%%" aside).
+bool HasOnePathConversion(const wxString& format) {
+    int found = 0;
+    for (size_t i = 0; i < format.length(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 >= format.length()) return false;
+        const wxUniChar next = format[i + 1];
+        ++i;
+        if (next == '%') continue;
+        if (next != 's') return false;
+        ++found;
+    }
+    return found == 1;
+}
+
+}  // namespace
+
+wxString FormatNumber(const wxString& format, const char* fallback, double value) {
+    return FormatNumbers(format, fallback, {value});
+}
+
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values) {
+    const std::string base(fallback);
+    std::vector<Conversion> expected;
+    Scan(base, expected);
+    std::string chosen = format.utf8_string();
+    std::vector<Conversion> found;
+    if (!Scan(chosen, found) || !SameKinds(found, expected)) {
+        chosen = base;
+        found = expected;
+    }
+    if (found.size() != values.size()) return wxString::FromUTF8(chosen);
+    return wxString::FromUTF8(Apply(chosen, found, values.begin()));
+}
+
+
+// A translated message with one "%s" filled by a path. A translation whose
+// conversions differ from the original's falls back to the original text.
+wxString FormatWithPath(const std::string& untranslated, const std::string& argument) {
+    wxString format = wxGetTranslation(wxString::FromUTF8(untranslated));
+    if (!HasOnePathConversion(format)) format = wxString::FromUTF8(untranslated);
+    if (!HasOnePathConversion(format)) return format;
+    wxString out;
+    for (size_t i = 0; i < format.length(); ++i) {
+        if (format[i] == '%' && i + 1 < format.length()) {
+            out += format[i + 1] == 's' ? wxString::FromUTF8(argument) : wxString("%");
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}

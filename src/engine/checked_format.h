@@ -1,0 +1,24 @@
+// Checked formatting of translated messages: numbers and paths go into a
+// printf-style format only when its conversions are the ones expected, so a
+// faulty translation falls back to the untranslated text instead of misreading
+// its arguments.
+#pragma once
+
+#include <wx/string.h>
+
+#include <initializer_list>
+#include <string>
+
+// Formats one number into a printf-style format with exactly one conversion
+// (%f, %lf, %.Nf, %0.Nf or %d, with "%%" for a percent sign), always in the C
+// locale. A format whose conversions are not exactly one of the expected kind
+// (a faulty translation) falls back to the untranslated fallback format.
+wxString FormatNumber(const wxString& format, const char* fallback, double value);
+// The same with one value per conversion, in order; a translation whose
+// conversions differ from the fallback's in number or kind falls back to it.
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values);
+
+// The translated message with its one "%s" replaced by the argument. A
+// translation whose conversions differ from the original's falls back to the
+// original text, and so does an original without exactly one "%s".
+wxString FormatWithPath(const std::string& untranslated, const std::string& argument);
