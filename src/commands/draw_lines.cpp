@@ -8,7 +8,6 @@ using cmdframe::Coord;
 
 namespace {
 
-const cmds::OptionLetter kUndo{"u", "U", 0};
 const cmds::OptionLetter kLineOptions[] = {{"u", "U", 0}, {"c", "C", 0}};
 enum { kOptionUndo = 0, kOptionClose = 1 };
 
@@ -80,12 +79,8 @@ void cmds::CmdLine() {
         BeginCommand(Tr("pickpoint 1:"), kMousePoint);
         return;
     }
-    StepRules rules;
-    rules.enterCancels = rules.rightCancels = true;
-    if (m_step == 2) {
-        rules.options = &kUndo;
-        rules.optionCount = 1;
-    } else if (m_step >= 3) {
+    StepRules rules = PointRules(m_step == 2);
+    if (m_step >= 3) {
         rules.options = kLineOptions;
         rules.optionCount = 2;
     }
@@ -94,12 +89,12 @@ void cmds::CmdLine() {
         case kAnswerDone:
         case kAnswerPick: return;
         case kAnswerOption:
-            Print(m_dataWord);
             if (m_step == 2) {
-                m_rubberBand.kind = 0;
-                ShowPrompt(Tr("pickpoint 1:"));
-                m_step = 1;
-            } else if (answer.option == kOptionUndo) {
+                StepBackPoint(Tr("pickpoint 1:"));
+                return;
+            }
+            Print(m_dataWord);
+            if (answer.option == kOptionUndo) {
                 StepBackChain();
             } else {
                 AppendLine(*m_lines, m_rubberBand.anchor, m_bandColor1, WorkPoint(m_workValues),

@@ -5,7 +5,6 @@
 
 namespace {
 
-const cmds::OptionLetter kUndo{"u", "U", 0};
 
 }  // namespace
 
@@ -44,30 +43,12 @@ void cmds::CmdTriangle() {
         BeginCommand(Tr("pickpoint 1:"), kMousePoint);
         return;
     }
-    StepRules rules;
-    rules.enterCancels = rules.rightCancels = true;
-    if (m_step == 2 || m_step == 3) {
-        rules.options = &kUndo;
-        rules.optionCount = 1;
-    }
-    const Answer answer = ReadAnswer(rules);
+    const Answer answer = ReadAnswer(PointRules(m_step == 2 || m_step == 3));
     switch (answer.kind) {
         case kAnswerDone:
         case kAnswerPick: return;
         case kAnswerNumber: Print(Tr("Data reject")); return;
-        case kAnswerOption:
-            Print(m_dataWord);
-            if (m_step == 2) {
-                m_rubberBand.kind = 0;
-                ShowPrompt(Tr("pickpoint 1:"));
-            } else {
-                m_rubberBand.secondOn = 0;
-                m_rubberBand.anchor = m_rubberBand.secondAnchor;
-                m_bandColor1 = m_bandColor2;
-                ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
-            }
-            --m_step;
-            return;
+        case kAnswerOption: StepBackPoint(Tr("pickpoint 1:"), Tr("pickpoint 2 or [Undo]:")); return;
         case kAnswerPoint:
             if (m_step == 1) {
                 const Point3 first = InputPoint(nullptr);

@@ -123,3 +123,58 @@ CadGroup& cmds::BeginNewGroup() { return DSGr->AGroup.AddNew(); }
 void cmds::FinishNewGroup(CadGroup& group) {
     if (group.id == 0) group.SetId(DSGr->FirstFreeId(300));
 }
+
+bool cmds::ReadPointOnly() {
+    StepRules rules;
+    rules.enterCancels = rules.rightCancels = true;
+    switch (ReadAnswer(rules).kind) {
+        case kAnswerDone:
+        case kAnswerPick: return false;
+        case kAnswerNumber: Print(Tr("Data reject")); return false;
+        case kAnswerPoint: return true;
+        default: NoMatch(); return false;
+    }
+}
+
+const cmds::OptionLetter cmds::kUndoLetter{"u", "U", 0};
+
+cmds::StepRules cmds::PointRules(bool undo) {
+    StepRules rules;
+    rules.enterCancels = rules.rightCancels = true;
+    if (undo) {
+        rules.options = &kUndoLetter;
+        rules.optionCount = 1;
+    }
+    return rules;
+}
+
+// The second band, while on, runs from the first point; the first band runs
+// from the latest point, so stepping back hands the first band the second's
+// anchor and colour.
+void cmds::StepBackPoint(const wxString& firstPrompt, const wxString& secondPrompt) {
+    Print(m_dataWord);
+    if (m_step == 2) {
+        m_rubberBand.kind = 0;
+        ShowPrompt(firstPrompt);
+    } else {
+        m_rubberBand.secondOn = 0;
+        m_rubberBand.anchor = m_rubberBand.secondAnchor;
+        m_bandColor1 = m_bandColor2;
+        ShowPrompt(secondPrompt);
+    }
+    --m_step;
+}
+
+bool cmds::TakeBasePoint(AnswerKind kind) {
+    if (kind != kAnswerPoint) {
+        Print(Tr("Data reject"));
+        return false;
+    }
+    m_basePoint.p = InputPoint(&m_basePoint.p);
+    return true;
+}
+
+void cmds::BackToMainPrompt() {
+    SetPrompt(m_prompt);
+    m_step = 1;
+}

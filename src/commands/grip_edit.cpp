@@ -24,6 +24,12 @@ cmds::StepRules BaseCopyRules(int step) {
     return GripFrame::CancelRules(step == 1 ? kBaseCopyOptions : nullptr, step == 1 ? 2 : 0);
 }
 
+// Copy, or the detour to a new base point with the command's own prompt.
+void TakeBaseCopyOption(GripFrame& grip, int option, const char* basePrompt) {
+    if (option == kOptionCopy) grip.OptionCopy("copy");
+    else grip.OptionBasePoint(basePrompt);
+}
+
 // ---- grip move ----
 
 // A typed vector moves every entity by itself; the working copies play no part.
@@ -184,20 +190,16 @@ void cmds::CmdGripMove() {
     switch (answer.kind) {
         case kAnswerDone:
         case kAnswerPick: return;
-        case kAnswerOption:
-            if (answer.option == kOptionCopy) grip.OptionCopy("copy");
-            else grip.OptionBasePoint("Move (set base point):");
-            return;
+        case kAnswerOption: TakeBaseCopyOption(grip, answer.option, "Move (set base point):"); return;
         case kAnswerNumber:
-            if (m_step == 2) grip.SetGripDrag(1);
-            Print(Tr("Data reject"));
-            return;
         case kAnswerPoint:
             if (m_step == 2) {
                 grip.SetGripDrag(1);
-                grip.TakeBasePoint();
+                if (!TakeBasePoint(answer.kind)) return;
                 grip.MakeWorkingCopies(gripframe::RelativeTo(m_basePoint.p), gripframe::kHideUnlessCopying);
-                grip.BackToMainPrompt();
+                BackToMainPrompt();
+            } else if (answer.kind == kAnswerNumber) {
+                Print(Tr("Data reject"));
             } else if (m_copyMode) {
                 grip.PlaceCopies(Moving{grip.Target()});
             } else {
@@ -262,20 +264,13 @@ void cmds::CmdGripMirror() {
     switch (answer.kind) {
         case kAnswerDone:
         case kAnswerPick: return;
-        case kAnswerOption:
-            if (answer.option == kOptionCopy) grip.OptionCopy("copy");
-            else grip.OptionBasePoint("Mirror (set base point):");
-            return;
+        case kAnswerOption: TakeBaseCopyOption(grip, answer.option, "Mirror (set base point):"); return;
         case kAnswerNumber:
         case kAnswerPoint: {
             if (m_step == 2) {
-                if (answer.kind == kAnswerNumber) {
-                    Print(Tr("Data reject"));
-                    return;
-                }
-                grip.TakeBasePoint();
+                if (!TakeBasePoint(answer.kind)) return;
                 remake(m_basePoint.p);
-                grip.BackToMainPrompt();
+                BackToMainPrompt();
                 return;
             }
             MirrorLine line;

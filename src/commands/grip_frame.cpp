@@ -236,13 +236,6 @@ void GripFrame::OptionBasePoint(const char* prompt) { Detour("Base point", promp
 
 void GripFrame::OptionReference(const char* prompt, bool keepCopies) { Detour("Reference", prompt, !keepCopies, 3); }
 
-void GripFrame::TakeBasePoint() { e_.m_basePoint.p = e_.InputPoint(&e_.m_basePoint.p); }
-
-void GripFrame::BackToMainPrompt() {
-    e_.SetPrompt(e_.m_prompt);
-    e_.m_step = 1;
-}
-
 Point3 GripFrame::Target() const { return e_.InputPoint(&e_.m_basePoint.p); }
 
 }  // namespace gripframe

@@ -181,11 +181,6 @@ public:
     // Option Reference: the same detour with the echo "Reference" to step 3;
     // keepCopies leaves the working copies (and so the preview) in place.
     void OptionReference(const char* prompt, bool keepCopies);
-    // The point of the current input as a new base point (absolute, or added to
-    // the base point); its set flag stays as it is.
-    void TakeBasePoint();
-    // The stored main prompt shown again, back to step 1.
-    void BackToMainPrompt();
 
     // The target of the current point input: the absolute point, or the base
     // point plus the typed vector.

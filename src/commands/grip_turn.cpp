@@ -116,7 +116,7 @@ void ApplyReference(cmds& e, GripFrame& grip, const PlaneTurn& reference) {
     e.m_refRotation[1] = reference.triple.s;
     RebuildTurned(grip, e.m_basePoint.p, e.CurrentPlane(), reference);
     e.StartBand(gripframe::InPlane(e.m_basePoint.p, e.CurrentPlane()), 1);
-    grip.BackToMainPrompt();
+    e.BackToMainPrompt();
 }
 
 // A typed reference angle A: a turn by -A, exact at the quarter turns.
@@ -254,7 +254,7 @@ void TakeScaleReference(cmds& e, GripFrame& grip, cmds::AnswerKind kind) {
     e.m_previewScale[0] = length == 0 ? 1.0 : length;
     e.StartBand(XyOf(e.m_basePoint.p), 1);
     grip.ShowForCopyMode();
-    grip.BackToMainPrompt();
+    e.BackToMainPrompt();
 }
 
 }  // namespace
@@ -286,10 +286,7 @@ void cmds::CmdGripRotate() {
                 TakeRotateAngle(*this, grip, answer.kind);
             } else if (m_step >= 3) {
                 TakeRotateReference(*this, grip, answer.kind);
-            } else if (answer.kind == kAnswerNumber) {
-                Print(Tr("Data reject"));
-            } else {
-                grip.TakeBasePoint();
+            } else if (TakeBasePoint(answer.kind)) {
                 ApplyReference(*this, grip, StoredReference(*this));
             }
             return;

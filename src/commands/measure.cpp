@@ -7,7 +7,6 @@
 
 namespace {
 
-const cmds::OptionLetter kUndo{"u", "U", 0};
 
 double Length(double dx, double dy, double dz) { return std::sqrt(dx * dx + dy * dy + dz * dz); }
 
@@ -60,22 +59,11 @@ void cmds::CmdDistance() {
         m_step = 1;
         return;
     }
-    StepRules rules;
-    rules.enterCancels = rules.rightCancels = true;
-    if (m_step == 2) {
-        rules.options = &kUndo;
-        rules.optionCount = 1;
-    }
-    const Answer answer = ReadAnswer(rules);
+    const Answer answer = ReadAnswer(PointRules(m_step == 2));
     switch (answer.kind) {
         case kAnswerDone:
         case kAnswerPick: return;
-        case kAnswerOption:
-            Print(m_dataWord);
-            m_rubberBand.kind = 0;
-            ShowPrompt(Tr("Distance pickpoint 1:"));
-            m_step = 1;
-            return;
+        case kAnswerOption: StepBackPoint(Tr("Distance pickpoint 1:")); return;
         case kAnswerPoint:
         case kAnswerNumber:
             if (m_step == 1) {

@@ -55,16 +55,7 @@ void cmds::CmdMoveImport() {
         m_step = 1;
         return;
     }
-    StepRules rules;
-    rules.enterCancels = rules.rightCancels = true;
-    const Answer answer = ReadAnswer(rules);
-    switch (answer.kind) {
-        case kAnswerDone:
-        case kAnswerPick: return;
-        case kAnswerNumber: Print(Tr("Data reject")); return;
-        case kAnswerPoint: PlaceImport(InputPoint(&m_basePoint.p)); return;
-        default: NoMatch(); return;
-    }
+    if (ReadPointOnly()) PlaceImport(InputPoint(&m_basePoint.p));
 }
 
 // One placement: copies of the preview lines, groups (under fresh ids), texts

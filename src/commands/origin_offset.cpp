@@ -28,16 +28,7 @@ void cmds::CmdOriginOffset() {
         m_step = 1;
         return;
     }
-    StepRules rules;
-    rules.enterCancels = rules.rightCancels = true;
-    const Answer answer = ReadAnswer(rules);
-    switch (answer.kind) {
-        case kAnswerDone:
-        case kAnswerPick: return;
-        case kAnswerNumber: Print(Tr("Data reject")); return;
-        case kAnswerPoint: break;
-        default: NoMatch(); return;
-    }
+    if (!ReadPointOnly()) return;
     // An absolute point arrives less the current offset, so either kind is the
     // shift itself.
     const Point3 shift{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};

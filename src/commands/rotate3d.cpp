@@ -145,14 +145,9 @@ void cmds::CmdRotate3d() {
         case kAnswerNumber:
         case kAnswerPoint: {
             if (m_step == 2) {
-                if (answer.kind == kAnswerNumber) {
-                    Print(Tr("Data reject"));
-                    return;
-                }
-                m_basePoint.p = InputPoint(&m_basePoint.p);
+                if (!TakeBasePoint(answer.kind)) return;
                 StartBand({m_basePoint.p.x, m_basePoint.p.y, 0}, 1);
-                SetPrompt(m_prompt);
-                m_step = 1;
+                BackToMainPrompt();
                 return;
             }
             RotationTriple triple;

@@ -11,8 +11,6 @@ namespace {
 
 enum SliceStep { kStepFirst = 1, kStepSecond, kStepThird };
 
-const cmds::OptionLetter kUndo{"u", "U", 0};
-
 // The plane of the three corners. Points on one line, up to rounding, leave a
 // cross product a few rounding errors long whose direction means nothing, so
 // one that short beside the edges it comes from spans no plane either.
@@ -72,20 +70,6 @@ void Cut(cmds& e, const PlaneEquation& plane) {
     e.EndCommand();
 }
 
-void StepBack(cmds& e) {
-    e.Print(e.m_dataWord);
-    if (e.m_step == kStepSecond) {
-        e.m_rubberBand.kind = 0;
-        e.ShowPrompt(cmds::Tr("pickpoint 1:"));
-    } else {
-        e.m_rubberBand.secondOn = 0;
-        e.m_rubberBand.anchor = e.m_sliceTriangle.vertex0;
-        e.m_bandColor1 = e.m_bandColor2;
-        e.ShowPrompt(cmds::Tr("pickpoint 2 or [Undo]:"));
-    }
-    --e.m_step;
-}
-
 void TakePoint(cmds& e) {
     CadTriangle& points = e.m_sliceTriangle;
     if (e.m_step == kStepFirst) {
@@ -127,7 +111,7 @@ void cmds::CmdSlice() {
     }
     StepRules rules;
     if (m_step != kStepFirst) {
-        rules.options = &kUndo;
+        rules.options = &kUndoLetter;
         rules.optionCount = 1;
     }
     const Answer answer = ReadAnswer(rules);
@@ -138,7 +122,7 @@ void cmds::CmdSlice() {
             Print(m_dataWord);
             EndCommand();
             return;
-        case kAnswerOption: StepBack(*this); return;
+        case kAnswerOption: StepBackPoint(Tr("pickpoint 1:"), Tr("pickpoint 2 or [Undo]:")); return;
         case kAnswerNumber: Print(Tr("Data reject")); return;
         case kAnswerPoint: TakePoint(*this); return;
         default: NoMatch(); return;

@@ -184,6 +184,27 @@ public:
     bool StartBandAtInput(AnswerKind kind, int bandKind, const wxString& nextPrompt);
     CadGroup& BeginNewGroup();
     void FinishNewGroup(CadGroup& group);
+    // A step that takes only a point: Enter and the right button cancel, a typed
+    // distance is refused ("Data reject"), a pick is left to the viewports and
+    // any other word answered. True when a point arrived.
+    bool ReadPointOnly();
+    // The Undo letter of the commands that pick their points along rubber bands.
+    static const OptionLetter kUndoLetter;
+    // The rules of a step that picks points: Enter and the right button cancel,
+    // and the Undo letter is offered when undo is true.
+    static StepRules PointRules(bool undo);
+    // Undo in a command that picks its points along rubber bands: the word is
+    // echoed and the command steps back once. Back at the first point (from
+    // step 2) the band goes and firstPrompt shows; back at the second, the
+    // second band goes, the band runs again from the first point and
+    // secondPrompt shows.
+    void StepBackPoint(const wxString& firstPrompt, const wxString& secondPrompt = wxString());
+    // The base-point step of a command with a Base point option: a typed
+    // distance is refused ("Data reject") and false returned; a point becomes
+    // the base point (absolute, or added to it) and true is returned.
+    bool TakeBasePoint(AnswerKind kind);
+    // The stored main prompt shown again, back to step 1.
+    void BackToMainPrompt();
 
     // Actions the dispatcher runs for the codes that end at once.
     void RunCancelKeyword();

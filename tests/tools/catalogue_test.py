@@ -17,7 +17,7 @@ import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PO = os.path.join(ROOT, "data", "po", "lan_es.po")
-SOURCES = ("src/commands", "src/engine", "src/mainwin", "src/dialogs", "src/view", "src/formats")
+SOURCES = ("src/commands", "src/engine", "src/mainwin", "src/dialogs", "src/view", "src/modal", "src/formats")
 
 # Literals that read like text but are no text of the interface: names, file tags,
 # widget names, internal words and the DXF records the exporter writes; and the
