@@ -6,12 +6,15 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mainwin/my_app.h"
 #include "support/document_support.h"
 #include "support/driver.h"
+#include "../model/doc_dump.h"
 #include "../model/test_support.h"
 
 namespace {
@@ -259,6 +262,55 @@ TEST(Extrude, GroupsPlanesAndSelectionsThatNameNothing) {
     EXPECT_EQ(f.groups[2].triangles.GetCount(), 0u);
     ExpectYellowSnapLineAt(f.groups[2], 0, 0, 0);
     EXPECT_EQ(f.triangles.GetCount(), 0u);
+}
+
+// Seeded loose lines (a few with an end on the Y axis) selected, and a selected
+// group of more; whatever the commands do inside, the document they leave keeps
+// the very bits it had when these hashes were taken.
+void AddSeededSelection(CadForm& f, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto value = [&] { return static_cast<double>(static_cast<int>(rng() % 1601) - 800) / 200.0; };
+    for (int i = 0; i < 9; ++i) {
+        Point3 a{value(), value(), value()}, b{value(), value(), value()};
+        if (i % 4 == 1) a.x = a.z = 0;
+        AddLine(f, a, b);
+    }
+    CadGroup& g = kvtest::AddBareGroup(f, 300);
+    for (int i = 0; i < 7; ++i) {
+        CadLine l;
+        l.p0 = {value(), value(), value()};
+        l.p1 = {value(), value(), value()};
+        l.color1 = {0.5, 0.25, value()};
+        g.AddLine(l);
+    }
+    kvtest::Select(f, kSelGroup, 0);
+}
+
+TEST(SweepBits, CommandsGiveTheBitsTheyGave) {
+    struct Case {
+        std::vector<const char*> words;
+        std::vector<double> numbers;  // after the words
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {{"revolve", "", "y"}, {7}, 0x69fc9fbee0719d5aull},
+        {{"revolve"}, {137.5, 5}, 0x66dd26cce6cbadc5ull},
+        {{"extrude", "h"}, {-1.25}, 0xf673e53310871114ull},
+    };
+    unsigned seed = 5;
+    for (const Case& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        AddSeededSelection(f, seed++);
+        for (const char* w : c.words) d.Word(w);
+        for (double n : c.numbers) d.Number(n);
+        if (d.Engine().m_commandActive) d.Word("");
+        ASSERT_EQ(d.Engine().m_commandActive, 0);
+        ASSERT_EQ(f.groups.GetCount(), 1u);
+        EXPECT_GT(f.groups[0].triangles.GetCount(), 20u);
+        const uint64_t h = docdump::Hash(docdump::Of(f.lines, f.triangles, f.texts, f.groups));
+        EXPECT_EQ(h, c.hash) << c.words[0] << ": 0x" << std::hex << h;
+    }
 }
 
 // Array, Revolve and Extrude on the Draw menu, Slice on Modify, and their tools

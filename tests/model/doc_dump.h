@@ -4,6 +4,7 @@
 // slot holds them (for tests and benchmarks).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -81,6 +82,13 @@ inline std::string Of(const CadLineArray& lines, const CadTriangleArray& triangl
     d.Texts(texts);
     d.Groups(groups);
     return d.Bytes();
+}
+
+// FNV-1a of a dump, for tests that keep the bits a computation gave as one number.
+inline uint64_t Hash(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
 }
 
 // The four arrays an undo snapshot holds.
