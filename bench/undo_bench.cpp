@@ -2,6 +2,9 @@
 // the memory of document plus ring after ten commands that each change one
 // small group, with chunks shared by the snapshots, beside the same work done
 // with record-by-record copies (how snapshots were taken before), in one run.
+// Then a new origin ("oriset" "@1,0,0") after ten commands on a 200k-triangle
+// document: document plus ring when the document and the snapshots move
+// together, beside each snapshot moved on its own (how the ring moved before).
 #include <malloc.h>
 
 #include <array>
@@ -10,6 +13,7 @@
 
 #include "../tests/model/doc_dump.h"
 #include "bench_timing.h"
+#include "model/document_shift.h"
 #include "model/group.h"
 
 namespace {
@@ -33,22 +37,26 @@ CadTriangle Triangle(double x, double y) {
     return t;
 }
 
-// 500k loose triangles, 20k loose lines, 500 groups of 1000 triangles (an
-// imported level), and 100 small groups of 12 triangles and 4 lines (what a
-// user then draws and edits).
-void Build(Document& doc) {
-    for (int i = 0; i < 500000; ++i) doc.triangles.Append(Triangle(i % 1000, i / 1000));
-    for (int i = 0; i < 20000; ++i) {
+// Of the 1M-triangle document, 500k loose triangles, 20k loose lines, 500
+// groups of 1000 triangles (an imported level), and 100 small groups of 12
+// triangles and 4 lines (what a user then draws and edits); the 200k document
+// is the same at a fifth (100 large groups), with the same 100 small ones.
+constexpr int kSmallGroups = 100;
+
+void Build(Document& doc, int fifths) {
+    const int largeGroups = 100 * fifths;
+    for (int i = 0; i < 100000 * fifths; ++i) doc.triangles.Append(Triangle(i % 1000, i / 1000));
+    for (int i = 0; i < 4000 * fifths; ++i) {
         CadLine& l = doc.lines.AddNew();
         l.SetP0(i, 0, 0);
         l.SetP1(i, 1, 0);
     }
-    for (int g = 0; g < 600; ++g) {
+    for (int g = 0; g < largeGroups + kSmallGroups; ++g) {
         CadGroup& group = doc.groups.AGroup.AddNew();
         group.SetId(300 + g);
-        const int n = g < 500 ? 1000 : 12;
+        const int n = g < largeGroups ? 1000 : 12;
         for (int i = 0; i < n; ++i) group.AddTriangle(Triangle(g, i));
-        for (int i = 0; g >= 500 && i < 4; ++i) {
+        for (int i = 0; g >= largeGroups && i < 4; ++i) {
             CadLine l;
             l.SetP1(g, i, 1);
             group.AddLine(l);
@@ -73,9 +81,22 @@ void EndCommand(Document& doc) {
     NormalStates(doc.groups.AGroup);
 }
 
+// Heap blocks in use, mapped ones (an array's large chunk table) included.
 size_t HeapInUse() {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Ten commands, each after its snapshot: move one small group, then the
+// engine's end.
+void TenCommands(Document& doc, Ring& ring, int& index, int largeGroups, std::vector<double>* times) {
+    for (int k = 0; k < 10; ++k) {
+        const double ms = bench::Millis([&] { Snapshot(ring, index, doc); });
+        if (times) times->push_back(ms);
+        doc.groups[static_cast<size_t>(largeGroups + 7 * k)].Translate({1, 2, 0});
+        EndCommand(doc);
+    }
 }
 
 struct Figures {
@@ -91,23 +112,69 @@ Figures Measure(bool deepCopies) {
     Figures f{};
     {
         Document doc;
-        Build(doc);
+        Build(doc, 5);
         f.documentBytes = HeapInUse() - before;
         Ring ring;
         int index = 0;
         std::vector<double> times;
-        for (int k = 0; k < 10; ++k) {
-            times.push_back(bench::Millis([&] { Snapshot(ring, index, doc); }));
-            // The command: move one small group, then the engine's end.
-            doc.groups[static_cast<size_t>(500 + 7 * k)].Translate({1, 2, 0});
-            EndCommand(doc);
-        }
+        TenCommands(doc, ring, index, 500, &times);
         f.afterTenBytes = HeapInUse() - before;
         f.snapshotMs = bench::Median(times);
         f.undoMs = bench::Millis([&] { doc = ring[9]; });
     }
     owning_array_detail::g_deepCopies = false;
     return f;
+}
+
+struct OriginFigures {
+    double ms;              // the move of document and ring
+    size_t documentBytes;   // heap the document holds
+    size_t afterTenBytes;   // document plus ring after ten small commands
+    size_t afterMoveBytes;  // the same after the new origin
+};
+
+// "oriset" "@1,0,0": the document moves by (-1, 0, 0) and the ring with it,
+// together or each snapshot on its own.
+OriginFigures MeasureNewOrigin(bool together) {
+    const size_t before = HeapInUse();
+    OriginFigures f{};
+    {
+        Document doc;
+        Build(doc, 1);
+        f.documentBytes = HeapInUse() - before;
+        Ring ring;
+        int index = 0;
+        TenCommands(doc, ring, index, 100, nullptr);
+        f.afterTenBytes = HeapInUse() - before;
+        const Point3 by{-1, 0, 0};
+        f.ms = bench::Millis([&] {
+            if (together) {
+                std::vector<DocumentCopy> copies;
+                for (Document& slot : ring) copies.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
+                TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by);
+            } else {
+                TranslateDocument(doc.lines, doc.triangles, doc.texts, doc.groups, by);
+                for (Document& slot : ring) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
+            }
+        });
+        f.afterMoveBytes = HeapInUse() - before;
+    }
+    return f;
+}
+
+void PrintNewOrigin() {
+    const OriginFigures together = MeasureNewOrigin(true);
+    const OriginFigures alone = MeasureNewOrigin(false);
+    const double mb = 1024.0 * 1024.0;
+    const double doc = static_cast<double>(together.documentBytes);
+    std::printf("new origin (oriset @1,0,0) after ten commands; document: 200000 triangles, 4000 lines, 200 groups; "
+                "heap %.1f MB\n", doc / mb);
+    std::printf("  before the move: document + ring %.1f MB = %.3fx the document\n", together.afterTenBytes / mb,
+                together.afterTenBytes / doc);
+    std::printf("  moved together:  document + ring %.1f MB = %.3fx the document (target <= 1.1x), %.1f ms\n",
+                together.afterMoveBytes / mb, together.afterMoveBytes / doc, together.ms);
+    std::printf("  each snapshot on its own: %.1f MB = %.3fx the document, %.1f ms\n", alone.afterMoveBytes / mb,
+                static_cast<double>(alone.afterMoveBytes) / alone.documentBytes, alone.ms);
 }
 
 }  // namespace
@@ -126,5 +193,6 @@ int main() {
                 static_cast<double>(shared.afterTenBytes) / shared.documentBytes);
     std::printf("  record copies %.1f MB = %.3fx the document\n", deep.afterTenBytes / mb,
                 static_cast<double>(deep.afterTenBytes) / deep.documentBytes);
+    PrintNewOrigin();
     return 0;
 }

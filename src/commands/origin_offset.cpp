@@ -10,11 +10,13 @@ namespace {
 
 // The undo ring keeps document coordinates too: its snapshots move with the
 // document, so an undo after a new origin brings back geometry where the user
-// saw it rather than shifted by the offset.
+// saw it rather than shifted by the offset. They move together, so what the
+// snapshots shared with the document they still share.
 void ShiftDocumentAndUndo(cmds& e, const Point3& by) {
     MessageGathering gathering;  // a missing font is reported once, not per text
-    TranslateDocument(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, by);
-    for (UndoSnapshot& slot : e.m_undoRing) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
+    std::vector<DocumentCopy> slots;
+    for (UndoSnapshot& slot : e.m_undoRing) slots.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
+    TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by);
 }
 
 }  // namespace

@@ -10,27 +10,77 @@ void MoveLine(CadLine& l, const Point3& by) {
     l.SetP1(Moved(l.p1, by));
 }
 
+void MoveTriangle(CadTriangle& t, const Point3& by) {
+    t.SetVertex0(Moved(t.vertex0, by));
+    t.SetVertex1(Moved(t.vertex1, by));
+    t.SetVertex2(Moved(t.vertex2, by));
+}
+
 void MoveLines(CadLineArray& lines, const Point3& by) {
     for (size_t i = 0; i < lines.GetCount(); ++i) MoveLine(lines[i], by);
 }
 
 void MoveTriangles(CadTriangleArray& triangles, const Point3& by) {
-    for (size_t i = 0; i < triangles.GetCount(); ++i) {
-        CadTriangle& t = triangles[i];
-        t.SetVertex0(Moved(t.vertex0, by));
-        t.SetVertex1(Moved(t.vertex1, by));
-        t.SetVertex2(Moved(t.vertex2, by));
-    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i) MoveTriangle(triangles[i], by);
 }
 
-void MoveLaidOutTexts(CadTextArray& texts, const Point3& by) {
-    for (size_t i = 0; i < texts.GetCount(); ++i) {
-        CadText& t = texts[i];
-        MoveLine(t.baseLine, by);
-        MoveLine(t.topEdge, by);
-        MoveLine(t.bottomEdge, by);
-        t.gripPoint = Moved(t.gripPoint, by);
-        MoveLines(t.strokes, by);
+// Which chunks of each kind of array became which while copies were moved. A
+// group's lines and snap lines and a text's strokes move as loose lines do, so
+// all lines share one map; texts move alike wherever they are.
+struct Moves {
+    explicit Moves(const Point3& offset) : by(offset) {}
+    Point3 by;
+    CadLineArray::ChunkMap lines;
+    CadTriangleArray::ChunkMap triangles;
+    CadTextArray::ChunkMap texts;
+    OwningArray<CadGroup>::ChunkMap groups;
+};
+
+void MoveLinesAlike(CadLineArray& lines, Moves& m) {
+    lines.ChangeAlike(m.lines, [&m](CadLine& l) { MoveLine(l, m.by); });
+}
+
+void MoveTrianglesAlike(CadTriangleArray& triangles, Moves& m) {
+    triangles.ChangeAlike(m.triangles, [&m](CadTriangle& t) { MoveTriangle(t, m.by); });
+}
+
+void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
+    texts.ChangeAlike(m.texts, [&m](CadText& t) {
+        MoveLine(t.baseLine, m.by);
+        MoveLine(t.topEdge, m.by);
+        MoveLine(t.bottomEdge, m.by);
+        t.gripPoint = Moved(t.gripPoint, m.by);
+        MoveLinesAlike(t.strokes, m);
+    });
+}
+
+void MoveCopyAlike(const DocumentCopy& copy, Moves& m) {
+    MoveLinesAlike(*copy.lines, m);
+    MoveTrianglesAlike(*copy.triangles, m);
+    MoveLaidOutTextsAlike(*copy.texts, m);
+    copy.groups->AGroup.ChangeAlike(m.groups, [&m](CadGroup& group) {
+        MoveLinesAlike(group.snapLines, m);
+        MoveLinesAlike(group.lines, m);
+        MoveTrianglesAlike(group.triangles, m);
+        MoveLaidOutTextsAlike(group.texts, m);
+    });
+}
+
+// The document's lines and triangles, loose or in groups, move exactly as a
+// copy's do, so a copy's chunk that the document held becomes the document's
+// moved chunk. Texts and group records do not: the document lays its texts out
+// again.
+void NoteDocumentMoves(const CadLineArray& lines, const CadTriangleArray& triangles, const CadGroupArray& groups,
+                       const CadLineArray& linesBefore, const CadTriangleArray& trianglesBefore,
+                       const CadGroupArray& groupsBefore, Moves& m) {
+    lines.NoteChangedFrom(linesBefore, m.lines);
+    triangles.NoteChangedFrom(trianglesBefore, m.triangles);
+    for (size_t g = 0; g < groups.GetCount(); ++g) {
+        const CadGroup& after = groups[g];
+        const CadGroup& before = groupsBefore[g];
+        after.snapLines.NoteChangedFrom(before.snapLines, m.lines);
+        after.lines.NoteChangedFrom(before.lines, m.lines);
+        after.triangles.NoteChangedFrom(before.triangles, m.triangles);
     }
 }
 
@@ -50,14 +100,22 @@ void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadText
 
 void TranslateDocumentCopy(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                            CadGroupArray& groups, const Point3& offset) {
-    MoveLines(lines, offset);
-    MoveTriangles(triangles, offset);
-    MoveLaidOutTexts(texts, offset);
-    for (size_t g = 0; g < groups.GetCount(); ++g) {
-        CadGroup& group = groups[g];
-        MoveLines(group.snapLines, offset);
-        MoveLines(group.lines, offset);
-        MoveTriangles(group.triangles, offset);
-        MoveLaidOutTexts(group.texts, offset);
+    Moves m(offset);
+    MoveCopyAlike({&lines, &triangles, &texts, &groups}, m);
+}
+
+void TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
+                                CadGroupArray& groups, const std::vector<DocumentCopy>& copies,
+                                const Point3& offset) {
+    if (copies.empty()) return TranslateDocument(lines, triangles, texts, groups, offset);
+    Moves m(offset);
+    {
+        // Copies taken before the move name the chunks the document held.
+        const CadLineArray linesBefore = lines;
+        const CadTriangleArray trianglesBefore = triangles;
+        const CadGroupArray groupsBefore = groups;
+        TranslateDocument(lines, triangles, texts, groups, offset);
+        NoteDocumentMoves(lines, triangles, groups, linesBefore, trianglesBefore, groupsBefore, m);
     }
+    for (const DocumentCopy& copy : copies) MoveCopyAlike(copy, m);
 }

@@ -1,6 +1,9 @@
 // Moving a whole document by one offset: what the origin offset does to the
-// stored coordinates when a model file is opened or the origin is moved.
+// stored coordinates when a model file is opened or the origin is moved, and
+// to the undo snapshots that hold copies of the document.
 #pragma once
+
+#include <vector>
 
 #include "model/group.h"
 
@@ -16,3 +19,20 @@ void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadText
 // again, so no font is read; group base points stay, as a translate leaves them.
 void TranslateDocumentCopy(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                            CadGroupArray& groups, const Point3& offset);
+
+// The four arrays of one stored copy.
+struct DocumentCopy {
+    CadLineArray* lines;
+    CadTriangleArray* triangles;
+    CadTextArray* texts;
+    CadGroupArray* groups;
+};
+
+// TranslateDocument on the document and TranslateDocumentCopy on every copy,
+// with the same result, but what the copies shared with the document and with
+// each other stays shared: each chunk of records is moved once and every array
+// that held it takes the moved one, so moving ten snapshots of a large model
+// costs what they hold apart from the document, not ten copies of it.
+void TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
+                                CadGroupArray& groups, const std::vector<DocumentCopy>& copies,
+                                const Point3& offset);

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,76 @@ public:
         size_t n = 0;
         for (const Entry& e : chunks_) n += e.chunk->refs.load(std::memory_order_acquire) > 1 ? 1 : 0;
         return n;
+    }
+
+    // ---- Changing copies alike ----
+    // What chunks became while arrays that share them were changed record by
+    // record with one change that every copy takes alike (a document and its
+    // undo snapshots moved by one offset): the next array that holds a chunk
+    // already changed takes the changed one instead of changing a copy of its
+    // own, so the arrays stay as shared as they were. A map holds a reference
+    // to every chunk it names, so no address is reused while it lives; let it
+    // go before the arrays are written again, or every chunk it names looks
+    // shared and is copied on the first write.
+private:
+    struct Chunk;
+
+public:
+    class ChunkMap {
+    public:
+        ChunkMap() = default;
+        ChunkMap(const ChunkMap&) = delete;
+        ChunkMap& operator=(const ChunkMap&) = delete;
+        ~ChunkMap() {
+            for (const auto& pair : map_) {
+                Release(pair.first);
+                Release(pair.second);
+            }
+        }
+
+    private:
+        friend class OwningArray;
+        void Note(Chunk* from, Chunk* to) {
+            if (from == to || !map_.emplace(from, to).second) return;
+            from->refs.fetch_add(1, std::memory_order_relaxed);
+            to->refs.fetch_add(1, std::memory_order_relaxed);
+        }
+        Chunk* Find(Chunk* from) const {
+            const auto it = map_.find(from);
+            return it == map_.end() ? nullptr : it->second;
+        }
+        std::unordered_map<Chunk*, Chunk*> map_;
+    };
+
+    // Notes chunk k of before (a copy of this array taken just before it was
+    // changed, with no record added or removed since) as having become this
+    // array's chunk k.
+    void NoteChangedFrom(const OwningArray& before, ChunkMap& map) const {
+        if (before.chunks_.size() != chunks_.size()) return;
+        for (size_t k = 0; k < chunks_.size(); ++k) map.Note(before.chunks_[k].chunk, chunks_[k].chunk);
+    }
+
+    // A chunk the map knows is replaced by what it became; any other chunk
+    // this array shares is made its own, change(record) runs on each of its
+    // records and the pair is noted; a chunk held by this array alone is
+    // changed in place.
+    template <class F>
+    void ChangeAlike(ChunkMap& map, F change) {
+        for (Entry& e : chunks_) {
+            Chunk* const from = e.chunk;
+            if (Chunk* to = map.Find(from)) {
+                to->refs.fetch_add(1, std::memory_order_relaxed);
+                Release(from);
+                e.chunk = to;
+                continue;
+            }
+            // Other holders keep from alive after Own lets it go.
+            Own(e);
+            T* data = Data(e.chunk);
+            for (uint32_t s = 0; s < e.chunk->used; ++s)
+                if (!(e.chunk->holes >> s & 1)) change(data[s]);
+            map.Note(from, e.chunk);
+        }
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/checked_format.h"
 #include "mainwin/app_host.h"
 #include "mainwin/my_app.h"
+#include "../model/doc_dump.h"
 #include "model/document_shift.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -462,6 +463,109 @@ TEST(DocumentShift, AStoredCopyMovesItsLaidOutTextsWithoutALayout) {
     ExpectPoint(groups[0].texts[0].strokes[0].p0, 0, 1, 2);
     ExpectPoint(groups[0].snapLines[0].p0, 2, 3, 5);
     EXPECT_TRUE(Script().shown.empty());
+}
+
+// A new origin after ten commands keeps the undo ring sharing the document's
+// records: moving each snapshot on its own once copied every chunk ten times.
+TEST(OriginOffset, KeepsTheUndoRingSharingTheDocument) {
+    AppHostInForce host;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (int i = 0; i < 3000; ++i) f.triangles.AddNew() = Tri({i * 1.0, 0, 0}, {i + 1.0, 0, 0}, {i * 1.0, 1, 0});
+    CadGroup& g = AddRingGroup(f, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    for (int i = 0; i < 2000; ++i) g.AddTriangle(Tri({0, i * 1.0, 1}, {1, i * 1.0, 1}, {0, i + 1.0, 1}));
+    for (int k = 0; k < 10; ++k) {
+        d.Word("line");
+        d.Point(k, 5, 0);
+        d.Point(k, 6, 0);
+        d.Word("");
+    }
+    d.Word("oriset");
+    d.Relative(1, 0, 0);
+    const CadForm& shown = f;  // reads that copy nothing
+    ExpectPoint(shown.triangles[0].vertex0, -1, 0, 0);
+    const cmds& e = d.Engine();
+    ASSERT_EQ(e.m_undoCount, 10);
+    for (const UndoSnapshot& slot : e.m_undoRing) {
+        ExpectPoint(slot.triangles[0].vertex0, -1, 0, 0);
+        EXPECT_EQ(slot.triangles.SharedChunkCount(), slot.triangles.ChunkCount());
+        ASSERT_EQ(slot.groups.GetCount(), 1u);
+        const CadTriangleArray& inGroup = slot.groups[0].triangles;
+        EXPECT_EQ(inGroup.SharedChunkCount(), inGroup.ChunkCount());
+    }
+    EXPECT_EQ(f.triangles.SharedChunkCount(), f.triangles.ChunkCount());
+    // Undo brings back the lines as the user saw them, over the shared records.
+    d.Word("undo");
+    ASSERT_EQ(f.lines.GetCount(), 9u);
+    ExpectPoint(f.lines[8].p0, 7, 5, 0);
+}
+
+// Moving a document with copies of it (a ring of snapshots that share some of
+// its chunks and some of each other's) gives each exactly what moving it on
+// its own gives: the document laid out again, every copy with its strokes moved.
+TEST(DocumentShift, ADocumentAndItsCopiesMoveAsEachAloneAndStayShared) {
+    AppHostInForce host;
+    docdump::Geometry doc;
+    for (int i = 0; i < 200; ++i) doc.lines.AddNew() = MakeLine({i * 0.1, 0, 0}, {i * 0.1, 1, 0.3});
+    for (int i = 0; i < 300; ++i) doc.triangles.AddNew() = Tri({i * 0.3, 0, 0}, {i + 1.0, 0.7, 0}, {i * 1.0, 1, 0});
+    CadText& t = doc.texts.AddNew();
+    t.SetAttributes({0.3, 1, 0}, 1, 0, kPlaneXY, 0, 1, {1, 1, 1});
+    t.SetFontName("stdtext");
+    t.Layout(u"Ab");
+    for (int k = 0; k < 4; ++k) {
+        CadGroup& g = doc.groups.AGroup.AddNew();
+        g.SetId(300 + k);
+        g.AddSnapLine(MakeLine({k * 1.0, 0, 0}, {k * 1.0, 0, 0}));
+        for (int i = 0; i < 150; ++i) g.AddLine(MakeLine({k * 0.7, i * 0.1, 0}, {k * 0.7, i * 0.1, 2}));
+        for (int i = 0; i < 90; ++i) g.AddTriangle(Tri({k * 1.0, i * 0.2, 1}, {k + 1.0, i * 0.2, 1}, {0, i * 0.3, 1}));
+        g.AddText(t);
+    }
+    // Three snapshots between small edits, as the ring holds them.
+    std::vector<docdump::Geometry> copies;
+    for (int k = 0; k < 3; ++k) {
+        copies.push_back(doc);
+        doc.triangles[static_cast<size_t>(70 * k)].vertex1.z = k;
+        doc.groups[static_cast<size_t>(k)].lines[3].p1.y = -k;
+        doc.lines.AddNew() = MakeLine({0, 0, k * 1.0}, {1, 1, 1});
+        doc.texts[0].angle = 10.0 * k;
+    }
+    // What each gives moved alone, from record-by-record copies.
+    owning_array_detail::g_deepCopies = true;
+    docdump::Geometry alone = doc;
+    std::vector<docdump::Geometry> copiesAlone = copies;
+    owning_array_detail::g_deepCopies = false;
+    const Point3 by{-0.1, 2.5, -1.0 / 3};
+    TranslateDocument(alone.lines, alone.triangles, alone.texts, alone.groups, by);
+    for (docdump::Geometry& c : copiesAlone) TranslateDocumentCopy(c.lines, c.triangles, c.texts, c.groups, by);
+
+    // How many chunks of the loose lines and triangles are shared, for the
+    // document and then each copy.
+    const auto sharing = [&] {
+        std::vector<size_t> n;
+        for (const docdump::Geometry* g : {&doc, &copies[0], &copies[1], &copies[2]})
+            n.insert(n.end(), {g->lines.SharedChunkCount(), g->triangles.SharedChunkCount()});
+        return n;
+    };
+    const std::vector<size_t> sharedBefore = sharing();
+    std::vector<DocumentCopy> ring;
+    for (docdump::Geometry& c : copies) ring.push_back({&c.lines, &c.triangles, &c.texts, &c.groups});
+    TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, ring, by);
+    EXPECT_TRUE(doc.Dump() == alone.Dump());
+    for (size_t k = 0; k < copies.size(); ++k) EXPECT_TRUE(copies[k].Dump() == copiesAlone[k].Dump()) << k;
+    // What was shared still is. The document lays its texts out again, so its
+    // group records are its own now, but their lines and triangles are shared
+    // with the copies' records, all but the line the last edit changed.
+    EXPECT_EQ(sharing(), sharedBefore);
+    EXPECT_GT(copies[0].triangles.SharedChunkCount(), 5u);
+    const CadGroupArray& groups = doc.groups;
+    for (size_t g = 0; g < groups.GetCount(); ++g) {
+        EXPECT_EQ(groups[g].triangles.SharedChunkCount(), groups[g].triangles.ChunkCount()) << g;
+        EXPECT_EQ(groups[g].lines.SharedChunkCount() + (g == 2 ? 1 : 0), groups[g].lines.ChunkCount()) << g;
+    }
+    // A copy moved alone still moves every record it holds.
+    docdump::Geometry single = copies[2];
+    TranslateDocumentCopy(single.lines, single.triangles, single.texts, single.groups, {1, 0, 0});
+    EXPECT_EQ(single.triangles[0].vertex0.x, copies[2].triangles[0].vertex0.x + 1);
 }
 
 // ---- menus and the Spanish catalogue ----

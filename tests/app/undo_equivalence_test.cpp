@@ -1,15 +1,18 @@
-// Seeded sequences of real commands, picks and undos through the engine, run
-// once with document arrays that share chunks with the undo ring and once with
-// record-by-record copies: the documents must hold the same bits after every
-// step, and each undo must give back the document as it was when the undone
-// command started.
+// Seeded sequences of real commands, picks, new origins and undos through the
+// engine, run once with document arrays that share chunks with the undo ring
+// and once with record-by-record copies: the documents must hold the same bits
+// after every step, and each undo must give back the document as it was when
+// the undone command started, moved by every new origin set since, each slot
+// on its own, as the ring was once moved.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../model/doc_dump.h"
+#include "model/document_shift.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 
@@ -17,17 +20,14 @@ namespace {
 
 std::string DocumentOf(CadForm& f) { return docdump::Of(f.lines, f.triangles, f.texts, f.groups); }
 
-// The same with every state word as the end of an undo leaves it.
-std::string UnselectedDocumentOf(const CadForm& f) {
-    CadLineArray lines = f.lines;
-    CadTriangleArray triangles = f.triangles;
-    CadTextArray texts = f.texts;
-    CadGroupArray groups = f.groups;
-    for (size_t i = 0; i < lines.GetCount(); ++i) lines[i].state = 1;
-    for (size_t i = 0; i < triangles.GetCount(); ++i) triangles[i].state = 1;
-    for (size_t i = 0; i < texts.GetCount(); ++i) texts[i].state = 1;
-    for (size_t i = 0; i < groups.GetCount(); ++i) groups[i].state = 1;
-    return docdump::Of(lines, triangles, texts, groups);
+// The document with every state word as the end of an undo leaves it.
+docdump::Geometry UnselectedDocumentOf(const CadForm& f) {
+    docdump::Geometry g{f.lines, f.triangles, f.texts, f.groups};
+    for (size_t i = 0; i < g.lines.GetCount(); ++i) g.lines[i].state = 1;
+    for (size_t i = 0; i < g.triangles.GetCount(); ++i) g.triangles[i].state = 1;
+    for (size_t i = 0; i < g.texts.GetCount(); ++i) g.texts[i].state = 1;
+    for (size_t i = 0; i < g.groups.GetCount(); ++i) g.groups[i].state = 1;
+    return g;
 }
 
 class Session {
@@ -36,7 +36,7 @@ public:
     ~Session() { owning_array_detail::g_deepCopies = false; }
 
     std::string Step() {
-        switch (Pick(20)) {
+        switch (Pick(21)) {
             case 0: Snapshot("line"), Points(2 + Pick(3)), d_.Enter(); break;
             case 1: Snapshot("triangle"), Points(3 + Pick(3)), d_.Enter(); break;
             case 2: Snapshot("rect"), Points(2); break;
@@ -60,6 +60,7 @@ public:
             case 15: Snapshot("array"), d_.Word(""), d_.Word(""), d_.Number(2 + Pick(3)); break;
             case 16: Snapshot("revolve"), d_.Word(""), d_.Number(3 + Pick(4)); break;
             case 17: Snapshot("extrude"), d_.Word("h"), d_.Number(0.5 + static_cast<double>(Pick(3))), d_.Word(""); break;
+            case 18: NewOrigin(); break;
             default: Undo(); break;
         }
         // Every step runs its command to the end, so the next word starts a new one.
@@ -67,6 +68,7 @@ public:
         return DocumentOf(d_.Frame());
     }
     int undone = 0;
+    int undoneAfterMove = 0;  // undos of a snapshot taken before a new origin
 
 private:
     size_t Pick(size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng_() % n); }
@@ -78,6 +80,7 @@ private:
     // A snapshot-taking command starts: the ring will hold the document as it is.
     void Snapshot(const char* word) {
         ring_[static_cast<size_t>(index_)] = UnselectedDocumentOf(d_.Frame());
+        movedSince_[index_] = false;
         index_ = (index_ + 1) % 10;
         if (count_ < 10) ++count_;
         d_.Word(word);
@@ -89,7 +92,26 @@ private:
         index_ = (index_ + 9) % 10;
         --count_;
         ++undone;
-        EXPECT_TRUE(DocumentOf(d_.Frame()) == ring_[static_cast<size_t>(index_)]) << "undo gave another document";
+        if (movedSince_[index_]) ++undoneAfterMove;
+        EXPECT_TRUE(DocumentOf(d_.Frame()) == ring_[static_cast<size_t>(index_)].Dump())
+            << "undo gave another document";
+    }
+
+    // "oriset" to a typed point or by a vector (now and then no move at all);
+    // the model ring moves slot by slot, every record of each on its own.
+    void NewOrigin() {
+        const Point3 v{Pick(4) == 0 ? 0 : Value(), Value(), Pick(3) == 0 ? 0 : Value()};
+        const Point3 o = d_.Frame().originOffset;
+        const bool relative = Pick(2) != 0;
+        const Point3 shift = relative ? v : Point3{v.x - o.x, v.y - o.y, v.z - o.z};
+        d_.Word("oriset");
+        if (relative) d_.Relative(v.x, v.y, v.z);
+        else d_.Point(v.x, v.y, v.z);
+        if (shift.x == 0 && shift.y == 0 && shift.z == 0) return;
+        for (bool& m : movedSince_) m = true;
+        for (docdump::Geometry& slot : ring_)
+            TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, {-shift.x, -shift.y, -shift.z});
+        if (Pick(2)) Undo();  // often the very next word
     }
 
     // What a click on an entity in a viewport does at idle.
@@ -110,19 +132,21 @@ private:
 
     std::mt19937 rng_;
     kvtest::Driver d_;
-    std::string ring_[10];
+    docdump::Geometry ring_[10];
+    bool movedSince_[10] = {};
     int index_ = 0;
     int count_ = 0;
 };
 
 TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
-    int undos = 0;
+    int undos = 0, undosAfterMoves = 0;
     for (unsigned seed : {3u, 8u}) {
         std::vector<std::string> shared, copied;
         {
             Session s(seed, false);
             for (int step = 0; step < 120; ++step) shared.push_back(s.Step());
             undos += s.undone;
+            undosAfterMoves += s.undoneAfterMove;
         }
         {
             Session s(seed, true);
@@ -132,6 +156,8 @@ TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
             ASSERT_TRUE(shared[i] == copied[i]) << "seed " << seed << " differs after step " << i;
     }
     EXPECT_GT(undos, 5);
+    EXPECT_GT(undosAfterMoves, 5);
+    std::printf("%d undos, %d of them of snapshots taken before a new origin\n", undos, undosAfterMoves);
 }
 
 }  // namespace

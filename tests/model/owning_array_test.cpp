@@ -236,6 +236,44 @@ TEST(OwningArray, AddressesAfterSharing) {
     EXPECT_EQ(other.SharedChunkCount(), other.ChunkCount());
 }
 
+// Arrays changed alike through one map: a chunk the first changed is taken as
+// it is by the next that held it, a chunk held by one array alone changes in
+// place, and a holder outside the change keeps the records as they were.
+TEST(OwningArray, ChangingCopiesAlikeKeepsThemShared) {
+    ProbeArray a;
+    for (int i = 0; i < 200; ++i) a.Add(new Probe(i));
+    ProbeArray b = a;
+    const ProbeArray outside = a;
+    b[100].value = -1;  // b's own chunk from here on
+    ProbeArray alone;
+    for (int i = 0; i < 5; ++i) alone.Add(new Probe(i));
+    const Probe* inPlace = &static_cast<const ProbeArray&>(alone)[3];
+    int changed = 0;
+    {
+        ProbeArray::ChunkMap map;
+        const auto addTen = [&changed](Probe& p) {
+            p.value += 10;
+            ++changed;
+        };
+        a.ChangeAlike(map, addTen);
+        b.ChangeAlike(map, addTen);
+        alone.ChangeAlike(map, addTen);
+    }
+    EXPECT_EQ(changed, 200 + 64 + 5);  // b changed only the chunk it held alone
+    const ProbeArray& ra = a;
+    const ProbeArray& rb = b;
+    for (size_t i = 0; i < 200; ++i) {
+        EXPECT_EQ(ra[i].value, static_cast<int>(i) + 10) << i;
+        EXPECT_EQ(rb[i].value, i == 100 ? 9 : static_cast<int>(i) + 10) << i;
+        EXPECT_EQ(outside[i].value, static_cast<int>(i)) << i;
+        const bool chunkOfB = i >= 64 && i < 128;  // records 64..127 share a chunk
+        EXPECT_EQ(&ra[i] == &rb[i], !chunkOfB) << i;
+    }
+    EXPECT_EQ(a.SharedChunkCount(), a.ChunkCount() - 1);
+    EXPECT_EQ(&static_cast<const ProbeArray&>(alone)[3], inPlace);
+    EXPECT_EQ(alone.SharedChunkCount(), 0u);
+}
+
 // A copied group shares its own arrays' chunks, and changing the copy leaves
 // the source as it was.
 TEST(OwningArray, GroupCopiesShareUntilWritten) {
