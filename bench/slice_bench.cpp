@@ -1,6 +1,8 @@
 // Halving a group of N triangles with CadGroup::Slice, beside a flat one-pass
 // slicer over a plain vector doing the same cuts, for N from 25k to 200k; the
 // growth exponent between the ends says whether the slice stays linear.
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -70,6 +72,11 @@ double Median(int runs, F f) {
 }  // namespace
 
 int main() {
+    // Freed memory stays with the heap, so no timed call pays for giving it
+    // back to the system (a trim) or for pages new to the process (the small
+    // sizes swung 2.5x-6.7x when it did).
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // An untimed round first, so the first size measured does not also pay
     // for the heap and caches warming up.
     {

@@ -1,8 +1,11 @@
 // Times the extrude and revolve commands, run through the engine as a user
 // runs them, on 100k selected lines and on a group of 100k lines, beside the
-// model calls alone that build the same triangles, and the deletion of the
-// selection beside the one-at-a-time form it replaced, measured in the same run.
-// Run under Xvfb (see README).
+// model calls alone that build the same triangles, and the model calls beside
+// a flat loop that appends the same triangles, already made, to the program's
+// own chunked array, with memory already touched for both; and the deletion of
+// the selection beside the one-at-a-time form it replaced, measured in the
+// same run. Run under Xvfb (see README).
+#include <malloc.h>
 #include <wx/app.h>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "bench_timing.h"
 #include "bench_wx.h"
@@ -60,20 +64,62 @@ void Prepare(CadForm& form, bool inGroup) {
     }
 }
 
-// The same triangles from the model calls alone, on a copy of the lines.
+// The model calls the commands make: a group's lines together, loose lines
+// one at a time with the turns worked out once (the group's lines are
+// consumed, so it takes a copy).
+void ModelCalls(const CadGroup& outline, bool revolve, bool inGroup, CadGroup& built) {
+    CadGroup source = outline;
+    if (inGroup && revolve) built.RevolveLines(source, {0, 0, 0}, 8, 360, 1);
+    else if (inGroup) built.ExtrudeLines(source, 1, kPlaneXY);
+    const CadLineArray& lines = source.lines;
+    RevolveTurns turns(8, 360);
+    for (size_t i = 0; !inGroup && i < lines.GetCount(); ++i) {
+        int counter = static_cast<int>(i);
+        if (revolve) built.RevolveLine(lines[i], {0, 0, 0}, turns, counter, 1);
+        else built.ExtrudeLine(lines[i], 1, static_cast<int>(i % 2), kPlaneXY);
+    }
+}
+
 double ModelOnly(bool revolve, bool inGroup) {
-    CadGroup source;
-    AddOutline(source.lines);
+    CadGroup outline;
+    AddOutline(outline.lines);
     CadGroup built;
-    return Seconds([&] {
-        if (inGroup && revolve) built.RevolveLines(source, {0, 0, 0}, 8, 360, 1);
-        else if (inGroup) built.ExtrudeLines(source, 1, kPlaneXY);
-        for (size_t i = 0; !inGroup && i < source.lines.GetCount(); ++i) {
-            int counter = static_cast<int>(i);
-            if (revolve) built.RevolveLine(source.lines[i], {0, 0, 0}, 8, 360, counter, 1);
-            else built.ExtrudeLine(source.lines[i], 1, static_cast<int>(i % 2), kPlaneXY);
+    return Seconds([&] { ModelCalls(outline, revolve, inGroup, built); });
+}
+
+// The model calls beside the flat loop, alternated over rounds after an
+// untimed one, so both write memory the heap already holds; medians in ms.
+void BesideFlatLoop(bool revolve, bool inGroup) {
+    CadGroup outline;
+    AddOutline(outline.lines);
+    std::vector<CadTriangle> made;
+    {
+        CadGroup built;
+        ModelCalls(outline, revolve, inGroup, built);
+        const CadTriangleArray& t = built.triangles;
+        made.reserve(t.GetCount());
+        for (size_t i = 0; i < t.GetCount(); ++i) made.push_back(t[i]);
+    }
+    std::vector<double> model, flat;
+    for (int round = 0; round < 8; ++round) {
+        double ms;
+        {
+            CadGroup built;
+            ms = bench::Millis([&] { ModelCalls(outline, revolve, inGroup, built); });
         }
-    });
+        if (round > 0) model.push_back(ms);
+        {
+            CadTriangleArray out;
+            ms = bench::Millis([&] {
+                for (const CadTriangle& t : made) out.Append(t);
+            });
+        }
+        if (round > 0) flat.push_back(ms);
+    }
+    const double m = bench::Median(model), f = bench::Median(flat);
+    std::printf("%-7s %zu %-13s model calls %.1f ms   flat loop %.1f ms   %.2fx (target <= 1.3x; %zu triangles)\n",
+                revolve ? "revolve" : "extrude", kLines, inGroup ? "grouped lines" : "loose lines", m, f, m / f,
+                made.size());
 }
 
 // The deletion the commands end with: n selected lines, every other line of
@@ -127,6 +173,12 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (bool inGroup : {false, true})
         for (bool revolve : {false, true}) ok = Measure(*form, revolve, inGroup) && ok;
+    // From here on freed memory stays with the heap, so the model calls and
+    // the flat loop both write memory already touched.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    for (bool inGroup : {false, true})
+        for (bool revolve : {false, true}) BesideFlatLoop(revolve, inGroup);
     MeasureDeletion(*form, kLines, false);
     MeasureDeletion(*form, 20000, false);
     MeasureDeletion(*form, 20000, true);

@@ -68,13 +68,14 @@ void BuildRevolve(cmds& e) {
     e.FinishNewGroup(group);
     const Point3 base = e.m_basePoint.p;
     const CadLineArray& lines = *e.m_lines;
+    RevolveTurns turns(e.m_revolveSegments, e.m_revolveAngle);
     int counter = 0;
     for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
         const SelItem item = (*e.m_selection)[i];
         const size_t at = static_cast<size_t>(item.index);
         if (item.kind == kSelLine) {
             const CadLine line = lines[at];
-            group.RevolveLine(line, base, e.m_revolveSegments, e.m_revolveAngle, counter, e.m_revolveAxis);
+            group.RevolveLine(line, base, turns, counter, e.m_revolveAxis);
         } else if (item.kind == kSelGroup) {
             group.RevolveLines((*e.DSGr)[at], base, e.m_revolveSegments, e.m_revolveAngle, e.m_revolveAxis);
         }

@@ -185,11 +185,6 @@ void CadGroup::SubdivideSphere(const Point3& d1, const Point3& d2, const Point3&
 
 namespace {
 
-// One turned copy of the revolved line.
-struct TurnedLine {
-    Point3 a, b;
-};
-
 // cos and sin of an angle in degrees, exact at the quarter turns.
 RotationTriple Turn(double degrees) {
     if (degrees == 90) return {0, 1, 1};
@@ -206,14 +201,32 @@ bool OnAxis(const Point3& p, const Point3& centre, int axis) {
     return Axis(p, u) == Axis(centre, u) && Axis(p, v) == Axis(centre, v);
 }
 
+bool RevolveArgumentsOk(double segments, double degrees) {
+    return segments >= 1 && segments <= kMaxRevolveSegments && std::isfinite(degrees);
+}
+
+}  // namespace
+
+RevolveTurns::RevolveTurns(double segmentCount, double degrees) : segments(segmentCount) {
+    if (!RevolveArgumentsOk(segments, degrees)) return;
+    for (int k = -1; k <= segments + 1; ++k) turns.push_back(Turn(degrees * k / segments));
+    // A full turn closes on the first copy without a seam.
+    if (turns.size() > 1 && degrees == 360) turns[turns.size() - 2] = turns[1];
+    copies.resize(turns.size());
+    normals.resize(turns.size());
+    for (size_t j = 0; j < turns.size(); ++j) us.push_back(static_cast<int>(j) / segments);
+}
+
+namespace {
+
 struct Revolution {
-    std::vector<TurnedLine> copies;  // copies[j] is the copy for k = j - 1
+    const RevolveTurns::Copy* copies;  // copies[j] is the copy for k = j - 1
     double segments;
     Point3 axisDirection;
     Point3 colourA, colourB;
 
-    const Point3& A(int k) const { return copies[static_cast<size_t>(k + 1)].a; }
-    const Point3& B(int k) const { return copies[static_cast<size_t>(k + 1)].b; }
+    const Point3& A(int k) const { return copies[k + 1].a; }
+    const Point3& B(int k) const { return copies[k + 1].b; }
 
     // Normal of the surface along copy j: the faces on both sides summed.
     Point3 N(int j) const {
@@ -228,50 +241,62 @@ struct Revolution {
     }
 };
 
-void BuildCopies(Revolution& rev, const CadLine& line, const Point3& centre, double degrees, int axis) {
-    for (int k = -1; k <= rev.segments + 1; ++k) {
-        const RotationTriple r = Turn(degrees * k / rev.segments);
-        TurnedLine copy;
-        RotatePoint(line.p0, r, centre, axis, copy.a);
-        RotatePoint(line.p1, r, centre, axis, copy.b);
-        rev.copies.push_back(copy);
+// Every turned copy of the line: RotatePoint about the axis, written out for
+// these turns, whose divisor is always 1 (dividing by 1 changes no bit), with
+// the ends' offsets from the centre taken once for all the copies.
+void TurnCopies(const CadLine& line, const Point3& centre, int axis, RevolveTurns& turns) {
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const double cu = Axis(centre, u), cv = Axis(centre, v);
+    const double au = Axis(line.p0, u) - cu, av = Axis(line.p0, v) - cv;
+    const double bu = Axis(line.p1, u) - cu, bv = Axis(line.p1, v) - cv;
+    for (size_t j = 0; j < turns.turns.size(); ++j) {
+        const double c = turns.turns[j].c, s = turns.turns[j].s;
+        RevolveTurns::Copy& copy = turns.copies[j];
+        copy.a = line.p0;
+        copy.b = line.p1;
+        Axis(copy.a, u) = cu + (au * c - av * s);
+        Axis(copy.a, v) = cv + (au * s + av * c);
+        Axis(copy.b, u) = cu + (bu * c - bv * s);
+        Axis(copy.b, v) = cv + (bu * s + bv * c);
     }
-    // A full turn closes on the first copy without a seam.
-    if (rev.copies.size() > 1 && degrees == 360) rev.copies[rev.copies.size() - 2] = rev.copies[1];
 }
 
-void SetCorner(CadTriangle& t, int k, const Point3& v, const Point3& colour, const Point3& normal, Uv uv) {
-    t.Vertex(k) = v;
-    t.Color(k) = colour;
-    t.Normal(k) = normal;
-    t.UvAt(k) = uv;
+struct Corner {
+    const Point3* v;
+    const Point3* colour;
+    const Point3* normal;
+    Uv uv;
+};
+
+// A new record (state 1, no texture) from its three corners, built in its
+// place by AppendMade with every field written once: a default record
+// written over afterwards costs the memory twice.
+CadTriangle Made(const Corner& a, const Corner& b, const Corner& c) {
+    return CadTriangle{1, *a.v, *a.colour, *a.normal, *b.v, *b.colour, *b.normal,
+                       *c.v, *c.colour, *c.normal, 0, a.uv, b.uv, c.uv};
 }
 
-void AddQuad(CadTriangleArray& out, const Revolution& rev, int k, bool even) {
-    const double n = rev.segments, u0 = k / n, u1 = (k + 1) / n;
-    const Point3 nk = rev.N(k), nk1 = rev.N(k + 1);
-    CadTriangle& first = out.AddNew();
-    SetCorner(first, 0, rev.A(k), rev.colourA, nk, {u0, 1});
-    SetCorner(first, 1, rev.B(k), rev.colourB, nk, {u0, 0});
-    if (even)
-        SetCorner(first, 2, rev.A(k + 1), rev.colourA, nk1, {u1, 1});
-    else
-        SetCorner(first, 2, rev.B(k + 1), rev.colourB, nk1, {u1, 0});
-    CadTriangle& second = out.AddNew();
-    SetCorner(second, 0, rev.B(k + 1), rev.colourB, nk1, {u1, 0});
-    SetCorner(second, 1, rev.A(k + 1), rev.colourA, nk1, {u1, 1});
-    if (even)
-        SetCorner(second, 2, rev.B(k), rev.colourB, nk, {u0, 0});
-    else
-        SetCorner(second, 2, rev.A(k), rev.colourA, nk, {u0, 1});
+// The two triangles of quad k, their diagonal chosen by even. normals[j] is
+// N(j), us[j] is j / segments.
+void AddQuad(CadTriangleArray& out, const Revolution& rev, const Point3* normals, const double* us, int k,
+             bool even) {
+    const double u0 = us[k], u1 = us[k + 1];
+    const Corner ak{&rev.A(k), &rev.colourA, &normals[k], {u0, 1}};
+    const Corner bk{&rev.B(k), &rev.colourB, &normals[k], {u0, 0}};
+    const Corner ak1{&rev.A(k + 1), &rev.colourA, &normals[k + 1], {u1, 1}};
+    const Corner bk1{&rev.B(k + 1), &rev.colourB, &normals[k + 1], {u1, 0}};
+    out.AppendMade([&] { return Made(ak, bk, even ? ak1 : bk1); });
+    out.AppendMade([&] { return Made(bk1, ak1, even ? bk : ak); });
 }
 
 void AddApexAtA(CadTriangleArray& out, const Revolution& rev, int k) {
     const double n = rev.segments;
-    CadTriangle& t = out.AddNew();
-    SetCorner(t, 0, rev.A(k), rev.colourA, rev.axisDirection, {0.5, 1});
-    SetCorner(t, 1, rev.B(k), rev.colourB, rev.ApexNormalA(k, k), {1 - (k + 1) / n, 0});
-    SetCorner(t, 2, rev.B(k + 1), rev.colourB, rev.ApexNormalA(k, k + 1), {1 - k / n, 0});
+    const Point3 nk = rev.ApexNormalA(k, k), nk1 = rev.ApexNormalA(k, k + 1);
+    out.AppendMade([&] {
+        return Made({&rev.A(k), &rev.colourA, &rev.axisDirection, {0.5, 1}},
+                    {&rev.B(k), &rev.colourB, &nk, {1 - (k + 1) / n, 0}},
+                    {&rev.B(k + 1), &rev.colourB, &nk1, {1 - k / n, 0}});
+    });
 }
 
 void AddApexAtB(CadTriangleArray& out, const Revolution& rev, int k) {
@@ -280,46 +305,59 @@ void AddApexAtB(CadTriangleArray& out, const Revolution& rev, int k) {
     const Point3 s1 = Cross(Sub(rev.A(k + 1), b), Sub(rev.A(k), b));
     const Point3 s2 = Cross(Sub(rev.A(k + 2), b), Sub(rev.A(k + 1), b));
     const Point3 down{-rev.axisDirection.x, -rev.axisDirection.y, -rev.axisDirection.z};
-    CadTriangle& t = out.AddNew();
-    SetCorner(t, 0, b, rev.colourB, down, {0.5, 1});
-    SetCorner(t, 1, rev.A(k + 1), rev.colourA, Unit(Add(s1, s2)), {k / n, 0});
-    SetCorner(t, 2, rev.A(k), rev.colourA, rev.N(k), {(k + 1) / n, 0});
-}
-
-bool RevolveArgumentsOk(double segments, double degrees, int axis) {
-    return segments >= 1 && segments <= kMaxRevolveSegments && std::isfinite(degrees) && axis >= 0 && axis <= 2;
+    const Point3 n1 = Unit(Add(s1, s2)), n2 = rev.N(k);
+    out.AppendMade([&] {
+        return Made({&b, &rev.colourB, &down, {0.5, 1}}, {&rev.A(k + 1), &rev.colourA, &n1, {k / n, 0}},
+                    {&rev.A(k), &rev.colourA, &n2, {(k + 1) / n, 0}});
+    });
 }
 
 }  // namespace
 
 bool CadGroup::RevolveLine(const CadLine& line, const Point3& centre, double segments, double degrees,
                            int& parity, int axis) {
-    if (!RevolveArgumentsOk(segments, degrees, axis)) return false;
+    RevolveTurns turns(segments, degrees);
+    return RevolveLine(line, centre, turns, parity, axis);
+}
+
+bool CadGroup::RevolveLine(const CadLine& line, const Point3& centre, RevolveTurns& turns, int& parity,
+                           int axis) {
+    if (turns.turns.empty() || axis < 0 || axis > 2) return false;
+    TurnCopies(line, centre, axis, turns);
     Revolution rev;
-    rev.segments = segments;
+    rev.copies = turns.copies.data();
+    rev.segments = turns.segments;
     rev.colourA = line.color0;
     rev.colourB = line.color1;
     Axis(rev.axisDirection, axis) = 1;
-    BuildCopies(rev, line, centre, degrees, axis);
     const bool aOnAxis = OnAxis(line.p0, centre, axis), bOnAxis = OnAxis(line.p1, centre, axis);
-    const int quads = static_cast<int>(rev.copies.size()) - 3;
+    const int quads = static_cast<int>(turns.turns.size()) - 3;
+    if (aOnAxis || bOnAxis) {
+        for (int k = 0; k < quads; ++k) {
+            if (aOnAxis) AddApexAtA(triangles, rev, k);
+            if (bOnAxis) AddApexAtB(triangles, rev, k);
+        }
+        return true;
+    }
+    // Each normal serves the quads on both sides of its copy: worked out once.
+    Point3* normals = turns.normals.data();
+    for (int j = 0; j <= quads; ++j) normals[j] = rev.N(j);
     for (int k = 0; k < quads; ++k) {
-        if (aOnAxis) AddApexAtA(triangles, rev, k);
-        if (bOnAxis) AddApexAtB(triangles, rev, k);
-        if (aOnAxis || bOnAxis) continue;
-        AddQuad(triangles, rev, k, parity % 2 == 0);
+        AddQuad(triangles, rev, normals, turns.us.data(), k, parity % 2 == 0);
         ++parity;
     }
     return true;
 }
 
 bool CadGroup::RevolveLines(CadGroup& source, const Point3& centre, double segments, double degrees, int axis) {
-    if (!RevolveArgumentsOk(segments, degrees, axis)) return false;
+    RevolveTurns turns(segments, degrees);
+    if (turns.turns.empty() || axis < 0 || axis > 2) return false;
     const double planned = 2.0 * std::floor(segments) * static_cast<double>(source.lines.GetCount());
     if (planned > kMaxRevolveTriangles) return false;
     int parity = 0;
-    for (size_t i = 0; i < source.lines.GetCount(); ++i) {
-        RevolveLine(source.lines[i], centre, segments, degrees, parity, axis);
+    const CadLineArray& lines = source.lines;
+    for (size_t i = 0; i < lines.GetCount(); ++i) {
+        RevolveLine(lines[i], centre, turns, parity, axis);
         ++parity;
     }
     source.lines.Empty();
@@ -335,26 +373,25 @@ void CadGroup::ExtrudeLine(const CadLine& line, double height, int parity, int a
     const Point3 c0 = line.color0, c1 = line.color1;
     const bool odd = parity % 2 != 0;
     struct Corner3 {
-        Point3 v, c;
+        const Point3* v;
+        const Point3* c;
     };
     const Corner3 rows[2][3] = {
-        {{a, c0}, {b, c1}, odd ? Corner3{b2, c1} : Corner3{a2, c0}},
-        {{b2, c1}, {a2, c0}, odd ? Corner3{a, c0} : Corner3{b, c1}},
+        {{&a, &c0}, {&b, &c1}, odd ? Corner3{&b2, &c1} : Corner3{&a2, &c0}},
+        {{&b2, &c1}, {&a2, &c0}, odd ? Corner3{&a, &c0} : Corner3{&b, &c1}},
     };
     for (const auto& row : rows) {
-        CadTriangle& t = triangles.AddNew();
-        for (int k = 0; k < 3; ++k) {
-            t.Vertex(k) = row[k].v;
-            t.Color(k) = row[k].c;
-        }
-        t.ComputeFaceNormal();
+        const Point3 n = FaceNormal(*row[0].v, *row[1].v, *row[2].v);
+        triangles.AppendMade([&] {
+            return Made({row[0].v, row[0].c, &n, {}}, {row[1].v, row[1].c, &n, {}}, {row[2].v, row[2].c, &n, {}});
+        });
     }
 }
 
 void CadGroup::ExtrudeLines(CadGroup& source, double height, int axis) {
     if (axis < 0 || axis > 2) return;
-    for (size_t i = 0; i < source.lines.GetCount(); ++i)
-        ExtrudeLine(source.lines[i], height, static_cast<int>(i % 2), axis);
+    const CadLineArray& lines = source.lines;
+    for (size_t i = 0; i < lines.GetCount(); ++i) ExtrudeLine(lines[i], height, static_cast<int>(i % 2), axis);
     source.lines.Empty();
 }
 

@@ -118,11 +118,13 @@ void CadLine::EndDistance(double& out, int selector, const Point3& point) const 
     out = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void CadTriangle::ComputeFaceNormal() {
-    const double ax = vertex1.x - vertex0.x, ay = vertex1.y - vertex0.y, az = vertex1.z - vertex0.z;
-    const double bx = vertex2.x - vertex0.x, by = vertex2.y - vertex0.y, bz = vertex2.z - vertex0.z;
+Point3 FaceNormal(const Point3& v0, const Point3& v1, const Point3& v2) {
+    const double ax = v1.x - v0.x, ay = v1.y - v0.y, az = v1.z - v0.z;
+    const double bx = v2.x - v0.x, by = v2.y - v0.y, bz = v2.z - v0.z;
     Point3 n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
     const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (len != 0) n = {n.x / len, n.y / len, n.z / len};
-    normal0 = normal1 = normal2 = n;
+    return n;
 }
+
+void CadTriangle::ComputeFaceNormal() { normal0 = normal1 = normal2 = FaceNormal(vertex0, vertex1, vertex2); }

@@ -100,6 +100,11 @@ struct CadLine {
     int ClipByPlane(const PlaneEquation& plane);
 };
 
+// The unit normal of the face v0, v1, v2 (counter-clockwise seen from its
+// front); a degenerate face keeps the raw (zero-length) cross product so no
+// NaN appears.
+Point3 FaceNormal(const Point3& v0, const Point3& v1, const Point3& v2);
+
 struct CadTriangle {
     int32_t state = 1;
     Point3 vertex0;
@@ -190,8 +195,7 @@ struct CadTriangle {
     int Uv1Equals(const Uv& t) const { return UvEquals(uv1, t); }
     int Uv2Equals(const Uv& t) const { return UvEquals(uv2, t); }
 
-    // All three normals become the unit face normal; a degenerate triangle
-    // keeps the raw (zero-length) cross product so no NaN appears.
+    // All three normals become FaceNormal of the corners.
     void ComputeFaceNormal();
 
     // Plane cuts (slice.cpp). GetPlane: 1 with the unit plane through the

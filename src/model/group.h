@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/owning_array.h"
@@ -56,6 +57,22 @@ struct GroupNameLink {
 
 using GroupNameArray = OwningArray<GroupName>;
 using GroupNameLinkArray = OwningArray<GroupNameLink>;
+
+// The turns of one revolve (its segment count and angle): the cosine and sine
+// of every copy's angle, worked out once for all the lines it turns, and room
+// for the turned copies and normals of the line being revolved. Empty turns
+// stand for refused arguments (see RevolveLine).
+struct RevolveTurns {
+    RevolveTurns(double segments, double degrees);
+    struct Copy {
+        Point3 a, b;
+    };
+    double segments;
+    std::vector<RotationTriple> turns;  // copy k = -1 .. segments + 1 at k + 1
+    std::vector<double> us;             // us[k] = k / segments, the quads' texture u
+    std::vector<Copy> copies;
+    std::vector<Point3> normals;
+};
 
 class CadGroup {
 public:
@@ -134,6 +151,8 @@ public:
                          const Point3& colour, int depth);
     bool RevolveLine(const CadLine& line, const Point3& centre, double segments, double degrees,
                      int& parity, int axis);
+    // The same with the turns worked out once for many lines.
+    bool RevolveLine(const CadLine& line, const Point3& centre, RevolveTurns& turns, int& parity, int axis);
     bool RevolveLines(CadGroup& source, const Point3& centre, double segments, double degrees,
                       int axis);
     void ExtrudeLine(const CadLine& line, double height, int parity, int axis);

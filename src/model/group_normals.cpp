@@ -41,13 +41,6 @@ void AddTo(Point3& sum, const Point3& n) {
 
 }  // namespace
 
-bool NormaliseNormalSum(const Point3& sum, Point3& out) {
-    const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-    if (!(length > 0) || !std::isfinite(length)) return false;
-    out = {sum.x / length, sum.y / length, sum.z / length};
-    return true;
-}
-
 // Sums are built corner by corner in list order, the order in which the
 // direct procedure adds them, so both give the same bits. A corner with a NaN
 // coordinate matches no position, its own included, and keeps its normal. Every

@@ -2,13 +2,20 @@
 // both forms of MeanNormals share, and the corner-by-corner form kept as the reference.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "model/group.h"
 
 // out := sum / |sum|. Returns false and leaves out untouched when the length is
 // 0 or not finite (normals that cancel out, or overflow), so no NaN is stored.
-bool NormaliseNormalSum(const Point3& sum, Point3& out);
+// Inline: the revolve normalises one sum per turned copy of every line.
+inline bool NormaliseNormalSum(const Point3& sum, Point3& out) {
+    const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    out = {sum.x / length, sum.y / length, sum.z / length};
+    return true;
+}
 
 // Mean normals over any list of triangles (CadGroup::MeanNormals lists its own):
 // every listed corner gets the normalised sum of the normals of all listed

@@ -107,6 +107,25 @@ public:
     // Appends a default record and returns it, for the create-then-fill idiom.
     T& AddNew() { return Emplace(); }
     T& Append(const T& item) { return Emplace(item); }
+    // Appends the record make() returns, built in its place: no copy, and a
+    // record made whole is written once.
+    template <class F>
+    T& AppendMade(F make) {
+        Chunk* c = ChunkForAppend();
+        T* slot = Data(c) + c->used;
+        try {
+            new (slot) T(make());
+        } catch (...) {
+            if (c->used == 0) {
+                FreeChunk(c);
+                chunks_.pop_back();
+            }
+            throw;
+        }
+        ++c->used;
+        ++count_;
+        return *slot;
+    }
     T& Append(T&& item) { return Emplace(std::move(item)); }
 
     // Deletes count elements from index on; an index at or past the end does
