@@ -90,81 +90,72 @@ size_t HeapInUse() {
 
 // Ten commands, each after its snapshot: move one small group, then the
 // engine's end.
-void TenCommands(Document& doc, Ring& ring, int& index, int largeGroups, std::vector<double>* times) {
+void TenCommands(Document& doc, Ring& ring, int largeGroups, std::vector<double>& times) {
+    int index = 0;
     for (int k = 0; k < 10; ++k) {
-        const double ms = bench::Millis([&] { Snapshot(ring, index, doc); });
-        if (times) times->push_back(ms);
+        times.push_back(bench::Millis([&] { Snapshot(ring, index, doc); }));
         doc.groups[static_cast<size_t>(largeGroups + 7 * k)].Translate({1, 2, 0});
         EndCommand(doc);
     }
 }
 
 struct Figures {
-    double snapshotMs;      // median of ten snapshots
-    double undoMs;          // one restore from the ring
+    double snapshotMs;      // median of the ten snapshots
+    double stepMs;          // the step after the ten commands
     size_t documentBytes;   // heap the document holds
     size_t afterTenBytes;   // document plus ring after ten small commands
+    size_t afterStepBytes;  // the same after that step
 };
 
-Figures Measure(bool deepCopies) {
-    owning_array_detail::g_deepCopies = deepCopies;
+// The document at fifths of 1M triangles, ten small commands with their
+// snapshots, then one step on document and ring, timed; the heap is measured
+// after each.
+template <class Step>
+Figures RunRing(int fifths, Step step) {
     const size_t before = HeapInUse();
     Figures f{};
     {
         Document doc;
-        Build(doc, 5);
+        Build(doc, fifths);
         f.documentBytes = HeapInUse() - before;
         Ring ring;
-        int index = 0;
         std::vector<double> times;
-        TenCommands(doc, ring, index, 500, &times);
+        TenCommands(doc, ring, 100 * fifths, times);
         f.afterTenBytes = HeapInUse() - before;
         f.snapshotMs = bench::Median(times);
-        f.undoMs = bench::Millis([&] { doc = ring[9]; });
+        f.stepMs = bench::Millis([&] { step(doc, ring); });
+        f.afterStepBytes = HeapInUse() - before;
     }
+    return f;
+}
+
+// The 1M document; the step restores the last slot (an undo).
+Figures Measure(bool deepCopies) {
+    owning_array_detail::g_deepCopies = deepCopies;
+    const Figures f = RunRing(5, [](Document& doc, Ring& ring) { doc = ring[9]; });
     owning_array_detail::g_deepCopies = false;
     return f;
 }
 
-struct OriginFigures {
-    double ms;              // the move of document and ring
-    size_t documentBytes;   // heap the document holds
-    size_t afterTenBytes;   // document plus ring after ten small commands
-    size_t afterMoveBytes;  // the same after the new origin
-};
-
-// "oriset" "@1,0,0": the document moves by (-1, 0, 0) and the ring with it,
-// together or each snapshot on its own.
-OriginFigures MeasureNewOrigin(bool together) {
-    const size_t before = HeapInUse();
-    OriginFigures f{};
-    {
-        Document doc;
-        Build(doc, 1);
-        f.documentBytes = HeapInUse() - before;
-        Ring ring;
-        int index = 0;
-        TenCommands(doc, ring, index, 100, nullptr);
-        f.afterTenBytes = HeapInUse() - before;
+// The 200k document; the step is "oriset" "@1,0,0": the document moves by
+// (-1, 0, 0) and the ring with it, together or each snapshot on its own.
+Figures MeasureNewOrigin(bool together) {
+    return RunRing(1, [together](Document& doc, Ring& ring) {
         const Point3 by{-1, 0, 0};
-        f.ms = bench::Millis([&] {
-            if (together) {
-                std::vector<DocumentCopy> copies;
-                for (Document& slot : ring) copies.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
-                TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by);
-            } else {
-                TranslateDocument(doc.lines, doc.triangles, doc.texts, doc.groups, by);
-                for (Document& slot : ring) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
-            }
-        });
-        f.afterMoveBytes = HeapInUse() - before;
-    }
-    return f;
+        if (together) {
+            std::vector<DocumentCopy> copies;
+            for (Document& slot : ring) copies.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
+            TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by);
+            return;
+        }
+        TranslateDocument(doc.lines, doc.triangles, doc.texts, doc.groups, by);
+        for (Document& slot : ring) TranslateDocumentCopy(slot.lines, slot.triangles, slot.texts, slot.groups, by);
+    });
 }
 
 void PrintNewOrigin() {
-    const OriginFigures together = MeasureNewOrigin(true);
-    const OriginFigures alone = MeasureNewOrigin(false);
+    const Figures together = MeasureNewOrigin(true);
+    const Figures alone = MeasureNewOrigin(false);
     const double mb = 1024.0 * 1024.0;
     const double doc = static_cast<double>(together.documentBytes);
     std::printf("new origin (oriset @1,0,0) after ten commands; document: 200000 triangles, 4000 lines, 200 groups; "
@@ -172,9 +163,9 @@ void PrintNewOrigin() {
     std::printf("  before the move: document + ring %.1f MB = %.3fx the document\n", together.afterTenBytes / mb,
                 together.afterTenBytes / doc);
     std::printf("  moved together:  document + ring %.1f MB = %.3fx the document (target <= 1.1x), %.1f ms\n",
-                together.afterMoveBytes / mb, together.afterMoveBytes / doc, together.ms);
-    std::printf("  each snapshot on its own: %.1f MB = %.3fx the document, %.1f ms\n", alone.afterMoveBytes / mb,
-                static_cast<double>(alone.afterMoveBytes) / alone.documentBytes, alone.ms);
+                together.afterStepBytes / mb, together.afterStepBytes / doc, together.stepMs);
+    std::printf("  each snapshot on its own: %.1f MB = %.3fx the document, %.1f ms\n", alone.afterStepBytes / mb,
+                static_cast<double>(alone.afterStepBytes) / alone.documentBytes, alone.stepMs);
 }
 
 }  // namespace
@@ -186,8 +177,8 @@ int main() {
     std::printf("document: 1000000 triangles, 20000 lines, 600 groups; heap %.1f MB\n", shared.documentBytes / mb);
     std::printf("snapshot (median of 10): shared chunks %.3f ms, record copies %.1f ms (target <= 10 ms)\n",
                 shared.snapshotMs, deep.snapshotMs);
-    std::printf("undo (restore one slot): shared chunks %.3f ms, record copies %.1f ms\n", shared.undoMs,
-                deep.undoMs);
+    std::printf("undo (restore one slot): shared chunks %.3f ms, record copies %.1f ms\n", shared.stepMs,
+                deep.stepMs);
     std::printf("document + ring after ten commands each moving one small group:\n");
     std::printf("  shared chunks %.1f MB = %.3fx the document (target <= 1.3x)\n", shared.afterTenBytes / mb,
                 static_cast<double>(shared.afterTenBytes) / shared.documentBytes);
