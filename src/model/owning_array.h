@@ -107,26 +107,13 @@ public:
     // Appends a default record and returns it, for the create-then-fill idiom.
     T& AddNew() { return Emplace(); }
     T& Append(const T& item) { return Emplace(item); }
+    T& Append(T&& item) { return Emplace(std::move(item)); }
     // Appends the record make() returns, built in its place: no copy, and a
     // record made whole is written once.
     template <class F>
     T& AppendMade(F make) {
-        Chunk* c = ChunkForAppend();
-        T* slot = Data(c) + c->used;
-        try {
-            new (slot) T(make());
-        } catch (...) {
-            if (c->used == 0) {
-                FreeChunk(c);
-                chunks_.pop_back();
-            }
-            throw;
-        }
-        ++c->used;
-        ++count_;
-        return *slot;
+        return ConstructLast([&make](T* slot) { new (slot) T(make()); });
     }
-    T& Append(T&& item) { return Emplace(std::move(item)); }
 
     // Deletes count elements from index on; an index at or past the end does
     // nothing, and a count running past the end stops at the end.
@@ -422,10 +409,16 @@ private:
 
     template <class... Args>
     T& Emplace(Args&&... args) {
+        return ConstructLast([&args...](T* slot) { new (slot) T(std::forward<Args>(args)...); });
+    }
+
+    // construct(slot) builds the record appended at slot.
+    template <class Construct>
+    T& ConstructLast(Construct construct) {
         Chunk* c = ChunkForAppend();
         T* slot = Data(c) + c->used;
         try {
-            new (slot) T(std::forward<Args>(args)...);
+            construct(slot);
         } catch (...) {
             if (c->used == 0) {
                 FreeChunk(c);
