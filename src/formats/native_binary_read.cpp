@@ -137,7 +137,7 @@ bool BinaryReader::Textures() {
     for (int32_t i = 0; i < n; ++i) {
         std::string name;
         if (!String(name)) return false;
-        sink_.Texture(Latin1ToUtf8(name));
+        sink_.Texture(FileNameToUtf8(name));
     }
     return true;
 }
@@ -231,4 +231,5 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     result.damaged = !reader.Sections();
     if (result.damaged) result.damagedAt = reader.Pos();
     sink.Finish();
+    result.offsetDamaged = sink.OffsetDamaged();
 }

@@ -96,6 +96,9 @@ struct NativeReadResult {
     // Where reading stopped when damaged: a line of the text encoding (from 1)
     // or a byte offset of the binary encoding.
     size_t damagedAt = 0;
+    // True when the stored origin offset was not a finite number: it was set
+    // to 0 and everything else was read.
+    bool offsetDamaged = false;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.

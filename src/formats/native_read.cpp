@@ -70,6 +70,7 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     }
     result.titleChanged = true;
     ReadNativeTextRows(lines, sink, known);
+    result.offsetDamaged = sink.OffsetDamaged();
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told.
     if (cut.cutShort) {

@@ -3,6 +3,7 @@
 #include "formats/native_sink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "model/document_shift.h"
@@ -168,7 +169,15 @@ void NativeSink::Finish() {
     BoundTextureIndices();
     BoundNameIndices();
     for (size_t g = 0; g < target_.groups.GetCount(); ++g) target_.groups[g].UpdateBasePoint();
-    if (!Inserting()) ApplyOriginOffset(target_);
+    if (Inserting()) return;
+    // An offset that is not a finite number would turn every coordinate into
+    // one too: it is damage, and the document keeps its coordinates as stored.
+    Point3& off = target_.originOffset;
+    if (!(std::isfinite(off.x) && std::isfinite(off.y) && std::isfinite(off.z))) {
+        off = Point3{};
+        offsetDamaged_ = true;
+    }
+    ApplyOriginOffset(target_);
 }
 
 void ApplyOriginOffset(NativeTarget& target) {

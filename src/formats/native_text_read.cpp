@@ -33,6 +33,7 @@ private:
 
     void TextureRow() { sink_.Texture(std::string(line_)); }
     void NameRow();
+    bool QuotedNameRow();
     void LinkRow();
     void LineRow();
     void TriangleRow();
@@ -43,6 +44,7 @@ private:
     int version_;
     std::string_view line_;  // a view into the decoded file
     int32_t counts_[3] = {0, 0, 0};  // numlines, numtriangles, numtextures
+    bool quotedNames_ = false;  // the group section said that names are quoted
 };
 
 void TextReader::Run() {
@@ -94,8 +96,7 @@ void TextReader::GroupSection() {
     if (version_ == 4) {
         if (!Take()) return;
         if (line_ == "[SIZE]") {
-            while (Take() && line_ != "[NAMES]") {
-            }
+            while (Take() && line_ != "[NAMES]") quotedNames_ = quotedNames_ || line_ == kQuotedNamesTag;
         }
         if (line_ == "[NAMES]") Rows("[ID]", [this] { NameRow(); });
     } else {
@@ -116,10 +117,36 @@ void TextReader::SettingsSection() {
     Take();
 }
 
+// name,description: the name ends at the first comma, unless the file quotes
+// names and this one starts with a quote mark; the description is the rest.
 void TextReader::NameRow() {
+    if (quotedNames_ && QuotedNameRow()) return;
     const size_t comma = line_.find(',');
     if (comma == std::string_view::npos) sink_.Name(std::string(line_), std::string());
     else sink_.Name(std::string(line_.substr(0, comma)), std::string(line_.substr(comma + 1)));
+}
+
+// A name between quote marks (a doubled one stands for one), then a comma or
+// the end of the row; false, reading nothing, when the row is not of that form.
+bool TextReader::QuotedNameRow() {
+    if (line_.empty() || line_[0] != '"') return false;
+    std::string name;
+    size_t i = 1;
+    for (;; ++i) {
+        if (i >= line_.size()) return false;
+        if (line_[i] != '"') {
+            name += line_[i];
+        } else if (i + 1 < line_.size() && line_[i + 1] == '"') {
+            name += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    ++i;  // past the closing quote mark
+    if (i < line_.size() && line_[i] != ',') return false;
+    sink_.Name(name, i < line_.size() ? std::string(line_.substr(i + 1)) : std::string());
+    return true;
 }
 
 void TextReader::LinkRow() {

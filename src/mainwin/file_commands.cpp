@@ -121,6 +121,9 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
     if (result.damaged) commands->AppendText(DamageLine(path, result));
+    if (result.offsetDamaged)
+        commands->AppendText("\n" + path + ": " +
+                             Tr("the origin offset stored in the file is not a number; it is set to 0"));
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
     OnNewViewport(*nullEvent);

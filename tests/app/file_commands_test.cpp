@@ -330,6 +330,27 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
 }
 
+// A stored origin offset that is not a number is damage: Open reads every row
+// with its coordinates as stored, sets the offset to 0 and says so.
+TEST(FileCommands, OpenOfAnOffsetThatIsNoNumberSaysSo) {
+    TempDir dir;
+    const wxString path = dir.File("nan.kvr");
+    kvtest::WriteBytes(path, "ver3data=4.0\r\nnumlines=1\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n"
+                             "1,2,3,4,5,6,1,1,1,1,1,1,0,0\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n"
+                             "nan,inf,0\r\n[END]\r\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(CountLines(d, path + ": the origin offset stored in the file is not a number; it is set to 0"), 1u);
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(f.originOffset.y, 0);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p0.x, 1);
+    EXPECT_EQ(f.lines[0].p1.y, 5);
+}
+
 TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
