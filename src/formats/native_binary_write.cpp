@@ -264,6 +264,12 @@ std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings)
     return bytes;
 }
 
+int CountBinaryCuts(const NativeDocument& doc) {
+    Layout layout;
+    Measure(doc, layout);
+    return layout.truncated;
+}
+
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     Layout layout;

@@ -189,6 +189,31 @@ TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
     }
 }
 
+// A binary file cut right after its header, or after any whole section, has
+// no damaged length to stop at: it says that it ends early, at its size.
+TEST(NativeBinary, FileCutAtASectionEndSaysSo) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(Line(1)));
+    doc.triangles.Add(new CadTriangle());
+    doc.texts.AddNew().fontName = "f";
+    const std::string b = EncodeNativeBinary(doc.View());
+    TestDoc whole;
+    EXPECT_FALSE(whole.Read(b).damaged);
+    for (size_t at : SectionStarts(b)) {
+        TestDoc back;
+        const NativeReadResult r = back.Read(b.substr(0, at));
+        EXPECT_TRUE(r.damaged) << at;
+        EXPECT_TRUE(r.endedEarly) << at;
+        EXPECT_EQ(r.damagedAt, at);
+    }
+    TestDoc header;
+    EXPECT_TRUE(header.Read(b.substr(0, 19)).endedEarly);
+    TestDoc cutInRecords;
+    const NativeReadResult r = cutInRecords.Read(b.substr(0, SectionStarts(b)[3] + 50));
+    EXPECT_TRUE(r.damaged);
+    EXPECT_FALSE(r.endedEarly);  // a length runs past the end: the rest is damaged
+}
+
 TEST(NativeBinary, StringLengthsAreBounded) {
     TestDoc doc;
     doc.names.AddNew() = GroupName{std::string(300, 'n'), "d"};

@@ -282,6 +282,52 @@ TEST(NativeText, OriginOffsetThatIsNoNumberIsSetToZero) {
     EXPECT_EQ(fine.originOffset.x, 1e308);
 }
 
+// A text file cut after any of its lines (a section without its "[END]",
+// fewer rows than the header counts, no settings section, a header cut short)
+// reads what it holds and says that reading stopped at its last line; the
+// whole file (32 lines) says nothing of the kind.
+TEST(NativeText, FileCutAtALineSaysWhereItEnds) {
+    TestDoc doc;
+    doc.textures.push_back("/t/a.png");
+    doc.lines.Add(new CadLine(MakeLine(0, 0, 1, 1)));
+    doc.triangles.AddNew().vertex1 = {1, 0, 0};
+    doc.texts.Add(new CadText(MakeText("t", "std")));
+    CadGroup& g = doc.groups.AGroup.AddNew();
+    g.SetId(300);
+    g.AddLine(MakeLine(0, 0, 2, 2));
+    g.AddTriangle(CadTriangle());
+    g.UpdateBasePoint();
+    doc.names.AddNew() = GroupName{"n", "d"};
+    doc.links.AddNew() = GroupNameLink{300, 1};
+    const std::string text = EncodeNativeText(doc.View());
+    TestDoc whole;
+    EXPECT_FALSE(whole.Read(text).damaged);
+    size_t line = 0;
+    for (size_t end = text.find("\r\n"); end + 2 < text.size(); end = text.find("\r\n", end + 2)) {
+        ++line;
+        TestDoc back;
+        const NativeReadResult r = back.Read(text.substr(0, end + 2));
+        EXPECT_TRUE(r.damaged) << line;
+        EXPECT_TRUE(r.endedEarly) << line;
+        EXPECT_EQ(r.damagedAt, line);
+    }
+    EXPECT_EQ(line, 31u);  // every line but the last
+    // Rows short of the header's totals, each section closed.
+    const std::pair<const char*, const char*> totals[] = {{"numlines=2", ""}, {"numlines=1", "numtriangles=1"}};
+    for (const auto& [lines, triangles] : totals) {
+        TestDoc back;
+        const NativeReadResult r = back.Read(CrLf({"ver3data=2.0", lines, triangles, "", "[LINES]",
+                                                   "1,2,3,4,5,6,0,0,0,1,1,1", "[END]"}));
+        EXPECT_TRUE(r.endedEarly) << lines << triangles;
+        EXPECT_EQ(r.damagedAt, 7u) << lines << triangles;
+        EXPECT_EQ(back.lines.GetCount(), 1u);
+    }
+    TestDoc exact;
+    EXPECT_FALSE(exact.Read(CrLf({"ver3data=2.0", "numlines=1", "numtriangles=0", "", "[LINES]",
+                                  "1,2,3,4,5,6,0,0,0,1,1,1", "[END]"}))
+                     .damaged);
+}
+
 TEST(NativeText, MissingClosingLinesKeepWhatWasRead) {
     TestDoc doc;
     const NativeReadResult r = doc.Read(CrLf({"ver3data=4.0", "numlines=7", "numtriangles=1", "numtextures=1",
