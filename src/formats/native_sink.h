@@ -55,6 +55,8 @@ private:
     std::unordered_map<int32_t, size_t> groupIndex_;
     std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
     bool offsetDamaged_ = false;
+    // The lowest and highest texture index a triangle row gave.
+    int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };
 
 // The line, among the size rows of a text file's group section, that says the

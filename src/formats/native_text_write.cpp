@@ -207,13 +207,20 @@ bool WriteText(const NativeDocument& doc, const ByteStream::Sink& sink) {
     return TextWriter(doc, stream).Run();
 }
 
-// An existing file is replaced only when it reads as text; the check reads it
-// in pieces and stops as soon as the answer is known (a binary model file's
-// text ends after its first line).
+// An existing file is replaced only when it reads as text. Its first bytes
+// tell: a file of another kind (an image, an archive) shows bytes that are no
+// text at once, and a binary model file's text ends after its first line; the
+// rest of a large text file is not read again. A file marked as UTF-16 or
+// UTF-32 is checked whole.
 bool MayReplace(const std::string& path) {
+    constexpr size_t kEnough = size_t{64} << 10;
     ModelTextCheck check;
-    return ReadFileInPieces(path, [&check](std::string_view piece) { return check.Feed(piece); }) &&
-           check.Finish();
+    size_t seen = 0;
+    const bool read = ReadFileInPieces(path, [&](std::string_view piece) {
+        seen += piece.size();
+        return check.Feed(piece) && (seen < kEnough || check.NeedsWhole());
+    });
+    return read && (seen < kEnough || check.NeedsWhole() ? check.Finish() : check.FinishStart());
 }
 
 }  // namespace
