@@ -1,15 +1,27 @@
-// Saving and opening a 1M-triangle document in both native encodings, beside
-// a plain write and a plain read of the very same bytes in the same folder
-// and the same run. Both the saves and the plain writes end with fsync, close
-// and a rename, so the baseline differs from a save only in the encoding.
-// Usage: bench_native_io [folder]   (default: a new folder under /tmp)
+// Saving and opening a 1M-triangle document in both native encodings, each
+// operation alternated with its baseline in every round of the same run:
+// a save with a plain write of the very same bytes (both end with fsync,
+// close and a rename, so they differ only in the encoding), an open with a
+// plain read of the file into memory already touched and into fresh memory.
+// A "whole process" open runs in a child process of its own beside a child
+// that only reads the file, where both pay for every new page they write.
+// Usage: bench_native_io [--rounds N] [--only binary|text] [folder]
+//        (default: 5 rounds, both encodings, a new folder under /tmp)
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,11 +63,51 @@ void Build(Document& doc) {
     for (size_t g = 0; g < doc.groups.GetCount(); ++g) doc.groups[g].UpdateBasePoint();
 }
 
-template <class F>
-double Median(int runs, F f) {
-    std::vector<double> t;
-    for (int r = 0; r < runs; ++r) t.push_back(bench::Seconds(f));
-    return bench::Median(t);
+// Wall-clock and processor (user and system) seconds of one run: on a shared
+// machine the processor time is what the work costs, the wall clock also
+// counts waits for a free core and for the disk.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+Cost Measure(const std::function<void()>& f) {
+    const double cpu0 = CpuSeconds();
+    Cost c;
+    c.wall = bench::Seconds(f);
+    c.cpu = CpuSeconds() - cpu0;
+    return c;
+}
+
+// The whole life of a child process that runs f and exits without freeing
+// anything: wall clock from fork to its end, processor time of the child as
+// the system counted it (its start, its page faults and its exit included).
+Cost WholeProcess(const std::function<void()>& f) {
+    std::fflush(stdout);
+    Cost c;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        f();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    c.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "child failed\n");
+        std::exit(1);
+    }
+    return c;
 }
 
 // The plain write: the same bytes to a new file in the folder in 1 MB writes,
@@ -75,37 +127,67 @@ void PlainWrite(const std::string& path, const std::string& bytes) {
     }
 }
 
-// The plain read: the whole file into one buffer of its size, which is what
-// holding the file's content in memory costs at the least.
-size_t PlainRead(const std::string& path) {
+// The plain read: the whole file with one read into a buffer of its size.
+void ReadInto(const std::string& path, char* buffer, size_t size) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) std::exit(1);
-    const size_t size = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new char[size]);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = read(fd, buffer.get() + done, size - done);
+    while (fd >= 0 && done < size) {
+        const ssize_t n = read(fd, buffer + done, size - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
+    if (fd < 0 || done != size) {
+        std::fprintf(stderr, "plain read failed\n");
+        std::exit(1);
+    }
     close(fd);
-    return done;
 }
 
-struct Row {
-    const char* what;
-    double seconds;
-    double baseline;
+size_t FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+// Into fresh memory: a mapping of its own, so every page is a new one
+// whatever the heap holds.
+void PlainReadFresh(const std::string& path) {
+    const size_t size = FileSize(path);
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::exit(1);
+    ReadInto(path, static_cast<char*>(map), size);
+    munmap(map, size);
+}
+
+size_t CountTriangles(const Document& doc) {
+    size_t n = doc.triangles.GetCount();
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) n += doc.groups[g].triangles.GetCount();
+    return n;
+}
+
+// Medians of every timing of one operation.
+struct Series {
+    std::vector<double> wall, cpu;
+    void Add(const Cost& c) { wall.push_back(c.wall), cpu.push_back(c.cpu); }
+    Cost Median() const { return {bench::Median(wall), bench::Median(cpu)}; }
 };
 
-void Print(const Row& r, size_t bytes, const char* target) {
+void Print(const char* what, const Cost& ours, const char* baseline, const Cost& base, size_t bytes,
+           const char* target) {
     const double mb = bytes / (1024.0 * 1024.0);
-    std::printf("%-12s %7.3f s = %7.1f MB/s; plain %7.3f s = %7.1f MB/s; ratio %.2fx (%s)\n", r.what, r.seconds,
-                mb / r.seconds, r.baseline, mb / r.baseline, r.seconds / r.baseline, target);
+    std::printf("%-26s %7.3f s wall = %6.1f MB/s, %7.3f s cpu | %-28s %7.3f s wall, %7.3f s cpu | "
+                "ratio %5.2fx wall, %5.2fx cpu (%s)\n",
+                what, ours.wall, mb / ours.wall, ours.cpu, baseline, base.wall, base.cpu, ours.wall / base.wall,
+                ours.cpu / base.cpu, target);
 }
 
-void Encoding(const Document& doc, const std::string& folder, bool binary) {
+struct Options {
+    int rounds = 5;
+    bool binary = true, text = true;
+    std::string folder;
+};
+
+void Encoding(const Document& doc, const std::string& folder, bool binary, int rounds) {
+    const char* name = binary ? "binary" : "text";
     const std::string path = folder + (binary ? "/model-binary.kvr" : "/model-text.kvr");
     const std::string bytes = binary ? EncodeNativeBinary(doc.View()) : EncodeNativeText(doc.View());
     const auto save = [&] {
@@ -114,37 +196,82 @@ void Encoding(const Document& doc, const std::string& folder, bool binary) {
         if (!r.ok) std::exit(1);
     };
     save();  // the file exists from here on, as when a user saves again
-    const Row saved{binary ? "binary save" : "text save", Median(3, save), Median(3, [&] { PlainWrite(path, bytes); })};
     size_t triangles = 0;
-    const auto openFile = [&] {
-        Document back;
+    const auto openInto = [&](Document& back) {
         ReadNativeFile(path, folder, back.target);
-        triangles = back.triangles.GetCount();
-        for (size_t g = 0; g < back.groups.GetCount(); ++g) triangles += back.groups[g].triangles.GetCount();
+        triangles = CountTriangles(back);
     };
-    const Row opened{binary ? "binary open" : "text open", Median(3, openFile), Median(3, [&] { PlainRead(path); })};
-    std::printf("%s file: %.1f MB, %zu triangles read back\n", binary ? "binary" : "text",
-                bytes.size() / (1024.0 * 1024.0), triangles);
-    Print(saved, bytes.size(), binary ? "target >= 400 MB/s and <= 1.5x" : "target <= 3x");
-    Print(opened, bytes.size(), binary ? "target >= 400 MB/s and <= 1.5x" : "target <= 3x");
+
+    // Whole processes first, from a heap that holds no freed memory.
+    malloc_trim(0);
+    Series coldOpen, coldRead;
+    for (int r = 0; r < std::max(3, rounds / 2); ++r) {
+        coldOpen.Add(WholeProcess([&] {
+            Document* back = new Document;  // left to the process's end
+            openInto(*back);
+            if (triangles != 1000000) std::exit(1);
+        }));
+        coldRead.Add(WholeProcess([&] { PlainReadFresh(path); }));
+    }
+
+    // From here on freed memory stays with the heap, so a repeated open
+    // writes memory already touched, as the touched plain read does.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    std::unique_ptr<char[]> touched(new char[bytes.size()]);
+    std::memset(touched.get(), 1, bytes.size());
+    Series saves, writes, opens, readsTouched, readsFresh;
+    {
+        Document warmUp;
+        openInto(warmUp);
+    }
+    for (int r = 0; r < rounds; ++r) {
+        saves.Add(Measure(save));
+        writes.Add(Measure([&] { PlainWrite(path, bytes); }));
+        Document back;
+        opens.Add(Measure([&] { openInto(back); }));
+        readsTouched.Add(Measure([&] { ReadInto(path, touched.get(), bytes.size()); }));
+        readsFresh.Add(Measure([&] { PlainReadFresh(path); }));
+    }
+    std::printf("%s file: %.1f MB, %zu triangles read back, %d rounds\n", name, bytes.size() / (1024.0 * 1024.0),
+                triangles, rounds);
+    const char* saveTarget = binary ? "target >= 400 MB/s and <= 1.5x" : "target <= 1.5x";
+    Print((std::string(name) + " save").c_str(), saves.Median(), "plain write", writes.Median(), bytes.size(),
+          saveTarget);
+    Print((std::string(name) + " open, warm").c_str(), opens.Median(), "plain read, touched memory",
+          readsTouched.Median(), bytes.size(), binary ? "" : "target <= 8x");
+    Print((std::string(name) + " open, warm").c_str(), opens.Median(), "plain read, fresh memory",
+          readsFresh.Median(), bytes.size(), binary ? "target >= 400 MB/s and <= 1.5x" : "");
+    Print((std::string(name) + " open, whole process").c_str(), coldOpen.Median(), "whole-process plain read",
+          coldRead.Median(), bytes.size(), binary ? "" : "target <= 1.3x");
     unlink(path.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder;
-    if (argc > 1) {
-        folder = argv[1];
-    } else {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
+            const std::string only = argv[++i];
+            options.binary = only == "binary";
+            options.text = only == "text";
+        } else {
+            options.folder = argv[i];
+        }
+    }
+    const bool ownFolder = options.folder.empty();
+    if (ownFolder) {
         char tmpl[] = "/tmp/kv-native-io-XXXXXX";
         if (mkdtemp(tmpl) == nullptr) return 1;
-        folder = tmpl;
+        options.folder = tmpl;
     }
     Document doc;
     Build(doc);
-    Encoding(doc, folder, true);
-    Encoding(doc, folder, false);
-    if (argc <= 1) rmdir(folder.c_str());
+    if (options.binary) Encoding(doc, options.folder, true, options.rounds);
+    if (options.text) Encoding(doc, options.folder, false, options.rounds);
+    if (ownFolder) rmdir(options.folder.c_str());
     return 0;
 }

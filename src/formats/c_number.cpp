@@ -105,16 +105,37 @@ bool RowScanner::Int(int32_t& out) {
 
 bool RowScanner::Lit(const char* text) {
     if (!ok_) return false;
+    if (text[0] == ',' && text[1] == '\0') {  // the separator of every row
+        if (pos_ < row_.size() && row_[pos_] == ',') {
+            ++pos_;
+            return true;
+        }
+        return ok_ = false;
+    }
     for (; *text; ++text, ++pos_) {
         if (pos_ >= row_.size() || row_[pos_] != *text) return ok_ = false;
     }
     return true;
 }
 
+// A row is mostly reals in the plain form this program writes: those are read
+// in place, anything else through Real and Int.
 int RowScanner::Row(const char* kinds, double* reals, int32_t* ints) {
+    const char* const end = row_.data() + row_.size();
     for (const char* k = kinds; *k; ++k) {
         if (k != kinds && !Lit(",")) break;
-        if (*k == 'r' ? !Real(*reals++) : !Int(*ints++)) break;
+        if (*k == 'r') {
+            size_t used = 0;
+            if (ok_ && pos_ < row_.size() && (used = FastDecimal(row_.data() + pos_, end, *reals)) != 0) {
+                pos_ += used;
+                ++reals;
+                ++count_;
+                continue;
+            }
+            if (!Real(*reals++)) break;
+        } else if (!Int(*ints++)) {
+            break;
+        }
     }
     return count_;
 }
@@ -127,6 +148,12 @@ namespace {
 // as the unevaluated sum s + e: the value split into a 39-bit and a 14-bit part
 // times 15625 gives two exact products, their sum and its rounding error are
 // exact (two-sum), and times 64 is exact.
+//
+// The sign of ((s - whole) - 0.5) + e is that of the exact s + e - whole - 1/2:
+// when s - whole lies near one half it is a multiple of ulp(s) no finer than
+// 2^-54, so subtracting 0.5 is exact, and a rounded sum of two doubles is zero
+// only when the exact sum is; far from one half, e (at most half an ulp of s)
+// cannot change the sign.
 bool ScaledMillionths(double a, uint64_t& out) {
     if (!(a < 1e9)) return false;  // also NaN
     uint64_t bits;
@@ -142,7 +169,7 @@ bool ScaledMillionths(double a, uint64_t& out) {
     const double s = sum * 64.0, e = err * 64.0;
     const double whole = std::floor(s);
     // s < 2^50, so whole and s - whole are exact; the comparison with one half
-    // is exact in sign (see the caller's note).
+    // is exact in sign (see above).
     const double c = ((s - whole) - 0.5) + e;
     uint64_t r = static_cast<uint64_t>(whole);
     if (c > 0 || (c == 0 && (r & 1) != 0)) ++r;
@@ -150,36 +177,72 @@ bool ScaledMillionths(double a, uint64_t& out) {
     return true;
 }
 
+// "00" to "99", two characters each, for writing digits two at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* WritePair(char* to, uint32_t v) {
+    std::memcpy(to, kPairs + 2 * v, 2);
+    return to + 2;
+}
+
 char* WriteDigits(char* to, uint64_t v) {
+    if (v < 10) {
+        *to = static_cast<char>('0' + v);
+        return to + 1;
+    }
+    if (v < 100) return WritePair(to, static_cast<uint32_t>(v));
     char buf[20];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) *to++ = buf[--n];
-    return to;
+    char* at = buf + sizeof buf;
+    while (v >= 100) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        at -= 2;
+        std::memcpy(at, kPairs + 2 * v, 2);
+    } else {
+        *--at = static_cast<char>('0' + v);
+    }
+    const size_t n = static_cast<size_t>(buf + sizeof buf - at);
+    std::memcpy(to, at, n);
+    return to + n;
+}
+
+// The value (non-negative, below 10^9) times 10^6 rounded to the nearest
+// integer, ties to even. The rounded product p is within half an ulp of the
+// exact one, at most p * 2^-53; only when its fraction lies that close to one
+// half can the two round apart, and the exact form settles those.
+uint64_t Millionths(double a) {
+    const double p = a * 1e6;
+    const uint64_t whole = static_cast<uint64_t>(p);  // p < 2^50: exact
+    const double fraction = p - static_cast<double>(whole);
+    const double doubt = p * 0x1p-52;
+    if (fraction < 0.5 - doubt) return whole;
+    if (fraction > 0.5 + doubt) return whole + 1;
+    uint64_t exact = 0;
+    ScaledMillionths(a, exact);
+    return exact;
 }
 
 }  // namespace
 
-// The sign of ((s - whole) - 0.5) + e is that of the exact s + e - whole - 1/2:
-// when s - whole lies near one half it is a multiple of ulp(s) no finer than
-// 2^-54, so subtracting 0.5 is exact, and a rounded sum of two doubles is zero
-// only when the exact sum is; far from one half, e (at most half an ulp of s)
-// cannot change the sign.
 char* WriteFixed6(char* to, double value) {
-    uint64_t scaled;
-    if (std::isfinite(value) && ScaledMillionths(std::fabs(value), scaled)) {
+    const double a = std::fabs(value);
+    if (a < 1e9) {  // false for NaN too
+        const uint64_t scaled = Millionths(a);
         if (std::signbit(value)) *to++ = '-';
         to = WriteDigits(to, scaled / 1000000);
-        *to++ = '.';
-        uint64_t frac = scaled % 1000000;
-        for (int i = 5; i >= 0; --i) {
-            to[i] = static_cast<char>('0' + frac % 10);
-            frac /= 10;
-        }
-        return to + 6;
+        *to = '.';
+        const uint32_t frac = static_cast<uint32_t>(scaled % 1000000);
+        const uint32_t low = frac % 10000;
+        WritePair(to + 1, frac / 10000);
+        WritePair(to + 3, low / 100);
+        WritePair(to + 5, low % 100);
+        return to + 7;
     }
     return std::to_chars(to, to + kMaxFixed6Chars, value, std::chars_format::fixed, 6).ptr;
 }

@@ -16,6 +16,9 @@ public:
 
     // False when reading stopped at damage.
     bool Sections();
+    // True when the file ended before the settings section that every writer
+    // puts last: it was cut short at a section's end (or right after its header).
+    bool EndedEarly() const { return !sawSettings_; }
     // Where reading stands (where it stopped after a false Sections).
     size_t Pos() const { return in_.Pos(); }
 
@@ -35,6 +38,7 @@ private:
 
     ByteReader& in_;
     NativeSink& sink_;
+    bool sawSettings_ = false;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -74,6 +78,7 @@ bool BinaryReader::Sections() {
 }
 
 bool BinaryReader::Section(std::string_view tag) {
+    sawSettings_ = sawSettings_ || tag == "[SETTINGS]";
     if (tag == "[TEXTURES]") return Textures();
     if (tag == "[GROUP]") return SubBlocks(&BinaryReader::GroupBlock);
     if (tag == "[LINES]") return Lines();
@@ -137,7 +142,7 @@ bool BinaryReader::Textures() {
     for (int32_t i = 0; i < n; ++i) {
         std::string name;
         if (!String(name)) return false;
-        sink_.Texture(Latin1ToUtf8(name));
+        sink_.Texture(FileNameToUtf8(name));
     }
     return true;
 }
@@ -219,7 +224,7 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     sink.Begin();
     result.titleChanged = true;
     if (!haveHeader) {
-        result.damaged = true;
+        result.damaged = result.endedEarly = true;
         result.damagedAt = in.Limit();
         return;
     }
@@ -229,6 +234,12 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     }
     BinaryReader reader(in, sink);
     result.damaged = !reader.Sections();
-    if (result.damaged) result.damagedAt = reader.Pos();
+    if (result.damaged) {
+        result.damagedAt = reader.Pos();
+    } else if (reader.EndedEarly()) {
+        result.damaged = result.endedEarly = true;
+        result.damagedAt = in.Limit();
+    }
     sink.Finish();
+    result.offsetDamaged = sink.OffsetDamaged();
 }

@@ -63,7 +63,8 @@ public:
     void Run();
 
 private:
-    void String(const std::string& bytes);
+    static constexpr bool kUtf8 = true;
+    void String(const std::string& bytes, bool utf8 = false);
     void Point(const Point3& p) { out_.F64(p.x), out_.F64(p.y), out_.F64(p.z); }
     void Count(size_t n) { out_.I32(Fit(n)); }
     int32_t Fit(size_t n) {
@@ -128,12 +129,12 @@ private:
 };
 
 // The length written always equals the bytes that follow; longer strings are
-// cut to what a reader accepts.
+// cut to what a reader accepts (UTF-8 ones between two characters).
 template <class Out>
-void BinaryWriter<Out>::String(const std::string& bytes) {
+void BinaryWriter<Out>::String(const std::string& bytes, bool utf8) {
     size_t n = bytes.size();
     if (n > kMaxBinaryString) {
-        n = kMaxBinaryString;
+        n = utf8 ? Utf8CutLength(bytes, kMaxBinaryString) : kMaxBinaryString;
         if constexpr (kCounting) ++layout_.truncated;
     }
     out_.I16(static_cast<int16_t>(n));
@@ -148,7 +149,7 @@ void BinaryWriter<Out>::Run() {
     out_.U8(1);
     Section("[TEXTURES]", [this] {
         Count(doc_.textures.size());
-        for (const std::string& entry : doc_.textures) String(Utf8ToAsciiBytes(BareFileName(entry)));
+        for (const std::string& entry : doc_.textures) String(BareFileName(entry), kUtf8);
     });
     Section("[GROUP]", [this] { Groups(); });
     Section("[LINES]", [this] { Lines(); });
@@ -263,6 +264,12 @@ std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings)
     return bytes;
 }
 
+int CountBinaryCuts(const NativeDocument& doc) {
+    Layout layout;
+    Measure(doc, layout);
+    return layout.truncated;
+}
+
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     Layout layout;
@@ -274,7 +281,7 @@ NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocu
                                           : SaveFileAtomically(path, [&](const PieceWriter& write) {
                                                 return Stream(doc, layout, write);
                                             });
-    result.opened = step != SaveStep::kCreateFailed;
+    result.opened = step != SaveStep::kCreateFailed && step != SaveStep::kNotWritable;
     result.ok = step == SaveStep::kDone;
     if (!result.ok) result.message = "Open failed";
     return result;

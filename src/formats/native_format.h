@@ -96,6 +96,12 @@ struct NativeReadResult {
     // Where reading stopped when damaged: a line of the text encoding (from 1)
     // or a byte offset of the binary encoding.
     size_t damagedAt = 0;
+    // True when the damage is the file's end: it stops before its content
+    // does (a cut file); damagedAt is then its last line or its size.
+    bool endedEarly = false;
+    // True when the stored origin offset was not a finite number: it was set
+    // to 0 and everything else was read.
+    bool offsetDamaged = false;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.
@@ -116,6 +122,9 @@ void ApplyOriginOffset(NativeTarget& target);
 // large for its 32-bit lengths and counts.
 std::string EncodeNativeText(const NativeDocument& doc);
 std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings = nullptr);
+// How many strings (texts, names, descriptions, font and texture names) a
+// binary save would cut to the 255 bytes a reader accepts.
+int CountBinaryCuts(const NativeDocument& doc);
 
 struct NativeWriteResult {
     bool ok = false;

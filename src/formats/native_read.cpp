@@ -69,12 +69,18 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
         return result;
     }
     result.titleChanged = true;
-    ReadNativeTextRows(lines, sink, known);
+    size_t lastLine = 0;
+    const bool endedEarly = ReadNativeTextRows(lines, sink, known, lastLine);
+    result.offsetDamaged = sink.OffsetDamaged();
     // Two zero bytes inside a text file end what can be read of it; the rows
-    // after them are lost unless the user is told.
+    // after them are lost unless the user is told. So are the rows of a file
+    // cut short.
     if (cut.cutShort) {
         result.damaged = true;
         result.damagedAt = cut.textEnd();
+    } else if (endedEarly) {
+        result.damaged = result.endedEarly = true;
+        result.damagedAt = lastLine;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "formats/native_sink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "model/document_shift.h"
@@ -77,9 +78,11 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
         const long long shifted = static_cast<long long>(k) + static_cast<long long>(texturesBefore_);
         k = shifted > INT32_MAX ? 0 : static_cast<int32_t>(shifted);
     }
+    lowestTexture_ = std::min(lowestTexture_, k);
+    highestTexture_ = std::max(highestTexture_, k);
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.triangles.Append(triangle);
-    else GroupFor(groupId).AddTriangle(triangle);
+    else GroupFor(groupId).triangles.Append(triangle).state = 1;  // a group member's state, copied once
 }
 
 void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
@@ -132,9 +135,11 @@ void NativeSink::Link(int32_t groupId, int32_t nameIndex) {
     link.nameIndex = nameIndex;
 }
 
-// A texture index names an entry of the list or nothing (0).
+// A texture index names an entry of the list or nothing (0). The pass over
+// every triangle is made only when a row named something else.
 void NativeSink::BoundTextureIndices() {
     const long long count = static_cast<long long>(target_.textures.size());
+    if (lowestTexture_ >= 0 && highestTexture_ <= count) return;
     const auto bound = [count](CadTriangleArray& tris) {
         for (size_t i = 0; i < tris.GetCount(); ++i) {
             int32_t& k = tris[i].textureIndex;
@@ -168,7 +173,15 @@ void NativeSink::Finish() {
     BoundTextureIndices();
     BoundNameIndices();
     for (size_t g = 0; g < target_.groups.GetCount(); ++g) target_.groups[g].UpdateBasePoint();
-    if (!Inserting()) ApplyOriginOffset(target_);
+    if (Inserting()) return;
+    // An offset that is not a finite number would turn every coordinate into
+    // one too: it is damage, and the document keeps its coordinates as stored.
+    Point3& off = target_.originOffset;
+    if (!(std::isfinite(off.x) && std::isfinite(off.y) && std::isfinite(off.z))) {
+        off = Point3{};
+        offsetDamaged_ = true;
+    }
+    ApplyOriginOffset(target_);
 }
 
 void ApplyOriginOffset(NativeTarget& target) {

@@ -32,6 +32,9 @@ public:
     void Finish();
 
     bool Inserting() const { return target_.insert != nullptr; }
+    // True when Finish found an origin offset that is not a finite number and
+    // set it to 0.
+    bool OffsetDamaged() const { return offsetDamaged_; }
     NativeTarget& Target() { return target_; }
 
 private:
@@ -51,7 +54,14 @@ private:
     size_t linksBefore_;
     std::unordered_map<int32_t, size_t> groupIndex_;
     std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
+    bool offsetDamaged_ = false;
+    // The lowest and highest texture index a triangle row gave.
+    int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };
+
+// The line, among the size rows of a text file's group section, that says the
+// file quotes group names holding a comma.
+inline constexpr const char* kQuotedNamesTag = "[QUOTED_NAMES]";
 
 // Texture rows keep only a bare file name: the part after the last '/' or '\'.
 std::string BareFileName(const std::string& path);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "formats/text_decode.h"
+
 namespace {
 
 // Next code point of UTF-8 text; a byte that starts no valid sequence counts
@@ -37,8 +39,12 @@ std::string EachCodePoint(const std::string& utf8, Map map) {
 
 }  // namespace
 
-std::string Utf8ToAsciiBytes(const std::string& utf8) {
-    return EachCodePoint(utf8, [](uint32_t cp) { return cp < 0x80 ? static_cast<char>(cp) : '_'; });
+size_t Utf8CutLength(std::string_view utf8, size_t max) {
+    if (utf8.size() <= max) return utf8.size();
+    size_t n = max;
+    // Back over continuation bytes to the start of the character the cut hits.
+    while (n > 0 && (static_cast<uint8_t>(utf8[n]) & 0xC0) == 0x80) --n;
+    return n;
 }
 
 std::string Utf8ToLatin1(const std::string& utf8) {
@@ -69,6 +75,10 @@ std::string Latin1ToUtf8(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string FileNameToUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
 std::u16string Latin1ToText(std::string_view bytes) {

@@ -15,10 +15,25 @@ public:
     TextReader(LineCursor& lines, NativeSink& sink, int version)
         : lines_(lines), sink_(sink), version_(version) {}
 
-    void Run();
+    // True when the file ended before the reading was complete (see Ended).
+    bool Run();
+    // The number of the last line taken (the first line counts as 1).
+    size_t LastLine() const { return taken_; }
 
 private:
-    bool Take() { return lines_.Next(line_); }
+    // The next line of the part being read; the file must not end here.
+    bool Take() {
+        if (Next()) return true;
+        endedEarly_ = true;
+        return false;
+    }
+    // The next line where the file may end (between two sections).
+    bool Next() {
+        if (!lines_.Next(line_)) return false;
+        ++taken_;
+        return true;
+    }
+    bool Ended() const;
     void Header();
     void Version1();
     void SectionLoop();
@@ -33,6 +48,7 @@ private:
 
     void TextureRow() { sink_.Texture(std::string(line_)); }
     void NameRow();
+    bool QuotedNameRow();
     void LinkRow();
     void LineRow();
     void TriangleRow();
@@ -43,14 +59,30 @@ private:
     int version_;
     std::string_view line_;  // a view into the decoded file
     int32_t counts_[3] = {0, 0, 0};  // numlines, numtriangles, numtextures
+    bool quotedNames_ = false;  // the group section said that names are quoted
+    size_t taken_ = 1;          // the first line was taken by the dispatch
+    bool endedEarly_ = false;   // the file ended inside a part that it must close
+    bool sawSettings_ = false;  // a version 4.0 file reached its last section
+    // Rows read that the header's totals count: lines other than the snap
+    // lines of groups, and triangles.
+    int64_t linesRead_ = 0, trianglesRead_ = 0;
 };
 
-void TextReader::Run() {
+bool TextReader::Run() {
     Header();
     sink_.Begin();
     if (version_ == 1) Version1();
     else SectionLoop();
     sink_.Finish();
+    return Ended();
+}
+
+// A file cut at a row boundary says so in one of three ways: a part that it
+// must close (a section, the header, the counted rows of version 1.0) runs
+// to its end; fewer line or triangle rows than the header's totals; or a
+// version 4.0 file without the settings section that every writer puts last.
+bool TextReader::Ended() const {
+    return endedEarly_ || linesRead_ < counts_[0] || trianglesRead_ < counts_[1] || (version_ == 4 && !sawSettings_);
 }
 
 // Lines 2 to 4 are taken whatever they hold; a line that does not match
@@ -75,7 +107,7 @@ void TextReader::Version1() {
 
 void TextReader::SectionLoop() {
     const bool v4 = version_ == 4;
-    while (Take()) {
+    while (Next()) {
         if (version_ >= 3 && line_ == "[GROUP]") GroupSection();
         if (line_ == "[TEXTURES]") {
             sink_.TextureSection();
@@ -85,6 +117,7 @@ void TextReader::SectionLoop() {
         if (line_ == "[TRIANGLES]") Rows(kEnd, [this] { TriangleRow(); });
         if (line_ == "[TEXT]") Rows(kEnd, [this] { TextRow(); });
         if (v4 && line_ == "[ARCS]") Rows(kEnd, [] {});
+        sawSettings_ = sawSettings_ || (v4 && line_ == "[SETTINGS]");
         // Insert takes coordinates as stored, so it passes the settings over.
         if (v4 && !sink_.Inserting() && line_ == "[SETTINGS]") SettingsSection();
     }
@@ -94,8 +127,7 @@ void TextReader::GroupSection() {
     if (version_ == 4) {
         if (!Take()) return;
         if (line_ == "[SIZE]") {
-            while (Take() && line_ != "[NAMES]") {
-            }
+            while (Take() && line_ != "[NAMES]") quotedNames_ = quotedNames_ || line_ == kQuotedNamesTag;
         }
         if (line_ == "[NAMES]") Rows("[ID]", [this] { NameRow(); });
     } else {
@@ -116,10 +148,36 @@ void TextReader::SettingsSection() {
     Take();
 }
 
+// name,description: the name ends at the first comma, unless the file quotes
+// names and this one starts with a quote mark; the description is the rest.
 void TextReader::NameRow() {
+    if (quotedNames_ && QuotedNameRow()) return;
     const size_t comma = line_.find(',');
     if (comma == std::string_view::npos) sink_.Name(std::string(line_), std::string());
     else sink_.Name(std::string(line_.substr(0, comma)), std::string(line_.substr(comma + 1)));
+}
+
+// A name between quote marks (a doubled one stands for one), then a comma or
+// the end of the row; false, reading nothing, when the row is not of that form.
+bool TextReader::QuotedNameRow() {
+    if (line_.empty() || line_[0] != '"') return false;
+    std::string name;
+    size_t i = 1;
+    for (;; ++i) {
+        if (i >= line_.size()) return false;
+        if (line_[i] != '"') {
+            name += line_[i];
+        } else if (i + 1 < line_.size() && line_[i + 1] == '"') {
+            name += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    ++i;  // past the closing quote mark
+    if (i < line_.size() && line_[i] != ',') return false;
+    sink_.Name(name, i < line_.size() ? std::string(line_.substr(i + 1)) : std::string());
+    return true;
 }
 
 void TextReader::LinkRow() {
@@ -140,6 +198,7 @@ void TextReader::LineRow() {
     line.SetColor0(r[6], r[7], r[8]);
     line.SetColor1(r[9], r[10], r[11]);
     line.isSnapLine = d[0];
+    if (d[1] == 0 || d[0] == 0) ++linesRead_;
     sink_.Line(line, d[1]);
 }
 
@@ -166,6 +225,7 @@ void TextReader::TriangleRow() {
         tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
     }
     tri.textureIndex = d[0];
+    ++trianglesRead_;
     sink_.Triangle(tri, d[1]);
 }
 
@@ -197,6 +257,9 @@ void TextReader::TextRow() {
 
 }  // namespace
 
-void ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version) {
-    TextReader(lines, sink, version).Run();
+bool ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version, size_t& lastLine) {
+    TextReader reader(lines, sink, version);
+    const bool ended = reader.Run();
+    lastLine = reader.LastLine();
+    return ended;
 }

@@ -5,4 +5,6 @@
 #include "formats/text_decode.h"
 
 // Reads lines 2 onwards of a text file of version 1, 2, 3 or 4 into the sink.
-void ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version);
+// True when the file ended before its content did (it was cut short); lastLine
+// is then the number of its last line.
+bool ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version, size_t& lastLine);

@@ -86,6 +86,23 @@ std::string OneLine(const std::string& s, const char* breakAs) {
     return out;
 }
 
+// A name is quoted when it holds a comma or starts with a quote mark; any other
+// name is written as it stands, as every earlier version wrote it.
+bool NeedsQuotes(const std::string& name) {
+    return name.find(',') != std::string::npos || (!name.empty() && name[0] == '"');
+}
+
+// Between quote marks, with each quote mark of the name doubled.
+std::string QuotedName(const std::string& name) {
+    if (!NeedsQuotes(name)) return name;
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
 bool TextWriter::Run() {
     Header();
     Groups();
@@ -122,9 +139,15 @@ void TextWriter::Groups() {
         Ints({gr.id, count(gr.lines.GetCount()), count(gr.triangles.GetCount()), count(gr.texts.GetCount()), 0,
               count(gr.snapLines.GetCount())});
     }
+    // A name row is cut at its first comma, so a name holding one is quoted;
+    // the marker, among the size rows that every reader skips, tells a reader
+    // that quotes in this file are quotes.
+    bool quoted = false;
+    for (size_t i = 1; i < doc_.names.GetCount() && !quoted; ++i) quoted = NeedsQuotes(OneLine(doc_.names[i].name, " "));
+    if (quoted) Line(kQuotedNamesTag);
     Line("[NAMES]");
     for (size_t i = 1; i < doc_.names.GetCount(); ++i) {
-        Line(OneLine(doc_.names[i].name, " ") + "," + OneLine(doc_.names[i].description, " "));
+        Line(QuotedName(OneLine(doc_.names[i].name, " ")) + "," + OneLine(doc_.names[i].description, " "));
     }
     Line("[ID]");
     for (size_t i = 0; i < doc_.links.GetCount(); ++i) {
@@ -184,13 +207,20 @@ bool WriteText(const NativeDocument& doc, const ByteStream::Sink& sink) {
     return TextWriter(doc, stream).Run();
 }
 
-// An existing file is replaced only when it reads as text; the check reads it
-// in pieces and stops as soon as the answer is known (a binary model file's
-// text ends after its first line).
+// An existing file is replaced only when it reads as text. Its first bytes
+// tell: a file of another kind (an image, an archive) shows bytes that are no
+// text at once, and a binary model file's text ends after its first line; the
+// rest of a large text file is not read again. A file marked as UTF-16 or
+// UTF-32 is checked whole.
 bool MayReplace(const std::string& path) {
+    constexpr size_t kEnough = size_t{64} << 10;
     ModelTextCheck check;
-    return ReadFileInPieces(path, [&check](std::string_view piece) { return check.Feed(piece); }) &&
-           check.Finish();
+    size_t seen = 0;
+    const bool read = ReadFileInPieces(path, [&](std::string_view piece) {
+        seen += piece.size();
+        return check.Feed(piece) && (seen < kEnough || check.NeedsWhole());
+    });
+    return read && (seen < kEnough || check.NeedsWhole() ? check.Finish() : check.FinishStart());
 }
 
 }  // namespace
@@ -212,9 +242,11 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
         return result;
     }
     result.opened = true;
-    if (SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); }) !=
-        SaveStep::kDone) {
-        result.message = "Create file failed %s";
+    const SaveStep step = SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); });
+    if (step != SaveStep::kDone) {
+        // A file that cannot be opened for writing is reported as one that
+        // cannot be opened at all.
+        result.message = step == SaveStep::kNotWritable ? "Open file failed %s" : "Create file failed %s";
         return result;
     }
     result.ok = true;

@@ -184,27 +184,85 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-mode_t ModeForNewFile(const std::string& target) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+// What a save keeps of the file it replaces.
+struct Existing {
+    bool exists = false;
+    struct stat st {};
+};
+
+Existing Examine(const std::string& target) {
+    Existing e;
+    e.exists = stat(target.c_str(), &e.st) == 0;
+    return e;
+}
+
+mode_t ModeForNewFile(const Existing& old) {
+    if (old.exists) return old.st.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner and group; false when the system
+// refuses (an ordinary user saving a file that another user owns).
+bool KeepOwner(int fd, const Existing& old) {
+    if (!old.exists) return true;
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_uid == old.st.st_uid && now.st_gid == old.st.st_gid) return true;
+    return fchown(fd, old.st.st_uid, old.st.st_gid) == 0;
+}
+
+// Streams the content into an open file descriptor and flushes it to the disk.
+bool WriteContent(int fd, const std::function<bool(const PieceWriter&)>& produce, size_t& total) {
+    bool written = true;
+    total = 0;
+    const bool produced = produce([fd, &written, &total](std::string_view piece) {
+        written = written && WriteAll(fd, piece);
+        total += piece.size();
+        return written;
+    });
+    return produced && written;
+}
+
+// The file itself rewritten: for a file the user may write in a folder where
+// no new file can be made, or whose owner a new file could not keep. Mode,
+// owner and links stay as they are, but a failed write leaves the file damaged.
+SaveStep SaveInPlace(int fd, const std::function<bool(const PieceWriter&)>& produce) {
+    size_t total = 0;
+    bool ok = lseek(fd, 0, SEEK_SET) == 0 && WriteContent(fd, produce, total);
+    ok = ok && ftruncate(fd, static_cast<off_t>(total)) == 0 && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    return ok ? SaveStep::kDone : SaveStep::kWriteFailed;
 }
 
 }  // namespace
 
 SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
     const std::string target = ResolveTarget(path);
+    const Existing old = Examine(target);
+    // A file the user may not write is not replaced, though the folder would
+    // allow a rename over it. Opening it for writing changes nothing yet.
+    int inPlace = -1;
+    if (old.exists) {
+        inPlace = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (inPlace < 0) return SaveStep::kNotWritable;
+    }
     std::string tmpl = FolderOf(target) + "/.kvr-save-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
-    if (fd < 0) return SaveStep::kCreateFailed;
-    bool ok = fchmod(fd, ModeForNewFile(target)) == 0;
-    bool written = ok;
-    ok = ok && produce([fd, &written](std::string_view piece) { return written = written && WriteAll(fd, piece); });
-    ok = ok && written && fsync(fd) == 0;
+    if (fd < 0) return inPlace >= 0 ? SaveInPlace(inPlace, produce) : SaveStep::kCreateFailed;
+    // The owner goes first: changing it clears set-id bits of the mode.
+    if (!KeepOwner(fd, old)) {
+        close(fd);
+        unlink(name.data());
+        return SaveInPlace(inPlace, produce);
+    }
+    if (inPlace >= 0) close(inPlace);
+    size_t total = 0;
+    bool ok = fchmod(fd, ModeForNewFile(old)) == 0;
+    ok = ok && WriteContent(fd, produce, total) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     ok = ok && rename(name.data(), target.c_str()) == 0;
     if (!ok) unlink(name.data());

@@ -52,16 +52,20 @@ private:
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
                       size_t maxBytes = kMaxModelFileBytes);
 
-enum class SaveStep { kDone, kCreateFailed, kWriteFailed };
+// kNotWritable: the target exists but the user may not write it (it is left
+// alone); kCreateFailed: no file could be made for the new content.
+enum class SaveStep { kDone, kNotWritable, kCreateFailed, kWriteFailed };
 
 // Writes the bytes to a new file in the target's folder, flushes and closes it,
-// then renames it over the target (keeping an existing file's permissions and
-// following a symbolic link to the file it names). On any failure the temporary
-// file is removed and an existing target is left as it was.
+// then renames it over the target (keeping an existing file's mode and owner,
+// and following a symbolic link to the file it names). On any failure the
+// temporary file is removed and an existing target is left as it was. An
+// existing target that the user may write is rewritten in place instead when
+// the folder refuses the new file or the new file could not take the old one's
+// owner and group (a write that fails then leaves the file damaged).
 SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes);
-
 // The same with the content produced piece by piece: produce hands each piece
 // to its argument (which answers false once a write failed) and returns false
-// when it could not produce the whole content; the target is then left alone.
+// when it could not produce the whole content; that fails the save as above.
 using PieceWriter = std::function<bool(std::string_view)>;
 SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);

@@ -139,12 +139,19 @@ bool DecodeModelText(std::string_view bytes, std::string& storage, std::string_v
 
 namespace {
 
-// True when none of the eight bytes is zero or above 0x7F.
-bool PlainAscii(const char* p) {
+// Non-zero when one of the eight bytes is zero or above 0x7F (and for some
+// bytes that are neither, which the byte-by-byte path then settles).
+uint64_t NotPlainAscii(const char* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    const uint64_t high = 0x8080808080808080ull;
-    return ((v | (v - 0x0101010101010101ull)) & high) == 0;
+    return (v | (v - 0x0101010101010101ull)) & 0x8080808080808080ull;
+}
+
+bool PlainAscii(const char* p) { return NotPlainAscii(p) == 0; }
+
+// The same test on 32 bytes at once, the bulk of a model file's text.
+bool PlainAscii32(const char* p) {
+    return (NotPlainAscii(p) | NotPlainAscii(p + 8) | NotPlainAscii(p + 16) | NotPlainAscii(p + 24)) == 0;
 }
 
 }  // namespace
@@ -155,6 +162,12 @@ bool Utf8Scan::Feed(std::string_view piece) {
     const size_t n = piece.size();
     size_t i = 0;
     while (i < n) {
+        if (need_ == 0 && n - i >= 32 && PlainAscii32(p + i)) {
+            i += 32;
+            length_ += 32;
+            zero_ = false;
+            continue;
+        }
         if (need_ == 0 && n - i >= 8 && PlainAscii(p + i)) {
             i += 8;
             length_ += 8;
@@ -253,22 +266,41 @@ bool LineCursor::Next(std::string& line) {
     return true;
 }
 
+namespace {
+
+// The first c in data[from, to), or to when there is none.
+size_t Find(const char* data, size_t from, size_t to, char c) {
+    if (from >= to) return to;
+    const void* found = std::memchr(data + from, c, to - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - data) : to;
+}
+
+}  // namespace
+
+// The nearest line break is found with one memchr for each kind of break,
+// each bounded so that no byte is searched twice: the next LF is remembered
+// until a line passes it, and a CR is sought only in front of that LF.
 bool LineCursor::Next(std::string_view& line) {
     if (AtEnd()) return false;
     for (;;) {
-        const size_t stop = window_.find_first_of("\r\n", pos_);
+        const char* data = window_.data();
+        const size_t size = window_.size();
+        if (!lfKnown_ || lf_ < pos_) {
+            lf_ = Find(data, pos_, size, '\n');
+            lfKnown_ = true;
+        }
+        const size_t stop = Find(data, pos_, lf_, '\r');
         // A CR at the window's edge may be the first half of a CR LF.
-        const bool split = stop != std::string_view::npos && window_[stop] == '\r' && stop + 1 == window_.size() &&
-                           MoreToFetch();
-        if (stop != std::string_view::npos && !split) {
+        const bool split = stop < size && data[stop] == '\r' && stop + 1 == size && MoreToFetch();
+        if (stop < size && !split) {
             line = window_.substr(pos_, stop - pos_);
-            const bool crlf = window_[stop] == '\r' && stop + 1 < window_.size() && window_[stop + 1] == '\n';
+            const bool crlf = data[stop] == '\r' && stop + 1 < size && data[stop + 1] == '\n';
             pos_ = stop + (crlf ? 2 : 1);
             return true;
         }
         if (!MoreToFetch()) {
             line = window_.substr(pos_);
-            pos_ = window_.size();
+            pos_ = size;
             return true;
         }
         Refill();
@@ -291,6 +323,7 @@ void LineCursor::Refill() {
     }
     base_ += pos_;
     pos_ = 0;
+    lfKnown_ = false;
     const size_t want = std::min(buffer_.size() - keep, length_ - (base_ + keep));
     const size_t got = fetch_ ? std::min(want, fetch_(base_ + keep, buffer_.data() + keep, want)) : 0;
     window_ = std::string_view(buffer_.data(), keep + got);

@@ -31,6 +31,8 @@ public:
     // True when everything fed up to the end of the text is valid UTF-8 (a
     // sequence cut off by the end of the input is not).
     bool Valid() const { return !bad_ && (ended_ || need_ == 0); }
+    // The same when more bytes may follow.
+    bool ValidSoFar() const { return !bad_; }
     // Bytes of text before the two zero bytes, or all bytes fed.
     size_t TextLength() const { return length_; }
     // True when two zero bytes ended the text.
@@ -54,6 +56,11 @@ class ModelTextCheck {
 public:
     bool Feed(std::string_view piece);
     bool Finish();
+    // The answer for a file whose first bytes only were fed: they are valid
+    // text (a character cut off by the end of what was fed counts as valid).
+    bool FinishStart() const { return mode_ != Mode::kWhole && scan_.ValidSoFar(); }
+    // True when the file is decoded whole (UTF-16 or UTF-32).
+    bool NeedsWhole() const { return mode_ == Mode::kWhole; }
 
 private:
     void Decide();
@@ -92,4 +99,6 @@ private:
     size_t length_;
     Source fetch_;
     std::string buffer_;
+    size_t lf_ = 0;         // the next LF at or after pos_ in the window, or its size
+    bool lfKnown_ = false;  // lf_ holds for this window
 };

@@ -73,8 +73,12 @@ namespace {
 // The history line that tells where a damaged file stopped being read, so the
 // user knows that saving now keeps only what was read.
 wxString DamageLine(const wxString& path, const NativeReadResult& result) {
-    const char* format = result.binary ? "reading stopped at byte %d; the rest of the file is damaged and was not read"
-                                       : "reading stopped at line %d; the rest of the file is damaged and was not read";
+    const char* const formats[2][2] = {
+        {"reading stopped at line %d; the rest of the file is damaged and was not read",
+         "reading stopped at line %d, where the file ends early; the rest of the model is missing"},
+        {"reading stopped at byte %d; the rest of the file is damaged and was not read",
+         "reading stopped at byte %d, where the file ends early; the rest of the model is missing"}};
+    const char* format = formats[result.binary][result.endedEarly];
     return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
@@ -121,6 +125,9 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
     if (result.damaged) commands->AppendText(DamageLine(path, result));
+    if (result.offsetDamaged)
+        commands->AppendText("\n" + path + ": " +
+                             Tr("the origin offset stored in the file is not a number; it is set to 0"));
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
     OnNewViewport(*nullEvent);
@@ -144,6 +151,20 @@ wxString AskSavePath(CadForm& f) {
     return wxString::FromUTF8(WithNativeExtension(path.utf8_string()));
 }
 
+// A binary file holds strings of at most 255 bytes: before any is cut the user
+// chooses between the text encoding, which keeps them whole, cutting them, and
+// not saving. wxID_YES, wxID_NO or wxID_CANCEL.
+int AskAboutLongTexts(CadForm& f, int count) {
+    const char* format =
+        "%d texts or names are longer than the 255 characters a binary model file holds.\n"
+        "Save the model as text instead (everything kept, reals with six decimals), cut them to 255 "
+        "characters, or cancel the save?";
+    wxMessageDialog dialog(&f, FormatNumber(Tr(format), format, count), Tr("Warning"),
+                           wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
+    dialog.SetYesNoCancelLabels(Tr("Save as text"), Tr("Cut them"), wxID_CANCEL);
+    return Modal().ShowModal(dialog);
+}
+
 }  // namespace
 
 void CadForm::OnSave(wxCommandEvent&) {
@@ -152,7 +173,13 @@ void CadForm::OnSave(wxCommandEvent&) {
         return;
     }
     TexturePaths textures;
-    const NativeWriteResult result = SaveNativeBinaryFile(fileName.GetFullPath().utf8_string(), DocumentToSave(*this, textures));
+    const NativeDocument doc = DocumentToSave(*this, textures);
+    if (const int cuts = CountBinaryCuts(doc); cuts > 0) {
+        const int answer = AskAboutLongTexts(*this, cuts);
+        if (answer == wxID_YES) SaveNativeText(*nullEvent);
+        if (answer != wxID_NO) return;
+    }
+    const NativeWriteResult result = SaveNativeBinaryFile(fileName.GetFullPath().utf8_string(), doc);
     if (result.opened) commands->AppendText("\n--Save--");
     if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
     if (result.truncatedStrings > 0)

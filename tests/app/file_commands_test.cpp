@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
 #include "mainwin/app_host.h"
@@ -328,6 +329,131 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     Script().paths.push_back(dir.File("whole.kvr"));
     d.Frame().OnOpen(*d.Frame().nullEvent);
     for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
+}
+
+// A model cut short at a record boundary (the text at a line, the binary
+// right after its header) says where reading stopped, for Open and Insert.
+TEST(FileCommands, ModelCutShortSaysReadingStopped) {
+    TempDir dir;
+    std::string binary, text;
+    {
+        kvtest::Driver d;
+        DrawLine(d);
+        DrawLine(d);
+        Script().paths.push_back(dir.File("whole.kvr"));
+        d.Frame().OnSaveAs(*d.Frame().nullEvent);
+        Script().paths.push_back(dir.File("whole-text.kvr"));
+        d.Frame().OnExportNative(*d.Frame().nullEvent);
+        binary = kvtest::ReadBytes(dir.File("whole.kvr"));
+        text = kvtest::ReadBytes(dir.File("whole-text.kvr"));
+    }
+    kvtest::WriteBytes(dir.File("header.kvr"), binary.substr(0, 19));
+    // Cut after the first line row: line 14 of the file.
+    const size_t firstRow = text.find("[LINES]\r\n") + 9;
+    kvtest::WriteBytes(dir.File("rows.kvr"), text.substr(0, text.find("\r\n", firstRow) + 2));
+    const struct {
+        wxString path;
+        std::string where;
+        size_t linesRead;
+    } cases[] = {{dir.File("header.kvr"), "byte 19", 0}, {dir.File("rows.kvr"), "line 14", 1}};
+    for (const auto& c : cases) {
+        const wxString expected = c.path + ": reading stopped at " + c.where +
+                                  ", where the file ends early; the rest of the model is missing";
+        for (bool insert : {false, true}) {
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            Script().paths.push_back(c.path);
+            if (insert) f.OnInsertNative(*f.nullEvent);
+            else f.OnOpen(*f.nullEvent);
+            EXPECT_TRUE(Script().shown.empty());
+            EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
+            const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
+                                       : f.lines.GetCount();
+            EXPECT_EQ(read, c.linesRead) << expected;
+        }
+    }
+    for (const char* whole : {"whole.kvr", "whole-text.kvr"}) {
+        kvtest::Driver d;
+        Script().paths.push_back(dir.File(whole));
+        d.Frame().OnOpen(*d.Frame().nullEvent);
+        for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
+    }
+}
+
+// A binary save that would cut a text longer than 255 characters asks first:
+// save as text instead (the whole text kept), cut, or cancel (nothing written).
+TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
+    TempDir dir;
+    const std::u16string longText(300, u'x');
+    const wxString path = dir.File("long.kvr");
+    for (int answer : {wxID_CANCEL, wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer);
+        wxRemoveFile(path);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        CadText& t = f.texts.AddNew();
+        t.SetFontName("stdtext");
+        t.Layout(longText);
+        f.fileName.Assign(path);
+        wxString message, yes, no;
+        Script().dialogs.push_back([&](wxDialog& dialog) {
+            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+            if (box == nullptr) return static_cast<int>(wxID_CANCEL);
+            message = box->GetMessage();
+            yes = box->GetYesLabel();
+            no = box->GetNoLabel();
+            return answer;
+        });
+        f.OnSave(*f.nullEvent);
+        EXPECT_TRUE(Script().dialogs.empty());
+        EXPECT_TRUE(message.StartsWith("1 texts or names are longer than the 255 characters")) << message;
+        EXPECT_EQ(yes, "Save as text");
+        EXPECT_EQ(no, "Cut them");
+        EXPECT_TRUE(Script().shown.empty());
+        const std::string bytes = kvtest::ReadBytes(path);
+        if (answer == wxID_CANCEL) {
+            EXPECT_FALSE(wxFileExists(path));
+            EXPECT_EQ(CountLines(d, "--Save--"), 0u);
+            continue;
+        }
+        if (answer == wxID_NO) {
+            EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
+            EXPECT_EQ(CountLines(d, "Texts cut to 255 characters: 1"), 1u);
+            EXPECT_EQ(bytes.find(std::string(256, 'x')), std::string::npos);
+            EXPECT_NE(bytes.find(std::string(255, 'x')), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(bytes.rfind("ver3data=4.0\r\n", 0), 0u);
+        EXPECT_NE(bytes.find(std::string(300, 'x') + ","), std::string::npos);
+        EXPECT_EQ(d.LastLine(), "--Save file--");
+        EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
+        // The text file opens with the whole text.
+        Script().paths.push_back(path);
+        f.OnOpen(*f.nullEvent);
+        ASSERT_EQ(f.texts.GetCount(), 1u);
+        EXPECT_TRUE(f.texts[0].text == longText);
+    }
+}
+
+// A stored origin offset that is not a number is damage: Open reads every row
+// with its coordinates as stored, sets the offset to 0 and says so.
+TEST(FileCommands, OpenOfAnOffsetThatIsNoNumberSaysSo) {
+    TempDir dir;
+    const wxString path = dir.File("nan.kvr");
+    kvtest::WriteBytes(path, "ver3data=4.0\r\nnumlines=1\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n"
+                             "1,2,3,4,5,6,1,1,1,1,1,1,0,0\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n"
+                             "nan,inf,0\r\n[END]\r\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(CountLines(d, path + ": the origin offset stored in the file is not a number; it is set to 0"), 1u);
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(f.originOffset.y, 0);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p0.x, 1);
+    EXPECT_EQ(f.lines[0].p1.y, 5);
 }
 
 TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <locale.h>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -80,6 +82,52 @@ TEST(CNumber, SixDecimalsAsTheStandardForm) {
         values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -53) * scale * ((rng() & 1) ? 1 : -1));
     }
     for (double v : values) ASSERT_EQ(Fixed6(v), ToCharsFixed6(v)) << std::hexfloat << v;
+}
+
+// "%f" of the C library in the C locale: the form the text file names for its
+// reals, and what every earlier writer wrote.
+std::string Printf6(double v) {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t before = uselocale(c);
+    char buf[kMaxFixed6Chars];
+    const int n = std::snprintf(buf, sizeof buf, "%f", v);
+    uselocale(before);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+// The writer's output is byte for byte the C library's "%f" on a seeded set:
+// negative zero, tiny and subnormal values, huge ones and the edge of the
+// quick form, exact ties at the sixth decimal (which go to even) and the
+// doubles half an ulp either side of them, decimals that land next to a tie,
+// and random values of everyday and of every magnitude.
+TEST(CNumber, SixDecimalsAsPrintfWritesThem) {
+    std::vector<double> values = {0.0, -0.0, 4.9e-324, -4.9e-324, 2.2250738585072014e-308, 1e-300, 4.9999e-7,
+                                  5e-7, -5e-7, 1.5e-6, 1e9, -1e9, std::nextafter(1e9, 0.0), 999999999.9999995,
+                                  1e15, 1e300, -1e300, std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max()};
+    std::mt19937_64 rng(44);
+    for (int i = 0; i < 20000; ++i) {
+        // Exact ties: an odd number of 2^-7 units is a multiple of 10^-6 plus one half.
+        const double tie = std::ldexp(static_cast<double>(2 * (rng() % 1000000) + 1), -7);
+        for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+        // A decimal one half millionth past a whole: rounds either way by its last bits.
+        const double near = (static_cast<double>(rng() % 100000000) + 0.5) / 1e6;
+        values.push_back(near);
+        values.push_back(std::nextafter(near, 0.0));
+        values.push_back(std::nextafter(near, 1e300));
+    }
+    for (int i = 0; i < 300000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 80) - 40);
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -53) * scale * ((rng() & 1) ? 1 : -1));
+        uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+    }
+    for (double v : values) ASSERT_EQ(Fixed6(v), Printf6(v)) << std::hexfloat << v;
 }
 
 double Strtod(const std::string& s, size_t& used) {

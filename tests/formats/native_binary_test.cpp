@@ -2,6 +2,7 @@
 // sets, the refused header, skipped sections and damaged lengths and counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "formats/byte_io.h"
@@ -85,11 +86,12 @@ TEST(NativeBinary, CharacterSets) {
     TestDoc doc;
     doc.textures.push_back("C:\\tex\\m\xC3\xA1rmol.png");
     doc.names.AddNew() = GroupName{"Gr\xC3\xB6\xC3\x9F" "e", "\xE2\x82\xAC"};  // Größe, euro sign
+    doc.textures.push_back("t\xE6\x9C\xA8.png");  // a character beyond ISO-8859-1
     const std::string b = EncodeNativeBinary(doc.View());
-    EXPECT_NE(b.find("m_rmol.png"), std::string::npos);
+    EXPECT_NE(b.find(std::string("\x0B\0m\xC3\xA1rmol.png", 13)), std::string::npos);
     TestDoc back;
     back.Read(b, "/m");
-    EXPECT_EQ(back.textures, TexturePaths{"/m/m_rmol.png"});
+    EXPECT_EQ(back.textures, (TexturePaths{"/m/m\xC3\xA1rmol.png", "/m/t\xE6\x9C\xA8.png"}));
     ASSERT_EQ(back.names.GetCount(), 2u);
     EXPECT_EQ(back.names[1].name, "Gr\xC3\xB6\xC3\x9F" "e");
     EXPECT_EQ(back.names[1].description, "?");  // not in ISO-8859-1
@@ -187,6 +189,31 @@ TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
     }
 }
 
+// A binary file cut right after its header, or after any whole section, has
+// no damaged length to stop at: it says that it ends early, at its size.
+TEST(NativeBinary, FileCutAtASectionEndSaysSo) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(Line(1)));
+    doc.triangles.Add(new CadTriangle());
+    doc.texts.AddNew().fontName = "f";
+    const std::string b = EncodeNativeBinary(doc.View());
+    TestDoc whole;
+    EXPECT_FALSE(whole.Read(b).damaged);
+    for (size_t at : SectionStarts(b)) {
+        TestDoc back;
+        const NativeReadResult r = back.Read(b.substr(0, at));
+        EXPECT_TRUE(r.damaged) << at;
+        EXPECT_TRUE(r.endedEarly) << at;
+        EXPECT_EQ(r.damagedAt, at);
+    }
+    TestDoc header;
+    EXPECT_TRUE(header.Read(b.substr(0, 19)).endedEarly);
+    TestDoc cutInRecords;
+    const NativeReadResult r = cutInRecords.Read(b.substr(0, SectionStarts(b)[3] + 50));
+    EXPECT_TRUE(r.damaged);
+    EXPECT_FALSE(r.endedEarly);  // a length runs past the end: the rest is damaged
+}
+
 TEST(NativeBinary, StringLengthsAreBounded) {
     TestDoc doc;
     doc.names.AddNew() = GroupName{std::string(300, 'n'), "d"};
@@ -204,6 +231,50 @@ TEST(NativeBinary, StringLengthsAreBounded) {
         TestDoc again;
         EXPECT_TRUE(again.Read(b).damaged);
         EXPECT_EQ(again.names.GetCount(), 1u);
+    }
+}
+
+// Texture names keep their UTF-8 bytes; a long one is cut between two
+// characters, and a name of another program's 8-bit bytes (not UTF-8) is read
+// as ISO-8859-1.
+TEST(NativeBinary, TextureNamesKeepEveryCharacter) {
+    TestDoc doc;
+    std::string longName = std::string(254, 'a') + "\xC3\xA1" + "b.png";  // the 255th byte starts a character
+    doc.textures.push_back("/t/" + longName);
+    int truncated = 0;
+    std::string b = EncodeNativeBinary(doc.View(), &truncated);
+    EXPECT_EQ(truncated, 1);
+    TestDoc back;
+    EXPECT_FALSE(back.Read(b, "/m").damaged);
+    EXPECT_EQ(back.textures, TexturePaths{"/m/" + std::string(254, 'a')});
+
+    TestDoc latin;
+    latin.textures.push_back("mXrmol.png");
+    b = EncodeNativeBinary(latin.View());
+    b[b.find("mXrmol") + 1] = '\xE1';
+    TestDoc fromLatin;
+    fromLatin.Read(b, "/m");
+    EXPECT_EQ(fromLatin.textures, TexturePaths{"/m/m\xC3\xA1rmol.png"});
+}
+
+// A stored origin offset that is not a finite number is damage: it becomes 0
+// and the coordinates stay as stored.
+TEST(NativeBinary, OriginOffsetThatIsNoNumberIsSetToZero) {
+    TestDoc doc;
+    doc.lines.Add(new CadLine(Line(1)));
+    doc.originOffset = {7, 0, 0};
+    std::string b = EncodeNativeBinary(doc.View());
+    const size_t x = b.size() - 7 - 24;  // the offset's three reals stand before "[END]"
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::memcpy(&b[x + 8], &bad, 8);
+        TestDoc back;
+        const NativeReadResult r = back.Read(b);
+        EXPECT_TRUE(r.offsetDamaged);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(back.originOffset.x, 0);
+        EXPECT_EQ(back.originOffset.y, 0);
+        ASSERT_EQ(back.lines.GetCount(), 1u);
+        EXPECT_EQ(back.lines[0].p0.x, 8);
     }
 }
 

@@ -27,7 +27,12 @@ TEST(NativeFixture, Version1CountedRows) {
 
 TEST(NativeFixture, Version1StopsAtTheEndOfTheFile) {
     TestDoc doc;
-    doc.Read(Fixture("v1_short.kvr"));
+    const NativeReadResult r = doc.Read(Fixture("v1_short.kvr"));
+    EXPECT_TRUE(r.endedEarly);  // the counts ask for more rows than the file holds
+    for (const char* whole : {"v1.kvr", "v2.kvr", "v3.kvr"}) {
+        TestDoc other;
+        EXPECT_FALSE(other.Read(Fixture(whole)).damaged) << whole;
+    }
     EXPECT_EQ(doc.lines.GetCount(), 1u);
     EXPECT_EQ(doc.triangles.GetCount(), 1u);
     EXPECT_EQ(doc.target.triangleTotal, 5);  // the header's count, as echoed

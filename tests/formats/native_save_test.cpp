@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "formats/safe_file.h"
 #include "native_test_support.h"
@@ -76,14 +79,22 @@ TEST_F(NativeSave, SymbolicLinkKeepsPointingAtTheSavedFile) {
 }
 
 TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
-    // A folder where the file should go: the rename fails after a full write.
+    // A folder where the file should go cannot be opened for writing.
     const std::string blocked = Path("dir.kvr");
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     NativeWriteResult r = SaveNativeBinaryFile(blocked, doc_.View());
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.opened);
+    EXPECT_FALSE(r.opened);
     EXPECT_EQ(r.message, "Open failed");
     EXPECT_EQ(Entries(), 1u);  // no temporary file left behind
+
+    // A write that fails after the temporary file was made removes it.
+    const std::string old = Path("old.kvr");
+    Put(old, "old");
+    EXPECT_EQ(SaveFileAtomically(old, [](const PieceWriter& write) { return write("new") && false; }),
+              SaveStep::kWriteFailed);
+    EXPECT_EQ(Content(old), "old");
+    EXPECT_EQ(Entries(), 2u);
 
     r = SaveNativeBinaryFile(Path("missing/m.kvr"), doc_.View());
     EXPECT_FALSE(r.ok);
@@ -92,6 +103,123 @@ TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
     r = SaveNativeTextFile(Path("missing/m.kvr"), doc_.View());
     EXPECT_EQ(r.message, "Create file failed %s");
     EXPECT_EQ(r.messageArgument, Path("missing/m.kvr"));
+}
+
+// The user "nobody": the permission tests save as an ordinary user, since
+// root may write any file whatever its mode.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Runs check in a child process that has become an ordinary user (when the
+// tests run as root); the child's exit code is check's result, 0 for success.
+int AsOrdinaryUser(const std::function<int()>& check) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)) _exit(99);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Gives a file or folder to the ordinary user (a test run by an ordinary user
+// owns them already).
+void GiveAway(const std::string& path) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNogroup), 0) << path;
+    }
+}
+
+uid_t OwnerOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_uid;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Renaming over a file needs only the folder's permission: a file the user
+// may not write is still refused, with the message of a file that cannot be
+// opened for writing, and stays as it was.
+TEST_F(NativeSave, WriteProtectedFileIsRefused) {
+    chmod(dir_.c_str(), 0755);
+    GiveAway(dir_);
+    const std::string path = Path("locked.kvr");
+    Put(path, "old");
+    GiveAway(path);
+    chmod(path.c_str(), 0444);
+    doc_.lines.AddNew().SetP1(1, 2, 3);
+    const int failed = AsOrdinaryUser([&] {
+        const NativeWriteResult binary = SaveNativeBinaryFile(path, doc_.View());
+        if (binary.ok || binary.opened || binary.message != "Open failed") return 1;
+        const NativeWriteResult text = SaveNativeTextFile(path, doc_.View());
+        if (text.ok || text.message != "Open file failed %s" || text.messageArgument != path) return 2;
+        return 0;
+    });
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_EQ(ModeOf(path), 0444u);
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// A file the user may write, in a folder where no new file can be made (nor
+// the temporary file), is written in place: through a symbolic link too, with
+// its mode and owner as they were.
+TEST_F(NativeSave, FolderThatRefusesNewFilesIsWrittenInPlace) {
+    const std::string path = Path("shared.kvr"), link = Path("link.kvr");
+    Put(path, std::string(100000, 'x'));  // longer than the new content: the rest must go
+    GiveAway(path);
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    chmod(dir_.c_str(), geteuid() == 0 ? 0755 : 0555);  // the user may not add a file
+    doc_.lines.AddNew().SetP1(1, 2, 3);
+    const uid_t owner = OwnerOf(path);
+    for (bool binary : {true, false}) {
+        const int failed = AsOrdinaryUser([&] {
+            const NativeWriteResult r =
+                binary ? SaveNativeBinaryFile(link, doc_.View()) : SaveNativeTextFile(link, doc_.View());
+            return r.ok ? 0 : 1;
+        });
+        EXPECT_EQ(failed, 0) << binary;
+        EXPECT_EQ(Content(path), binary ? EncodeNativeBinary(doc_.View()) : EncodeNativeText(doc_.View()));
+        EXPECT_EQ(ModeOf(path), 0640u);
+        EXPECT_EQ(OwnerOf(path), owner);
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(Entries(), 2u);
+}
+
+// The saved file keeps its owner: given back to the new file where the system
+// allows it (root saving a user's file), and where it does not (a user saving
+// a file that another user owns and lets others write) the file is written in
+// place rather than changing hands.
+TEST_F(NativeSave, SavedFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs a second user";
+    chmod(dir_.c_str(), 0777);
+    const std::string users = Path("users.kvr"), roots = Path("roots.kvr");
+    Put(users, "old");
+    GiveAway(users);
+    chmod(users.c_str(), 0600);
+    EXPECT_TRUE(SaveNativeBinaryFile(users, doc_.View()).ok);
+    EXPECT_EQ(OwnerOf(users), kNobody);
+    EXPECT_EQ(ModeOf(users), 0600u);
+
+    Put(roots, "old");
+    chmod(roots.c_str(), 0666);
+    EXPECT_EQ(AsOrdinaryUser([&] { return SaveNativeTextFile(roots, doc_.View()).ok ? 0 : 1; }), 0);
+    EXPECT_EQ(OwnerOf(roots), 0u);
+    EXPECT_EQ(ModeOf(roots), 0666u);
+    EXPECT_EQ(Content(roots), EncodeNativeText(doc_.View()));
+    EXPECT_EQ(Entries(), 2u);
 }
 
 TEST_F(NativeSave, TextExportRefusesToReplaceAFileThatIsNotText) {

@@ -70,8 +70,56 @@ TEST(NativeText, CommasInTextsAndNames) {
     EXPECT_EQ(back.texts[1].fontName, "font");  // the row is cut at its last comma
     EXPECT_EQ(back.texts[0].height, 2.5);
     ASSERT_EQ(back.names.GetCount(), 2u);
-    EXPECT_EQ(back.names[1].name, "x");
-    EXPECT_EQ(back.names[1].description, "y,d");
+    EXPECT_EQ(back.names[1].name, "x,y");
+    EXPECT_EQ(back.names[1].description, "d");
+}
+
+// Every group name reads back whole, commas and quote marks included; names
+// that need no quotes are written as every earlier version wrote them.
+TEST(NativeText, GroupNamesComeBackWhole) {
+    const GroupName names[] = {{"Wall, north", "outer, painted"}, {"\"quoted\"", ""}, {",", ","},
+                               {"plain", "x,y"},   {"a\"b,c", "\""},    {"", "only a description"}};
+    TestDoc doc;
+    for (const GroupName& n : names) doc.names.AddNew() = n;
+    const std::string text = EncodeNativeText(doc.View());
+    EXPECT_NE(text.find("[SIZE]\r\n0,0,0,0,0,0\r\n[QUOTED_NAMES]\r\n[NAMES]\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\"Wall, north\",outer, painted\r\n\"\"\"quoted\"\"\",\r\n\",\",,\r\nplain,x,y\r\n"),
+              std::string::npos);
+    TestDoc back;
+    back.Read(text);
+    ASSERT_EQ(back.names.GetCount(), std::size(names) + 1);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(back.names[i + 1].name, names[i].name) << i;
+        EXPECT_EQ(back.names[i + 1].description, names[i].description) << i;
+    }
+    // Without such a name the group section is what it always was.
+    TestDoc plain;
+    plain.names.AddNew() = GroupName{"plain", "x,y"};
+    EXPECT_NE(EncodeNativeText(plain.View()).find("[SIZE]\r\n0,0,0,0,0,0\r\n[NAMES]\r\nplain,x,y\r\n[ID]"),
+              std::string::npos);
+}
+
+// A file written before names were quoted reads as it always did: the name
+// ends at the first comma, and quote marks are part of it.
+TEST(NativeText, OldFilesReadNamesAsBefore) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "", "", "", "[GROUP]", "[SIZE]", "0,0,0,0,0,0", "[NAMES]", "x,y,d",
+                   "\"a\",b", "\"c,d\",e", "[ID]", "[END]"}));
+    ASSERT_EQ(doc.names.GetCount(), 4u);
+    EXPECT_EQ(doc.names[1].name, "x");
+    EXPECT_EQ(doc.names[1].description, "y,d");
+    EXPECT_EQ(doc.names[2].name, "\"a\"");
+    EXPECT_EQ(doc.names[2].description, "b");
+    EXPECT_EQ(doc.names[3].name, "\"c");
+    EXPECT_EQ(doc.names[3].description, "d\",e");
+    // A marked file whose row is not a whole quoted name reads it the old way.
+    TestDoc marked;
+    marked.Read(CrLf({"ver3data=4.0", "", "", "", "[GROUP]", "[SIZE]", "[QUOTED_NAMES]", "[NAMES]", "\"open,x",
+                      "\"a\"b,c", "[ID]", "[END]"}));
+    ASSERT_EQ(marked.names.GetCount(), 3u);
+    EXPECT_EQ(marked.names[1].name, "\"open");
+    EXPECT_EQ(marked.names[2].name, "\"a\"b");
+    EXPECT_EQ(marked.names[2].description, "c");
 }
 
 TEST(NativeText, RawLineBreaksCannotSplitARow) {
@@ -209,6 +257,75 @@ TEST(NativeText, PageLineBeforeTheOriginOffset) {
     EXPECT_EQ(doc.originOffset.x, 1.5);
     EXPECT_EQ(doc.originOffset.y, -2);
     EXPECT_EQ(doc.originOffset.z, 30);
+}
+
+// An origin offset that is not a finite number is damage: it becomes 0, the
+// read says so, and every row is still read with its coordinates as stored.
+TEST(NativeText, OriginOffsetThatIsNoNumberIsSetToZero) {
+    for (const char* row : {"nan,0,0", "0,inf,0", "1,2,-inf", "-nan,1e999,0"}) {
+        TestDoc doc;
+        const NativeReadResult r =
+            doc.Read(CrLf({"ver3data=4.0", "numlines=1", "", "", "[LINES]", "1,2,3,4,5,6,1,1,1,1,1,1,0,0", "[END]",
+                           "[SETTINGS]", "[ORIGIN_OFFSET]", row, "[END]"}));
+        EXPECT_TRUE(r.offsetDamaged) << row;
+        EXPECT_FALSE(r.damaged) << row;
+        EXPECT_EQ(doc.originOffset.x, 0) << row;
+        EXPECT_EQ(doc.originOffset.y, 0) << row;
+        EXPECT_EQ(doc.originOffset.z, 0) << row;
+        ASSERT_EQ(doc.lines.GetCount(), 1u) << row;
+        EXPECT_EQ(doc.lines[0].p0.x, 1) << row;
+        EXPECT_EQ(doc.lines[0].p1.z, 6) << row;
+    }
+    TestDoc fine;
+    EXPECT_FALSE(fine.Read(CrLf({"ver3data=4.0", "", "", "", "[SETTINGS]", "[ORIGIN_OFFSET]", "1e308,0,0", "[END]"}))
+                     .offsetDamaged);
+    EXPECT_EQ(fine.originOffset.x, 1e308);
+}
+
+// A text file cut after any of its lines (a section without its "[END]",
+// fewer rows than the header counts, no settings section, a header cut short)
+// reads what it holds and says that reading stopped at its last line; the
+// whole file (32 lines) says nothing of the kind.
+TEST(NativeText, FileCutAtALineSaysWhereItEnds) {
+    TestDoc doc;
+    doc.textures.push_back("/t/a.png");
+    doc.lines.Add(new CadLine(MakeLine(0, 0, 1, 1)));
+    doc.triangles.AddNew().vertex1 = {1, 0, 0};
+    doc.texts.Add(new CadText(MakeText("t", "std")));
+    CadGroup& g = doc.groups.AGroup.AddNew();
+    g.SetId(300);
+    g.AddLine(MakeLine(0, 0, 2, 2));
+    g.AddTriangle(CadTriangle());
+    g.UpdateBasePoint();
+    doc.names.AddNew() = GroupName{"n", "d"};
+    doc.links.AddNew() = GroupNameLink{300, 1};
+    const std::string text = EncodeNativeText(doc.View());
+    TestDoc whole;
+    EXPECT_FALSE(whole.Read(text).damaged);
+    size_t line = 0;
+    for (size_t end = text.find("\r\n"); end + 2 < text.size(); end = text.find("\r\n", end + 2)) {
+        ++line;
+        TestDoc back;
+        const NativeReadResult r = back.Read(text.substr(0, end + 2));
+        EXPECT_TRUE(r.damaged) << line;
+        EXPECT_TRUE(r.endedEarly) << line;
+        EXPECT_EQ(r.damagedAt, line);
+    }
+    EXPECT_EQ(line, 31u);  // every line but the last
+    // Rows short of the header's totals, each section closed.
+    const std::pair<const char*, const char*> totals[] = {{"numlines=2", ""}, {"numlines=1", "numtriangles=1"}};
+    for (const auto& [lines, triangles] : totals) {
+        TestDoc back;
+        const NativeReadResult r = back.Read(CrLf({"ver3data=2.0", lines, triangles, "", "[LINES]",
+                                                   "1,2,3,4,5,6,0,0,0,1,1,1", "[END]"}));
+        EXPECT_TRUE(r.endedEarly) << lines << triangles;
+        EXPECT_EQ(r.damagedAt, 7u) << lines << triangles;
+        EXPECT_EQ(back.lines.GetCount(), 1u);
+    }
+    TestDoc exact;
+    EXPECT_FALSE(exact.Read(CrLf({"ver3data=2.0", "numlines=1", "numtriangles=0", "", "[LINES]",
+                                  "1,2,3,4,5,6,0,0,0,1,1,1", "[END]"}))
+                     .damaged);
 }
 
 TEST(NativeText, MissingClosingLinesKeepWhatWasRead) {
