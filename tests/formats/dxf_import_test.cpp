@@ -236,27 +236,30 @@ TEST_F(DxfImport, ColourNumbers) {
     }
 }
 
-// Where the entity section is, and where reading stops.
+// Where the entity section is, and where reading stops. A file without its
+// EOF record ended early, wherever it stops; one that has it did not, even
+// when the entity section ends before it.
 TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
     const struct {
         const char* name;
         std::string text;
         size_t lines;
+        bool early;
     } cases[] = {
-        {"empty file", "", 0},
-        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
-        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0},
+        {"empty file", "", 0, true},
+        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0, false},
+        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0, false},
         {"reading stops at the end of the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1},
-        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1},
-        {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1},
-        {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1, true},
+        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1, false},
+        {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1, true},
+        {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1, true},
         {"a code line that is no number is passed over and the reading goes on",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSXC\n0\nLINE\n0\nLINE\n", 3},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSXC\n0\nLINE\n0\nLINE\n", 3, true},
         {"a code line that names a record starts it (its 0 was lost)",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n", 1},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n0\nEOF\n", 1, false},
         {"blanks around codes and names, CR LF and a byte-order mark",
-         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1},
+         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1, true},
     };
     for (const auto& c : cases) {
         const std::string path = TempPath("sections.dxf");
@@ -266,6 +269,7 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
         DxfDoc doc;
         dxf.Import(doc.triangles, doc.lines, doc.texts);
         EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
+        EXPECT_EQ(dxf.Report().endedEarly, c.early) << c.name;
         EXPECT_TRUE(host.boxes.empty()) << c.name;
         std::remove(path.c_str());
     }
@@ -383,27 +387,6 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     EXPECT_EQ(mac.lines[0].p0.x, 4);
     EXPECT_EQ(report.damagedPlaces, 0u);
     EXPECT_FALSE(report.endedEarly);
-}
-
-// A file without its EOF record ended early, wherever it stops; one that has
-// it did not, even when the entity section ends before it.
-TEST_F(DxfImport, FilesThatEndEarly) {
-    const struct {
-        const char* name;
-        std::string text;
-        bool early;
-    } cases[] = {
-        {"empty", "", true},
-        {"inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", true},
-        {"after the entity section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n", true},
-        {"a code without its value", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\n", true},
-        {"whole", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nEOF\n", false},
-        {"EOF in the entity section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n", false},
-    };
-    for (const auto& c : cases) {
-        DxfDoc doc;
-        EXPECT_EQ(ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts).endedEarly, c.early) << c.name;
-    }
 }
 
 // What the reader met reaches the history as status lines, once each.
