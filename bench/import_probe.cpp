@@ -59,15 +59,20 @@ ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
     return read;
 }
 
-// One new group at the origin, as File > Insert > DXF makes it.
+// One new group at the origin, as File > Insert > DXF makes it; the first
+// status line (damage passed over, an early end) is what the history shows.
 ProbeRead ReadDxf(const std::string& path, ProbeDoc& doc) {
     CadGroup& group = doc.groups.AGroup.AddNew();
     group.SetId(doc.groups.FirstFreeId(300));
     group.SetBasePoint(Point3{0, 0, 0});
+    ProbeRead read;
     DxfFile dxf;
     dxf.SetFileName(path);
+    dxf.SetOwner([&read](const std::string& line) {
+        if (read.message.empty()) read.message = line;
+    });
     dxf.Import(group.triangles, group.lines, group.texts);
-    return ProbeRead();
+    return read;
 }
 
 // The status lines go to the history; the probe shows the first one that is not

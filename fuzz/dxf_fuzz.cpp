@@ -1,14 +1,13 @@
 // libFuzzer entry for the DXF reader: the input is a whole file, decoded as an
-// Insert decodes it (UTF-8, else ISO-8859-1), read into the arrays of one group
-// that already holds a line. Texts are laid out in the data folder's font.
+// Insert decodes it (UTF-8, else the code page its header names, else
+// ISO-8859-1), read into the arrays of one group that already holds a line.
+// Texts are laid out in the data folder's font.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "formats/dxf_file.h"
-#include "formats/native_strings.h"
-#include "formats/text_decode.h"
 #include "model/host.h"
 
 namespace {
@@ -25,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetModelHost(&host);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string text;
-    if (!DecodeModelText(bytes, text)) text = Latin1ToUtf8(bytes);
+    DecodeDxfBytes(bytes, text);
     CadGroup group;
     group.lines.AddNew();
-    ImportDxfText(text, group.triangles, group.lines, group.texts);
+    const DxfReadReport report = ImportDxfText(text, group.triangles, group.lines, group.texts);
+    // Damage is named by a line of the file.
+    if (report.damagedPlaces > 0 && (report.damagedLine == 0 || report.damagedLine > size + 1)) __builtin_trap();
     return 0;
 }

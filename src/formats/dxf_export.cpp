@@ -2,22 +2,34 @@
 // numbered from handle E5 on, and the footer template, every line ended by CR LF.
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "formats/c_number.h"
 #include "formats/dxf_file.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
 #include "model/host.h"
+#include "model/stroke_font.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 // The templates' model space owns every entity.
 constexpr const char* kOwner = "1F";
+// The code page every text of the file is written in.
+constexpr const char* kCodePage = "ANSI_1252";
 
-const char* kStartCodes[3] = {"10", "20", "30"};
-const char* kEndCodes[3] = {"11", "21", "31"};
-const char* kFaceCodes[4][3] = {{"10", "20", "30"}, {"11", "21", "31"}, {"12", "22", "32"}, {"13", "23", "33"}};
+std::string_view TrimBlanks(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+const char* const kStartCodes[3] = {"10", "20", "30"};
+const char* const kEndCodes[3] = {"11", "21", "31"};
+const char* const kExtrusionCodes[3] = {"210", "220", "230"};
+const char* const kFaceCodes[4][3] = {{"10", "20", "30"}, {"11", "21", "31"}, {"12", "22", "32"}, {"13", "23", "33"}};
 
 Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -32,28 +44,6 @@ void CosSin(double degrees, double& c, double& s) {
         }
     c = std::cos(degrees * kPi / 180);
     s = std::sin(degrees * kPi / 180);
-}
-
-// The lines of a text as TEXT records hold them: the stored break (backslash,
-// n) and raw line ends (CR LF, LF, CR) all end a line; empty lines are kept.
-template <class Each>
-void ForEachPiece(const std::string& text, Each each) {
-    if (text.empty()) return;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size();) {
-        size_t breakLength = 0;
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') breakLength = 2;
-        else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') breakLength = 2;
-        else if (text[i] == '\r' || text[i] == '\n') breakLength = 1;
-        if (breakLength == 0) {
-            ++i;
-            continue;
-        }
-        each(std::string_view(text).substr(start, i - start));
-        i += breakLength;
-        start = i;
-    }
-    each(std::string_view(text).substr(start));
 }
 
 // A template read as text (byte-order mark, else UTF-8); false when it cannot be.
@@ -77,12 +67,13 @@ void DxfWriter::Real(const char* code, double value) {
     Pair(code, scratch_);
 }
 
-void DxfWriter::Point(const char* codes[3], const Point3& p) {
-    const Point3 q = Plus(p, offset_);
-    Real(codes[0], q.x);
-    Real(codes[1], q.y);
-    Real(codes[2], q.z);
+void DxfWriter::WritePoint(const char* const codes[3], const Point3& p) {
+    Real(codes[0], p.x);
+    Real(codes[1], p.y);
+    Real(codes[2], p.z);
 }
+
+void DxfWriter::Point(const char* const codes[3], const Point3& p) { WritePoint(codes, Plus(p, offset_)); }
 
 // The fields every record begins with; the handles skip E8 to FF, which the
 // templates may use.
@@ -121,51 +112,131 @@ void DxfWriter::Face(const CadTriangle& triangle, bool inGroup) {
     for (int c = 0; c < 4; ++c) Point(kFaceCodes[c], triangle.Vertex(c < 3 ? c : 2));
 }
 
-// One record per line of the text, each line 1.3 heights below the one before.
-void DxfWriter::Text(const CadText& text) {
-    double c = 1, s = 0;
-    CosSin(text.angle, c, s);
-    const std::string content = TextToUtf8(text.text);
-    const int justification = text.justification;
-    const int column = ((justification - 1) % 3 + 3) % 3;
-    int piece = 0;
-    ForEachPiece(content, [&](std::string_view line) {
-        const double across = (1 + 1.3 * piece++) * text.height;
-        const Point3 shift{across * s, -across * c, 0};
-        if (justification == 7) {
-            TextRecord(line, Plus(text.topEdge.p0, shift), nullptr, 0, text);
-        } else {
-            const Point3 second = Plus(text.baseLine.p0, shift);
-            TextRecord(line, Plus(text.bottomEdge.p0, shift), &second, column, text);
-        }
-    });
+namespace {
+
+bool IsBreakAt(const std::u16string& s, size_t i) {
+    return i + 1 < s.size() && (s[i] & 0xFF) == '\\' && (s[i + 1] & 0xFF) == 'n';
 }
 
-// The short form (no second point) for bottom-left texts, the long form with
-// the column as horizontal justification for every other.
-void DxfWriter::TextRecord(std::string_view piece, const Point3& first, const Point3* second, int column,
-                           const CadText& text) {
+Point3 Along(const Point3& p, const Point3& direction, double distance) {
+    return {p.x + direction.x * distance, p.y + direction.y * distance, p.z + direction.z * distance};
+}
+
+}  // namespace
+
+// A text's place as the layout builds it: the insertion point, the writing,
+// down and up directions in the XY plane before the text is turned into its
+// plane, and the turn itself.
+struct DxfTextFrame {
+    Point3 insertion, writing, down, up;
+    int32_t plane = 2;
+
+    explicit DxfTextFrame(const CadText& text) : insertion(text.baseLine.p0), plane(text.plane) {
+        double c = 1, s = 0;
+        CosSin(text.angle, c, s);
+        if (plane == 1) std::swap(c, s);
+        writing = text.mirrored ? Point3{-c, -s, 0} : Point3{c, s, 0};
+        down = {s, -c, 0};
+        up = {-s, c, 0};
+    }
+    // The layout's last step: a quarter turn about X through the insertion
+    // point for the YZ and XZ planes, then one about Z for YZ.
+    Point3 Turned(Point3 p) const {
+        const Point3& o = insertion;
+        if (plane == 0 || plane == 1) p = {p.x, o.y - (p.z - o.z), o.z + (p.y - o.y)};
+        if (plane == 0) p = {o.x - (p.y - o.y), o.y + (p.x - o.x), p.z};
+        return p;
+    }
+};
+
+// One record per line of the text, placed where the layout draws that line:
+// the record's point is the start, middle or end of the line's base line as
+// the justification's column says, so any reader that honours the alignment
+// puts the line there whatever its font. Lines break where the layout breaks
+// them.
+void DxfWriter::Text(const CadText& text) {
+    const std::u16string& content = text.text;
+    if (content.empty()) return;
+    const double h = text.height;
+    const int32_t justification = text.justification;
+    const int column = ((justification - 1) % 3 + 3) % 3;
+    const int row = justification >= 1 && justification <= 9 ? (justification - 1) / 3 : 0;
+    int lines = 1;
+    for (size_t i = 0; i < content.size(); ++i)
+        if (IsBreakAt(content, i)) ++lines, ++i;
+    // The rows move the whole block up; a right-aligned block counts 1.3
+    // heights for every line, the others one height for the first.
+    const double block = column == 2 ? 1.3 * h * lines : h * (1 + 1.3 * (lines - 1));
+    const double lift = row == 0 ? 0 : row == 1 ? block / 2 : block;
+    const DxfTextFrame frame(text);
+    // Advances of the font the text was laid out in, when it is the one in memory.
+    const StrokeFont* font =
+        CurrentStrokeFont != nullptr && CurrentStrokeFont->name == text.fontName ? CurrentStrokeFont : nullptr;
+    size_t start = 0;
+    for (int line = 0; line < lines; ++line) {
+        size_t end = start;
+        double advance = 0;
+        for (; end < content.size() && !IsBreakAt(content, end); ++end)
+            advance += font != nullptr ? font->glyphs[content[end] & 0xFF].advance : 0;
+        const Point3 held = Along(Along(frame.insertion, frame.down, h * (1 + 1.3 * line)), frame.up, lift);
+        const Point3 first = Along(held, frame.writing, -advance * h * column / 2);
+        const std::u16string_view piece(content.data() + start, end - start);
+        TextRecord(piece, frame, first, column == 0 ? nullptr : &held, column, text);
+        start = end + 2;
+    }
+}
+
+// The short form (no second point) for left-aligned lines, the long form with
+// the column as horizontal alignment for the others. A text outside the XY
+// plane gives its points in its plane's own system, followed by the plane's
+// extrusion direction.
+void DxfWriter::TextRecord(std::u16string_view piece, const DxfTextFrame& frame, const Point3& first,
+                           const Point3* held, int column, const CadText& text) {
+    const int32_t plane = frame.plane == 0 || frame.plane == 1 ? frame.plane : 2;
+    const OcsAxes ocs = OcsOf(PlaneExtrusion(plane));
+    const auto written = [&](const Point3& p) {
+        const Point3 world = Plus(frame.Turned(p), offset_);
+        return plane == 2 ? world : ToOcs(ocs, world);
+    };
     Start("TEXT", ColorNumber(text.baseLine.color0), true, true, "AcDbText");
-    Point(kStartCodes, first);
+    WritePoint(kStartCodes, written(first));
     Real("40", text.height);
-    Pair("  1", piece);
-    Real("50", text.angle);
+    pieceBytes_.clear();
+    for (const char16_t unit : piece) {
+        // A line end inside a value would end the record's line; the layout
+        // draws none there either.
+        const char16_t shown = unit == '\r' || unit == '\n' ? u' ' : unit;
+        AppendCp1252(pieceBytes_, std::u16string_view(&shown, 1));
+    }
+    Pair("  1", pieceBytes_);
+    Real("50", plane == 2 ? text.angle : OcsTextAngle(plane, text.angle));
     Pair("71", text.mirrored ? "2" : "0");
-    if (second != nullptr) {
+    if (held != nullptr) {
         scratch_.clear();
         AppendInt(scratch_, column);
         Pair("72", scratch_);
-        Point(kEndCodes, *second);
+        WritePoint(kEndCodes, written(*held));
     }
+    if (plane != 2) WritePoint(kExtrusionCodes, PlaneExtrusion(plane));
     Pair("100", "AcDbText");
 }
 
-void DxfWriter::CopyLines(std::string_view text) {
+// Every line is written in the file's code page. In the header the code page
+// variable says which one that is: its value is set, or the variable is added
+// at the start of the header when the template lacks it.
+void DxfWriter::CopyLines(std::string_view text, bool header) {
+    const bool named = header && text.find("$DWGCODEPAGE") != std::string_view::npos;
     LineCursor lines(text);
-    std::string line;
+    std::string line, before, twoBefore;
     while (lines.Next(line)) {
-        out_ += line;
+        const std::string_view trimmed = TrimBlanks(line);
+        if (named && TrimBlanks(twoBefore) == "$DWGCODEPAGE" && TrimBlanks(before) == "3") line = kCodePage;
+        AppendCp1252(out_, Utf8ToText(line));
         out_ += "\r\n";
+        if (header && !named && trimmed == "HEADER" && TrimBlanks(before) == "2")
+            out_ += "9\r\n$DWGCODEPAGE\r\n3\r\n" + std::string(kCodePage) + "\r\n";
+        twoBefore.swap(before);
+        before.swap(line);
     }
 }
 
@@ -179,9 +250,11 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
                                 const CadLineArray& lines, const CadTextArray& texts, const CadGroupArray& groups,
                                 const Point3& originOffset) {
     DxfExportResult result;
-    // An existing file is replaced only when it reads as text.
+    // An existing file is replaced only when it reads as text, or as a
+    // drawing in the code page these exports are written in.
     std::string existing;
-    if (FileExists(path) && !ReadTemplate(path, existing)) {
+    if (FileExists(path) && !ReadTemplate(path, existing) &&
+        !(ReadWholeFile(path, existing) && DeclaresAnsi1252(existing))) {
         result.messages.push_back({"Open file failed %s", path});
         return result;
     }
@@ -189,22 +262,25 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
     const std::string folder = GetModelHost().ProgramPath();
     DxfWriter writer(originOffset);
     std::string frame;
+    std::vector<DxfExportResult::Message> missing;
     if (!ReadTemplate(folder + "/testmin.txt", frame)) {
-        result.messages.push_back({"testmin.txt not found", ""});
+        missing.push_back({"testmin.txt not found", ""});
     } else {
-        writer.CopyLines(frame);
+        writer.CopyLines(frame, true);
         for (size_t i = 0; i < lines.GetCount(); ++i) writer.Line(lines[i], false);
         for (size_t i = 0; i < triangles.GetCount(); ++i) writer.Face(triangles[i], false);
         for (size_t i = 0; i < texts.GetCount(); ++i) writer.Text(texts[i]);
         for (size_t g = 0; g < groups.GetCount(); ++g) groups[g].WriteDxf(writer);
-        if (ReadTemplate(folder + "/testfin.txt", frame)) writer.CopyLines(frame);
-        else result.messages.push_back({"testfin.txt not found", ""});
+        if (ReadTemplate(folder + "/testfin.txt", frame)) writer.CopyLines(frame, false);
+        else missing.push_back({"testfin.txt not found", ""});
     }
-    // A failed write is said, never passed over as a finished export.
+    // A failed write is said, never passed over as a finished export; a
+    // missing template matters only to a file that was written.
     if (SaveFileAtomically(path, writer.Output()) != SaveStep::kDone) {
         result.messages.push_back({"Create file failed %s", path});
         return result;
     }
+    result.messages = std::move(missing);
     result.written = true;
     return result;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/native_format.h"
 #include "model/geometry.h"
 #include "model/group.h"
 #include "model/text.h"
@@ -23,8 +24,51 @@ extern const std::array<Point3, kAciRows> AciPalette;
 const Point3& AciColor(int32_t number);
 // The colour number written for an entity colour (components 0..1): the
 // nearest row among 1..255, the lowest on a tie. Row 0 would tell a reader
-// "by block", so it is never chosen.
+// "by block", so it is never chosen. A grey (black included) takes the nearest
+// grey row, so it never turns into a dark colour of some hue.
 int AciNumberOf(const Point3& color);
+
+// How the bytes of a drawing were turned into text.
+enum class DxfEncoding {
+    kUtf8,             // UTF-8 (or a byte-order mark's encoding)
+    kDeclaredCodePage, // Windows-1252, which the header names ($DWGCODEPAGE ANSI_1252)
+    kLatin1Guess,      // neither: read as ISO-8859-1, which the user is told
+};
+DxfEncoding DecodeDxfBytes(std::string_view bytes, std::string& utf8);
+// True when the header of a drawing's bytes names the Windows-1252 code page.
+bool DeclaresAnsi1252(std::string_view bytes);
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Appends text in Windows-1252, each character the code page lacks written as
+// the escape "\U+XXXX" (one per UTF-16 unit).
+void AppendCp1252(std::string& out, std::u16string_view text);
+// Replaces each escape "\U+XXXX" by the character it names (a pair of escapes
+// for a character beyond U+FFFF). In an MTEXT a doubled backslash is a
+// backslash and starts no escape.
+void DecodeUnicodeEscapes(std::u16string& text, bool mtext);
+
+// The object coordinate system of an extrusion direction: its axes in world
+// coordinates.
+struct OcsAxes {
+    Point3 x, y, z;
+};
+OcsAxes OcsOf(const Point3& extrusion);
+Point3 ToOcs(const OcsAxes& ocs, const Point3& world);
+Point3 FromOcs(const OcsAxes& ocs, const Point3& local);
+// The extrusion direction of texts in a working plane (0 YZ, 1 XZ, 2 XY).
+Point3 PlaneExtrusion(int32_t plane);
+// The working plane whose texts have this extrusion direction; 2 (XY) for
+// any other direction.
+int32_t PlaneOfExtrusion(const Point3& extrusion);
+// A text's angle in the object coordinate system of its plane (it is its own
+// inverse).
+double OcsTextAngle(int32_t plane, double angle);
+
+// What the reading of a drawing met besides its entities.
+struct DxfReadReport {
+    size_t damagedLine = 0;    // the first line (from 1) where damage was found; 0 when none
+    size_t damagedPlaces = 0;  // places where damage was found and passed over
+    bool endedEarly = false;   // the file ends without its EOF record
+};
 
 // What an export had to report: untranslated "Fatal error" texts, each with
 // the path its "%s" takes (empty for a text without one), in order.
@@ -37,7 +81,7 @@ struct DxfExportResult {
     bool written = false;  // the file now holds the export
 };
 
-class DxfFile {
+class DxfFile : public StatusSender {
 public:
     DxfFile() = default;
 
@@ -47,9 +91,12 @@ public:
     }
 
     // Appends what the file at fileName holds to the three arrays. A file that
-    // is not valid UTF-8 is read as ISO-8859-1 after an information box; one
-    // that cannot be read shows "Open failed". Boxes go through the model host.
+    // is not valid UTF-8 is read in the code page its header names, else as
+    // ISO-8859-1 after an information box; one that cannot be read shows "Open
+    // failed". Boxes go through the model host; damage that was passed over and
+    // a file that ends early are told in status lines.
     void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+    const DxfReadReport& Report() const { return report_; }
 
     // Writes the header template, one record per line, triangle and text
     // (top level, then every group) and the footer template. Coordinates are
@@ -58,10 +105,16 @@ public:
                            const CadTextArray& texts, const CadGroupArray& groups, const Point3& originOffset);
 
     std::string fileName;
+
+private:
+    DxfReadReport report_;
 };
 
 // The import of a file's decoded text (UTF-8), shared by Import and the fuzzer.
-void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines,
+                            CadTextArray& texts);
+
+struct DxfTextFrame;
 
 // The records of one export: the handle counter, the origin offset and the
 // output text, every line of which ends with CR LF.
@@ -73,8 +126,9 @@ public:
     void Line(const CadLine& line, bool inGroup);
     void Face(const CadTriangle& triangle, bool inGroup);
     void Text(const CadText& text);
-    // Copies every line of a template's decoded text.
-    void CopyLines(std::string_view text);
+    // Copies every line of a template's decoded text; the header template
+    // gets the code page variable.
+    void CopyLines(std::string_view text, bool header);
 
     std::string& Output() { return out_; }
 
@@ -83,15 +137,18 @@ private:
     int ColorNumber(const Point3& color);
     void Pair(const char* code, std::string_view value);
     void Real(const char* code, double value);
-    void Point(const char* codes[3], const Point3& p);
+    // A point as it is written, and a document point with the origin offset added.
+    void WritePoint(const char* const codes[3], const Point3& p);
+    void Point(const char* const codes[3], const Point3& p);
     void Start(const char* kind, int colorNumber, bool groupLayer, bool groupColor, const char* subclass);
-    void TextRecord(std::string_view piece, const Point3& first, const Point3* second, int column,
-                    const CadText& text);
+    void TextRecord(std::u16string_view piece, const DxfTextFrame& frame, const Point3& first,
+                    const Point3* held, int column, const CadText& text);
 
     Point3 offset_;
     int64_t handle_ = 0xE5;
     std::string out_;
     std::string scratch_;
+    std::string pieceBytes_;  // a text line in the file's code page
     Point3 lastColor_;
     int lastNumber_ = -1;
 };

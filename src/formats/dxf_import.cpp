@@ -1,11 +1,12 @@
 // Reader of DXF drawings: walks the file as group-code/value pairs, reads the
 // LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section and
 // passes over every other record and section pair by pair.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "formats/dxf_file.h"
-#include "formats/native_strings.h"
+#include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
 #include "model/host.h"
@@ -45,29 +46,163 @@ bool ParseReal(std::string_view s, double& out) {
     return true;
 }
 
-// The file as group-code/value pairs: a code line, then its value line.
+// A line that reads as a record's name, the value of a code 0: a word of
+// letters, digits and a few marks, never a number.
+bool IsRecordName(std::string_view s) {
+    s = Trim(s);
+    bool letter = false;
+    for (const char c : s) {
+        const bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!isLetter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '$' && c != '.') return false;
+        letter = letter || isLetter;
+    }
+    return letter;
+}
+
+// The highest group code there is (extended data).
+constexpr int32_t kLastGroupCode = 1071;
+
+// The file as group-code/value pairs: a code line, then its value line. Lines
+// end at LF (a CR before it is dropped), or at CR in a file that has no LF. A
+// pair that cannot be one (a code line that is no group code, a record name
+// that is a number) is damage: the reading goes on from the next line that
+// starts a record ("0" followed by a name), so one lost or extra line costs
+// the record it is in and no other. Every damage is noted by its line.
 class PairReader {
 public:
-    explicit PairReader(std::string_view text) : lines_(text) {}
+    explicit PairReader(std::string_view text)
+        : text_(text), lineEnd_(text.find('\n') == std::string_view::npos ? '\r' : '\n') {}
 
-    // Takes the next pair. False at the end of the file, for a code left
-    // without its value there, and at a code line that is no number (the pairs
-    // cannot be told apart from there on, so the reading stops cleanly).
+    // Takes the next pair; false at the end of the file (a code left without
+    // its value there ends the file too).
     bool Next() {
-        return lines_.Next(codeLine_) && ParseInt(codeLine_, code_) && lines_.Next(value_);
+        for (;;) {
+            Line code, value;
+            if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
+            codeLine_ = code.text;
+            value_ = value.text;
+            if (!ParseCode(codeLine_, code_)) {
+                Damage(code.number);
+                if (StartsRecord(Trim(codeLine_))) {
+                    // The "0" before a record's name was lost: the name starts it.
+                    TakeAsName(code, value);
+                    return true;
+                }
+                Resync(lastValue_);
+                continue;
+            }
+            if (code_ == 0 && !IsRecordName(value_)) {
+                Damage(value.number);
+                Resync(value);
+                continue;
+            }
+            lastValue_ = value;
+            return true;
+        }
     }
     int32_t Code() const { return code_; }
     std::string_view Value() const { return Trim(value_); }
     // Texts keep their blanks.
-    const std::string& RawValue() const { return value_; }
-    bool Int(int32_t& out) const { return ParseInt(value_, out); }
-    bool Real(double& out) const { return ParseReal(value_, out); }
+    std::string_view RawValue() const { return value_; }
+    // A value that does not read as its code's kind is damage too; the target
+    // keeps what it held.
+    bool Int(int32_t& out) { return Checked(ParseInt(value_, out)); }
+    bool Real(double& out) { return Checked(ParseReal(value_, out)); }
+
+    // Notes damage at the value of the last pair (one that reads but cannot
+    // be what its place asks for).
+    void MarkDamage() { Damage(lastValue_.number); }
+    const DxfReadReport& Report() const { return report_; }
 
 private:
-    LineCursor lines_;
-    std::string codeLine_;
-    std::string value_;
+    struct Line {
+        std::string_view text;
+        size_t offset = 0;  // where the line starts in the file
+        size_t number = 0;  // from 1
+    };
+
+    // The names whose loss would cost a whole section or an entity the
+    // reader knows.
+    static bool StartsRecord(std::string_view name) {
+        static const char* const kNames[] = {"SECTION", "ENDSEC", "EOF",  "LINE",
+                                             "3DFACE",  "MTEXT",  "TEXT", "LWPOLYLINE"};
+        for (const char* known : kNames)
+            if (name == known) return true;
+        return false;
+    }
+
+    // The pair (0, the code line); the line taken as its value is read again.
+    void TakeAsName(const Line& code, const Line& value) {
+        valueStore_.assign(codeLine_);
+        code_ = 0;
+        value_ = valueStore_;
+        pos_ = value.offset;
+        number_ = value.number - 1;
+        lastValue_ = code;
+    }
+
+    static bool ParseCode(std::string_view s, int32_t& code) {
+        return ParseInt(s, code) && code >= 0 && code <= kLastGroupCode;
+    }
+
+    // The line at offset, without its line end; next is where the one after starts.
+    std::string_view LineAt(size_t offset, size_t& next) const {
+        const size_t end = std::min(text_.find(lineEnd_, offset), text_.size());
+        next = end < text_.size() ? end + 1 : end;
+        std::string_view line = text_.substr(offset, end - offset);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
+    // Takes the next line; a carriage return inside it is damage and is dropped
+    // (store holds the mended line).
+    bool Take(Line& line, std::string& store) {
+        if (pos_ >= text_.size()) return false;
+        line.offset = pos_;
+        line.number = ++number_;
+        line.text = LineAt(pos_, pos_);
+        if (line.text.find('\r') != std::string_view::npos) {
+            Damage(line.number);
+            store.assign(line.text);
+            store.erase(std::remove(store.begin(), store.end(), '\r'), store.end());
+            line.text = store;
+        }
+        return true;
+    }
+
+    // Goes on from the first line, from the one given on, that starts a
+    // record; to the end of the file when none does.
+    void Resync(const Line& from) {
+        size_t offset = from.offset, number = from.number == 0 ? 1 : from.number;
+        while (offset < text_.size()) {
+            size_t next = 0, after = 0;
+            const std::string_view line = LineAt(offset, next);
+            if (Trim(line) == "0" && next < text_.size() && IsRecordName(LineAt(next, after))) break;
+            offset = next;
+            ++number;
+        }
+        pos_ = offset;
+        number_ = number - 1;
+    }
+
+    bool Checked(bool ok) {
+        if (!ok) Damage(lastValue_.number);
+        return ok;
+    }
+
+    void Damage(size_t line) {
+        if (report_.damagedPlaces++ == 0) report_.damagedLine = line;
+    }
+
+    std::string_view text_;
+    char lineEnd_;
+    size_t pos_ = 0;
+    size_t number_ = 0;  // lines taken so far
+    Line lastValue_;     // the value line of the last good pair
+    std::string_view codeLine_, value_;
+    std::string codeStore_, valueStore_;
     int32_t code_ = 0;
+    DxfReadReport report_;
 };
 
 // Which of x, y, z (0..2) a point code sets, for codes base, base + 10, base + 20.
@@ -85,6 +220,11 @@ public:
         : pairs_(text), triangles_(triangles), lines_(lines), texts_(texts) {}
 
     void Run();
+    DxfReadReport Report() const {
+        DxfReadReport report = pairs_.Report();
+        report.endedEarly = !sawEnd_;
+        return report;
+    }
 
 private:
     // Each entity reader starts after the pair naming its kind and returns with
@@ -96,7 +236,7 @@ private:
     void ReadPolyline();
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // A point code of base (10, 11, ...) read into p; false for other codes.
-    bool PointCode(int32_t base, Point3& p) const {
+    bool PointCode(int32_t base, Point3& p) {
         const int axis = Axis(pairs_.Code(), base);
         if (axis >= 0) pairs_.Real(Component(p, axis));
         return axis >= 0;
@@ -104,13 +244,16 @@ private:
 
     PairReader pairs_;
     bool have_ = false;
+    bool sawEnd_ = false;  // the EOF record was read
     CadTriangleArray& triangles_;
     CadLineArray& lines_;
     CadTextArray& texts_;
 };
 
+// Only the first entity section is read; the scan goes on to the EOF record
+// so that a file cut short is noticed.
 void DxfReader::Run() {
-    bool inEntities = false;
+    bool inEntities = false, entitiesRead = false;
     have_ = pairs_.Next();
     while (have_) {
         if (pairs_.Code() != 0) {
@@ -121,12 +264,20 @@ void DxfReader::Run() {
         if (kind == "SECTION") {
             have_ = pairs_.Next();
             if (have_ && pairs_.Code() == 2) {
-                inEntities = pairs_.Value() == "ENTITIES";
+                if (!IsRecordName(pairs_.Value())) pairs_.MarkDamage();
+                inEntities = pairs_.Value() == "ENTITIES" && !entitiesRead;
                 have_ = pairs_.Next();
             }
             continue;
         }
-        if (kind == "EOF" || (kind == "ENDSEC" && inEntities)) return;
+        if (kind == "EOF") {
+            sawEnd_ = true;
+            return;
+        }
+        if (kind == "ENDSEC" && inEntities) {
+            inEntities = false;
+            entitiesRead = true;
+        }
         if (!inEntities) have_ = pairs_.Next();
         else if (kind == "LINE") ReadLine();
         else if (kind == "3DFACE") ReadFace();
@@ -212,17 +363,20 @@ void DxfReader::ReadMText() {
     CadText& text = texts_.AddNew();
     text.SetAttributes(at, justification, 0, kXyPlane, angle, height, AciColor(color));
     text.SetFontName("stdtext");
+    // Escapes are decoded first, so the wrapping cannot cut one apart.
     std::u16string units = Utf8ToText(content);
+    DecodeUnicodeEscapes(units, true);
     text.ConvertMText(units, height, width);
     text.Layout(units);
 }
 
 // The insertion point and the second alignment point share one target, so the
-// one the file gives later wins.
+// one the file gives later wins. A text standing in the YZ or XZ plane (by its
+// extrusion direction) has its point and angle in that plane's own system.
 void DxfReader::ReadText() {
     int32_t color = 0, justification = 7, mirrored = 0;
     double height = 1, angle = 0;
-    Point3 at;
+    Point3 at, extrusion{0, 0, 1};
     std::string content;
     while (NextInEntity()) {
         const int32_t code = pairs_.Code();
@@ -233,12 +387,19 @@ void DxfReader::ReadText() {
         else if (code == 71 && pairs_.Int(flag)) mirrored = flag > 0 ? 1 : 0;
         else if (code == 72 && pairs_.Int(flag)) justification = (flag == 1 || flag == 2) ? 7 + flag : 7;
         else if (code == 1) content = pairs_.RawValue();
-        else if (!PointCode(10, at)) PointCode(11, at);
+        else if (!PointCode(10, at) && !PointCode(11, at)) PointCode(210, extrusion);
+    }
+    const int32_t plane = PlaneOfExtrusion(extrusion);
+    if (plane != kXyPlane) {
+        at = FromOcs(OcsOf(extrusion), at);
+        angle = OcsTextAngle(plane, angle);
     }
     CadText& text = texts_.AddNew();
-    text.SetAttributes(at, justification, mirrored, kXyPlane, angle, height, AciColor(color));
+    text.SetAttributes(at, justification, mirrored, plane, angle, height, AciColor(color));
     text.SetFontName("stdtext");
-    text.Layout(Utf8ToText(content));
+    std::u16string units = Utf8ToText(content);
+    DecodeUnicodeEscapes(units, false);
+    text.Layout(units);
 }
 
 // Every vertex (a 10 and the 20 after it) starts a segment and ends the one
@@ -281,22 +442,36 @@ void DxfReader::ReadPolyline() {
 
 }  // namespace
 
-void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts) {
-    DxfReader(text, triangles, lines, texts).Run();
+DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines,
+                            CadTextArray& texts) {
+    DxfReader reader(text, triangles, lines, texts);
+    reader.Run();
+    return reader.Report();
 }
 
+// The damage is told once, where it was first found, with the number of other
+// places; a file without its end record may have been cut short.
 void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts) {
+    report_ = DxfReadReport();
     std::string bytes, text;
     if (!ReadWholeFile(fileName, bytes)) {
         ShowFatalError("Open failed");
         return;
     }
-    if (!DecodeModelText(bytes, text)) {
-        text = Latin1ToUtf8(bytes);
+    if (DecodeDxfBytes(bytes, text) == DxfEncoding::kLatin1Guess) {
         ModelHost& host = GetModelHost();
         host.ShowMessage(host.Translate("Open with other format(ISO8859_1)...OK"), "Information",
                          kMsgOk | kMsgIconInformation);
     }
     std::string().swap(bytes);
-    ImportDxfText(text, triangles, lines, texts);
+    report_ = ImportDxfText(text, triangles, lines, texts);
+    if (report_.damagedPlaces > 0) {
+        std::string line = FillMessage("The DXF file is damaged at line %d; what could not be read there was passed over",
+                                       "d", std::to_string(report_.damagedLine));
+        if (report_.damagedPlaces > 1)
+            line += FillMessage(" (and at %d more places)", "d", std::to_string(report_.damagedPlaces - 1));
+        SendStatus(line);
+    }
+    if (report_.endedEarly)
+        SendStatus(GetModelHost().Translate("The DXF file ends early, without its EOF record: it may have been cut short"));
 }

@@ -57,17 +57,39 @@ const Point3& AciColor(int32_t number) {
     return AciPalette[static_cast<size_t>(number)];
 }
 
+namespace {
+
+// The rows whose colour is a grey (white and the darkest grey included), in
+// row order so a tie keeps the lower row.
+constexpr int kGreyRows[] = {7, 8, 9, 250, 251, 252, 253, 254, 255};
+
+// A colour whose components differ by less than one step of a byte is a grey.
+bool IsGrey(const Point3& c) {
+    constexpr double kStep = 1.0 / 255;
+    return std::fabs(c.x - c.y) < kStep && std::fabs(c.y - c.z) < kStep && std::fabs(c.x - c.z) < kStep;
+}
+
+double Distance(const Point3& row, const Point3& color) {
+    const double dr = (row.x - color.x) * 255, dg = (row.y - color.y) * 255, db = (row.z - color.z) * 255;
+    return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
 int AciNumberOf(const Point3& color) {
     int chosen = 7;  // a colour with a NaN component is nearest to nothing
     double best = 200000;
-    for (int j = 1; j <= 255; ++j) {
-        const Point3& row = AciPalette[static_cast<size_t>(j)];
-        const double dr = (row.x - color.x) * 255, dg = (row.y - color.y) * 255, db = (row.z - color.z) * 255;
-        const double distance = dr * dr + dg * dg + db * db;
+    const auto consider = [&](int j) {
+        const double distance = Distance(AciPalette[static_cast<size_t>(j)], color);
         if (distance < best) {
             best = distance;
             chosen = j;
         }
+    };
+    if (IsGrey(color)) {
+        for (const int j : kGreyRows) consider(j);
+    } else {
+        for (int j = 1; j <= 255; ++j) consider(j);
     }
     return chosen;
 }

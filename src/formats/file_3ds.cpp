@@ -300,7 +300,7 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
         const int m = object.materialIndex;
         if (m >= 1 && static_cast<size_t>(m) <= materials.size() && !materials[static_cast<size_t>(m - 1)].mapFile.empty()) {
             const std::string bare = BareFileName(materials[static_cast<size_t>(m - 1)].mapFile);
-            textures.push_back(directory.empty() ? bare : directory + "/" + bare);
+            textures.push_back(PathInFolder(directory, bare));
             textureIndex = static_cast<int>(textures.size());
         }
         object.materialIndex = textureIndex;

@@ -52,15 +52,18 @@ public:
         : bytes_(bytes), md2_(md2), frame_(frame), words_(bytes) {}
 
     // Without an output the walk only checks the list, so a damaged file is
-    // refused before anything is appended.
+    // refused before anything is appended. A list that ends before its last
+    // word, or an empty list for a model that has triangles, would leave
+    // triangles out without a word: both are damage.
     bool Run(CadTriangleArray* out) {
         words_.Seek(static_cast<size_t>(md2_.header.commandsOffset));
         size_t left = static_cast<size_t>(md2_.header.commandCount);
+        if (left == 0 && md2_.header.triangleCount > 0) return false;
         while (left > 0) {
             int32_t count = 0;
             words_.I32(count);
             --left;
-            if (count == 0) return true;
+            if (count == 0) return left == 0;
             const int64_t vertices = count < 0 ? -int64_t{count} : int64_t{count};
             if (vertices > static_cast<int64_t>(left / 3)) return false;
             left -= static_cast<size_t>(vertices) * 3;

@@ -35,7 +35,13 @@ std::string BareFileName(const std::string& path) {
 
 std::string FolderOf(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+    if (cut == std::string::npos) return std::string();
+    return path.substr(0, cut == 0 ? 1 : cut);  // a file in the root folder
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 void NativeSink::Begin() {

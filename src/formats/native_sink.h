@@ -65,5 +65,8 @@ inline constexpr const char* kQuotedNamesTag = "[QUOTED_NAMES]";
 
 // Texture rows keep only a bare file name: the part after the last '/' or '\'.
 std::string BareFileName(const std::string& path);
-// The folder part of a path, before its last '/' or '\' (empty when it has none).
+// The folder part of a path, before its last '/' or '\' (empty when it has
+// none; the separator itself for a file in the root folder).
 std::string FolderOf(const std::string& path);
+// A name joined to a folder with one '/' (the name alone for an empty folder).
+std::string PathInFolder(const std::string& folder, const std::string& name);

@@ -22,6 +22,7 @@
 #include "formats/c_number.h"
 #include "formats/message_text.h"
 #include "formats/native_sink.h"
+#include "formats/native_strings.h"
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
@@ -36,6 +37,23 @@ std::string_view Trim(std::string_view s) {
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
+}
+
+// The bytes of lines that hold something other than UTF-8 (a name or comment
+// written in ISO-8859-1) read as ISO-8859-1, line by line, so the rest of the
+// file stays as it is; keywords and numbers are ASCII either way.
+std::string LinesAsText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+        const std::string_view line = bytes.substr(at, end - at);
+        if (IsValidUtf8(line)) out += line;
+        else out += Latin1ToUtf8(line);
+        at = std::min(bytes.find_first_not_of("\r\n", end), bytes.size());
+        out.append(bytes.substr(end, at - end));
+    }
+    return out;
 }
 
 // When the trimmed line is the keyword followed by a blank, rest gets what
@@ -285,7 +303,7 @@ void ObjParser::OtherLine(std::string_view raw) {
     const std::string_view line = Trim(raw);
     std::string_view rest;
     if (inRun_) {
-        if (Keyword(line, "f", rest)) {
+        if (Keyword(line, "f", rest) || line == "f") {
             smoothPassed_ = false;
             Face(rest);
             return;
@@ -295,6 +313,12 @@ void ObjParser::OtherLine(std::string_view raw) {
             return;
         }
         EndRun();
+    }
+    if (line == "f") {  // a face without corners: read as one and skipped
+        inRun_ = true;
+        smoothPassed_ = false;
+        Face(std::string_view());
+        return;
     }
     if (line.size() < 2) return;
     switch (line[0]) {
@@ -344,13 +368,7 @@ bool ObjParser::ReadCorners(std::string_view rest) {
         if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex) return false;
         corners_.push_back(k);
     }
-    if (corners_.size() < 3) return false;
-    // The first triangle's normals come from its corners only when its last
-    // corner names one; then its other corners must name theirs too.
-    if (corners_[2].normal != kDefaultValue &&
-        (corners_[0].normal == kDefaultValue || corners_[1].normal == kDefaultValue))
-        return false;
-    return true;
+    return corners_.size() >= 3;
 }
 
 void ObjParser::Face(std::string_view rest) {
@@ -386,7 +404,16 @@ void ObjParser::EmitTriangle(size_t k) {
         t.vertex1 = before.vertex2, t.uv1 = before.uv2, t.normal1 = before.normal2;
     }
     setCorner(2, corners_[k]);
-    if (corners_[k].normal == kDefaultValue) t.ComputeFaceNormal();
+    if (corners_[k].normal == kDefaultValue) {
+        t.ComputeFaceNormal();
+    } else if (k == 2 && (corners_[0].normal == kDefaultValue || corners_[1].normal == kDefaultValue)) {
+        // The corners that name no normal take the face's; the others keep theirs.
+        const Point3 given[2] = {t.normal0, t.normal1}, last = t.normal2;
+        t.ComputeFaceNormal();
+        if (corners_[0].normal != kDefaultValue) t.normal0 = given[0];
+        if (corners_[1].normal != kDefaultValue) t.normal1 = given[1];
+        t.normal2 = last;
+    }
     t.textureIndex = texture_;
     for (int at = 0; at < 3; ++at) lowest_.Add(t.Vertex(at));
     ++counts_.triangles;
@@ -422,10 +449,11 @@ void ReadMaterials(std::string_view text, const std::string& folder, MaterialMap
 void ObjParser::MaterialLibrary(const std::string& name) {
     std::string bytes, text;
     const std::string path = JoinInFolder(file_.directory, name);
-    if (!file_.ReadLibrary(path, bytes) || !DecodeModelText(bytes, text)) {
+    if (!file_.ReadLibrary(path, bytes)) {
         status_.push_back(FillMessage("Open Materials file failed (%s)", "s", name));
         return;
     }
+    if (!DecodeModelText(bytes, text)) text = LinesAsText(bytes);
     ReadMaterials(text, file_.directory, materials_, textures_);
 }
 
@@ -437,10 +465,13 @@ void ObjParser::Finish() {
 }
 
 // Feeds the lines of a block that ends at a line break or at the end of the
-// input (line ends LF, CR LF or CR); false when the block is not UTF-8. The
-// memory holding the block may go on to readable.
+// input (line ends LF, CR LF or CR). The memory holding the block may go on to
+// readable.
 bool FeedBlock(std::string_view block, ObjParser& parser, const char* readable = nullptr) {
-    if (!IsValidUtf8(block)) return false;
+    if (!IsValidUtf8(block)) {
+        const std::string text = LinesAsText(block);
+        return FeedBlock(text, parser);
+    }
     const char* b = block.data();
     const char* const e = b + block.size();
     parser.SetReadable(readable != nullptr ? readable : e);
@@ -608,5 +639,5 @@ std::string JoinInFolder(const std::string& folder, std::string_view name) {
         at = end + 1;
     }
     if (escapes) n = n.substr(n.find_last_of('/') == std::string::npos ? 0 : n.find_last_of('/') + 1);
-    return folder.empty() ? n : folder + "/" + n;
+    return PathInFolder(folder, n);
 }

@@ -22,6 +22,7 @@ void CadForm::OnInsertDxf(wxCommandEvent&) {
     if (path.empty()) return;
     DxfFile dxf;
     dxf.SetFileName(path.utf8_string());
+    dxf.SetOwner(ImportStatusLines());
     CadGroup& group = AppendImportGroup();
     group.SetBasePoint(Point3{0, 0, 0});
     {

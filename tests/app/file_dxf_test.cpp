@@ -160,3 +160,50 @@ TEST(ExportDxf, WritesTheDocumentAndLeavesItsNameAlone) {
     EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
 }
+
+// A damaged drawing is read past its damage, and the history says where it
+// was and that the file ends early.
+TEST(InsertDxf, DamageAndAnEarlyEndAreToldInTheHistory) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("damaged.dxf"),
+                       "0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n10\n1\n11\n2\n"
+                       "0\nLINE\n10\n20\n1\n11\n2\n"  // a value line lost
+                       "0\nLINE\n10\n5\n11\n6\n"
+                       "0\nLINE\n10\n7\n");             // and the end of the file
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("damaged.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    ASSERT_EQ(f.previewGroups[0].lines.GetCount(), 4u);
+    EXPECT_EQ(f.previewGroups[0].lines[2].p0.x, 5);
+    EXPECT_EQ(f.previewGroups[0].lines[3].p0.x, 7);
+    EXPECT_EQ(CountLines(d, "The DXF file is damaged at line 19; what could not be read there was passed over"), 1u);
+    EXPECT_EQ(CountLines(d, "The DXF file ends early, without its EOF record: it may have been cut short"), 1u);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.Prompt(), "Move:");
+}
+
+namespace {
+
+// The running program's host with a program path that holds no templates.
+struct NoTemplatesHost : AppModelHost {
+    std::string ProgramPath() override { return "/nonexistent-kelvaromesh-data"; }
+};
+
+}  // namespace
+
+// Without the header template and without a place to write, one box says the
+// file could not be made.
+TEST(ExportDxf, OneBoxWhenNothingCanBeWritten) {
+    NoTemplatesHost host;
+    SetModelHost(&host);
+    TempDir dir;
+    kvtest::Driver d;
+    Script().messageAnswers.push_back(wxOK);
+    ExportDxf(d, dir.File("nowhere/out.dxf"));
+    SetModelHost(nullptr);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
+}

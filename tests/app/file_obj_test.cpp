@@ -75,7 +75,8 @@ TEST(InsertObj, TwoPlacementsOfATexturedSquareReloadEveryViewport) {
 }
 
 // Cancel and an unreadable file still start the placing, with what the
-// previews already hold; the unreadable file says so in a box first.
+// previews already hold; the unreadable file says so in a box first. A file
+// with a byte that is not UTF-8 is no unreadable file.
 TEST(InsertObj, CancelAndUnreadableFilesStillStartTheMoveImport) {
     TempDir dir;
     kvtest::Driver d;
@@ -88,18 +89,26 @@ TEST(InsertObj, CancelAndUnreadableFilesStillStartTheMoveImport) {
     EXPECT_TRUE(Script().shown.empty());
     d.Esc();
 
-    kvtest::WriteBytes(dir.File("bad.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\xC3\x28\n");
     Script().messageAnswers.push_back(wxOK);
     AppModelHost host;  // the program's own: boxes go through the modal seam
     SetModelHost(&host);
-    InsertObj(d, dir.File("bad.obj"));
-    SetModelHost(nullptr);
+    InsertObj(d, dir.File("missing.obj"));
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Open failed " + dir.File("bad.obj"));
+    EXPECT_EQ(Script().shown[0].message, "Open failed " + dir.File("missing.obj"));
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
     EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
     EXPECT_EQ(CountLines(d, "--Move Import--"), 2u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+    d.Esc();
+
+    // A byte that is not UTF-8 (a comment in ISO-8859-1) costs nothing.
+    kvtest::WriteBytes(dir.File("latin.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n# caf\xE9\n");
+    InsertObj(d, dir.File("latin.obj"));
+    SetModelHost(nullptr);
+    EXPECT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(CountLines(d, "1 triangles loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
 }
 

@@ -166,8 +166,8 @@ TEST_F(DxfExport, RecordsAreWrittenInTheirFormats) {
         Record(kShortText, "E7", 3, t.topEdge.p0.x, t.topEdge.p0.y - 2, 0.0, 2.0, "ab", 0.0, 0) +
         Record(kGroupLine, "100", 7, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0) +
         Record(kGroupFace, "101", 8, 0.0, 0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0, 1.0) +
-        Record(kLongText, "102", 6, gt.bottomEdge.p0.x + 0.0, gt.bottomEdge.p0.y - 1, 0.0, 1.0, "c", 0.0, 2, 1, 2.0,
-               -1.0, 0.0) +
+        Record(kLongText, "102", 6, 2 + std::fabs(gt.topEdge.p1.x - gt.topEdge.p0.x) / 2, -0.5, 0.0, 1.0, "c", 0.0,
+               2, 1, 2.0, -0.5, 0.0) +
         Template("testfin.txt");
     const std::string got = Bytes(dir.File("records.dxf"));
     EXPECT_EQ(got, want);
@@ -307,13 +307,17 @@ TEST(DxfPalette, RowsFollowTheColourRule) {
     EXPECT_EQ(&AciColor(257), &AciPalette[256]);
 }
 
-// The nearest row in 1..255, lowest on a tie: white is 7, never 0 ("by block").
+// The nearest row in 1..255, lowest on a tie: white is 7, never 0 ("by block");
+// a grey the nearest grey row.
 TEST(DxfPalette, ColourNumbersOfEntityColours) {
     const struct {
         Point3 color;
         int number;
     } cases[] = {{{1, 1, 1}, 7},         {{1, 0, 0}, 1}, {{0.5, 0.5, 0.5}, 8}, {{0.5, 0.5, 1.0}, 171},
-                 {{0, 0, 1}, 5},         {{NAN, 0, 0}, 7}, {{9, 9, 9}, 7}};
+                 {{0, 0, 1}, 5},         {{NAN, 0, 0}, 7}, {{9, 9, 9}, 7},
+                 // Greys, black among them, take the nearest grey row, never a dark hue.
+                 {{0, 0, 0}, 250},       {{0.1, 0.1, 0.1}, 250}, {{0.3, 0.3, 0.3}, 251}, {{0.36, 0.36, 0.361}, 251},
+                 {{0.7, 0.7, 0.7}, 253}, {{0.75, 0.75, 0.75}, 9}, {{0.3, 0, 0}, 18}};
     for (const auto& c : cases)
         EXPECT_EQ(AciNumberOf(c.color), c.number) << c.color.x << "," << c.color.y << "," << c.color.z;
     for (int row = 1; row <= 255; ++row) EXPECT_NE(AciNumberOf(AciPalette[static_cast<size_t>(row)]), 0);
@@ -395,4 +399,214 @@ TEST_F(DxfExport, EzdxfAuditsTheExportClean) {
     while (std::fgets(buf, sizeof buf, pipe)) out += buf;
     EXPECT_EQ(pclose(pipe), 0) << out;
     EXPECT_EQ(out, "0 4 2 4 10\n");  // texts: two lines, then one each
+}
+
+// The file is in the code page its header names: accented letters are its
+// bytes, a character it lacks is an escape, and both read back.
+TEST_F(DxfExport, TextsAreWrittenInTheNamedCodePage) {
+    TempFolder dir;
+    Document doc;
+    doc.texts.Add(new CadText(Text(u"l\u00ednea \u20ac \u0416\U0001F600", {0, 0, 0}, 7, 0, 1)));
+    ASSERT_TRUE(doc.Export(dir.File("cp.dxf")).written);
+    const std::string bytes = Bytes(dir.File("cp.dxf"));
+    EXPECT_NE(bytes.find("9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("  1\r\nl\xEDnea \x80 \\U+0416\\U+D83D\\U+DE00\r\n"), std::string::npos);
+
+    DxfFile dxf;
+    dxf.SetFileName(dir.File("cp.dxf"));
+    DxfDoc back;
+    dxf.Import(back.triangles, back.lines, back.texts);
+    ASSERT_EQ(back.texts.GetCount(), 1u);
+    EXPECT_EQ(back.texts[0].text, u"l\u00ednea \u20ac \u0416\U0001F600");
+    EXPECT_TRUE(host.boxes.empty());  // the code page is named, not guessed
+    EXPECT_EQ(dxf.Report().damagedPlaces, 0u);
+    EXPECT_FALSE(dxf.Report().endedEarly);
+
+    // ezdxf reads the code page the header names.
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0) {
+        const std::string command = "/usr/bin/python3 -c \"import ezdxf, sys; d = ezdxf.readfile(sys.argv[1]); "
+                                    "print(ascii([t.dxf.text for t in d.modelspace().query('TEXT')]))\" " +
+                                    dir.File("cp.dxf");
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buf[256] = "";
+        EXPECT_NE(std::fgets(buf, sizeof buf, pipe), nullptr);
+        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_EQ(std::string(buf), "['l\\xednea \\u20ac \\\\U+0416\\\\U+D83D\\\\U+DE00']\n");
+    }
+
+    // The export replaces its own earlier file, which is not UTF-8.
+    const DxfExportResult again = doc.Export(dir.File("cp.dxf"));
+    EXPECT_TRUE(again.written);
+    EXPECT_TRUE(again.messages.empty());
+}
+
+// A header template that names another code page, or none, is made to name
+// the one the file is written in.
+TEST_F(DxfExport, TheHeaderNamesTheCodePage) {
+    TempFolder dir;
+    std::filesystem::copy_file(std::string(KV_PROGRAM_DATA) + "/testfin.txt", dir.File("testfin.txt"));
+    host.path = dir.path.string();
+    const struct {
+        const char* header;
+        const char* written;
+    } cases[] = {
+        {"0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n",
+         "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n9\r\n$ACADVER\r\n1\r\nAC1015\r\n"
+         "0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n"},
+        {"0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\nANSI_932\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n",
+         "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n0\r\nENDSEC\r\n"
+         "0\r\nSECTION\r\n2\r\nENTITIES\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir.File("testmin.txt"), std::ios::trunc) << c.header;
+        Document doc;
+        ASSERT_TRUE(doc.Export(dir.File("h.dxf")).written);
+        EXPECT_EQ(Bytes(dir.File("h.dxf")), c.written + Template("testfin.txt"));
+    }
+}
+
+// Without the header template and without a place to write, the user is told
+// once: the file could not be made.
+TEST_F(DxfExport, OneBoxWhenNothingCanBeWritten) {
+    TempFolder dir;
+    Document doc;
+    host.path = dir.File("nowhere");
+    const DxfExportResult r = doc.Export(dir.File("missing/out.dxf"));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].text, "Create file failed %s");
+    EXPECT_FALSE(r.written);
+}
+
+namespace {
+
+// What ezdxf reads of every TEXT record: its string, horizontal alignment,
+// the point that places it (the insertion point when left-aligned, else the
+// alignment point) and its writing direction, both in world coordinates, and
+// the backward flag.
+struct ReadText {
+    std::string text;
+    int halign = -1;
+    Point3 at, direction;
+    int backward = -1;
+};
+
+std::vector<ReadText> ReadWithEzdxf(const TempFolder& dir, const std::string& path) {
+    const std::string script =
+        "import ezdxf, sys\n"
+        "from ezdxf.math import Vec3\n"
+        "doc = ezdxf.readfile(sys.argv[1])\n"
+        "for t in doc.modelspace().query('TEXT'):\n"
+        "    ocs = t.ocs()\n"
+        "    left = t.dxf.halign == 0 and t.dxf.valign == 0\n"
+        "    p = ocs.to_wcs(t.dxf.insert if left else t.dxf.align_point)\n"
+        "    d = ocs.to_wcs(Vec3.from_deg_angle(t.dxf.rotation))\n"
+        "    back = 1 if t.dxf.text_generation_flag & 2 else 0\n"
+        "    print(t.dxf.text.encode('unicode_escape').decode('ascii'), t.dxf.halign, '%.6f %.6f %.6f' % p.xyz,\n"
+        "          '%.6f %.6f %.6f' % d.xyz, back)\n";
+    std::ofstream(dir.File("read.py")) << script;
+    const std::string command = "/usr/bin/python3 " + dir.File("read.py") + " " + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::vector<ReadText> out;
+    if (pipe == nullptr) return out;
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, pipe)) {
+        ReadText r;
+        char text[512];
+        if (std::sscanf(buf, "%511s %d %lf %lf %lf %lf %lf %lf %d", text, &r.halign, &r.at.x, &r.at.y, &r.at.z,
+                        &r.direction.x, &r.direction.y, &r.direction.z, &r.backward) != 9) {
+            ADD_FAILURE() << buf;
+            continue;
+        }
+        r.text = text;
+        out.push_back(r);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    return out;
+}
+
+}  // namespace
+
+// ezdxf puts every line of an exported text where the program draws it: the
+// start, middle or end of the line's base line (as the justification's column
+// says) lies where the layout put it, for every row, angle, mirroring and
+// plane, with the origin offset added.
+TEST_F(DxfExport, EzdxfPlacesEachLineWhereTheProgramDrawsIt) {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ezdxf";
+    struct Case {
+        const char16_t* text;
+        Point3 at;
+        int justification;
+        double angle, height;
+        int mirrored, plane;
+        // Per line: the base line's held point, before the offset.
+        std::vector<Point3> lines;
+        int halign;
+        Point3 direction;
+    };
+    const Case cases[] = {
+        {u"AB\\nCD", {0, -12, 0}, 1, 0, 3, 0, 2, {{0, -15, 0}, {0, -18.9, 0}}, 0, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 2, 0, 3, 0, 2, {{0, -15, 0}, {0, -18.9, 0}}, 1, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 3, 0, 3, 0, 2, {{0, -15, 0}, {0, -18.9, 0}}, 2, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 4, 0, 3, 0, 2, {{0, -11.55, 0}, {0, -15.45, 0}}, 0, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 5, 0, 3, 0, 2, {{0, -11.55, 0}, {0, -15.45, 0}}, 1, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 6, 0, 3, 0, 2, {{0, -11.1, 0}, {0, -15, 0}}, 2, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 7, 0, 3, 0, 2, {{0, -8.1, 0}, {0, -12, 0}}, 0, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 8, 0, 3, 0, 2, {{0, -8.1, 0}, {0, -12, 0}}, 1, {1, 0, 0}},
+        {u"AB\\nCD", {0, -12, 0}, 9, 0, 3, 0, 2, {{0, -7.2, 0}, {0, -11.1, 0}}, 2, {1, 0, 0}},
+        {u"AB", {5, 5, 0}, 1, 90, 2, 0, 2, {{7, 5, 0}}, 0, {0, 1, 0}},
+        {u"AB", {0, 0, 0}, 3, 0, 1, 1, 2, {{0, -1, 0}}, 2, {1, 0, 0}},
+        {u"AB", {1, 2, 3}, 1, 0, 1, 0, 0, {{1, 2, 2}}, 0, {0, 1, 0}},
+        {u"AB\\nCD", {1, 2, 3}, 8, 0, 1, 0, 0, {{1, 2, 4.3}, {1, 2, 3}}, 1, {0, 1, 0}},
+        {u"AB", {1, 2, 3}, 1, 90, 1, 0, 1, {{1, 2, 2}}, 0, {1, 0, 0}},
+        {u"AB", {1, 2, 3}, 1, 30, 1, 0, 1, {{1 + 0.866025, 2, 3 - 0.5}}, 0, {0.5, 0, 0.866025}},
+    };
+    TempFolder dir;
+    Document doc;
+    doc.offset = {10, 20, 30};
+    for (const Case& c : cases) {
+        CadText t;
+        t.SetAttributes(c.at, c.justification, c.mirrored, c.plane, c.angle, c.height, {1, 1, 1});
+        t.SetFontName("stdtext");
+        t.Layout(c.text);
+        doc.texts.Add(new CadText(t));
+    }
+    ASSERT_TRUE(doc.Export(dir.File("placed.dxf")).written);
+    const std::vector<ReadText> read = ReadWithEzdxf(dir, dir.File("placed.dxf"));
+    size_t r = 0;
+    for (const Case& c : cases) {
+        for (size_t line = 0; line < c.lines.size(); ++line, ++r) {
+            ASSERT_LT(r, read.size());
+            const ReadText& got = read[r];
+            const Point3& want = c.lines[line];
+            const std::string what = "justification " + std::to_string(c.justification) + " plane " +
+                                     std::to_string(c.plane) + " line " + std::to_string(line);
+            EXPECT_EQ(got.text, line == 0 ? (c.text[0] == u'A' ? "AB" : "") : "CD") << what;
+            EXPECT_EQ(got.halign, c.halign) << what;
+            EXPECT_NEAR(got.at.x, want.x + 10, 1e-5) << what;
+            EXPECT_NEAR(got.at.y, want.y + 20, 1e-5) << what;
+            EXPECT_NEAR(got.at.z, want.z + 30, 1e-5) << what;
+            EXPECT_NEAR(got.direction.x, c.direction.x, 1e-5) << what;
+            EXPECT_NEAR(got.direction.y, c.direction.y, 1e-5) << what;
+            EXPECT_NEAR(got.direction.z, c.direction.z, 1e-5) << what;
+            EXPECT_EQ(got.backward, c.mirrored) << what;
+        }
+    }
+    EXPECT_EQ(r, read.size());
+
+    // The numbers above are where the layout draws: the capitals of the first
+    // case stand on their base lines, and its strokes start at x = 0.
+    const CadText& first = doc.texts[0];
+    double low[2] = {1e9, 1e9}, left = 1e9;
+    for (size_t i = 0; i < first.strokes.GetCount(); ++i) {
+        for (const Point3& p : {first.strokes[i].p0, first.strokes[i].p1}) {
+            double& lowest = low[p.y < -15.45 ? 1 : 0];  // line 1's capitals reach 0.3 heights below line 0
+            lowest = std::min(lowest, p.y);
+            left = std::min(left, p.x);
+        }
+    }
+    EXPECT_NEAR(low[0], -15, 1e-9);
+    EXPECT_NEAR(low[1], -18.9, 1e-9);
+    EXPECT_GE(left, 0);
+    EXPECT_LT(left, 0.5);
 }

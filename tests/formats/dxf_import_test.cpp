@@ -236,25 +236,30 @@ TEST_F(DxfImport, ColourNumbers) {
     }
 }
 
-// Where the entity section is, and where reading stops.
+// Where the entity section is, and where reading stops. A file without its
+// EOF record ended early, wherever it stops; one that has it did not, even
+// when the entity section ends before it.
 TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
     const struct {
         const char* name;
         std::string text;
         size_t lines;
+        bool early;
     } cases[] = {
-        {"empty file", "", 0},
-        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
-        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0},
+        {"empty file", "", 0, true},
+        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0, false},
+        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0, false},
         {"reading stops at the end of the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1},
-        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1},
-        {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1},
-        {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1},
-        {"a code line that is no number stops the reading",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n", 1},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1, true},
+        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1, false},
+        {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1, true},
+        {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1, true},
+        {"a code line that is no number is passed over and the reading goes on",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSXC\n0\nLINE\n0\nLINE\n", 3, true},
+        {"a code line that names a record starts it (its 0 was lost)",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n0\nEOF\n", 1, false},
         {"blanks around codes and names, CR LF and a byte-order mark",
-         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1},
+         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1, true},
     };
     for (const auto& c : cases) {
         const std::string path = TempPath("sections.dxf");
@@ -264,6 +269,7 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
         DxfDoc doc;
         dxf.Import(doc.triangles, doc.lines, doc.texts);
         EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
+        EXPECT_EQ(dxf.Report().endedEarly, c.early) << c.name;
         EXPECT_TRUE(host.boxes.empty()) << c.name;
         std::remove(path.c_str());
     }
@@ -317,4 +323,163 @@ TEST_F(DxfImport, AppendsAfterWhatTheArraysHold) {
     ASSERT_EQ(doc.lines.GetCount(), 2u);
     ExpectAt(doc.lines[0].p0, 9, 9, 9);
     ExpectAt(doc.lines[1].p1, 1, 0, 0);
+}
+
+// Damage is passed over pair by pair: the reading goes on from the next line
+// that starts a record, and the first damaged line is noted with the number
+// of places.
+TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
+    const std::string line = "0\nLINE\n10\n1.5\n20\n2\n11\n3\n";  // 8 lines
+    const std::string after = "0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const std::string start = "0\nSECTION\n2\nENTITIES\n";          // lines 1..4
+    const struct {
+        const char* name;
+        std::string text;
+        size_t lines, damagedLine, places;
+    } cases[] = {
+        {"whole", start + line + after, 2, 0, 0},
+        {"a code out of range", start + "0\nLINE\n99999999999999999999\n1\n" + after, 2, 7, 1},
+        {"a code that is no number", start + "0\nLINE\n1O\n1\n" + after, 2, 7, 1},
+        {"a negative code", start + "0\nLINE\n-1\n1\n" + after, 2, 7, 1},
+        {"a line left out", start + "0\nLINE\n10\n20\n2\n" + after, 2, 11, 1},
+        {"a line too many", start + "0\nLINE\n10\n10\n1.5\n20\n2\n" + after, 2, 9, 1},
+        {"a record name lost", start + "0\n10\n1.5\n" + after, 1, 6, 1},
+        {"a record that is a number", start + "0\n5\n10\n1.5\n" + after, 1, 6, 1},
+        {"a value that does not read", start + "0\nLINE\n10\n1.x5\n" + after, 2, 8, 1},
+        {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n" + after, 2, 8, 1},
+        {"a section name garbled", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 0, 4, 1},
+        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 3, 8, 2},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
+        EXPECT_EQ(report.damagedLine, c.damagedLine) << c.name;
+        EXPECT_EQ(report.damagedPlaces, c.places) << c.name;
+        EXPECT_FALSE(report.endedEarly) << c.name;
+        // The record after the damage is read whole.
+        if (c.lines > 0) {
+            EXPECT_EQ(doc.lines[c.lines - 1].p0.x, 7) << c.name;
+        }
+    }
+}
+
+// A carriage return inside a line is dropped and noted; the pairs stay in
+// step. Line ends are LF (a CR before it belongs to it), or CR in a file that
+// has no LF at all.
+TEST_F(DxfImport, StrayCarriageReturns) {
+    DxfDoc doc;
+    DxfReadReport report = ImportDxfText(
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n0\r\nTEXT\r\n1\r\nab\rc\r\r\n"
+        "0\r\nLINE\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+        doc.triangles, doc.lines, doc.texts);
+    ASSERT_EQ(doc.lines.GetCount(), 2u);
+    EXPECT_EQ(doc.lines[0].p0.x, 1.5);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(Ascii(doc.texts[0].text), "abc");
+    EXPECT_EQ(report.damagedLine, 7u);
+    EXPECT_EQ(report.damagedPlaces, 2u);
+
+    DxfDoc mac;
+    report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r0\rENDSEC\r0\rEOF\r", mac.triangles,
+                           mac.lines, mac.texts);
+    ASSERT_EQ(mac.lines.GetCount(), 1u);
+    EXPECT_EQ(mac.lines[0].p0.x, 4);
+    EXPECT_EQ(report.damagedPlaces, 0u);
+    EXPECT_FALSE(report.endedEarly);
+}
+
+// What the reader met reaches the history as status lines, once each.
+TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
+    const std::string path = TempPath("told.dxf");
+    DxfFile dxf;
+    std::vector<std::string> status;
+    dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
+    dxf.SetFileName(path);
+    const struct {
+        std::string text;
+        std::vector<std::string> status;
+    } cases[] = {
+        {Entities("0\nLINE\n10\n1\n"), {}},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n",
+         {"The DXF file ends early, without its EOF record: it may have been cut short"}},
+        {Entities("0\nLINE\nX\n1\n0\nLINE\n10\n1.x\n"),
+         {"The DXF file is damaged at line 7; what could not be read there was passed over (and at 1 more places)"}},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.x\n",
+         {"The DXF file is damaged at line 8; what could not be read there was passed over",
+          "The DXF file ends early, without its EOF record: it may have been cut short"}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, c.text);
+        status.clear();
+        DxfDoc doc;
+        dxf.Import(doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(status, c.status) << c.text;
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    std::remove(path.c_str());
+}
+
+// "\U+XXXX" names a character: it is decoded in TEXT and MTEXT alike, before
+// an MTEXT is wrapped, so a wrap never cuts one apart. A pair of escapes names
+// a character beyond U+FFFF; a lone half of a pair, a control character and an
+// escaped backslash in an MTEXT stay as written.
+TEST_F(DxfImport, UnicodeEscapesAreDecoded) {
+    DxfDoc doc;
+    doc.Import(Entities("0\nTEXT\n1\n\\U+041F\\u+0438 \\U+00e9\\U+D83D\\U+DE00\\U+D83D\\U+0009\\U+12\n"
+                        "0\nMTEXT\n1\n\\\\U+0041\\U+0416\\P\\U+0416\n"
+                        "0\nMTEXT\n40\n1\n41\n2.5\n1\nab\\U+0416\\U+0416\\U+0416\n"));
+    ASSERT_EQ(doc.texts.GetCount(), 3u);
+    EXPECT_EQ(doc.texts[0].text, u"\u041f\\u+0438 \u00e9\U0001F600\\U+D83D\\U+0009\\U+12");
+    EXPECT_EQ(doc.texts[1].text, u"\\\\U+0041\u0416\\n\u0416");
+    // Wrapped at the reference width 2.5 with height 1: whole characters only.
+    const std::u16string& wrapped = doc.texts[2].text;
+    EXPECT_EQ(wrapped.find(u"\\U"), std::u16string::npos);
+    std::u16string plain;
+    for (size_t i = 0; i < wrapped.size(); ++i) {
+        if (wrapped[i] == '\\' && i + 1 < wrapped.size() && wrapped[i + 1] == 'n') ++i;
+        else plain += wrapped[i];
+    }
+    EXPECT_EQ(plain, u"ab\u0416\u0416\u0416");
+    EXPECT_GT(doc.texts[2].lineCount, 1);
+}
+
+// A drawing that names the Windows-1252 code page and is not UTF-8 is read in
+// that code page, without the box that a guess brings.
+TEST_F(DxfImport, TheCodePageTheHeaderNames) {
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nansi_1252\n0\nENDSEC\n";
+    const std::string path = TempPath("cp1252.dxf");
+    WriteFile(path, header + Entities("0\nTEXT\n1\nl\xEDnea \x80 \x93x\x94\n"));
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].text, u"l\u00ednea \u20ac \u201cx\u201d");
+    EXPECT_TRUE(host.boxes.empty());
+    std::remove(path.c_str());
+
+    std::string text;
+    EXPECT_EQ(DecodeDxfBytes(header + "\xC3\xA9", text), DxfEncoding::kUtf8);
+    EXPECT_EQ(DecodeDxfBytes("9\n$DWGCODEPAGE\n3\nANSI_1251\n\xE9", text), DxfEncoding::kLatin1Guess);
+    EXPECT_EQ(DecodeDxfBytes("9\n$DWGCODEPAGE\r\n  3\r\nANSI_1252 \r\n\x81", text), DxfEncoding::kDeclaredCodePage);
+    EXPECT_EQ(text, "9\n$DWGCODEPAGE\r\n  3\r\nANSI_1252 \r\n\xC2\x81");
+}
+
+// Texts standing in the YZ and XZ planes come with their plane's extrusion
+// direction and their point and angle in its own system.
+TEST_F(DxfImport, TextsInTheOtherPlanes) {
+    DxfDoc doc;
+    doc.Import(Entities("0\nTEXT\n10\n2\n20\n3\n30\n4\n50\n30\n1\nA\n210\n1\n220\n0\n230\n0\n"
+                        "0\nTEXT\n10\n2\n20\n3\n30\n4\n50\n30\n1\nB\n210\n0\n220\n-2\n230\n0\n"
+                        "0\nTEXT\n10\n2\n20\n3\n30\n4\n1\nC\n210\n0\n220\n0\n230\n1\n"));
+    ASSERT_EQ(doc.texts.GetCount(), 3u);
+    EXPECT_EQ(doc.texts[0].plane, 0);
+    ExpectAt(doc.texts[0].baseLine.p0, 4, 2, 3);  // x axis world Y, y axis world Z
+    EXPECT_EQ(doc.texts[0].angle, 30);
+    EXPECT_EQ(doc.texts[1].plane, 1);
+    ExpectAt(doc.texts[1].baseLine.p0, 2, -4, 3);  // x axis world X, y axis world Z
+    EXPECT_EQ(doc.texts[1].angle, 60);
+    EXPECT_EQ(doc.texts[2].plane, 2);
+    ExpectAt(doc.texts[2].baseLine.p0, 2, 3, 4);
 }

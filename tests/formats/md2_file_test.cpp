@@ -93,8 +93,19 @@ TEST(Md2File, CommandListEdges) {
     // No closing 0: the list ends with its words. Two-vertex commands give nothing.
     EXPECT_EQ(Load(Build(frames, {{false, four}}, false), 0).GetCount(), 2u);
     EXPECT_EQ(Load(Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}}}, {true, four}}), 0).GetCount(), 2u);
-    // Words after the closing 0 are not read.
-    EXPECT_EQ(Load(Build(frames, {{false, four}, {false, {}}, {false, four}}), 0).GetCount(), 2u);
+    // A 0 before the list's last word ends it early: the commands after it
+    // would be lost, so the file is damaged and nothing is added.
+    Md2File md2;
+    EXPECT_EQ(Load(Build(frames, {{false, four}, {false, {}}, {false, four}}), 0, 1, &md2).GetCount(), 0u);
+    EXPECT_EQ(md2.error, "The MD2 file is damaged");
+    // An empty list for a model that has triangles is damage too; one without
+    // triangles is an empty model.
+    std::string empty = Build(frames, {}, false);
+    EXPECT_EQ(Load(empty, 0, 1, &md2).GetCount(), 0u);
+    EXPECT_TRUE(md2.error.empty());
+    SetField(empty, kTris, 2);
+    EXPECT_EQ(Load(empty, 0, 1, &md2).GetCount(), 0u);
+    EXPECT_EQ(md2.error, "The MD2 file is damaged");
 }
 
 TEST(Md2File, RefusedHeaders) {

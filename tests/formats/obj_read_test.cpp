@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "formats/native_sink.h"
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "model/host.h"
@@ -115,7 +116,7 @@ TEST(ObjRead, RunsEndAtAnyLineButOneSmoothingLine) {
         {"# note\n", 2},
         {"v 5 5 5\n", 2},
         {"usemtl x\n", 2},
-        {"f \t \n", 2},
+        {"f \t \n", 1},  // a face without corners: skipped, but a face line
         {"v  \n", 2},
     };
     for (const auto& c : cases) {
@@ -125,22 +126,23 @@ TEST(ObjRead, RunsEndAtAnyLineButOneSmoothingLine) {
     }
 }
 
-// Faces that name no value, or too few corners, are left out and counted; the
-// import goes on with the next line.
+// Faces that name no value, or too few corners (none at all for a bare "f"),
+// are left out and counted; the import goes on with the next line.
 TEST(ObjRead, BadFacesAreSkippedAndCounted) {
     const char* bad[] = {
         "f 0 1 2",      "f 1 2 5",        "f -0 1 2",          "f -5 1 2",          "f 1 2",
         "f /1 2 3",     "f 1/4 2 3",      "f 1/1/ 2/2/ 3/3/",  "f 1/1/3 2/2/1 3/3/1", "f 1/-4 2 3",
-        "f 1 2 3//1",   "f",              "f 99999999999 1 2", "f 1 2 -99999999999", "f 1/1/1 2/2 3/3/1",
+        "f",            "f \t",           "f 99999999999 1 2", "f 1 2 -99999999999",
     };
     for (const char* face : bad) {
         Imported r(kSquare + face + "\nf 1 2 3\n");
         EXPECT_EQ(r.Triangles(), 1u) << face;
-        EXPECT_EQ(r.obj.Counts().skippedFaces, std::string(face) == "f" ? 0 : 1) << face;
-        if (std::string(face) != "f") {
-            EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 faces skipped") << face;
-        }
+        EXPECT_EQ(r.obj.Counts().skippedFaces, 1) << face;
+        EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 faces skipped") << face;
     }
+    Imported alone("v 0 0 0\nf\n");
+    EXPECT_EQ(alone.groups.GetCount(), 0u);
+    EXPECT_EQ(alone.status, std::vector<std::string>{"0 triangles loaded, 1 faces skipped"});
     Imported before("f -1 -1 -1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n");
     EXPECT_EQ(before.Triangles(), 1u);
     EXPECT_EQ(before.obj.Counts().skippedFaces, 1);
@@ -160,6 +162,30 @@ TEST(ObjRead, NormalsOfFansAndMixedCorners) {
     ExpectPoint(third.Tri(0, 1).normal0, 0, 0, 1);
     ExpectPoint(third.Tri(0, 1).normal1, 0, 0, 1);
     ExpectPoint(third.Tri(0, 1).normal2, 1, 0, 0);
+    // Corners that name no normal in a face whose last corner names one: the
+    // triangle is made, those corners take its face normal, the others keep
+    // theirs (also through a fan's second triangle).
+    const struct {
+        const char* face;
+        bool given[3];
+    } partial[] = {{"f 1 2 3//2", {false, false, true}},
+                   {"f 1//2 2/2 3/3/2", {true, false, true}},
+                   {"f 1 2//2 3//2 4//1", {false, true, true}}};
+    for (const auto& c : partial) {
+        Imported r(kSquare + c.face + "\n");
+        ASSERT_GE(r.Triangles(), 1u) << c.face;
+        EXPECT_EQ(r.obj.Counts().skippedFaces, 0) << c.face;
+        const CadTriangle& t = r.Tri(0, 0);
+        for (int k = 0; k < 3; ++k) {
+            if (c.given[k]) ExpectPoint(t.Normal(k), 1, 0, 0);
+            else ExpectPoint(t.Normal(k), 0, 0, 1);
+        }
+    }
+    Imported fan(kSquare + "f 1 2//2 3//2 4//1\n");
+    ASSERT_EQ(fan.Triangles(), 2u);
+    ExpectPoint(fan.Tri(0, 1).normal0, 0, 0, 1);  // corner 1 as the first triangle ended
+    ExpectPoint(fan.Tri(0, 1).normal1, 1, 0, 0);
+    ExpectPoint(fan.Tri(0, 1).normal2, 0, 0, 1);
     // Each index is relative or absolute by its own sign; values may come in
     // any order of kinds.
     Imported mixed("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0.5 0.25\nf -1/1/1 2/-1/-1 1/1/1\n");
@@ -251,14 +277,18 @@ TEST(ObjRead, LineEndsEncodingsAndEmptyFiles) {
     EXPECT_TRUE(empty.ok);
     EXPECT_EQ(empty.groups.GetCount(), 0u);
     EXPECT_EQ(empty.status, std::vector<std::string>{"0 triangles loaded"});
-    // Bytes that are not UTF-8 take back everything, textures included, and
-    // say nothing.
-    Imported broken("mtllib a.mtl\n" + kSquare + "f 1 2 3\nusemtl x\nf 1 2 3\no \xC3\x28\n",
-                    {{"/m/a.mtl", "newmtl x\nmap_Kd x.png\n"}});
-    EXPECT_FALSE(broken.ok);
-    EXPECT_EQ(broken.groups.GetCount(), 0u);
-    EXPECT_TRUE(broken.textures.empty());
-    EXPECT_TRUE(broken.status.empty());
+    // A line that is not UTF-8 (a name or comment written in ISO-8859-1) is
+    // read as ISO-8859-1, in the model and in its library alike, and the rest
+    // of the file as it is.
+    Imported latin("mtllib a.mtl\n# fa\xE6 \xC3\x28\n" + kSquare + "f 1 2 3\nusemtl m\xE6t\nf 1 2 3\n"
+                   "usemtl t\xC3\xA9\nf 1 2 3\n",
+                   {{"/m/a.mtl", "# caf\xE9\nnewmtl m\xE6t\nmap_Kd \xE6.png\nnewmtl t\xC3\xA9\nmap_Kd b.png\n"}});
+    EXPECT_TRUE(latin.ok);
+    ASSERT_EQ(latin.groups.GetCount(), 3u);
+    EXPECT_EQ(latin.textures, (TexturePaths{"/m/\xC3\xA6.png", "/m/b.png"}));
+    EXPECT_EQ(latin.Tri(1, 0).textureIndex, 1);
+    EXPECT_EQ(latin.Tri(2, 0).textureIndex, 2);
+    EXPECT_EQ(latin.status, std::vector<std::string>{"3 triangles loaded"});
 }
 
 class ObjFileRead : public ::testing::Test {
@@ -345,8 +375,7 @@ TEST(ObjRead, BasePointIsTheOneTheGroupWouldFind) {
 }
 
 TEST_F(ObjFileRead, UnreadableFilesShowOpenFailedAndBuildNothing) {
-    const std::string broken = Put("broken.obj", kSquare + "f 1 2 3\ng x\nf 1 2 3\n\xFF\n");
-    for (const std::string& path : {broken, dir_ + "/missing.obj", dir_}) {
+    for (const std::string& path : {dir_ + "/missing.obj", dir_}) {
         host_.boxes.clear();
         Imported r;
         EXPECT_EQ(r.obj.Import(path, r.groups, r.textures), 1);
@@ -354,6 +383,36 @@ TEST_F(ObjFileRead, UnreadableFilesShowOpenFailedAndBuildNothing) {
         EXPECT_TRUE(r.status.empty()) << path;
         EXPECT_EQ(host_.boxes, std::vector<std::string>{"Open failed " + path + "|Fatal error|257"});
     }
+}
+
+// A byte that is not UTF-8, read from a file in blocks, costs nothing.
+TEST_F(ObjFileRead, LatinBytesInAFileAreRead) {
+    const std::string path = Put("latin.obj", kSquare + "f 1 2 3\ng x\nf 1 2 3\n\xFF\n# \xE6\n");
+    Imported r;
+    EXPECT_EQ(r.obj.Import(path, r.groups, r.textures), 1);
+    EXPECT_EQ(r.groups.GetCount(), 2u);
+    EXPECT_EQ(r.status, std::vector<std::string>{"2 triangles loaded"});
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A model stored in the root folder has its libraries and maps looked up there.
+TEST(ObjRead, AModelInTheRootFolderLooksThere) {
+    EXPECT_EQ(FolderOf("/model.obj"), "/");
+    EXPECT_EQ(FolderOf("model.obj"), "");
+    EXPECT_EQ(FolderOf("/m/model.obj"), "/m");
+    ObjFile obj;
+    std::vector<std::string> asked;
+    obj.SetLibrarySource([&asked](const std::string& path, std::string& out) {
+        asked.push_back(path);
+        out = "newmtl x\nmap_Kd sub/x.png\n";
+        return true;
+    });
+    obj.directory = FolderOf("/model.obj");
+    CadGroupArray groups;
+    TexturePaths textures;
+    ASSERT_TRUE(obj.ImportBytes("mtllib a.mtl\n", groups, textures));
+    EXPECT_EQ(asked, std::vector<std::string>{"/a.mtl"});
+    EXPECT_EQ(textures, TexturePaths{"/sub/x.png"});
 }
 
 TEST(ObjRead, NamesStayInsideTheModelsFolder) {

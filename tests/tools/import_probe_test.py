@@ -41,7 +41,7 @@ with tempfile.TemporaryDirectory() as tmp:
         check(len(row) == 8 and row[7] != "-" and not row[7].startswith("crashed"), f"a message, no crash: {row}")
 
 # DXF: the fixture drawing (one group), a Latin-1 file (its information box),
-# and a file cut inside an entity (what was read, no crash).
+# and a file cut inside an entity (what was read, and that it ends early).
 code, rows = run("dxf", os.path.join(data, "dxf", "drawing.dxf"))
 check(code == 0 and rows and rows[0][1:6] == ["3", "4", "2", "1", "0"] and rows[0][7] == "-",
       f"drawing.dxf: 3 triangles, 4 lines, 2 texts, 1 group, no message: {rows}")
@@ -58,12 +58,13 @@ with tempfile.TemporaryDirectory() as tmp:
     check(code == 0 and len(rows) == 3, f"three rows: {rows}")
     if len(rows) == 3:
         check(rows[0][3] == "1" and rows[0][7] == "Open with other format(ISO8859_1)...OK", f"latin: {rows[0]}")
-        check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7] == "-", f"cut: {rows[1]}")
+        check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7].startswith("The DXF file ends early"),
+              f"cut: {rows[1]}")
         check(rows[2][7] == "Open failed" and rows[2][4] == "1", f"missing: {rows[2]}")
 
 # OBJ: the hand-made scene reads whole with its two maps and says nothing; a
-# face naming no position is skipped and said; bytes that are not text end in
-# the reader's box.
+# face naming no position is skipped and said; a byte that is not UTF-8 is read
+# as ISO-8859-1; what cannot be read as a file ends in the reader's box.
 code, rows = run("obj", os.path.join(data, "obj", "scene", "model.obj"))
 check(code == 0 and len(rows) == 1 and rows[0][1:6] == ["9", "0", "0", "3", "2"] and rows[0][7] == "-",
       f"the OBJ scene: {rows}")
@@ -71,14 +72,17 @@ with tempfile.TemporaryDirectory() as tmp:
     bad = os.path.join(tmp, "bad.obj")
     with open(bad, "w") as f:
         f.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n")
+    latin = os.path.join(tmp, "latin.obj")
+    with open(latin, "wb") as f:
+        f.write(b"v 0 0 0\nv 1 0 0\nv 0 1 0\n# caf\xe9\nf 1 2 3\n")
     junk = os.path.join(tmp, "junk.obj")
-    with open(junk, "wb") as f:
-        f.write(b"v 0 0 0\n\xff\xfe\xfd")
-    code, rows = run("obj", bad, junk)
-    check(code == 0 and len(rows) == 2, f"two OBJ rows: {rows}")
-    if len(rows) == 2:
+    os.mkdir(junk)
+    code, rows = run("obj", bad, latin, junk)
+    check(code == 0 and len(rows) == 3, f"three OBJ rows: {rows}")
+    if len(rows) == 3:
         check(rows[0][1] == "1" and rows[0][7] == "1 faces skipped", f"a skipped face is said: {rows[0]}")
-        check(rows[1][1] == "0" and rows[1][7].startswith("Open failed"), f"not text: {rows[1]}")
+        check(rows[1][1] == "1" and rows[1][7] == "-", f"ISO-8859-1: {rows[1]}")
+        check(rows[2][1] == "0" and rows[2][7].startswith("Open failed"), f"not a file: {rows[2]}")
 
 # 3DS and MD2: small files built here byte by byte, good, refused and cut.
 def chunk(cid, payload):

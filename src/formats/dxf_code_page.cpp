@@ -1,0 +1,146 @@
+// The character sets of DXF drawings: the Windows-1252 code page that a drawing
+// of this version names in its header, the "\U+XXXX" escapes that carry the
+// characters a code page lacks, and the choice of decoding for a file's bytes.
+#include <cstdint>
+
+#include "formats/dxf_file.h"
+#include "formats/native_strings.h"
+#include "formats/text_decode.h"
+#include "model/utf8.h"
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves open
+// stand for the control character of the same number, as Windows reads them.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t Cp1252Char(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b; }
+
+// The byte that stands for a character in Windows-1252, or -1 when it has none.
+int Cp1252Byte(char16_t unit) {
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == unit && (unit < 0x80 || unit > 0x9F)) return 0x80 + i;
+    return -1;
+}
+
+bool IsHexDigit(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+unsigned HexValue(char16_t c) {
+    if (c <= '9') return static_cast<unsigned>(c - '0');
+    return static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// The unit named by the escape "\U+XXXX" at i, or 0 when there is none there.
+char16_t EscapeAt(const std::u16string& s, size_t i) {
+    if (i + 7 > s.size() || s[i] != '\\' || s[i + 1] != 'U' || s[i + 2] != '+') return 0;
+    unsigned value = 0;
+    for (size_t k = i + 3; k < i + 7; ++k) {
+        if (!IsHexDigit(s[k])) return 0;
+        value = value * 16 + HexValue(s[k]);
+    }
+    return static_cast<char16_t>(value);
+}
+
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+std::string_view TrimLine(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The line of bytes that starts at from; from moves past it.
+std::string_view TakeLine(std::string_view bytes, size_t& from) {
+    const size_t end = std::min(bytes.find('\n', from), bytes.size());
+    const std::string_view line = bytes.substr(from, end - from);
+    from = end < bytes.size() ? end + 1 : end;
+    return line;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (const char ch : bytes) {
+        const uint8_t b = static_cast<uint8_t>(ch);
+        if (b < 0x80) out += ch;
+        else AppendUtf8(out, Cp1252Char(b));
+    }
+    return out;
+}
+
+void AppendCp1252(std::string& out, std::u16string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char16_t unit : text) {
+        const int byte = Cp1252Byte(unit);
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+            continue;
+        }
+        out += "\\U+";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    }
+}
+
+// The header variable is a code 9 line "$DWGCODEPAGE" followed by its code 3
+// pair; it stands near the start of the file, before any entity.
+bool DeclaresAnsi1252(std::string_view bytes) {
+    for (size_t at = bytes.find("$DWGCODEPAGE"); at != std::string_view::npos;
+         at = bytes.find("$DWGCODEPAGE", at + 1)) {
+        size_t from = at;
+        if (TrimLine(TakeLine(bytes, from)) != "$DWGCODEPAGE") continue;
+        if (TrimLine(TakeLine(bytes, from)) != "3") continue;
+        return SameLetters(TrimLine(TakeLine(bytes, from)), "ANSI_1252");
+    }
+    return false;
+}
+
+DxfEncoding DecodeDxfBytes(std::string_view bytes, std::string& utf8) {
+    if (DecodeModelText(bytes, utf8)) return DxfEncoding::kUtf8;
+    if (DeclaresAnsi1252(bytes)) {
+        utf8 = Cp1252ToUtf8(bytes);
+        return DxfEncoding::kDeclaredCodePage;
+    }
+    utf8 = Latin1ToUtf8(bytes);
+    return DxfEncoding::kLatin1Guess;
+}
+
+// Characters below U+0020 would act as line ends or worse inside a text, and a
+// lone half of a surrogate pair names no character: such escapes stay as written.
+void DecodeUnicodeEscapes(std::u16string& text, bool mtext) {
+    if (text.find(u"\\U+") == std::u16string::npos) return;
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (mtext && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            out.append(text, i, 2);  // an escaped backslash starts no escape
+            i += 2;
+            continue;
+        }
+        const char16_t unit = EscapeAt(text, i);
+        if (IsHigh(unit) && IsLow(EscapeAt(text, i + 7))) {
+            out += unit;
+            out += EscapeAt(text, i + 7);
+            i += 14;
+        } else if (unit >= 0x20 && !IsHigh(unit) && !IsLow(unit)) {
+            out += unit;
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    text.swap(out);
+}
