@@ -89,6 +89,16 @@ std::function<int(wxDialog&)> PickTexture(long item) {
     };
 }
 
+// The name picker's answer: entry `entry` of the group-name table, then OK.
+std::function<int(wxDialog&)> PickName(int entry) {
+    return [entry](wxDialog& shown) {
+        auto& picker = dynamic_cast<ListGName&>(shown);
+        picker.list->SetSelection(entry);
+        picker.OnOK(NoEvent());
+        return picker.GetReturnCode();
+    };
+}
+
 // The document saved through File > Save As into a folder, then again through
 // File > Save: the bytes of the file each time.
 struct SavedFile {
@@ -305,12 +315,7 @@ TEST(PropertiesCommand, GroupsTakeOnlyWhatTheUserChanged) {
         Click(dialog, 3, ProperGroupDiag::kShowCol);  // texts off
         Click(dialog, ProperGroupDiag::kColorRow, 1);
         TypeInto(g, ProperGroupDiag::kIdRow, 1, "400");
-        s.dialogs.push_front([](wxDialog& shown) {
-            auto& picker = dynamic_cast<ListGName&>(shown);
-            picker.list->SetSelection(1);
-            picker.OnOK(NoEvent());
-            return picker.GetReturnCode();
-        });
+        s.dialogs.push_front(PickName(1));
         Click(dialog, ProperGroupDiag::kNameRow, 1);
     });
     d.Word("properties");
@@ -598,12 +603,7 @@ TEST(PropertiesCommand, AGroupWithTwoNameLinksKeepsThemUntilTheUserChoosesAName)
     // "hull" chosen in the name picker.
     kvtest::ScriptedModal& s = kvtest::Script();
     Answer<ProperGroupDiag>(title, true, [&s](ProperGroupDiag& dialog) {
-        s.dialogs.push_back([](wxDialog& picker) {
-            auto& names = dynamic_cast<ListGName&>(picker);
-            names.list->SetSelection(1);
-            names.OnOK(NoEvent());
-            return names.GetReturnCode();
-        });
+        s.dialogs.push_back(PickName(1));
         Click(dialog, ProperGroupDiag::kNameRow, 1);
     });
     d.Word("properties");
