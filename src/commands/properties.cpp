@@ -1,6 +1,6 @@
 // The properties command: the selection's kind picks one of the four property
 // dialogs, the first selected entity fills it, and on OK every cell the user
-// changed is written into every selected entity of that kind.
+// set in it is written into every selected entity of that kind.
 #include <wx/msgdlg.h>
 
 #include <string>
@@ -28,34 +28,41 @@ int KindOf(const SelItemArray& selection) {
     return kind;
 }
 
-// One real of the first entity against its cell; on a change the value goes
-// into that field of every selected entity.
+// A dialog's grid with the cells the user set in this showing.
+struct Edits {
+    const wxGrid& grid;
+    const propgrid::EditedCells& edited;
+};
+
+// A real cell the user set goes into that field of every selected entity; a
+// cell left alone, or one that does not parse, changes nothing.
 template <class T, class Field>
-void ApplyReal(wxGrid& grid, int row, int col, std::vector<T*>& all, Field field) {
+void ApplyReal(const Edits& e, int row, int col, std::vector<T*>& all, Field field) {
     double value = 0;
-    if (!propgrid::ChangedReal(grid, row, col, field(*all.front()), value)) return;
+    if (!e.edited.Real(e.grid, row, col, value)) return;
     for (T* entity : all) field(*entity) = value;
 }
 
 template <class T, class Field>
-void ApplyInt(wxGrid& grid, int row, int col, std::vector<T*>& all, Field field) {
+void ApplyInt(const Edits& e, int row, int col, std::vector<T*>& all, Field field) {
     int32_t value = 0;
-    if (!propgrid::ChangedInt(grid, row, col, field(*all.front()), value)) return;
+    if (!e.edited.Int(e.grid, row, col, value)) return;
     for (T* entity : all) field(*entity) = value;
 }
 
+// A colour cell whose colour dialog ended with OK: its swatch goes into every entity.
 template <class T, class Field>
-void ApplyColour(const CellColor& swatch, std::vector<T*>& all, Field field) {
-    if (!propgrid::ChangedColour(swatch, field(*all.front()))) return;
+void ApplyColour(const Edits& e, int row, int col, const CellColor& swatch, std::vector<T*>& all, Field field) {
+    if (!e.edited.Has(row, col)) return;
     for (T* entity : all) field(*entity) = swatch.Color();
 }
 
 // The x, y and z cells below a row, against a point of the entities.
 template <class T, class Field>
-void ApplyPoint(wxGrid& grid, int firstRow, int col, std::vector<T*>& all, Field point) {
-    ApplyReal(grid, firstRow, col, all, [&](T& e) -> double& { return point(e).x; });
-    ApplyReal(grid, firstRow + 1, col, all, [&](T& e) -> double& { return point(e).y; });
-    ApplyReal(grid, firstRow + 2, col, all, [&](T& e) -> double& { return point(e).z; });
+void ApplyPoint(const Edits& e, int firstRow, int col, std::vector<T*>& all, Field point) {
+    ApplyReal(e, firstRow, col, all, [&](T& t) -> double& { return point(t).x; });
+    ApplyReal(e, firstRow + 1, col, all, [&](T& t) -> double& { return point(t).y; });
+    ApplyReal(e, firstRow + 2, col, all, [&](T& t) -> double& { return point(t).z; });
 }
 
 template <class T>
@@ -67,61 +74,58 @@ std::vector<T*> Records(OwningArray<T>& array, const std::vector<size_t>& indice
 }
 
 void ApplyLines(ProperLineDiag& d, std::vector<CadLine*> lines) {
-    wxGrid& g = *d.grid;
-    ApplyColour(*d.color1, lines, [](CadLine& l) -> Point3& { return l.color0; });
-    ApplyColour(*d.color2, lines, [](CadLine& l) -> Point3& { return l.color1; });
-    ApplyInt(g, 0, 1, lines, [](CadLine& l) -> int32_t& { return l.isSnapLine; });
-    ApplyPoint(g, ProperLineDiag::kEndRow[0] + 1, 1, lines, [](CadLine& l) -> Point3& { return l.p0; });
-    ApplyPoint(g, ProperLineDiag::kEndRow[1] + 1, 1, lines, [](CadLine& l) -> Point3& { return l.p1; });
+    const Edits e{*d.grid, d.edited};
+    const int* ends = ProperLineDiag::kEndRow;
+    ApplyColour(e, ends[0], 1, *d.color1, lines, [](CadLine& l) -> Point3& { return l.color0; });
+    ApplyColour(e, ends[1], 1, *d.color2, lines, [](CadLine& l) -> Point3& { return l.color1; });
+    ApplyInt(e, 0, 1, lines, [](CadLine& l) -> int32_t& { return l.isSnapLine; });
+    ApplyPoint(e, ends[0] + 1, 1, lines, [](CadLine& l) -> Point3& { return l.p0; });
+    ApplyPoint(e, ends[1] + 1, 1, lines, [](CadLine& l) -> Point3& { return l.p1; });
 }
 
 void ApplyTriangles(ProperDiag& d, std::vector<CadTriangle*> triangles) {
-    wxGrid& g = *d.grid;
+    const Edits e{*d.grid, d.edited};
     CellColor* swatches[] = {d.color1, d.color2, d.color3};
+    for (int v = 0; v < 3; ++v) {
+        const int row = ProperDiag::kPointRow[v];
+        ApplyColour(e, row, 1, *swatches[v], triangles, [v](CadTriangle& t) -> Point3& { return t.Color(v); });
+    }
     for (int v = 0; v < 3; ++v)
-        ApplyColour(*swatches[v], triangles, [v](CadTriangle& t) -> Point3& { return t.Color(v); });
+        ApplyPoint(e, ProperDiag::kPointRow[v] + 1, 1, triangles, [v](CadTriangle& t) -> Point3& { return t.Vertex(v); });
     for (int v = 0; v < 3; ++v)
-        ApplyPoint(g, ProperDiag::kPointRow[v] + 1, 1, triangles, [v](CadTriangle& t) -> Point3& { return t.Vertex(v); });
-    for (int v = 0; v < 3; ++v)
-        ApplyPoint(g, ProperDiag::kPointRow[v] + 1, 5, triangles, [v](CadTriangle& t) -> Point3& { return t.Normal(v); });
+        ApplyPoint(e, ProperDiag::kPointRow[v] + 1, 5, triangles, [v](CadTriangle& t) -> Point3& { return t.Normal(v); });
     for (int v = 0; v < 3; ++v) {
         const int row = ProperDiag::kUvRow[v];
-        ApplyReal(g, row, 3, triangles, [v](CadTriangle& t) -> double& { return t.UvAt(v).u; });
-        ApplyReal(g, row + 1, 3, triangles, [v](CadTriangle& t) -> double& { return t.UvAt(v).v; });
+        ApplyReal(e, row, 3, triangles, [v](CadTriangle& t) -> double& { return t.UvAt(v).u; });
+        ApplyReal(e, row + 1, 3, triangles, [v](CadTriangle& t) -> double& { return t.UvAt(v).v; });
     }
-    ApplyInt(g, 1, 3, triangles, [](CadTriangle& t) -> int32_t& { return t.textureIndex; });
+    ApplyInt(e, 1, 3, triangles, [](CadTriangle& t) -> int32_t& { return t.textureIndex; });
 }
 
-// A choice cell against the name of the first text's value: on a change, the
-// position of the chosen name goes into every text.
-void ApplyChoice(wxGrid& grid, int row, const wxArrayString& names, const wxString& shown, int offset,
-                 std::vector<CadText*>& texts, int32_t CadText::*field) {
-    const wxString cell = grid.GetCellValue(row, 1);
-    if (cell == shown) return;
-    const int at = names.Index(cell);
+// A choice cell the user set: the position of the chosen name goes into every text.
+void ApplyChoice(const Edits& e, int row, const wxArrayString& names, int offset, std::vector<CadText*>& texts,
+                 int32_t CadText::*field) {
+    if (!e.edited.Has(row, 1)) return;
+    const int at = names.Index(e.grid.GetCellValue(row, 1));
     if (at == wxNOT_FOUND) return;
     for (CadText* text : texts) text->*field = at + offset;
 }
 
 void ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
-    wxGrid& g = *d.grid;
-    CadText& first = *texts.front();
-    ApplyColour(*d.color, texts, [](CadText& t) -> Point3& { return t.baseLine.color0; });
-    ApplyPoint(g, ProperTxtDiag::kXRow, 1, texts, [](CadText& t) -> Point3& { return t.baseLine.p0; });
-    ApplyChoice(g, ProperTxtDiag::kAlignRow, d.alignNames, d.AlignName(first.justification), 1, texts,
-                &CadText::justification);
-    ApplyChoice(g, ProperTxtDiag::kFlipRow, d.flipNames, d.FlipName(first.mirrored), 0, texts, &CadText::mirrored);
-    ApplyChoice(g, ProperTxtDiag::kPlaneRow, d.planeNames, d.PlaneName(first.plane), 0, texts, &CadText::plane);
-    ApplyReal(g, ProperTxtDiag::kAngleRow, 1, texts, [](CadText& t) -> double& { return t.angle; });
-    ApplyReal(g, ProperTxtDiag::kHeightRow, 1, texts, [](CadText& t) -> double& { return t.height; });
-    const wxString content = g.GetCellValue(ProperTxtDiag::kTextRow, 1);
-    if (content != ContentText(first)) {
-        const std::u16string value = CellContent(content);
+    const Edits e{*d.grid, d.edited};
+    ApplyColour(e, ProperTxtDiag::kColorRow, 1, *d.color, texts, [](CadText& t) -> Point3& { return t.baseLine.color0; });
+    ApplyPoint(e, ProperTxtDiag::kXRow, 1, texts, [](CadText& t) -> Point3& { return t.baseLine.p0; });
+    ApplyChoice(e, ProperTxtDiag::kAlignRow, d.alignNames, 1, texts, &CadText::justification);
+    ApplyChoice(e, ProperTxtDiag::kFlipRow, d.flipNames, 0, texts, &CadText::mirrored);
+    ApplyChoice(e, ProperTxtDiag::kPlaneRow, d.planeNames, 0, texts, &CadText::plane);
+    ApplyReal(e, ProperTxtDiag::kAngleRow, 1, texts, [](CadText& t) -> double& { return t.angle; });
+    ApplyReal(e, ProperTxtDiag::kHeightRow, 1, texts, [](CadText& t) -> double& { return t.height; });
+    if (d.edited.Has(ProperTxtDiag::kTextRow, 1)) {
+        const std::u16string value = CellContent(d.grid->GetCellValue(ProperTxtDiag::kTextRow, 1));
         for (CadText* text : texts) text->text = value;
     }
-    const wxString font = g.GetCellValue(ProperTxtDiag::kFontRow, 1);
-    if (font != wxString::FromUTF8(first.fontName.data(), first.fontName.size())) {
-        const std::string value = font.utf8_string();
+    if (d.edited.Has(ProperTxtDiag::kFontRow, 1)) {
+        const std::string value = d.grid->GetCellValue(ProperTxtDiag::kFontRow, 1).utf8_string();
         for (CadText* text : texts) text->fontName = value;
     }
     // Every selected text is laid out again from its own values, changed or not.
@@ -155,34 +159,31 @@ void TellAboutId(const char* message) {
 }
 
 // Texture, name, colour, id and show flags, in that order. Only what the user
-// changed is written: an untouched texture or show cell leaves every group its
-// own, and a new id takes the group's name links along.
+// set in this showing is written, into every selected group, whether or not it
+// equals the first group's; a new id takes the group's name links along.
 void ApplyGroups(cmds& c, ProperGroupDiag& d, const std::vector<size_t>& indices) {
-    wxGrid& g = *d.grid;
+    const wxGrid& g = *d.grid;
+    const propgrid::EditedCells& edited = d.edited;
     std::vector<CadGroup*> all = Records(c.DSGr->AGroup, indices);
-    CadGroup& first = *all.front();
     int32_t value = 0;
-    const wxString texture = g.GetCellValue(ProperGroupDiag::kTextureRow, 1);
-    if (texture != "<>" && texture != ProperGroupDiag::TextureText(first) && propgrid::ParseInt(texture, value))
+    if (edited.Int(g, ProperGroupDiag::kTextureRow, 1, value))
         for (CadGroup* group : all) group->SetTextureIndex(value);
     GroupNameLinkArray& links = *c.AGrx;
-    if (g.GetCellValue(ProperGroupDiag::kNameRow, 1) != d.NameAt(first.GetNameIndex(links)))
+    if (edited.Has(ProperGroupDiag::kNameRow, 1))
         for (CadGroup* group : all) group->SetNameIndex(links, d.nameIndex);
     if (d.colorChanged) {
         d.colorChanged = 0;
         const Point3 colour = d.color->Color();
         for (CadGroup* group : all) group->SetColor(colour.x, colour.y, colour.z);
     }
-    const wxString id = g.GetCellValue(ProperGroupDiag::kIdRow, 1);
-    if (id != propgrid::Int(first.id) && propgrid::ParseInt(id, value)) {
+    if (edited.Int(g, ProperGroupDiag::kIdRow, 1, value)) {
         if (all.size() > 1) TellAboutId("ID can't be changed for multiples groups");
         else if (c.DSGr->IndexOfId(value) >= 0) TellAboutId("ID number It's not free");
         else if (value <= 0) TellAboutId("ID number must be greater than 0");
-        else MoveGroupId(first, value, links);
+        else MoveGroupId(*all.front(), value, links);
     }
     for (const auto& show : ProperGroupDiag::kShowRows) {
-        const wxString cell = g.GetCellValue(show.row, ProperGroupDiag::kShowCol);
-        if (cell == ProperGroupDiag::ShowText(first, show.bit) || !propgrid::ParseInt(cell, value)) continue;
+        if (!edited.Int(g, show.row, ProperGroupDiag::kShowCol, value)) continue;
         for (CadGroup* group : all) group->displayMask = value != 0 ? (group->displayMask | show.bit)
                                                                      : (group->displayMask & ~show.bit);
     }

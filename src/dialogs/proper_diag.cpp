@@ -28,6 +28,7 @@ wxBEGIN_EVENT_TABLE(ProperDiag, wxDialog)
     EVT_BUTTON(wxID_OK, ProperDiag::OnOK)
     EVT_BUTTON(wxID_CANCEL, ProperDiag::OnCancel)
     EVT_GRID_CELL_LEFT_CLICK(ProperDiag::OnCellLeftClick)
+    EVT_GRID_CELL_CHANGED(ProperDiag::OnCellChanged)
 wxEND_EVENT_TABLE()
 
 ProperDiag::ProperDiag(wxWindow* parent, wxWindowID id, const wxString& title, const wxArrayString* textureList,
@@ -92,6 +93,7 @@ void ProperDiag::AddTriangleRows() {
 
 void ProperDiag::SetTriangle(const CadTriangle& t) {
     if (mode == 0) return;
+    edited.Clear();
     for (int vertex = 0; vertex < 3; ++vertex) {
         Swatch(vertex)->SetColor(t.Color(vertex));
         const int row = kPointRow[vertex];
@@ -125,12 +127,15 @@ void ProperDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 
+void ProperDiag::OnCellChanged(wxGridEvent& event) { edited.Mark(event.GetRow(), event.GetCol()); }
+
 void ProperDiag::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
     const int row = event.GetRow(), col = event.GetCol();
     if (mode == 0 || !ClickInsideCell(*grid, event)) return;
     for (int vertex = 0; vertex < 3; ++vertex) {
-        if (row == kPointRow[vertex] && col == 1) propgrid::EditColour(this, *grid, *Swatch(vertex));
+        if (row == kPointRow[vertex] && col == 1 && propgrid::EditColour(this, *grid, *Swatch(vertex)))
+            edited.Mark(row, col);
         if (row == kPickRow[vertex] && col == 3) PickPoint(vertex);
     }
     if (row == 1 && col == 3) {
@@ -138,6 +143,7 @@ void ProperDiag::OnCellLeftClick(wxGridEvent& event) {
                                                 propgrid::LeadingInt(grid->GetCellValue(1, 3)));
         if (n == 0) return;
         grid->SetCellValue(1, 3, propgrid::Int(static_cast<long long>(n) - 1));
+        edited.Mark(1, 3);
         ShowTextureName(n - 1);
     }
 }
@@ -151,6 +157,8 @@ void ProperDiag::PickPoint(int vertex) {
     if (!Picker()(this, wxGetTranslation("Pick Tex"), image, u, v)) return;
     grid->SetCellValue(kUvRow[vertex], 3, propgrid::Real(u));
     grid->SetCellValue(kUvRow[vertex] + 1, 3, propgrid::Real(v));
+    edited.Mark(kUvRow[vertex], 3);
+    edited.Mark(kUvRow[vertex] + 1, 3);
 }
 
 void ProperDiag::SetPointPicker(PointPicker picker) {

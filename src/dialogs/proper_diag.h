@@ -28,6 +28,8 @@ public:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    // An edit the user ended in a cell's editor: the cell is set.
+    void OnCellChanged(wxGridEvent& event);
 
     // The picker a Pick cell opens on the texture image: true, with the clicked
     // texture coordinate, when a point of the image was picked. The texture point
@@ -43,6 +45,8 @@ public:
     static constexpr int kPickRow[3] = {3, 6, 9};
 
     wxGrid* grid = nullptr;
+    // The cells the user set since the last fill.
+    propgrid::EditedCells edited;
     const wxArrayString* textures = nullptr;
     int32_t mode = 0;
     CellColor* color1 = nullptr;

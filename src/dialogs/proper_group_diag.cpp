@@ -11,6 +11,7 @@ wxBEGIN_EVENT_TABLE(ProperGroupDiag, wxDialog)
     EVT_BUTTON(wxID_OK, ProperGroupDiag::OnOK)
     EVT_BUTTON(wxID_CANCEL, ProperGroupDiag::OnCancel)
     EVT_GRID_CELL_LEFT_CLICK(ProperGroupDiag::OnCellLeftClick)
+    EVT_GRID_CELL_CHANGED(ProperGroupDiag::OnCellChanged)
 wxEND_EVENT_TABLE()
 
 const ProperGroupDiag::ShowRow ProperGroupDiag::kShowRows[3] = {{1, kShowLines}, {2, kShowTriangles}, {3, kShowTexts}};
@@ -74,6 +75,7 @@ wxString ProperGroupDiag::NameAt(int index) const {
 }
 
 void ProperGroupDiag::SetGroup(const CadGroup& group) {
+    edited.Clear();
     color->SetColor(0, 0, 0);
     grid->SetCellValue(1, 1, propgrid::Int(static_cast<long long>(group.lines.GetCount())));
     grid->SetCellValue(2, 1, propgrid::Int(static_cast<long long>(group.triangles.GetCount())));
@@ -103,18 +105,23 @@ void ProperGroupDiag::OnCancel(wxCommandEvent&) {
     colorChanged = 0;
 }
 
+void ProperGroupDiag::OnCellChanged(wxGridEvent& event) { edited.Mark(event.GetRow(), event.GetCol()); }
+
 void ProperGroupDiag::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
     const int row = event.GetRow(), col = event.GetCol();
     if (col == kShowCol && row >= 1 && row <= 3) {
         grid->SetCellValue(row, col, grid->GetCellValue(row, col) == "1" ? "0" : "1");
+        edited.Mark(row, col);
         grid->ForceRefresh();
         return;
     }
     if (col != 1 || !ClickInsideCell(*grid, event)) return;
     if (row == kTextureRow) {
         const int n = texdialogs::ChooseTexture(this, wxGetTranslation("Set Texture Files"), textures, 0);
-        if (n != 0) grid->SetCellValue(kTextureRow, 1, propgrid::Int(static_cast<long long>(n) - 1));
+        if (n == 0) return;
+        grid->SetCellValue(kTextureRow, 1, propgrid::Int(static_cast<long long>(n) - 1));
+        edited.Mark(kTextureRow, 1);
     } else if (row == kColorRow) {
         if (propgrid::EditColour(this, *grid, *color)) colorChanged = 1;
     } else if (row == kNameRow) {
@@ -122,5 +129,6 @@ void ProperGroupDiag::OnCellLeftClick(wxGridEvent& event) {
         if (i == 0) return;
         nameIndex = i - 1;
         grid->SetCellValue(kNameRow, 1, NameAt(nameIndex));
+        edited.Mark(kNameRow, 1);
     }
 }

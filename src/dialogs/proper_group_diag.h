@@ -30,8 +30,12 @@ public:
     // Ends with 0 and forgets a colour chosen in this showing.
     void OnCancel(wxCommandEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    // An edit the user ended in a cell's editor: the cell is set.
+    void OnCellChanged(wxGridEvent& event);
 
     wxGrid* grid = nullptr;
+    // The cells the user set since the last fill.
+    propgrid::EditedCells edited;
     CellColor* color = nullptr;
     int32_t colorChanged = 0;
     int32_t nameIndex = 0;

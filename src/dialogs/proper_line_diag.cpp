@@ -11,6 +11,7 @@ wxBEGIN_EVENT_TABLE(ProperLineDiag, wxDialog)
     EVT_BUTTON(wxID_OK, ProperLineDiag::OnOK)
     EVT_BUTTON(wxID_CANCEL, ProperLineDiag::OnCancel)
     EVT_GRID_CELL_LEFT_CLICK(ProperLineDiag::OnCellLeftClick)
+    EVT_GRID_CELL_CHANGED(ProperLineDiag::OnCellChanged)
 wxEND_EVENT_TABLE()
 
 ProperLineDiag::ProperLineDiag(wxWindow* parent, wxWindowID id, const wxString& title)
@@ -33,7 +34,7 @@ ProperLineDiag::ProperLineDiag(wxWindow* parent, wxWindowID id, const wxString& 
     propgrid::ColourCell(*grid, 1, 1, wxGetTranslation("|  Color 1"), color1);
     propgrid::ColourCell(*grid, 5, 1, wxGetTranslation("|  Color 2"), color2);
     // Text that is not a whole number is thrown away when its edit ends.
-    grid->SetCellEditor(0, 1, new wxGridCellNumberEditor);
+    grid->SetCellEditor(0, 1, propgrid::WholeNumberEditor());
     grid->SetCellRenderer(0, 1, new wxGridCellNumberRenderer);
     propgrid::LayOut(*this, *grid, *okButton, *cancelButton, wxSize(130, 200), wxSize(100, 200), wxSize(180, 250));
 }
@@ -41,6 +42,7 @@ ProperLineDiag::ProperLineDiag(wxWindow* parent, wxWindowID id, const wxString& 
 ProperLineDiag::~ProperLineDiag() = default;
 
 void ProperLineDiag::SetLine(const CadLine& line) {
+    edited.Clear();
     color1->SetColor(line.color0);
     color2->SetColor(line.color1);
     grid->SetCellValue(0, 1, propgrid::Int(line.isSnapLine));
@@ -55,9 +57,12 @@ void ProperLineDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); 
 
 void ProperLineDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 
+void ProperLineDiag::OnCellChanged(wxGridEvent& event) { edited.Mark(event.GetRow(), event.GetCol()); }
+
 void ProperLineDiag::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
+    const int row = event.GetRow();
     if (event.GetCol() != 1 || !ClickInsideCell(*grid, event)) return;
-    if (event.GetRow() == kEndRow[0]) propgrid::EditColour(this, *grid, *color1);
-    else if (event.GetRow() == kEndRow[1]) propgrid::EditColour(this, *grid, *color2);
+    CellColor* swatch = row == kEndRow[0] ? color1 : row == kEndRow[1] ? color2 : nullptr;
+    if (swatch != nullptr && propgrid::EditColour(this, *grid, *swatch)) edited.Mark(row, 1);
 }

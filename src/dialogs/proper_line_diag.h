@@ -20,11 +20,15 @@ public:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    // An edit the user ended in a cell's editor: the cell is set.
+    void OnCellChanged(wxGridEvent& event);
 
     // The first row of each end: its colour cell, then x, y and z below it.
     static constexpr int kEndRow[2] = {1, 5};
 
     wxGrid* grid = nullptr;
+    // The cells the user set since the last fill.
+    propgrid::EditedCells edited;
     CellColor* color1 = nullptr;
     CellColor* color2 = nullptr;
     wxButton* okButton = nullptr;

@@ -33,6 +33,7 @@ wxBEGIN_EVENT_TABLE(ProperTxtDiag, wxDialog)
     EVT_BUTTON(wxID_OK, ProperTxtDiag::OnOK)
     EVT_BUTTON(wxID_CANCEL, ProperTxtDiag::OnCancel)
     EVT_GRID_CELL_LEFT_CLICK(ProperTxtDiag::OnCellLeftClick)
+    EVT_GRID_CELL_CHANGED(ProperTxtDiag::OnCellChanged)
 wxEND_EVENT_TABLE()
 
 ProperTxtDiag::ProperTxtDiag(wxWindow* parent, wxWindowID id, const wxString& title)
@@ -57,9 +58,9 @@ ProperTxtDiag::ProperTxtDiag(wxWindow* parent, wxWindowID id, const wxString& ti
     flipNames = Translated({"False", "True"});
     planeNames = Translated({"YZ", "XZ", "XY"});
     // Only the listed names: no free text.
-    grid->SetCellEditor(kAlignRow, 1, new wxGridCellChoiceEditor(alignNames, false));
-    grid->SetCellEditor(kFlipRow, 1, new wxGridCellChoiceEditor(flipNames, false));
-    grid->SetCellEditor(kPlaneRow, 1, new wxGridCellChoiceEditor(planeNames, false));
+    grid->SetCellEditor(kAlignRow, 1, propgrid::ChoiceEditor(alignNames));
+    grid->SetCellEditor(kFlipRow, 1, propgrid::ChoiceEditor(flipNames));
+    grid->SetCellEditor(kPlaneRow, 1, propgrid::ChoiceEditor(planeNames));
     grid->ForceRefresh();
     propgrid::LayOut(*this, *grid, *okButton, *cancelButton, wxSize(130, 200), wxSize(100, 200), wxSize(180, 350));
 }
@@ -71,6 +72,7 @@ wxString ProperTxtDiag::FlipName(int mirrored) const { return NameIn(flipNames, 
 wxString ProperTxtDiag::PlaneName(int plane) const { return NameIn(planeNames, plane); }
 
 void ProperTxtDiag::SetText(const CadText& text) {
+    edited.Clear();
     color->SetColor(text.baseLine.color0);
     grid->SetCellValue(kXRow, 1, propgrid::Real(text.baseLine.p0.x));
     grid->SetCellValue(kYRow, 1, propgrid::Real(text.baseLine.p0.y));
@@ -88,10 +90,12 @@ void ProperTxtDiag::OnOK(wxCommandEvent&) { propgrid::EndWithOk(*this, *grid); }
 
 void ProperTxtDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 
+void ProperTxtDiag::OnCellChanged(wxGridEvent& event) { edited.Mark(event.GetRow(), event.GetCol()); }
+
 void ProperTxtDiag::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
     if (event.GetCol() != 1 || !ClickInsideCell(*grid, event)) return;
-    if (event.GetRow() == kColorRow) propgrid::EditColour(this, *grid, *color);
+    if (event.GetRow() == kColorRow && propgrid::EditColour(this, *grid, *color)) edited.Mark(kColorRow, 1);
     else if (event.GetRow() == kTextRow) EditContent();
 }
 
@@ -100,5 +104,7 @@ void ProperTxtDiag::OnCellLeftClick(wxGridEvent& event) {
 void ProperTxtDiag::EditContent() {
     wxString content = grid->GetCellValue(kTextRow, 1);
     content.Replace("\\n", "\n");
-    if (EnterText(this, wxGetTranslation("Text"), content)) grid->SetCellValue(kTextRow, 1, content);
+    if (!EnterText(this, wxGetTranslation("Text"), content)) return;
+    grid->SetCellValue(kTextRow, 1, content);
+    edited.Mark(kTextRow, 1);
 }

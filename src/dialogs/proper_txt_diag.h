@@ -25,6 +25,8 @@ public:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    // An edit the user ended in a cell's editor: the cell is set.
+    void OnCellChanged(wxGridEvent& event);
 
     // The name a choice cell shows for a value: justification 1..9, mirror flag
     // 0..1, plane 0..2. A value outside its list shows as the empty text.
@@ -33,6 +35,8 @@ public:
     wxString PlaneName(int plane) const;
 
     wxGrid* grid = nullptr;
+    // The cells the user set since the last fill.
+    propgrid::EditedCells edited;
     wxArrayString alignNames;
     wxArrayString flipNames;
     wxArrayString planeNames;

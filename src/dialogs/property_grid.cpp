@@ -2,8 +2,10 @@
 // C-locale numbers.
 #include "dialogs/property_grid.h"
 
+#include <wx/combobox.h>
 #include <wx/dc.h>
 #include <wx/intl.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -56,9 +58,60 @@ unsigned char ColourByte(double component) {
 
 wxColour ToColour(const Point3& c) { return wxColour(ColourByte(c.x), ColourByte(c.y), ColourByte(c.z)); }
 
+namespace {
+
+// One of the grid's editors that also counts an edit ending on the cell's own
+// text as a change: the user typed into it or chose an entry after it opened.
+// The toolkit's editors report only a text that differs, which would leave a
+// value typed again, or the entry already shown chosen again, unset.
+template <class Base>
+class UserEditor : public Base {
+public:
+    using Base::Base;
+
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* handler) override {
+        Base::Create(parent, id, handler);
+        auto touched = [this](wxCommandEvent& event) {
+            touched_ = true;
+            event.Skip();
+        };
+        this->GetControl()->Bind(wxEVT_TEXT, touched);
+        this->GetControl()->Bind(wxEVT_COMBOBOX, touched);
+    }
+
+    // Filling the control with the cell's text is not the user's doing.
+    void BeginEdit(int row, int col, wxGrid* grid) override {
+        Base::BeginEdit(row, col, grid);
+        touched_ = false;
+    }
+
+    bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldval, wxString* newval) override {
+        if (Base::EndEdit(row, col, grid, oldval, newval)) return true;
+        // Anything else the toolkit refused (a whole-number cell given other
+        // text) stays refused.
+        if (!touched_ || oldval.empty() || this->GetValue() != oldval) return false;
+        if (newval != nullptr) *newval = oldval;
+        return true;
+    }
+
+    wxGridCellEditor* Clone() const override { return new UserEditor(*this); }
+
+private:
+    bool touched_ = false;
+};
+
+}  // namespace
+
+wxGridCellEditor* TextEditor() { return new UserEditor<wxGridCellTextEditor>; }
+wxGridCellEditor* WholeNumberEditor() { return new UserEditor<wxGridCellNumberEditor>; }
+wxGridCellEditor* ChoiceEditor(const wxArrayString& names) {
+    return new UserEditor<wxGridCellChoiceEditor>(names, false);
+}
+
 wxGrid* MakeGrid(wxWindow* parent, int rows, int cols) {
     auto* grid = new wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
     grid->CreateGrid(rows, cols, wxGrid::wxGridSelectCells);
+    grid->SetDefaultEditor(TextEditor());
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetGridLineColour(*wxBLACK);
@@ -204,31 +257,12 @@ bool ParseInt(const wxString& text, int32_t& out) {
 
 int LeadingInt(const wxString& text) { return ::LeadingInt(text.utf8_string()); }
 
-namespace {
-
-// A cell against the text the fill wrote; a changed text that does not parse
-// is put back to that text.
-template <class Parse>
-bool ChangedCell(wxGrid& grid, int row, int col, const wxString& filled, Parse parse) {
-    const wxString text = grid.GetCellValue(row, col);
-    if (text == filled) return false;
-    if (parse(text)) return true;
-    grid.SetCellValue(row, col, filled);
-    return false;
+bool EditedCells::Real(const wxGrid& grid, int row, int col, double& out) const {
+    return Has(row, col) && ParseReal(grid.GetCellValue(row, col), out);
 }
 
-}  // namespace
-
-bool ChangedReal(wxGrid& grid, int row, int col, double shown, double& value) {
-    return ChangedCell(grid, row, col, Real(shown), [&value](const wxString& t) { return ParseReal(t, value); });
-}
-
-bool ChangedInt(wxGrid& grid, int row, int col, int32_t shown, int32_t& value) {
-    return ChangedCell(grid, row, col, Int(shown), [&value](const wxString& t) { return ParseInt(t, value); });
-}
-
-bool ChangedColour(const CellColor& swatch, const Point3& shown) {
-    return swatch.red != shown.x || swatch.green != shown.y || swatch.blue != shown.z;
+bool EditedCells::Int(const wxGrid& grid, int row, int col, int32_t& out) const {
+    return Has(row, col) && ParseInt(grid.GetCellValue(row, col), out);
 }
 
 }  // namespace propgrid

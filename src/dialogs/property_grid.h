@@ -1,15 +1,18 @@
 // What the property dialogs share: the colour-swatch renderer CellColor, the
 // click test ClickInsideCell, the grid set-up and label styles, the colour-cell
-// edit, and the C-locale numbers their cells show and the properties command
-// reads back.
+// edit, the cells the user set in one showing, and the C-locale numbers their
+// cells show and the properties command reads back.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "model/geometry.h"
 
@@ -45,8 +48,37 @@ wxColour ToColour(const Point3& c);
 constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
 
 // A grid of the property dialogs: keys to the grid, cells one by one, no row or
-// column labels, black lines, cells left-aligned and vertically centred.
+// column labels, black lines, cells left-aligned and vertically centred; its
+// text cells edit through TextEditor.
 wxGrid* MakeGrid(wxWindow* parent, int rows, int cols);
+
+// The cell editors of the property grids. Each reports every edit the user
+// made as a change of the cell, also one that ends on the text the cell
+// already held (a value typed again, the entry already shown chosen again), so
+// the grid's cell-changed event marks it as set.
+wxGridCellEditor* TextEditor();
+wxGridCellEditor* WholeNumberEditor();
+wxGridCellEditor* ChoiceEditor(const wxArrayString& names);
+
+// The cells the user set in one showing of a property dialog: an edit ended in
+// the cell's editor, or a value chosen through the small dialog or toggle
+// behind the cell, even one equal to what the cell showed. The dialog's fill
+// forgets them; the properties command writes only these, so a cell the user
+// left alone changes nothing and one the user set reaches every entity.
+class EditedCells {
+public:
+    void Mark(int row, int col) { cells_.insert({row, col}); }
+    bool Has(int row, int col) const { return cells_.count({row, col}) != 0; }
+    void Clear() { cells_.clear(); }
+    // The whole text of a cell the user set, read as a real or a 32-bit
+    // integer (ParseReal, ParseInt): false for a cell left alone or one whose
+    // text does not parse.
+    bool Real(const wxGrid& grid, int row, int col, double& out) const;
+    bool Int(const wxGrid& grid, int row, int col, int32_t& out) const;
+
+private:
+    std::set<std::pair<int, int>> cells_;
+};
 
 // Label cells, read-only: head (white on blue), axis (black on light grey),
 // plain (default colours); each right-aligned and vertically centred.
@@ -94,14 +126,5 @@ bool ParseInt(const wxString& text, int32_t& out);
 // The whole number a text starts with (blanks and a sign allowed), 0 when it
 // starts with none; limited to the int range.
 int LeadingInt(const wxString& text);
-
-// A value cell against the value the fill wrote into it. True, with the parsed
-// value, when its text differs from that value's "%lf" or "%d" and parses; a
-// text that differs yet does not parse is put back to the value it was filled
-// with, and false returned.
-bool ChangedReal(wxGrid& grid, int row, int col, double shown, double& value);
-bool ChangedInt(wxGrid& grid, int row, int col, int32_t shown, int32_t& value);
-// A swatch whose colour differs (exactly) from the colour it was filled with.
-bool ChangedColour(const CellColor& swatch, const Point3& shown);
 
 }  // namespace propgrid

@@ -189,7 +189,9 @@ namespace texdialogs {
 
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId) {
     auto* dialog = new TexFormSel(parent, wxID_ANY, title, textures, currentId);
-    const int result = dialogs::RunModal(*dialog);
+    int result = dialogs::RunModal(*dialog);
+    // OK with no item selected hands back the id the caller gave: no choice was made.
+    if (dialog->list->GetSelectedItemCount() == 0) result = 0;
     dialog->Destroy();
     return result;
 }

@@ -75,7 +75,8 @@ private:
 namespace texdialogs {
 
 // Shows a texture selector through the modal seam and destroys it: the result
-// is the chosen texture id + 1, or 0 when nothing was chosen.
+// is the chosen texture id + 1, or 0 when nothing was chosen (Cancel, or OK
+// with no item selected).
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId);
 
 // Shows the texture list editor through the modal seam, started from the list

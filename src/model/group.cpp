@@ -140,14 +140,18 @@ int CadGroup::GetNameIndex(const GroupNameLinkArray& links) const {
     return 0;
 }
 
+// Every link of the id takes the index: a file may hold two for one group, and
+// the name must read the same whichever of them a reader takes.
 void CadGroup::SetNameIndex(GroupNameLinkArray& links, int index) const {
     if (index < 0) index = 0;  // a negative index would address no name
+    const GroupNameLinkArray& read = links;  // only the links written are unshared
+    bool linked = false;
     for (size_t i = 0; i < links.GetCount(); ++i) {
-        if (links[i].groupId == id) {
-            links[i].nameIndex = index;
-            return;
-        }
+        if (read[i].groupId != id) continue;
+        links[i].nameIndex = index;
+        linked = true;
     }
+    if (linked) return;
     GroupNameLink& link = links.AddNew();
     link.groupId = id;
     link.nameIndex = index;

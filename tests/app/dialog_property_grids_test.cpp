@@ -12,6 +12,7 @@
 #include "dialogs/proper_diag.h"
 #include "dialogs/proper_group_diag.h"
 #include "dialogs/proper_line_diag.h"
+#include "dialogs/proper_txt_diag.h"
 #include "dialogs/tex_form.h"
 #include "dialogs/group_name_diag.h"
 #include "support/dialog_support.h"
@@ -23,27 +24,9 @@ namespace {
 
 using kvtest::Click;
 using kvtest::NoEvent;
+using kvtest::OpenCellEditor;
+using kvtest::TypeInto;
 
-
-// Opens the cell's own editor, as a user would; its text control (null when
-// the editor has none), left open.
-wxTextCtrl* OpenCellEditor(wxGrid& grid, int row, int col) {
-    grid.SetGridCursor(row, col);
-    grid.EnableCellEditControl();
-    wxGridCellEditor* editor = grid.GetCellEditor(row, col);
-    auto* control = dynamic_cast<wxTextCtrl*>(editor->GetControl());
-    editor->DecRef();
-    return control;
-}
-
-// Types text into a cell through the cell's own editor and closes it.
-void TypeInto(wxGrid& grid, int row, int col, const wxString& text) {
-    wxTextCtrl* control = OpenCellEditor(grid, row, col);
-    ASSERT_TRUE(grid.IsCellEditControlShown());
-    ASSERT_NE(control, nullptr);
-    control->SetValue(text);
-    grid.DisableCellEditControl();
-}
 
 bool IsHead(wxGrid& g, int row, int col) {
     return g.IsReadOnly(row, col) && g.GetCellBackgroundColour(row, col) == wxColour(0, 0, 255) &&
@@ -179,8 +162,10 @@ TEST(ProperDiag, ColourAndTextureCellsOpenTheirDialogsOnlyForAClickInsideTheCell
     EXPECT_EQ(dialog.color1->Color().x, 1.0);
     EXPECT_EQ(dialog.color1->Color().y, 128 / 255.0);
     EXPECT_EQ(dialog.color1->Color().z, 0.0);
+    EXPECT_TRUE(dialog.edited.Has(0, 1));
     Click(dialog, 8, 1, -4, -4);  // cancelled: the swatch stays
     EXPECT_EQ(dialog.color3->Color().z, 1.0);
+    EXPECT_FALSE(dialog.edited.Has(8, 1));
     EXPECT_EQ(dialog.grid->GetCellValue(8, 1), "|  Color 3");
     // The texture selector starts on the id in the cell; "#0" writes 0 and "0".
     int started = -1;
@@ -212,6 +197,28 @@ TEST(ProperDiag, ColourAndTextureCellsOpenTheirDialogsOnlyForAClickInsideTheCell
     Click(dialog, 1, 3);
     EXPECT_EQ(dialog.grid->GetCellValue(1, 3), "0");
     EXPECT_EQ(dialog.grid->GetCellValue(0, 3), "0");
+    EXPECT_TRUE(s.dialogs.empty());
+    // After a new fill: OK on the id the cell already holds sets the cell; OK
+    // with no item selected is no choice and leaves it unset.
+    dialog.SetTriangle(SampleTriangle());
+    EXPECT_FALSE(dialog.edited.Has(1, 3));
+    EXPECT_FALSE(dialog.edited.Has(0, 1));
+    s.dialogs = {[](wxDialog& dlg) {
+                     auto& sel = dynamic_cast<TexFormSel&>(dlg);
+                     sel.list->SetItemState(2, 0, wxLIST_STATE_SELECTED);
+                     sel.OnOK(NoEvent());
+                     return sel.GetReturnCode();
+                 },
+                 [](wxDialog& dlg) {
+                     auto& sel = dynamic_cast<TexFormSel&>(dlg);
+                     sel.OnOK(NoEvent());
+                     return sel.GetReturnCode();
+                 }};
+    Click(dialog, 1, 3);
+    EXPECT_FALSE(dialog.edited.Has(1, 3));
+    Click(dialog, 1, 3);
+    EXPECT_TRUE(dialog.edited.Has(1, 3));
+    EXPECT_EQ(dialog.grid->GetCellValue(1, 3), "2");
     EXPECT_TRUE(s.dialogs.empty());
     // Without a texture (or one outside the list) the Pick cells open nothing.
     for (const char* id : {"0", "abc", "-2", "4"}) {
@@ -246,8 +253,11 @@ TEST(ProperDiag, APickCellWritesThePickedPointOfTheTexture) {
     Click(dialog, 6, 3);
     EXPECT_EQ(dialog.grid->GetCellValue(7, 3), "0.125000");
     EXPECT_EQ(dialog.grid->GetCellValue(8, 3), "0.500000");
+    EXPECT_TRUE(dialog.edited.Has(7, 3));
+    EXPECT_TRUE(dialog.edited.Has(8, 3));
     Click(dialog, 9, 3);  // closed without a pick
     EXPECT_EQ(dialog.grid->GetCellValue(10, 3), "0.500000");
+    EXPECT_FALSE(dialog.edited.Has(10, 3));
     dialog.grid->SetCellValue(1, 3, "2");  // an image that does not load opens nothing
     Click(dialog, 3, 3);
     EXPECT_EQ(opened, 2);
@@ -416,6 +426,9 @@ TEST_F(GroupDialogTest, CellClicksToggleShowFlagsAndOpenTheTextureColourAndNameD
     EXPECT_EQ(g.GetCellValue(2, 2), "1");
     Click(*dialog, 1, 2);
     EXPECT_EQ(g.GetCellValue(1, 2), "1");
+    // Toggled back to what it showed, the cell is still the user's setting.
+    EXPECT_TRUE(dialog->edited.Has(1, 2));
+    EXPECT_FALSE(dialog->edited.Has(3, 2));
     kvtest::ScriptedModal& s = kvtest::Script();
     int started = -1;
     s.dialogs = {[&](wxDialog& dlg) {
@@ -445,15 +458,38 @@ TEST_F(GroupDialogTest, CellClicksToggleShowFlagsAndOpenTheTextureColourAndNameD
     Click(*dialog, 6, 1);
     EXPECT_EQ(started, 0);  // "#0", whatever the cell holds
     EXPECT_EQ(g.GetCellValue(6, 1), "2");
+    EXPECT_TRUE(dialog->edited.Has(6, 1));
+    EXPECT_FALSE(dialog->edited.Has(9, 1));
     Click(*dialog, 9, 1);
     EXPECT_EQ(dialog->nameIndex, 1);
     EXPECT_EQ(g.GetCellValue(9, 1), "hull");
+    EXPECT_TRUE(dialog->edited.Has(9, 1));
     Click(*dialog, 9, 1);  // the placeholder: no name
     EXPECT_EQ(dialog->nameIndex, 0);
     EXPECT_EQ(g.GetCellValue(9, 1), "");
     Click(*dialog, 9, 1);  // cancelled: nothing changes
     EXPECT_EQ(dialog->nameIndex, 0);
     EXPECT_TRUE(s.dialogs.empty());
+    // A fresh fill: a cancelled name picker, and a texture selector left with
+    // no item selected, set nothing.
+    dialog->SetGroup(SampleGroup(300, 5, {3, 3}));
+    EXPECT_FALSE(dialog->edited.Has(1, 2));
+    s.dialogs = {[](wxDialog& dlg) {
+                     auto& sel = dynamic_cast<TexFormSel&>(dlg);
+                     sel.list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+                     sel.OnOK(NoEvent());
+                     return sel.GetReturnCode();
+                 },
+                 [](wxDialog& dlg) {
+                     dynamic_cast<ListGName&>(dlg).OnCancel(NoEvent());
+                     return dlg.GetReturnCode();
+                 }};
+    Click(*dialog, 6, 1);
+    Click(*dialog, 9, 1);
+    EXPECT_TRUE(s.dialogs.empty());
+    EXPECT_EQ(g.GetCellValue(6, 1), "3");
+    EXPECT_FALSE(dialog->edited.Has(6, 1));
+    EXPECT_FALSE(dialog->edited.Has(9, 1));
     // Colour: a cancelled dialog leaves the flag, black with OK sets it, Cancel clears it.
     s.colours = {wxColour(), wxColour(0, 0, 0)};
     Click(*dialog, 7, 1);
@@ -506,9 +542,9 @@ TEST(PropertyCells, NumbersAreReadWholeInTheCLocale) {
 }
 
 // Under a Spanish locale the cells still show and read a decimal point; a
-// cell edited through its editor comes back as changed, one holding text that
-// is not a number comes back unchanged and shows its value again.
-TEST(PropertyCells, EditedCellsComeBackChangedAndSpanishNeverTurnsThePointIntoAComma) {
+// cell edited through its editor comes back as set, one holding text that is
+// not a number comes back as nothing to write.
+TEST(PropertyCells, EditedCellsComeBackSetAndSpanishNeverTurnsThePointIntoAComma) {
     kvtest::Driver d;
     {
         struct SpanishNumbers {
@@ -526,25 +562,69 @@ TEST(PropertyCells, EditedCellsComeBackChangedAndSpanishNeverTurnsThePointIntoAC
         EXPECT_EQ(g.GetCellValue(2, 1), "1.500000");
         TypeInto(g, 2, 1, "2.25");
         TypeInto(g, 3, 1, "2,25");
-        TypeInto(g, 4, 1, "3");  // same value, other text: changed
+        TypeInto(g, 4, 1, "3");  // same value, other text: set
         TypeInto(g, 0, 1, "1");
+        const propgrid::EditedCells& e = dialog.edited;
         double value = 0;
-        EXPECT_TRUE(propgrid::ChangedReal(g, 2, 1, 1.5, value));
+        EXPECT_TRUE(e.Real(g, 2, 1, value));
         EXPECT_EQ(value, 2.25);
         value = 99;
-        EXPECT_FALSE(propgrid::ChangedReal(g, 3, 1, 2, value));
+        EXPECT_TRUE(e.Has(3, 1));
+        EXPECT_FALSE(e.Real(g, 3, 1, value));
         EXPECT_EQ(value, 99);
-        EXPECT_EQ(g.GetCellValue(3, 1), "2.000000");
-        EXPECT_TRUE(propgrid::ChangedReal(g, 4, 1, 3, value));
+        EXPECT_TRUE(e.Real(g, 4, 1, value));
         EXPECT_EQ(value, 3);
-        EXPECT_FALSE(propgrid::ChangedReal(g, 6, 1, 4, value));  // untouched
+        EXPECT_FALSE(e.Real(g, 6, 1, value));  // untouched
+        EXPECT_FALSE(e.Has(6, 1));
         int32_t snap = 0;
-        EXPECT_TRUE(propgrid::ChangedInt(g, 0, 1, 0, snap));
+        EXPECT_TRUE(e.Int(g, 0, 1, snap));
         EXPECT_EQ(snap, 1);
-        EXPECT_FALSE(propgrid::ChangedColour(*dialog.color1, line.color0));
-        dialog.color1->SetColor(0, 0, 1e-9);
-        EXPECT_TRUE(propgrid::ChangedColour(*dialog.color1, line.color0));
     }
+}
+
+// A cell counts as set by what the user did in it, not by how its text
+// compares: an edit ending on the text it showed sets it, opening its editor
+// and leaving it untouched does not, and the next fill forgets every mark.
+TEST(PropertyCells, ACellIsSetByTheUsersEditEvenWhenItsTextStaysTheSame) {
+    kvtest::Driver d;
+    ProperLineDiag dialog(&d.Engine(), wxID_ANY, "Properties");
+    wxGrid& g = *dialog.grid;
+    CadLine line;
+    line.SetP0(1, 2, 3);
+    line.isSnapLine = 1;
+    dialog.SetLine(line);
+    const propgrid::EditedCells& e = dialog.edited;
+    TypeInto(g, 2, 1, "1.000000");  // typed again as it stands
+    EXPECT_TRUE(e.Has(2, 1));
+    OpenCellEditor(g, 3, 1);  // opened and left alone
+    g.DisableCellEditControl();
+    EXPECT_FALSE(e.Has(3, 1));
+    TypeInto(g, 0, 1, "1");  // the whole-number cell typed again
+    EXPECT_TRUE(e.Has(0, 1));
+    dialog.SetLine(line);
+    EXPECT_FALSE(e.Has(0, 1));
+    TypeInto(g, 0, 1, "2.5");  // refused by its editor: not set
+    EXPECT_FALSE(e.Has(0, 1));
+    EXPECT_EQ(g.GetCellValue(0, 1), "1");
+    // The colour cells: a cancelled colour dialog sets nothing, OK on the same
+    // colour sets the cell.
+    kvtest::Script().colours = {wxColour(), wxColour(0, 0, 0)};
+    Click(dialog, 1, 1);
+    EXPECT_FALSE(e.Has(1, 1));
+    Click(dialog, 1, 1);
+    EXPECT_TRUE(e.Has(1, 1));
+    EXPECT_FALSE(e.Has(5, 1));
+    // The text dialog's choice cells: the entry already shown, chosen again.
+    ProperTxtDiag texts(&d.Engine(), wxID_ANY, "Properties");
+    CadText text;
+    text.SetAttributes({0, 0, 0}, 1, 0, kPlaneXY, 0, 1, {1, 0, 0});
+    texts.SetText(text);
+    kvtest::ChooseIn(*texts.grid, ProperTxtDiag::kAlignRow, 1, "Top left");
+    EXPECT_TRUE(texts.edited.Has(ProperTxtDiag::kAlignRow, 1));
+    EXPECT_EQ(texts.grid->GetCellValue(ProperTxtDiag::kAlignRow, 1), "Top left");
+    OpenCellEditor(*texts.grid, ProperTxtDiag::kPlaneRow, 1);
+    texts.grid->DisableCellEditControl();
+    EXPECT_FALSE(texts.edited.Has(ProperTxtDiag::kPlaneRow, 1));
 }
 
 TEST(PropertyCells, TheEngineHoldsItsDialogsHiddenUnderTheHistory) {

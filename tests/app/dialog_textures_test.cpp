@@ -367,14 +367,23 @@ TEST(TexFormSel, WithoutASelectionOkKeepsTheCurrentIdAndAnIdOutsideTheListSelect
         TexFormSel sel(&d.Frame(), wxID_ANY, "T", &empty, current);
         EXPECT_EQ(Selected(*sel.list), -1) << current;
     }
-    // Through the seam: a dialog closed without its handlers counts as nothing chosen.
+    // Through the seam: a dialog closed without its handlers counts as nothing
+    // chosen, and so does OK with no item selected, whatever id it hands back.
     kvtest::Script().dialogs = {[](wxDialog&) { return static_cast<int>(wxID_CANCEL); },
                                 [](wxDialog& dialog) {
                                     dynamic_cast<TexFormSel&>(dialog).OnOK(NoEvent());
                                     return dialog.GetReturnCode();
+                                },
+                                [](wxDialog& dialog) {
+                                    auto& sel = dynamic_cast<TexFormSel&>(dialog);
+                                    SelectOnly(*sel.list, -1);
+                                    sel.OnOK(NoEvent());
+                                    EXPECT_EQ(sel.GetReturnCode(), 1);
+                                    return sel.GetReturnCode();
                                 }};
     EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &empty, 0), 0);
     EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &empty, 0), 1);
+    EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &empty, 0), 0);
 }
 
 }  // namespace

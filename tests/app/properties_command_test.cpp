@@ -3,6 +3,8 @@
 // OK) and the text property dialog, driven through the dialogs' handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,19 +16,21 @@
 #include "dialogs/tex_form.h"
 #include "dialogs/text_diag.h"
 #include "engine/events.h"
-#include "formats/native_format.h"
 #include "mainwin/menu_items.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/scripted_modal.h"
 
 namespace {
 
+using kvtest::ChooseIn;
 using kvtest::Click;
 using kvtest::NoEvent;
 using kvtest::Link;
 using kvtest::Select;
+using kvtest::TypeInto;
 
 // Answers the next dialog: the edit runs on the dialog of the expected type,
 // then OK (or Cancel); the title it was shown with is kept.
@@ -42,13 +46,6 @@ void Answer(wxString& title, bool ok, Edit edit) {
         else dialog->OnCancel(NoEvent());
         return dialog->GetReturnCode();
     });
-}
-
-std::string SavedBytes(CadForm& f) {
-    TexturePaths textures;
-    for (const wxString& t : f.commands->m_textureNames) textures.push_back(t.utf8_string());
-    return EncodeNativeBinary(NativeDocument{f.lines, f.triangles, f.texts, f.groups, f.groupNames, f.groupNameLinks,
-                                             textures, f.originOffset});
 }
 
 CadLine& AddLine(CadForm& f, double x) {
@@ -81,6 +78,42 @@ CadGroup& AddGroup(CadForm& f, int id, int texture) {
     return g;
 }
 
+// The texture selector's answer: only the item of texture id `item` selected, then OK.
+std::function<int(wxDialog&)> PickTexture(long item) {
+    return [item](wxDialog& shown) {
+        auto& selector = dynamic_cast<TexFormSel&>(shown);
+        for (long i = 0; i < selector.list->GetItemCount(); ++i)
+            selector.list->SetItemState(i, i == item ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        selector.OnOK(NoEvent());
+        return selector.GetReturnCode();
+    };
+}
+
+// The name picker's answer: entry `entry` of the group-name table, then OK.
+std::function<int(wxDialog&)> PickName(int entry) {
+    return [entry](wxDialog& shown) {
+        auto& picker = dynamic_cast<ListGName&>(shown);
+        picker.list->SetSelection(entry);
+        picker.OnOK(NoEvent());
+        return picker.GetReturnCode();
+    };
+}
+
+// The document saved through File > Save As into a folder, then again through
+// File > Save: the bytes of the file each time.
+struct SavedFile {
+    kvtest::TempDir dir;
+    CadForm& f;
+    explicit SavedFile(CadForm& frame) : f(frame) {
+        kvtest::Script().paths.push_back(dir.File("model.kvr"));
+        f.OnSaveAs(*f.nullEvent);
+    }
+    std::string Bytes() {
+        f.OnSave(*f.nullEvent);
+        return kvtest::ReadBytes(dir.File("model.kvr"));
+    }
+};
+
 // ---- lines ----
 
 TEST(PropertiesCommand, LinesTakeOnlyTheCellsThatChanged) {
@@ -92,16 +125,17 @@ TEST(PropertiesCommand, LinesTakeOnlyTheCellsThatChanged) {
     Select(f, kSelLine, 0);
     Select(f, kSelLine, 2);
     wxString title;
+    kvtest::Script().colours = {wxColour(255, 0, 255)};
     Answer<ProperLineDiag>(title, true, [](ProperLineDiag& dialog) {
         wxGrid& g = *dialog.grid;
         EXPECT_EQ(g.GetCellValue(2, 1), "1.000000");  // the first line
-        g.SetCellValue(2, 1, "7.5");
-        g.SetCellValue(3, 1, "11");                    // 11.000000 typed as 11: changed
-        g.SetCellValue(4, 1, "1,5");                   // not a number: nothing
-        g.SetCellValue(6, 1, " 4");                    // a leading blank is fine
-        g.SetCellValue(7, 1, "2 ");                    // a trailing one is not
-        g.SetCellValue(8, 1, "");
-        dialog.color2->SetColor(1, 0, 1);
+        TypeInto(g, 2, 1, "7.5");
+        TypeInto(g, 3, 1, "11");                    // 11.000000 typed as 11: changed
+        TypeInto(g, 4, 1, "1,5");                   // not a number: nothing
+        TypeInto(g, 6, 1, " 4");                    // a leading blank is fine
+        TypeInto(g, 7, 1, "2 ");                    // a trailing one is not
+        TypeInto(g, 8, 1, "");
+        Click(dialog, 5, 1);
     });
     d.Word("properties");
     EXPECT_EQ(title, "2 Lines selected");
@@ -148,14 +182,15 @@ TEST(PropertiesCommand, TrianglesTakeVerticesNormalsUvsTextureAndColours) {
     Select(f, kSelTriangle, 1);
     Select(f, kSelTriangle, 0);
     wxString title;
+    kvtest::Script().colours = {wxColour(0, 0, 0)};
     Answer<ProperDiag>(title, true, [](ProperDiag& dialog) {
         wxGrid& g = *dialog.grid;
         EXPECT_EQ(g.GetCellValue(1, 1), "1.000000");  // the first entry names triangle 1
-        g.SetCellValue(2, 1, "-2.5");   // point 1 y
-        g.SetCellValue(11, 5, "0.5");   // normal 3 z
-        g.SetCellValue(7, 3, "0.25");   // u of vertex 2
-        g.SetCellValue(1, 3, "3");      // texture id
-        dialog.color2->SetColor(0, 0, 0);
+        TypeInto(g, 2, 1, "-2.5");   // point 1 y
+        TypeInto(g, 11, 5, "0.5");   // normal 3 z
+        TypeInto(g, 7, 3, "0.25");   // u of vertex 2
+        TypeInto(g, 1, 3, "3");      // texture id
+        Click(dialog, 4, 1);         // colour 2
     });
     d.Word("proper");
     EXPECT_EQ(title, "2 Triangles selected");
@@ -196,9 +231,9 @@ TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
     Answer<ProperTxtDiag>(title, true, [](ProperTxtDiag& dialog) {
         wxGrid& g = *dialog.grid;
         EXPECT_EQ(g.GetCellValue(ProperTxtDiag::kAlignRow, 1), "Top left");
-        g.SetCellValue(ProperTxtDiag::kAlignRow, 1, "Bottom right");
-        g.SetCellValue(ProperTxtDiag::kPlaneRow, 1, "XZ");
-        g.SetCellValue(ProperTxtDiag::kHeightRow, 1, "2");
+        ChooseIn(g, ProperTxtDiag::kAlignRow, 1, "Bottom right");
+        ChooseIn(g, ProperTxtDiag::kPlaneRow, 1, "XZ");
+        TypeInto(g, ProperTxtDiag::kHeightRow, 1, "2");
     });
     d.Word("properties");
     EXPECT_EQ(title, "3 Text selected");
@@ -215,8 +250,8 @@ TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
     // Content, font and the mirror flag; a two-line content keeps its stored form.
     Answer<ProperTxtDiag>(title, true, [](ProperTxtDiag& dialog) {
         wxGrid& g = *dialog.grid;
-        g.SetCellValue(ProperTxtDiag::kTextRow, 1, "one\\ntwo");
-        g.SetCellValue(ProperTxtDiag::kFlipRow, 1, "True");
+        TypeInto(g, ProperTxtDiag::kTextRow, 1, "one\\ntwo");
+        ChooseIn(g, ProperTxtDiag::kFlipRow, 1, "True");
     });
     d.Word("properties");
     for (size_t i = 0; i < 3; ++i) {
@@ -236,6 +271,16 @@ TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
     EXPECT_EQ(f.texts[2].mirrored, 0);
     EXPECT_EQ(f.texts[2].justification, 9);
     EXPECT_EQ(f.texts[2].lineCount, 1);
+    // The first text's own plane chosen again in its list reaches a text on another.
+    f.texts[1].plane = kPlaneYZ;
+    f.selection.Empty();
+    for (int i = 0; i < 3; ++i) Select(f, kSelText, i);
+    Answer<ProperTxtDiag>(title, true, [](ProperTxtDiag& dialog) {
+        ChooseIn(*dialog.grid, ProperTxtDiag::kPlaneRow, 1, "XZ");
+    });
+    d.Word("properties");
+    EXPECT_TRUE(kvtest::Script().dialogs.empty());
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.texts[i].plane, kPlaneXZ) << i;
 }
 
 // ---- groups ----
@@ -266,16 +311,11 @@ TEST(PropertiesCommand, GroupsTakeOnlyWhatTheUserChanged) {
     s.messageAnswers = {wxOK};
     Answer<ProperGroupDiag>(title, true, [&](ProperGroupDiag& dialog) {
         wxGrid& g = *dialog.grid;
-        g.SetCellValue(ProperGroupDiag::kTextureRow, 1, "2");
+        TypeInto(g, ProperGroupDiag::kTextureRow, 1, "2");
         Click(dialog, 3, ProperGroupDiag::kShowCol);  // texts off
         Click(dialog, ProperGroupDiag::kColorRow, 1);
-        g.SetCellValue(ProperGroupDiag::kIdRow, 1, "400");
-        s.dialogs.push_front([](wxDialog& shown) {
-            auto& picker = dynamic_cast<ListGName&>(shown);
-            picker.list->SetSelection(1);
-            picker.OnOK(NoEvent());
-            return picker.GetReturnCode();
-        });
+        TypeInto(g, ProperGroupDiag::kIdRow, 1, "400");
+        s.dialogs.push_front(PickName(1));
         Click(dialog, ProperGroupDiag::kNameRow, 1);
     });
     d.Word("properties");
@@ -334,7 +374,7 @@ TEST(PropertiesCommand, AGroupsIdChangesOnlyToAFreeIdAboveZeroAndItsNameLinksFol
         wxString title;
         const wxString typed = c.typed;
         Answer<ProperGroupDiag>(title, true, [typed](ProperGroupDiag& dialog) {
-            dialog.grid->SetCellValue(ProperGroupDiag::kIdRow, 1, typed);
+            TypeInto(*dialog.grid, ProperGroupDiag::kIdRow, 1, typed);
         });
         d.Word("properties");
         EXPECT_EQ(f.groups[0].id, c.id) << c.typed;
@@ -379,9 +419,11 @@ TEST(PropertiesCommand, MixedAndEmptySelectionsShowNothingAndCancelWritesNothing
     f.selection.Empty();
     Select(f, kSelLine, 0);
     wxString title;
+    kvtest::Script().colours = {wxColour(0, 0, 0)};
     Answer<ProperLineDiag>(title, false, [](ProperLineDiag& dialog) {
-        dialog.grid->SetCellValue(2, 1, "99");
-        dialog.color1->SetColor(0, 0, 0);
+        TypeInto(*dialog.grid, 2, 1, "99");
+        Click(dialog, 1, 1);
+        EXPECT_EQ(dialog.color1->Color().x, 0.0);
     });
     d.ClearEvents();
     d.Word("properties");
@@ -397,37 +439,184 @@ TEST(PropertiesCommand, MixedAndEmptySelectionsShowNothingAndCancelWritesNothing
     EXPECT_EQ(d.Engine().m_commandActive, 0);
 }
 
+// Every entity of a kind selected, each unlike the first in some field, and
+// OK pressed without touching anything: the file saved afterwards is the file
+// saved before, byte for byte, for each of the four dialogs.
 TEST(PropertiesCommand, AnUntouchedOkLeavesTheSavedDocumentAsItWas) {
     kvtest::ProgramHost host;
     kvtest::Driver d;
     CadForm& f = d.Frame();
     AddLine(f, 1);
     f.lines[0].SetP1(1.0 / 3, 0.1, 1e-7);
-    CadTriangle& t = f.triangles.AddNew();
-    t.vertex1 = {0.1, 0.2, 2.0 / 3};
-    t.uv2 = {1.0 / 7, 0.3};
-    t.textureIndex = 1;
+    AddLine(f, 2).isSnapLine = 1;
+    for (int i = 0; i < 3; ++i) {
+        CadTriangle& t = f.triangles.AddNew();
+        t.vertex1 = {0.1 * i, 0.2, 2.0 / 3};
+        t.uv2 = {1.0 / 7, 0.3 * i};
+        t.textureIndex = i == 0 ? 1 : 2;
+        t.color0 = {i * 0.25, 0, 1};
+    }
     AddText(f, "one\\ntwo", 1.0 / 9);
+    AddText(f, "three", 45).justification = 5;
     AddGroup(f, 300, 3);
-    AddGroup(f, 301, 5);
+    AddGroup(f, 301, 5).displayMask = kShowLines;
+    f.groups[1].triangles[1].textureIndex = 1;  // "<>" were it first
     f.groupNames.AddNew().name = "hull";
+    f.groupNames.AddNew().name = "deck";
+    // A file written elsewhere may link one id to two names; the readers keep both.
     Link(f, 300, 1);
+    Link(f, 300, 2);
+    Link(f, 301, 2);
     d.Engine().m_textureNames.Add("/t/a.png");
-    const std::string before = SavedBytes(f);
-    const int kinds[][2] = {{kSelLine, 0}, {kSelTriangle, 0}, {kSelText, 0}, {kSelGroup, 0}, {kSelGroup, 1}};
-    wxString title;
+    d.Engine().m_textureNames.Add("/t/b.png");
+    SavedFile file(f);
+    const std::string before = file.Bytes();
+    ASSERT_FALSE(before.empty());
+    const struct {
+        int kind;
+        size_t count;
+    } kinds[] = {{kSelLine, 2}, {kSelTriangle, 3}, {kSelText, 2}, {kSelGroup, 2}, {kSelGroup, 1}};
     for (const auto& k : kinds) {
         f.selection.Empty();
-        Select(f, k[0], k[1]);
-        if (k[0] == kSelGroup) Select(f, kSelGroup, 1 - k[1]);
+        for (size_t i = 0; i < k.count; ++i) Select(f, k.kind, i);
         kvtest::Script().dialogs.push_back([](wxDialog& shown) {
             kvtest::Press(shown, wxID_OK);
             return shown.GetReturnCode();
         });
         d.Word("properties");
+        EXPECT_TRUE(kvtest::Script().dialogs.empty()) << k.kind;
+        const std::string after = file.Bytes();
+        const size_t differ = std::mismatch(after.begin(), after.end(), before.begin(), before.end()).first -
+                              after.begin();
+        EXPECT_TRUE(after == before) << "kind " << k.kind << ", " << k.count << " selected: first differing byte "
+                                     << differ << " of " << before.size();
     }
-    EXPECT_TRUE(kvtest::Script().dialogs.empty());
-    EXPECT_EQ(SavedBytes(f), before);
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 3u);
+    EXPECT_EQ(f.groupNameLinks[0].nameIndex, 1);
+    EXPECT_EQ(f.groupNameLinks[1].nameIndex, 2);
+}
+
+// What the user sets in the dialog reaches every selected entity, also when it
+// equals the first one's own value: a texture chosen in the selector, a
+// coordinate typed again, a colour picked in the colour dialog. What the user
+// leaves alone stays each entity's own.
+TEST(PropertiesCommand, TheFirstTrianglesOwnValuesSetInTheDialogReachEveryTriangle) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Engine().m_textureNames.Add("/t/a.png");
+    d.Engine().m_textureNames.Add("/t/b.png");
+    const int textures[] = {1, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        CadTriangle& t = f.triangles.AddNew();
+        t.textureIndex = textures[i];
+        t.vertex0 = {double(i), 10.0 + i, 0};
+        t.color1 = {i == 0 ? 1.0 : 0.0, 0, 0};
+        t.uv0 = {0.5, 0.1 * i};
+    }
+    for (size_t i = 0; i < 3; ++i) Select(f, kSelTriangle, i);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.colours = {wxColour(255, 0, 0)};
+    wxString title;
+    Answer<ProperDiag>(title, true, [&s](ProperDiag& dialog) {
+        EXPECT_EQ(dialog.grid->GetCellValue(1, 3), "1");
+        s.dialogs.push_back(PickTexture(1));
+        Click(dialog, 1, 3);                        // the selector: texture 1 again
+        TypeInto(*dialog.grid, 1, 1, "0.000000");  // point 1 x, as it stands
+        Click(dialog, 4, 1);                        // colour 2: the first one's red
+    });
+    d.Word("properties");
+    EXPECT_EQ(title, "3 Triangles selected");
+    EXPECT_TRUE(s.dialogs.empty());
+    for (size_t i = 0; i < 3; ++i) {
+        const CadTriangle& t = f.triangles[i];
+        EXPECT_EQ(t.textureIndex, 1) << i;
+        EXPECT_EQ(t.vertex0.x, 0) << i;
+        EXPECT_EQ(t.color1.x, 1) << i;
+        EXPECT_EQ(t.vertex0.y, 10.0 + double(i)) << i;  // left alone
+        EXPECT_EQ(t.uv0.v, 0.1 * double(i)) << i;
+    }
+    // One undo gives each its own again.
+    d.Word("undo");
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.triangles[i].textureIndex, textures[i]) << i;
+        EXPECT_EQ(f.triangles[i].vertex0.x, double(i)) << i;
+    }
+}
+
+// The same for groups: the first group's texture chosen in the selector and
+// its show flag clicked off and on again reach every selected group; a show
+// flag the user did not click stays each group's own.
+TEST(PropertiesCommand, TheFirstGroupsTextureAndShowFlagSetInTheDialogReachEveryGroup) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (int i = 0; i < 3; ++i) d.Engine().m_textureNames.Add(wxString::Format("/t/%d.png", i));
+    AddGroup(f, 300, 3);
+    AddGroup(f, 301, 5).displayMask = kShowAll & ~kShowLines;
+    AddGroup(f, 302, 5).displayMask = kShowAll & ~(kShowLines | kShowTriangles);
+    f.groups[2].triangles[0].textureIndex = 2;  // its triangles differ
+    for (size_t i = 0; i < 3; ++i) Select(f, kSelGroup, i);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    wxString title;
+    Answer<ProperGroupDiag>(title, true, [&s](ProperGroupDiag& dialog) {
+        EXPECT_EQ(dialog.grid->GetCellValue(ProperGroupDiag::kTextureRow, 1), "3");
+        s.dialogs.push_back(PickTexture(3));
+        Click(dialog, ProperGroupDiag::kTextureRow, 1);
+        Click(dialog, 1, ProperGroupDiag::kShowCol);  // lines off ...
+        Click(dialog, 1, ProperGroupDiag::kShowCol);  // ... and on again, as the first group has them
+        EXPECT_EQ(dialog.grid->GetCellValue(1, ProperGroupDiag::kShowCol), "1");
+    });
+    d.Word("properties");
+    EXPECT_EQ(title, "3 Group selected");
+    EXPECT_TRUE(s.dialogs.empty());
+    for (size_t i = 0; i < 3; ++i) {
+        const CadGroup& g = f.groups[i];
+        for (size_t t = 0; t < g.triangles.GetCount(); ++t) EXPECT_EQ(g.triangles[t].textureIndex, 3) << i;
+        EXPECT_NE(g.displayMask & kShowLines, 0) << i;
+    }
+    EXPECT_NE(f.groups[1].displayMask & kShowTriangles, 0);
+    EXPECT_EQ(f.groups[2].displayMask & kShowTriangles, 0);  // not clicked: its own
+    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
+}
+
+// A group whose id has two name links: OK without touching anything keeps both
+// as they are; a name chosen in the picker goes into both, so every reader of
+// the links, and the dialog itself, shows the chosen name.
+TEST(PropertiesCommand, AGroupWithTwoNameLinksKeepsThemUntilTheUserChoosesAName) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    AddGroup(f, 300, 0);
+    f.groupNames.AddNew().name = "hull";
+    f.groupNames.AddNew().name = "deck";
+    Link(f, 300, 1);
+    Link(f, 300, 2);
+    Select(f, kSelGroup, 0);
+    wxString title;
+    wxString shown;
+    Answer<ProperGroupDiag>(title, true, [&shown](ProperGroupDiag& dialog) {
+        shown = dialog.grid->GetCellValue(ProperGroupDiag::kNameRow, 1);
+    });
+    d.Word("properties");
+    EXPECT_EQ(shown, "deck");  // the later link
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
+    EXPECT_EQ(f.groupNameLinks[0].nameIndex, 1);
+    EXPECT_EQ(f.groupNameLinks[1].nameIndex, 2);
+    // "hull" chosen in the name picker.
+    kvtest::ScriptedModal& s = kvtest::Script();
+    Answer<ProperGroupDiag>(title, true, [&s](ProperGroupDiag& dialog) {
+        s.dialogs.push_back(PickName(1));
+        Click(dialog, ProperGroupDiag::kNameRow, 1);
+    });
+    d.Word("properties");
+    EXPECT_TRUE(s.dialogs.empty());
+    ASSERT_EQ(f.groupNameLinks.GetCount(), 2u);
+    EXPECT_EQ(f.groupNameLinks[0].nameIndex, 1);
+    EXPECT_EQ(f.groupNameLinks[1].nameIndex, 1);
+    EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 1);
+    Answer<ProperGroupDiag>(title, false, [&shown](ProperGroupDiag& dialog) {
+        shown = dialog.grid->GetCellValue(ProperGroupDiag::kNameRow, 1);
+    });
+    d.Word("properties");
+    EXPECT_EQ(shown, "hull");
 }
 
 TEST(PropertiesCommand, KeywordsAndTheMenuItemRunIt) {
@@ -509,7 +698,9 @@ TEST(ProperTxtDiag, TheContentCellOpensTheTextEntryWithRealLineBreaks) {
     Click(dialog, ProperTxtDiag::kTextRow, 1, 1, 5);  // the border zone: nothing
     Click(dialog, ProperTxtDiag::kTextRow, 1, -2, 5);
     EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(dialog.edited.Has(ProperTxtDiag::kTextRow, 1));
     Click(dialog, ProperTxtDiag::kTextRow, 1);
+    EXPECT_TRUE(dialog.edited.Has(ProperTxtDiag::kTextRow, 1));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "Text|one\ntwo");
     EXPECT_EQ(dialog.grid->GetCellValue(ProperTxtDiag::kTextRow, 1), "one\\ntwo\\nthree");

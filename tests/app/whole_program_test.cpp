@@ -188,7 +188,7 @@ TEST_F(WholeProgram, OneSittingFromImportToExport) {
     kvtest::Select(f, kSelLine, 0);
     Script().dialogs.push_back([](wxDialog& shown) {
         auto& dialog = dynamic_cast<ProperLineDiag&>(shown);
-        dialog.grid->SetCellValue(2, 1, "2.5");
+        kvtest::TypeInto(*dialog.grid, 2, 1, "2.5");
         dialog.OnOK(NoEvent());
         return dialog.GetReturnCode();
     });

@@ -251,6 +251,20 @@ TEST(GroupNames, SetNameIndexAppendsThenChanges) {
     EXPECT_EQ(g.GetNameIndex(links), 0);
 }
 
+TEST(GroupNames, SetNameIndexWritesEveryLinkOfTheId) {
+    GroupNameLinkArray links;
+    links.AddNew() = {305, 1};
+    links.AddNew() = {7, 4};
+    links.AddNew() = {305, 2};
+    CadGroup g;
+    g.SetId(305);
+    g.SetNameIndex(links, 3);
+    ASSERT_EQ(links.GetCount(), 3u);
+    EXPECT_EQ(links[0].nameIndex, 3);
+    EXPECT_EQ(links[1].nameIndex, 4);
+    EXPECT_EQ(links[2].nameIndex, 3);
+}
+
 TEST(GroupNames, FirstLinkCounts) {
     GroupNameLinkArray links;
     links.AddNew() = {7, 4};
