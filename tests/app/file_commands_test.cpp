@@ -16,17 +16,11 @@
 #include "support/wx_harness.h"
 
 using kvtest::CountLines;
+using kvtest::DrawLine;
 using kvtest::Script;
 using kvtest::TempDir;
 
 namespace {
-
-void DrawLine(kvtest::Driver& d, double x = 1) {
-    d.Word("line");
-    d.Point(0, 0, 0);
-    d.Point(x, 2, 3);
-    d.Word("");
-}
 
 // The model host of the running program, so model messages reach the script.
 struct AppHostInForce {
@@ -123,7 +117,7 @@ TEST(FileCommands, NewLeavesTheDocumentWithoutAFile) {
 }
 
 // New answered Yes saves the changed document and then gives the new one, as
-// after No; either way the viewports repaint at once.
+// after No.
 TEST(FileCommands, NewAnsweredYesSavesThenGivesTheNewDocument) {
     kvtest::Driver d;
     CadForm& f = d.Frame();

@@ -11,19 +11,13 @@
 #include "support/scripted_modal.h"
 
 using kvtest::CountLines;
+using kvtest::DrawLine;
 using kvtest::Script;
 using kvtest::TempDir;
 
 namespace {
 
 const wxString kQuestion = "Do you want to save your file?";
-
-void DrawLine(kvtest::Driver& d, double x = 1) {
-    d.Word("line");
-    d.Point(0, 0, 0);
-    d.Point(x, 2, 3);
-    d.Word("");
-}
 
 // How the user asks the window to close.
 enum class Leave { kQuitItem, kCloseBox };
