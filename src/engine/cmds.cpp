@@ -82,6 +82,25 @@ void cmds::RunWord(const wxString& word) {
     RunCode(it->second);
 }
 
+// The notes "setCmdData" and "setSelData" say that a viewport or the typed
+// input stored a point or a pick; typed as a word, one would replay the last
+// stored input. Such a word is answered as any word the engine does not know.
+void cmds::RunTypedWord(const wxString& word) {
+    if (word != "setCmdData" && word != "setSelData") {
+        RunWord(word);
+        return;
+    }
+    if (PropertyDialogIsModal()) {
+        Print(Tr("Command not found"));
+    } else if (m_commandActive) {
+        m_dataWord = word;
+        NoMatch();
+    } else {
+        Print(word);
+        Print(Tr("Command not found"));
+    }
+}
+
 void cmds::EndCommand() {
     if (m_gripDragActive) *m_gripDragActive = 0;
     m_rubberBand.kind = 0;

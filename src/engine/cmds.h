@@ -47,6 +47,8 @@ public:
 
     // Dispatcher and handler protocol.
     void RunWord(const wxString& word);
+    // A word typed into the input line: never one of the engine's notes.
+    void RunTypedWord(const wxString& word);
     void EndCommand();
     void Print(const wxString& text);
     void SetPrompt(const wxString& text);

@@ -2,6 +2,7 @@
 // points, polar points, degrees-minutes-seconds and single numbers.
 #include "engine/point_entry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -14,8 +15,38 @@ constexpr double kPi = 3.141592653589793;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a decimal text (digits with at most one '.', then an optional
+// exponent) stands for a value of at least 1: the power of ten of its first
+// significant digit, counted from the point and moved by the exponent, is
+// positive. Decides which way a number out of range went.
+bool AtLeastOne(const char* p, const char* end) {
+    long long order = 0;
+    bool significant = false;
+    for (; p < end && IsDigit(*p); ++p) {
+        significant |= *p != '0';
+        if (significant) ++order;
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p) {
+            if (significant) continue;
+            if (*p != '0') significant = true;
+            else --order;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        long long exponent = 0;
+        for (; p < end && IsDigit(*p); ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1000000000LL);
+        order += negative ? -exponent : exponent;
+    }
+    return significant && order > 0;
+}
+
 // Reads the numeric prefix of s: blanks, sign, digits with '.', exponent. Returns
 // the characters consumed (0 when there is no number) and whether it was in range.
+// The conversion rounds correctly however many digits there are.
 size_t ScanNumber(const std::string& s, double& value, bool& inRange) {
     value = 0;
     inRange = true;
@@ -31,10 +62,7 @@ size_t ScanNumber(const std::string& s, double& value, bool& inRange) {
     if (result.ec == std::errc::result_out_of_range) {
         // Too large becomes the largest finite value, too small 0: never an infinity.
         inRange = false;
-        std::string digits(first, result.ptr);
-        const size_t e = digits.find_first_of("eE");
-        const bool tiny = e != std::string::npos && digits.find('-', e) != std::string::npos;
-        magnitude = tiny ? 0.0 : DBL_MAX;
+        magnitude = AtLeastOne(first, result.ptr) ? DBL_MAX : 0.0;
     }
     value = negative ? -magnitude : magnitude;
     return static_cast<size_t>(result.ptr - s.data());

@@ -78,8 +78,8 @@ enum class NativeReadStatus {
     kRead,            // a known version or the binary encoding was read
     kNotDecoded,      // cannot open or decode: box, and the caller stops here
     kNoVersion,       // first line is not "ver3data=" and a number: box, the caller stops
-    kEmptyFirstLine,  // nothing read, no box, end steps run
-    kUnknownVersion,  // nothing read, no box, end steps run
+    kEmptyFirstLine,  // nothing read: box, the caller stops
+    kUnknownVersion,  // a version this program does not read: box, the caller stops
 };
 
 struct NativeReadResult {

@@ -14,6 +14,10 @@
 namespace {
 
 const char* const kOpenFailed = "Open failed";
+// A first line that is empty or names a version this program does not know:
+// the file may be a model of another program or a later version, and reading
+// it as nothing would let a save empty it.
+const char* const kNotAModel = "This file is not a model that this program reads";
 
 NativeReadResult Status(NativeReadStatus status, const char* message = "") {
     NativeReadResult r;
@@ -48,7 +52,7 @@ template <class MakeBinary, class TextEnd>
 NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCut<TextEnd>& cut,
                           const std::string& folder, NativeTarget& target) {
     std::string first;
-    if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine);
+    if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine, kNotAModel);
     RowScanner scan(first);
     float version = 0;
     if (!(scan.Lit("ver3data=") && scan.Float(version))) return Status(NativeReadStatus::kNoVersion, kOpenFailed);
@@ -59,6 +63,7 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     const int known = version == 1.0f ? 1 : version == 2.0f ? 2 : version == 3.0f ? 3 : version == 4.0f ? 4 : 0;
     if (known == 0) {
         result.status = NativeReadStatus::kUnknownVersion;
+        result.message = kNotAModel;
         return result;
     }
     NativeSink sink(target, folder, known);

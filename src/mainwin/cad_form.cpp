@@ -10,6 +10,7 @@
 
 wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_SIZE(CadForm::OnSize)
+    EVT_CLOSE(CadForm::OnCloseWindow)
     EVT_SASH_DRAGGED(CadForm::kPaneId, CadForm::OnSashDragged)
     EVT_COMMAND(wxID_ANY, EVT_CAD_COMMAND_LINE, CadForm::OnCommandLine)
     EVT_COMMAND(wxID_ANY, EVT_CAD_PRINT_LINE, CadForm::OnPrintLine)
@@ -44,6 +45,7 @@ CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     BindItems();
     OpenFirstViewport();
     LayoutFrame();
+    MarkDocumentUnchanged();
 }
 
 // The windows that point into the document (viewports, the command pane) go

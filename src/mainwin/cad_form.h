@@ -107,6 +107,9 @@ public:
     void OnOpen(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
+    // Save and Save As as steps of other commands: true when the file was written.
+    bool SaveDocument();
+    bool SaveDocumentAs();
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);
@@ -137,6 +140,19 @@ public:
     void AddImportedTextures(const TexturePaths& paths);
     // A "Fatal error" box with the error icon for an already translated message.
     void ShowFatalBox(const wxString& message);
+
+    // Unsaved changes and quitting (unsaved_changes.cpp). The document changed
+    // when what a save would keep of it differs from when it was last saved,
+    // opened or made new.
+    uint64_t DocumentFingerprint() const;
+    void MarkDocumentUnchanged();
+    bool DocumentChanged() const;
+    // Before a changed document is replaced or left: asks whether to save it.
+    // True when the caller may go on; Cancel is offered when canCancel.
+    bool SaveChangesFirst(bool canCancel);
+    void OnCloseWindow(wxCloseEvent& event);
+    // "Kelvaro" while the document has no file, else "Kelvaro--" and its path.
+    void ShowFileInTitle();
 
     // The cursor of a mouse mode; a mode outside the table gets the default cursor.
     const wxCursor& CursorFor(int mode) const;
@@ -198,10 +214,17 @@ private:
     // none is.
     bool CloseOpenMenu();
     void ReloadViewportTextures();
+    // Writes the binary encoding to path; true when the file was written.
+    bool WriteBinary(const wxString& path);
+    // Writes the text encoding to path, which becomes the document's file.
+    bool WriteText(const wxString& path);
+    // Empties the document for File > New.
+    void EmptyDocument();
 
     // The document as the engine and every viewport refer to it.
     const DocumentRefs documentRefs{&groups, &previewGroups, &lines, &triangles, &texts, &previewLines,
                                     &previewTriangles, &previewTexts, &selection, &displayFlags, &mouseMode};
+    uint64_t unchangedFingerprint_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

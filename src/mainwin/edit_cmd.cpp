@@ -9,18 +9,38 @@
 namespace {
 constexpr int kInputLineId = 74;
 constexpr int kCancelCommandId = 68;
+constexpr int kEraseCommandId = 46;
+// The line's own id for the Delete key; nothing else binds it.
+constexpr int kDeleteKeyId = 76;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(EditCmd, wxTextCtrl)
     EVT_TEXT(kInputLineId, EditCmd::OnText)
     EVT_TEXT_ENTER(kInputLineId, EditCmd::OnTextEnter)
+    EVT_MENU(kDeleteKeyId, EditCmd::OnDeleteKey)
 wxEND_EVENT_TABLE()
 
+// The line's own keys are found before the main window's: Esc cancels the
+// command, Delete is the line's while it holds text.
 EditCmd::EditCmd(wxWindow* parent, wxWindowID id, const wxString& text)
     : wxTextCtrl(parent, id, text, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER) {
     SetBackgroundColour(wxColour(170, 170, 255));
-    wxAcceleratorEntry escape(wxACCEL_NORMAL, WXK_ESCAPE, kCancelCommandId);
-    SetAcceleratorTable(wxAcceleratorTable(1, &escape));
+    const wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_ESCAPE, kCancelCommandId},
+                                       {wxACCEL_NORMAL, WXK_DELETE, kDeleteKeyId}};
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+}
+
+// With text in the line, Delete edits it: the key's command is left unhandled,
+// so the key goes on to the text control itself. On an empty line it erases the
+// selection, as the main window's Delete does.
+void EditCmd::OnDeleteKey(wxCommandEvent& event) {
+    if (!IsEmpty()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent erase(wxEVT_MENU, kEraseCommandId);
+    erase.SetEventObject(this);
+    ProcessWindowEvent(erase);
 }
 
 EditCmd::~EditCmd() = default;

@@ -11,6 +11,7 @@ public:
 
     void OnText(wxCommandEvent& event);
     void OnTextEnter(wxCommandEvent& event);
+    void OnDeleteKey(wxCommandEvent& event);
 
 private:
     wxDECLARE_EVENT_TABLE();

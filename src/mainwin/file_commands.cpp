@@ -41,16 +41,23 @@ void CadForm::ShowFatalBox(const wxString& message) {
 
 // ---- New ----
 
+// A changed document is saved first when the user says so; the new document
+// has no file, so the next Save asks for a name.
 void CadForm::OnNew(wxCommandEvent&) {
-    const int answer = Modal().MessageBox(Tr("Do you want to save your file?"), Tr("Warning"),
-                                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
-    if (answer == wxYES) {
-        OnSaveAs(*nullEvent);
-        return;
-    }
-    if (answer != wxNO) return;
+    if (!SaveChangesFirst(true)) return;
     // A running command may still point into the arrays emptied here.
     if (commands->m_commandActive) commands->CancelEverything();
+    EmptyDocument();
+    fileName.Clear();
+    ShowFileInTitle();
+    // An undo would bring the old document's geometry into the new one.
+    commands->ClearUndo();
+    commands->AppendText(Tr("\nNew File"));
+    MarkDocumentUnchanged();
+    OnRefreshViews(*nullEvent);
+}
+
+void CadForm::EmptyDocument() {
     lines.Empty();
     triangles.Empty();
     texts.Empty();
@@ -61,9 +68,10 @@ void CadForm::OnNew(wxCommandEvent&) {
     previewGroups.AGroup.Empty();
     previewNameLinks.Empty();
     groupNames.AddNew();
-    // An undo would bring the old document's geometry into the new one.
-    commands->ClearUndo();
-    commands->AppendText(Tr("\nNew File"));
+}
+
+void CadForm::ShowFileInTitle() {
+    SetTitle(HasName(fileName) ? Tr("Kelvaro--") + fileName.GetFullPath() : wxString("Kelvaro"));
 }
 
 // ---- Open ----
@@ -84,13 +92,16 @@ wxString DamageLine(const wxString& path, const NativeReadResult& result) {
 
 }  // namespace
 
+// A cancelled question or dialog changes nothing: the running command, the
+// selection and the typed text stay.
 void CadForm::OnOpen(wxCommandEvent&) {
-    commands->CancelEverything();
-    ClearInputLine();
-    commands->AppendText(Tr("\n--Open File--"));
+    if (!SaveChangesFirst(true)) return;
     const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
                                            wxFD_OPEN);
     if (path.empty()) return;
+    commands->CancelEverything();
+    ClearInputLine();
+    commands->AppendText(Tr("\n--Open File--"));
 
     MessageGathering gathering;
     // The file is read apart from the document on screen (into arrays shaped
@@ -123,7 +134,8 @@ void CadForm::OnOpen(wxCommandEvent&) {
     commands->ClearUndo();
     fileName.Assign(path);
     ToList(textures, commands->m_textureNames);
-    if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    ShowFileInTitle();
+    MarkDocumentUnchanged();
     if (result.damaged) commands->AppendText(DamageLine(path, result));
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
@@ -143,12 +155,20 @@ NativeDocument DocumentToSave(const CadForm& f, TexturePaths& textures) {
                           f.groupNames, f.groupNameLinks, textures, f.originOffset};
 }
 
-// The save dialog of Save As and Export, and the name it gives the document.
+// The save dialog of Save As and Export, and the name it gives the document:
+// the extension is added first, then an existing file of that name is replaced
+// only when the user says so (the toolkit's own overwrite question would see
+// the name without the extension). Empty when nothing is to be written.
 wxString AskSavePath(CadForm& f) {
-    const wxString path = Modal().FilePath(&f, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
-                                           wxFD_SAVE);
-    if (path.empty()) return path;
-    return wxString::FromUTF8(WithNativeExtension(path.utf8_string()));
+    const wxString chosen = Modal().FilePath(&f, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
+                                             wxFD_SAVE);
+    if (chosen.empty()) return chosen;
+    const std::string path = WithNativeExtension(chosen.utf8_string());
+    const wxString named = wxString::FromUTF8(path);
+    if (!wxFileExists(named)) return named;
+    const int answer = Modal().MessageBox(FormatWithPath("The file %s already exists. Do you want to replace it?", path),
+                                          Tr("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, &f);
+    return answer == wxYES ? named : wxString();
 }
 
 // A binary file holds strings of at most 255 bytes: before any is cut the user
@@ -167,52 +187,65 @@ int AskAboutLongTexts(CadForm& f, int count) {
 
 }  // namespace
 
-void CadForm::OnSave(wxCommandEvent&) {
-    if (!HasName(fileName)) {
-        OnSaveAs(*nullEvent);
-        return;
-    }
+void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
+
+void CadForm::OnSaveAs(wxCommandEvent&) { SaveDocumentAs(); }
+
+bool CadForm::SaveDocument() {
+    if (!HasName(fileName)) return SaveDocumentAs();
+    return WriteBinary(fileName.GetFullPath());
+}
+
+// The document belongs to the chosen file once it is written there, not before.
+bool CadForm::SaveDocumentAs() {
+    const wxString path = AskSavePath(*this);
+    if (path.empty() || !WriteBinary(path)) return false;
+    fileName.Assign(path);
+    ShowFileInTitle();
+    return true;
+}
+
+bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
     const NativeDocument doc = DocumentToSave(*this, textures);
     if (const int cuts = CountBinaryCuts(doc); cuts > 0) {
         const int answer = AskAboutLongTexts(*this, cuts);
-        if (answer == wxID_YES) SaveNativeText(*nullEvent);
-        if (answer != wxID_NO) return;
+        if (answer == wxID_YES) return WriteText(path);
+        if (answer != wxID_NO) return false;
     }
-    const NativeWriteResult result = SaveNativeBinaryFile(fileName.GetFullPath().utf8_string(), doc);
+    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), doc);
     if (result.opened) commands->AppendText("\n--Save--");
     if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
     if (result.truncatedStrings > 0)
         commands->AppendText(CountLine("\nTexts cut to 255 characters: %d", result.truncatedStrings));
-}
-
-void CadForm::OnSaveAs(wxCommandEvent&) {
-    const wxString path = AskSavePath(*this);
-    if (path.empty()) return;
-    fileName.Assign(path);
-    OnSave(*nullEvent);
+    if (result.ok) MarkDocumentUnchanged();
+    return result.ok;
 }
 
 void CadForm::OnExportNative(wxCommandEvent&) {
     const wxString path = AskSavePath(*this);
-    if (path.empty()) return;
-    fileName.Assign(path);
-    SaveNativeText(*nullEvent);
+    if (!path.empty()) WriteText(path);
 }
 
+// Export to the document's file, asking for one when it has none.
 void CadForm::SaveNativeText(wxCommandEvent&) {
-    if (!HasName(fileName)) {
-        OnExportNative(*nullEvent);
-        return;
-    }
+    if (!HasName(fileName)) OnExportNative(*nullEvent);
+    else WriteText(fileName.GetFullPath());
+}
+
+// The text encoding written to path makes path the document's file.
+bool CadForm::WriteText(const wxString& path) {
     TexturePaths textures;
-    const NativeWriteResult result = SaveNativeTextFile(fileName.GetFullPath().utf8_string(), DocumentToSave(*this, textures));
+    const NativeWriteResult result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (!result.message.empty()) {
         ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
-        return;
+        return false;
     }
-    SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    fileName.Assign(path);
+    ShowFileInTitle();
+    MarkDocumentUnchanged();
     commands->AppendText(Tr("\n--Save file--"));
+    return true;
 }
 
 // ---- Insert ----
@@ -303,12 +336,12 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     target.insert = &options;
     const NativeReadResult result = ReadNativeFile(path.utf8_string(), folder.utf8_string(), target);
     if (!result.EndStepsRun()) {
-        // Not decoded, no version, or a binary file of wider characters: the
-        // Insert ends here, with nothing added and the title as it was.
+        // Not decoded, no known version, or a binary file of wider characters:
+        // the Insert ends here, with nothing added.
         ShowFatalBox(Tr(result.message.c_str()));
         return;
     }
-    if (result.titleChanged) SetTitle(Tr("Kelvaro--") + fileName.GetFullPath());
+    // The title names the document's file, which an insert does not change.
     if (result.damaged) commands->AppendText(DamageLine(path, result));
     ToList(textures, commands->m_textureNames);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {

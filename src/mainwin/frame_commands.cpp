@@ -1,6 +1,5 @@
-// Frame commands that open windows or leave the program: quit, program settings,
-// group names, help, help online, about, the texture files and the viewport
-// properties.
+// Frame commands that open windows: program settings, group names, help, help
+// online, about, the texture files and the viewport properties.
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -25,9 +24,6 @@ void ShowAndDestroy(wxDialog* dialog) {
 }
 
 }  // namespace
-
-// Closes at once: the close cannot be vetoed and nothing asks to save.
-void CadForm::OnQuit(wxCommandEvent&) { Close(true); }
 
 void CadForm::OnProgramSettings(wxCommandEvent&) {
     ShowAndDestroy(new PrgSettings(this, wxID_ANY, wxGetTranslation("Settings")));

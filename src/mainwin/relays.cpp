@@ -10,7 +10,7 @@ void CadForm::OnCommandLine(wxCommandEvent& event) {
     const wxString typed = event.GetString();
     const pointentry::Piece piece = pointentry::ParsePiece(typed.utf8_string(), workPlane);
     if (!piece.isData) {
-        commands->RunWord(typed);
+        commands->RunTypedWord(typed);
         ClearInputLine();
     } else {
         commands->Print(typed);

@@ -39,3 +39,7 @@ ModelHost& GetModelHost();
 // Shows an untranslated message with the caption "Fatal error", an OK button and
 // the error icon; both texts pass through the catalogue.
 void ShowFatalError(const char* message);
+// Shows an untranslated message whose one "%s" stands for a name, with an
+// untranslated caption; both pass through the catalogue. A translation with
+// other conversions than that one "%s" gives way to the untranslated text.
+void ShowNamedMessage(const char* format, const std::string& name, const char* caption, int style);

@@ -2,7 +2,6 @@
 // conversions between file text and text contents.
 #include <string_view>
 
-#include "model/host.h"
 #include "model/stroke_font.h"
 #include "model/text.h"
 #include "model/utf8.h"
@@ -80,10 +79,7 @@ void CadText::ConvertMText(std::u16string& content, double mtextHeight, double r
     for (char16_t c : kEscapedCharacters) ReplaceAll(content, UnicodeEscape(c), std::u16string(1, c));
     ReplaceAll(content, u"\\P", u"\\n");
     if (!WrapWanted(mtextHeight, referenceWidth)) return;
-    if (!UseCurrentStrokeFont().Load(fontName)) {
-        ShowFatalError("Font not Found");
-        return;
-    }
+    if (!UseTextFont(fontName)) return;
     content = Wrap(content, *CurrentStrokeFont, mtextHeight, referenceWidth);
 }
 

@@ -196,24 +196,39 @@ bool IsPlainFontName(const std::string& fontName) {
 
 }  // namespace
 
-int StrokeFont::Load(const std::string& fontName) {
-    if (fontName == name) return 1;
-    if (!IsPlainFontName(fontName)) {
-        ShowFatalError("Open failed");
-        return 0;
-    }
+FontLoad StrokeFont::Open(const std::string& fontName) {
+    if (fontName == name) return FontLoad::kLoaded;
+    if (!IsPlainFontName(fontName)) return FontLoad::kMissing;
     const std::string path = GetModelHost().ProgramPath() + "/" + fontName + ".fnt";
     std::string bytes;
     const ReadResult read = ReadWholeFile(path, bytes);
-    if (read == ReadResult::kOpenFailed) {
-        ShowFatalError("Open failed");
-        return 0;
+    if (read == ReadResult::kOpenFailed) return FontLoad::kMissing;
+    if (read == ReadResult::kTooLarge || !LoadBytes(fontName, bytes)) return FontLoad::kNotAFont;
+    return FontLoad::kLoaded;
+}
+
+int StrokeFont::Load(const std::string& fontName) {
+    switch (Open(fontName)) {
+        case FontLoad::kLoaded: return 1;
+        case FontLoad::kMissing: ShowFatalError("Open failed"); return 0;
+        case FontLoad::kNotAFont: ShowFatalError("File is not a Font"); return 0;
     }
-    if (read == ReadResult::kTooLarge || !LoadBytes(fontName, bytes)) {
-        ShowFatalError("File is not a Font");
-        return 0;
+    return 0;
+}
+
+bool UseTextFont(const std::string& fontName) {
+    StrokeFont& font = UseCurrentStrokeFont();
+    if (font.Open(fontName) == FontLoad::kLoaded) return true;
+    ModelHost& host = GetModelHost();
+    const std::string fallback = host.Translate("stdtext");
+    if (fontName != fallback && font.Open(fallback) == FontLoad::kLoaded) {
+        ShowNamedMessage("Font %s is missing; its texts are drawn with the default font", fontName, "Warning",
+                         kMsgOk | kMsgIconWarning);
+        return true;
     }
-    return 1;
+    ShowNamedMessage("Font %s is missing; its texts cannot be drawn", fontName, "Fatal error",
+                     kMsgOk | kMsgIconError);
+    return false;
 }
 
 bool StrokeFont::LoadBytes(const std::string& fontName, const std::string& bytes) {

@@ -15,8 +15,15 @@ struct FontGlyph {
     CadLineArray strokes;
 };
 
+enum class FontLoad { kLoaded, kMissing, kNotAFont };
+
 class StrokeFont {
 public:
+    // Makes the font of that name current without telling anyone: kLoaded when
+    // it is current after the call, kMissing when its file cannot be opened (or
+    // the name could name a file outside the fonts' folder), kNotAFont when the
+    // file holds no font. A failed load leaves the font unchanged.
+    FontLoad Open(const std::string& fontName);
     // Makes the font of that name current. Returns 1 when it is loaded after the
     // call (at once, without reading, if it already was), 0 after a failure that
     // has been shown in a message box; a failed load leaves the font unchanged.
@@ -33,3 +40,9 @@ public:
 extern StrokeFont* CurrentStrokeFont;
 // Creates CurrentStrokeFont if it does not exist yet and returns it.
 StrokeFont& UseCurrentStrokeFont();
+
+// Makes a text's font current for laying the text out. A font that cannot be
+// loaded gives way to the default font ("stdtext", through the catalogue), and
+// a message names the missing font and says that its texts are drawn with the
+// default font. False, after a message, when not even the default font loads.
+bool UseTextFont(const std::string& fontName);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/host.h"
 #include "model/stroke_font.h"
 
 void CadText::SetAttributes(const Point3& insertion, int32_t just, int32_t mirror, int32_t textPlane,
@@ -230,10 +229,7 @@ void TurnIntoPlane(CadText& t) {
 void CadText::Layout(const std::u16string& content) {
     text = content;
     lineCount = 1;
-    if (!UseCurrentStrokeFont().Load(fontName)) {
-        ShowFatalError("Font not Found");
-        return;
-    }
+    if (!UseTextFont(fontName)) return;
     const StrokeFont& font = *CurrentStrokeFont;
     baseLine.p1 = baseLine.p0;
     strokes.Empty();

@@ -46,6 +46,8 @@ Viewprop::Viewprop(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER, "dialog") {
     if (backColor) m_backColor = *backColor;
+    m_openedNear = values[1];
+    m_openedFar = values[2];
     BuildControls(values);
     m_backColorButton->SetBackgroundColour(ColourOf(m_backColor));
     LayOut();
@@ -107,9 +109,19 @@ void Viewprop::LayOut() {
     Centre(wxBOTH);
 }
 
-// OK copies the fields into their strings and checks nothing else: an odd text
-// reads as its leading number.
+// OK copies the fields into their strings; an odd text reads as its leading
+// number. The projection needs a near plane strictly before the far one (the
+// graphics library refuses equal planes, and reversed ones turn the depth test
+// around): other planes are refused with a message, the fields get back the
+// planes the dialog opened with, and the dialog stays open.
 void Viewprop::OnOK(wxCommandEvent&) {
+    if (viewprop::ReadNumber(m_nearText->GetValue()) >= viewprop::ReadNumber(m_farText->GetValue())) {
+        Modal().MessageBox(wxGetTranslation("The near clipping plane must be less than the far clipping plane"),
+                           wxGetTranslation("Viewport Properties"), wxOK | wxICON_WARNING, this);
+        m_nearText->ChangeValue(m_openedNear);
+        m_farText->ChangeValue(m_openedFar);
+        return;
+    }
     TransferDataFromWindow();
     if (IsModal()) EndModal(1);
     else SetReturnCode(1);

@@ -42,6 +42,10 @@ private:
     void BuildControls(wxString* values);
     void LayOut();
 
+    // The planes as the dialog opened with them, put back when OK finds the
+    // planes typed over them out of order.
+    wxString m_openedNear, m_openedFar;
+
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -9,22 +9,19 @@
 #include "mainwin/app_host.h"
 #include "model/stroke_font.h"
 #include "view/gl_app.h"
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
+#include "support/view_support.h"
+#include "support/wx_harness.h"
 
 using kvtest::CountLines;
+using kvtest::DrawLine;
 using kvtest::Script;
 using kvtest::TempDir;
 
 namespace {
-
-void DrawLine(kvtest::Driver& d) {
-    d.Word("line");
-    d.Point(0, 0, 0);
-    d.Point(1, 2, 3);
-    d.Word("");
-}
 
 // The model host of the running program, so model messages reach the script.
 struct AppHostInForce {
@@ -48,16 +45,13 @@ TEST(FileCommands, SaveAsNewAndOpenBringTheLineBack) {
     EXPECT_EQ(f.fileName.GetFullPath(), saved);
     EXPECT_TRUE(wxFileExists(saved));
     EXPECT_EQ(d.LastLine(), "--Save--");
-    EXPECT_EQ(f.GetTitle(), "Kelvaro");  // saving leaves the title alone
+    EXPECT_EQ(f.GetTitle(), "Kelvaro--" + saved);
 
-    Script().messageAnswers.push_back(wxNO);
-    f.OnNew(*f.nullEvent);
+    f.OnNew(*f.nullEvent);  // saved just now: nothing to ask
     EXPECT_EQ(f.lines.GetCount(), 0u);
     EXPECT_EQ(f.groupNames.GetCount(), 1u);
     EXPECT_EQ(d.LastLine(), "New File");
-    ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Do you want to save your file?");
-    EXPECT_EQ(Script().shown[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    EXPECT_TRUE(Script().shown.empty());
 
     Script().paths.push_back(saved);
     f.OnOpen(*f.nullEvent);
@@ -72,7 +66,7 @@ TEST(FileCommands, SaveAsNewAndOpenBringTheLineBack) {
     EXPECT_EQ(d.LastLine(), "--New Viewport--");
     ASSERT_EQ(f.viewports.size(), 1u);
     EXPECT_EQ(f.viewports.front()->GetTitle(), "Viewport-1");
-    EXPECT_EQ(Script().shown.size(), 1u);  // no box on the way
+    EXPECT_TRUE(Script().shown.empty());  // no box on the way
 }
 
 TEST(FileCommands, SaveAsksForANameOnlyOnce) {
@@ -102,20 +96,111 @@ TEST(FileCommands, NewAnsweredYesThenCancelChangesNothing) {
     EXPECT_TRUE(f.fileName.GetFullPath().empty());
 }
 
-TEST(FileCommands, NewAnsweredNoKeepsTheFileNameForTheNextSave) {
+// The new document has no file: the next Save asks for a name instead of
+// writing the new document over the file of the old one.
+TEST(FileCommands, NewLeavesTheDocumentWithoutAFile) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     TempDir dir;
     DrawLine(d);
     Script().paths.push_back(dir.File("keep"));
     f.OnSaveAs(*f.nullEvent);
+    const std::string kept = kvtest::ReadBytes(dir.File("keep.kvr"));
+    DrawLine(d);
     Script().messageAnswers.push_back(wxNO);
     f.OnNew(*f.nullEvent);
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
+    DrawLine(d);
+    Script().paths.push_back(wxString());  // the name asked for: cancelled
     f.OnSave(*f.nullEvent);
-    EXPECT_EQ(f.fileName.GetFullPath(), dir.File("keep.kvr"));
-    Script().paths.push_back(dir.File("keep.kvr"));
+    EXPECT_EQ(Script().fileDialogs.size(), 2u);
+    EXPECT_EQ(kvtest::ReadBytes(dir.File("keep.kvr")), kept);
+}
+
+// New answered Yes saves the changed document and then gives the new one, as
+// after No.
+TEST(FileCommands, NewAnsweredYesSavesThenGivesTheNewDocument) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    Script().paths.push_back(dir.File("old"));
+    f.OnSaveAs(*f.nullEvent);
+    DrawLine(d, 5);
+    Script().messageAnswers.push_back(wxYES);
+    f.OnNew(*f.nullEvent);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_EQ(d.LastLine(), "New File");
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");
+    Script().paths.push_back(dir.File("old.kvr"));
     f.OnOpen(*f.nullEvent);
-    EXPECT_EQ(f.lines.GetCount(), 0u);  // the empty document went over the file
+    EXPECT_EQ(f.lines.GetCount(), 2u);  // the save went before the new document
+}
+
+// Save As adds ".kvr" before it looks for an existing file, and asks before
+// replacing one; No writes nothing and leaves the document's file as it was.
+// Export asks the same way.
+TEST(FileCommands, SaveAsAddsTheExtensionThenAsksBeforeReplacing) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    DrawLine(d);
+    const wxString existing = dir.File("model.kvr");
+    kvtest::WriteBytes(existing, "precious");
+    const wxString question = "The file " + existing + " already exists. Do you want to replace it?";
+    Script().paths.push_back(dir.File("model"));
+    Script().messageAnswers.push_back(wxNO);
+    f.OnSaveAs(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, question);
+    EXPECT_EQ(Script().shown[0].caption, "Warning");
+    EXPECT_EQ(Script().shown[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    EXPECT_EQ(kvtest::ReadBytes(existing), "precious");
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
+    EXPECT_EQ(CountLines(d, "--Save--"), 0u);
+
+    Script().paths.push_back(dir.File("model"));
+    Script().messageAnswers.push_back(wxYES);
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(Script().shown.size(), 2u);
+    EXPECT_EQ(kvtest::ReadBytes(existing).rfind("ver3data=4.0b", 0), 0u);
+    EXPECT_EQ(f.fileName.GetFullPath(), existing);
+
+    Script().paths.push_back(existing);
+    Script().messageAnswers.push_back(wxNO);
+    f.OnExportNative(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 3u);
+    EXPECT_EQ(Script().shown[2].message, question);
+    EXPECT_EQ(kvtest::ReadBytes(existing).rfind("ver3data=4.0b", 0), 0u);
+
+    // A name no file has yet asks nothing.
+    Script().paths.push_back(dir.File("fresh"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(Script().shown.size(), 3u);
+    EXPECT_TRUE(wxFileExists(dir.File("fresh.kvr")));
+}
+
+// New answered No repaints every viewport at once, so the old drawing does not
+// stay on screen.
+TEST(FileCommands, NewRepaintsTheViewports) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    DrawLine(d);
+    int paints = 0;
+    canvas->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    kvtest::Settle();
+    paints = 0;
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);
+    kvtest::WaitFor([&paints] { return paints > 0; });
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
 }
 
 // New does not stop a running command, but the command must not be left
@@ -134,21 +219,36 @@ TEST(FileCommands, NewDuringACommandEndsItFirst) {
     EXPECT_EQ(f.lines.GetCount(), 0u);
 }
 
+// A cancelled open dialog changes nothing: the running command, the selection
+// and the typed text stay, and the history says nothing.
 TEST(FileCommands, OpenCancelledLeavesTheDocument) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     DrawLine(d);
+    kvtest::Select(f, kSelLine, 0);
+    d.Word("line");
+    d.Point(5, 5, 0);
+    const wxString prompt = d.Prompt();
+    f.commandInput->ChangeValue("1,2");
     d.ClearHistory();
+    Script().messageAnswers.push_back(wxNO);
     Script().paths.push_back(wxString());
     f.OnOpen(*f.nullEvent);
     EXPECT_EQ(f.lines.GetCount(), 1u);
-    EXPECT_EQ(d.History(), (std::vector<wxString>{"**Cancel**", "--Open File--"}));
+    EXPECT_TRUE(d.History().empty());
+    EXPECT_EQ(f.selection.GetCount(), 1u);
+    EXPECT_EQ(f.commands->m_commandActive, 1);
+    EXPECT_EQ(d.Prompt(), prompt);
+    EXPECT_EQ(f.commandInput->GetValue(), "1,2");
     EXPECT_EQ(f.viewports.size(), 1u);
+    d.Point(6, 5, 0);  // the line command goes on
+    EXPECT_EQ(f.lines.GetCount(), 2u);
 }
 
 // A file that is no model this program reads (it does not decode, its first
-// line holds no version, or it is a binary file of wider characters) shows its
-// box and leaves the document, its name and its viewports as they were.
+// line holds no version, a version this program does not know or nothing, or
+// it is a binary file of wider characters) shows its box and leaves the
+// document, its name and its viewports as they were.
 TEST(FileCommands, OpenOfAFileThatIsNoModelLeavesTheDocument) {
     std::string wide = "ver3data=4.0b\n";
     wide += std::string("\0\0\0\0\x02", 5);
@@ -160,12 +260,18 @@ TEST(FileCommands, OpenOfAFileThatIsNoModelLeavesTheDocument) {
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Open failed"},
         {"root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/usr/sbin/nologin\n", "Open failed"},
         {wide, "This version only loads files with one byte by character"},
+        {"ver3data=5.0\r\nnumlines=4\r\n", "This file is not a model that this program reads"},
+        {"\r\nver3data=4.0\r\nnumlines=0\r\n", "This file is not a model that this program reads"},
+        {"", "This file is not a model that this program reads"},
     };
     for (const auto& c : cases) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
         TempDir dir;
         DrawLine(d);
+        Script().paths.push_back(dir.File("mine"));
+        f.OnSaveAs(*f.nullEvent);
+        const wxString mine = dir.File("mine.kvr");
         const GLApp* viewport = f.viewports.front();
         kvtest::WriteBytes(dir.File("bad.kvr"), c.bytes);
         Script().paths.push_back(dir.File("bad.kvr"));
@@ -180,28 +286,10 @@ TEST(FileCommands, OpenOfAFileThatIsNoModelLeavesTheDocument) {
         EXPECT_EQ(f.viewports.front(), viewport);
         EXPECT_FALSE(viewport->m_closing);
         EXPECT_EQ(CountLines(d, "Lines Total=0"), 0u);
-        EXPECT_TRUE(f.fileName.GetFullPath().empty());
-        EXPECT_EQ(f.GetTitle(), "Kelvaro");
+        EXPECT_EQ(f.fileName.GetFullPath(), mine);
+        EXPECT_EQ(f.GetTitle(), "Kelvaro--" + mine);
         d.Word("undo");  // the drawing can still be undone
         EXPECT_EQ(f.lines.GetCount(), 0u);
-    }
-}
-
-// A known first line with a version the program does not read, or no line at
-// all, reads nothing and says nothing: the end steps still run.
-TEST(FileCommands, OpenOfAnUnknownVersionStillEnds) {
-    for (const char* firstLine : {"ver3data=5.0", ""}) {
-        kvtest::Driver d;
-        CadForm& f = d.Frame();
-        TempDir dir;
-        kvtest::WriteBytes(dir.File("v.kvr"), std::string(firstLine) + "\r\nnumlines=4\r\n");
-        Script().paths.push_back(dir.File("v.kvr"));
-        f.OnOpen(*f.nullEvent);
-        EXPECT_TRUE(Script().shown.empty()) << firstLine;
-        EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u) << firstLine;
-        EXPECT_EQ(f.viewports.size(), 1u) << firstLine;
-        EXPECT_EQ(f.GetTitle(), "Kelvaro") << firstLine;
-        EXPECT_EQ(f.fileName.GetFullPath(), dir.File("v.kvr")) << firstLine;
     }
 }
 
@@ -227,11 +315,11 @@ TEST(FileCommands, OpenAndNewEmptyTheUndoRing) {
         CadForm& f = d.Frame();
         DrawLine(d);
         DrawLine(d);
+        Script().messageAnswers.push_back(wxNO);
         if (open) {
             Script().paths.push_back(saved);
             f.OnOpen(*f.nullEvent);
         } else {
-            Script().messageAnswers.push_back(wxNO);
             f.OnNew(*f.nullEvent);
         }
         const size_t groups = f.groups.GetCount();
@@ -250,13 +338,12 @@ TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
         void (*act)(CadForm&);
     } cases[] = {
         {"open", [](CadForm& f) {
-             Script().paths.push_back(wxString());
+             // A chosen file, even one that cannot be read, ends the command.
+             Script().paths.push_back("/nonexistent-folder/kv.kvr");
+             Script().messageAnswers.push_back(wxOK);
              f.OnOpen(*f.nullEvent);
          }},
-        {"new", [](CadForm& f) {
-             Script().messageAnswers.push_back(wxNO);
-             f.OnNew(*f.nullEvent);
-         }},
+        {"new", [](CadForm& f) { f.OnNew(*f.nullEvent); }},
         {"new viewport", [](CadForm& f) { f.OnNewViewport(*f.nullEvent); }},
         {"close viewport", [](CadForm& f) { f.OnCloseViewport(*f.nullEvent); }},
     };
@@ -472,6 +559,7 @@ TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
     EXPECT_NE(text.find("5.000000,0.000000,0.000000,6.000000,2.000000,3.000000,"), std::string::npos);
 
     f.originOffset = {};
+    Script().messageAnswers.push_back(wxNO);
     Script().paths.push_back(path);
     f.OnOpen(*f.nullEvent);
     ASSERT_EQ(f.lines.GetCount(), 1u);
@@ -479,6 +567,7 @@ TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
     EXPECT_EQ(f.originOffset.x, 5);
 }
 
+// A failed write shows its box, and the document keeps the file it had (none).
 TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
@@ -490,39 +579,48 @@ TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
     ASSERT_EQ(Script().shown.size(), 1u);
     EXPECT_EQ(Script().shown[0].message, "Create file failed " + missing);
     EXPECT_EQ(f.GetTitle(), "Kelvaro");
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
     EXPECT_EQ(CountLines(d, "--Save file--"), 0u);
 
+    Script().paths.push_back(missing);
     Script().messageAnswers.push_back(wxOK);
     f.OnSave(*f.nullEvent);
     ASSERT_EQ(Script().shown.size(), 2u);
     EXPECT_EQ(Script().shown[1].message, "Open failed");
     EXPECT_EQ(CountLines(d, "--Save--"), 0u);
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");
+    EXPECT_TRUE(f.fileName.GetFullPath().empty());
 }
 
-// Each text laid out with a missing font asks for the same two boxes; one file
-// operation shows each of them once.
-TEST(FileCommands, OpenShowsEachFontMessageOnce) {
+// Texts whose font is not installed: one box per file operation says which
+// font is missing and that its texts are drawn with the default font; the
+// texts are drawn, keep their font name, and nothing says the file failed.
+TEST(FileCommands, OpenNamesAMissingFontOnceAndDrawsItsTextsWithTheDefault) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     TempDir dir;
     AppHostInForce host;
     std::string file = "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=0\r\nnumtextures=0\r\n[TEXT]\r\n";
-    for (int i = 0; i < 5; ++i)
-        file += "t" + std::to_string(i) + ",0,0,0,1,0,2,0,1,1,1,1,0,nofont\r\n";
-    file += "[END]\r\n";
+    for (int i = 0; i < 5; ++i) file += "Hi,0,0,0,1,0,2,0,1,1,1,1,0,nofont\r\n";
+    file += "Hi,0,0,0,1,0,2,0,1,1,1,1,0,stdtext\r\n[END]\r\n";
     kvtest::WriteBytes(dir.File("fonts.kvr"), file);
     Script().paths.push_back(dir.File("fonts.kvr"));
-    Script().messageAnswers = {wxOK, wxOK};
+    Script().messageAnswers = {wxOK};
     f.OnOpen(*f.nullEvent);
-    EXPECT_EQ(f.texts.GetCount(), 5u);
-    ASSERT_EQ(Script().shown.size(), 2u);
-    EXPECT_EQ(Script().shown[0].message, "Open failed");
-    EXPECT_EQ(Script().shown[1].message, "Font not Found");
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Font nofont is missing; its texts are drawn with the default font");
+    EXPECT_EQ(Script().shown[0].caption, "Warning");
+    EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_WARNING);
+    ASSERT_EQ(f.texts.GetCount(), 6u);
+    EXPECT_EQ(f.texts[0].fontName, "nofont");
+    EXPECT_GT(f.texts[0].strokes.GetCount(), 0u);
+    EXPECT_EQ(f.texts[0].strokes.GetCount(), f.texts[5].strokes.GetCount());
+    EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u);
     // The next file operation reports again.
     Script().paths.push_back(dir.File("fonts.kvr"));
-    Script().messageAnswers = {wxOK, wxOK};
+    Script().messageAnswers = {wxOK};
     f.OnOpen(*f.nullEvent);
-    EXPECT_EQ(Script().shown.size(), 4u);
+    EXPECT_EQ(Script().shown.size(), 2u);
 }
 
 // A text read from a file is laid out in the font that the configured program
@@ -558,8 +656,8 @@ TEST(FileCommands, FileItemsAreEnabled) {
 
 // Each File id reaches its handler through the window's event table and asks
 // with the model filter: open dialogs for Open and Insert > KVR, save dialogs
-// (no overwrite question) for Save As, Export (ids 8 and 14), Save without a
-// name and New answered Yes.
+// (the toolkit's overwrite question left out) for Save As, Export (ids 8 and
+// 14), Save without a name and New answered Yes on a changed document.
 TEST(FileCommands, EveryFileIdAsksWithTheModelFilter) {
     const struct {
         int id;
@@ -569,7 +667,10 @@ TEST(FileCommands, EveryFileIdAsksWithTheModelFilter) {
     for (const auto& item : items) {
         kvtest::Driver d;
         Script().paths.push_back(wxString());  // cancel
-        if (item.id == 15) Script().messageAnswers.push_back(wxYES);
+        if (item.id == 15) {
+            DrawLine(d);  // New asks only about a changed document
+            Script().messageAnswers.push_back(wxYES);
+        }
         wxCommandEvent menu(wxEVT_MENU, item.id);
         d.Frame().GetEventHandler()->ProcessEvent(menu);
         ASSERT_EQ(Script().fileDialogs.size(), 1u) << item.id;

@@ -89,7 +89,7 @@ TEST(InsertNative, TwoPlacementsGiveTwoNamedCopiesUnderFreshIds) {
     EXPECT_EQ(f.commands->m_textureNames[0], dir.File("wood.png"));
     ASSERT_EQ(f.groupNames.GetCount(), 2u);
     EXPECT_EQ(f.groupNames[1].name, "tree");
-    EXPECT_EQ(f.GetTitle(), "Kelvaro--");  // the document has no file of its own
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");  // the document has no file of its own
 
     d.Point(0, 0, 0);
     d.Point(10, 0, 0);
@@ -318,7 +318,6 @@ TEST(InsertNative, VersionsPutTheirRowsWhereTheyBelong) {
         {"ver3data=3.0\r\n" + header + v3rows, 0, {302, 304}},
         {"ver3data=2.0\r\n" + header + v2rows, 0, {302}},
         {"ver3data=1.0\r\n" + header + v1rows, 2, {}},
-        {"ver3data=5.0\r\n" + header + v1rows, 0, {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -452,33 +451,33 @@ TEST(ImportHandOver, NumbersNewPreviewGroupsAndStartsTheCommand) {
     EXPECT_EQ(f.groups[3].lines[0].p0.x, 2);
 }
 
-// A file that does not decode, or whose first line holds no version, ends the
-// Insert at its box: no word, no move-import, the title as it was. A file
-// without any line is an unknown version: no box, and the command starts.
-TEST(InsertNative, UnreadableFilesShowOpenFailedAndHandNothingOver) {
+// A file that does not decode, whose first line holds no version, a version
+// this program does not read or nothing at all ends the Insert at its box: no
+// word, no move-import, the title as it was.
+TEST(InsertNative, UnreadableFilesShowTheirBoxAndHandNothingOver) {
+    const char* const notAModel = "This file is not a model that this program reads";
     const struct {
         std::string bytes;
-        bool box;
+        const char* message;
     } cases[] = {
-        {"ver3data=4.0\r\nnumlines=0\r\n\xC3\x28 broken\r\n", true},
-        {"version 4\r\nnumlines=1\r\n", true},
-        {"", false},
+        {"ver3data=4.0\r\nnumlines=0\r\n\xC3\x28 broken\r\n", "Open failed"},
+        {"version 4\r\nnumlines=1\r\n", "Open failed"},
+        {"", notAModel},
+        {"ver3data=5.0\r\nnumlines=2\r\nnumtriangles=0\r\nnumtextures=0\r\n", notAModel},
     };
     for (const auto& c : cases) {
         TempDir dir;
         kvtest::WriteBytes(dir.File("bad.kvr"), c.bytes);
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        if (c.box) Script().messageAnswers.push_back(wxOK);
+        Script().messageAnswers.push_back(wxOK);
         Insert(d, dir.File("bad.kvr"));
-        ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.bytes;
-        if (c.box) {
-            EXPECT_EQ(Script().shown[0].message, "Open failed");
-            EXPECT_EQ(Script().shown[0].caption, "Fatal error");
-            EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
-        }
-        EXPECT_EQ(CountLines(d, "--Move Import--"), c.box ? 0u : 1u) << c.bytes;
-        EXPECT_EQ(d.Prompt(), c.box ? "Command:" : "Move:") << c.bytes;
+        ASSERT_EQ(Script().shown.size(), 1u) << c.bytes;
+        EXPECT_EQ(Script().shown[0].message, c.message);
+        EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+        EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
+        EXPECT_EQ(CountLines(d, "--Move Import--"), 0u) << c.bytes;
+        EXPECT_EQ(d.Prompt(), "Command:") << c.bytes;
         EXPECT_EQ(f.GetTitle(), "Kelvaro") << c.bytes;
     }
 }

@@ -376,18 +376,19 @@ TEST(OriginOffset, MovesTheDocumentAgainstTheNewOriginAndKeepsWhatTheUserSees) {
     EXPECT_EQ(d.LastLine(), "**Cancel**");
     EXPECT_TRUE(Same(f.originOffset, {25, 0, -1}));
 
-    // Texts whose font is missing are moved and the failure is shown once
-    // ("Open failed", "Font not Found"), not once per text.
+    // Texts whose font is missing are moved and the missing font is named
+    // once, not once per text.
     for (int i = 0; i < 3; ++i) {
         CadText& lost = f.texts.AddNew();
         lost.SetAttributes({0, 0, 0}, 1, 0, kPlaneXY, 0, 1, {1, 1, 1});
         lost.SetFontName("no-such-font");
     }
     Script().shown.clear();
-    Script().messageAnswers = {wxOK, wxOK};
+    Script().messageAnswers = {wxOK};
     d.Word("oriset");
     d.Relative(1, 0, 0);
-    EXPECT_EQ(Script().shown.size(), 2u);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, "Font no-such-font is missing; its texts are drawn with the default font");
     ExpectPoint(f.texts.Last().baseLine.p0, -1, 0, 0);
 }
 

@@ -346,6 +346,45 @@ TEST(ViewportProperties, CancelChangesNothing) {
     EXPECT_EQ(canvas->m_zFar, 1000.0);
 }
 
+// Equal or reversed planes (as they read, leading numbers counting) are refused
+// by OK with a message: the fields get the planes back that the dialog opened
+// with, and the dialog stays open; OK then keeps those planes and takes the
+// other settings.
+TEST(ViewportProperties, PlanesOutOfOrderAreRefused) {
+    const struct {
+        const char* nearPlane;
+        const char* farPlane;
+    } cases[] = {{"5", "5"}, {"10", "-10"}, {"5x", "5.0"}, {"", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.nearPlane) + " / " + c.farPlane);
+        kvtest::Driver d;
+        GLAppArea* canvas = kvtest::ShowViewport(d);
+        ASSERT_NE(canvas, nullptr);
+        wxString refusedNear, refusedFar;
+        int refusedResult = -1;
+        kvtest::Script().messageAnswers.push_back(wxOK);
+        kvtest::Script().dialogs.push_back([&](wxDialog& dialog) {
+            auto& v = dynamic_cast<Viewprop&>(dialog);
+            refusedResult = Answer("2", c.nearPlane, c.farPlane, 0, true, true)(dialog);
+            refusedNear = v.m_nearText->GetValue();
+            refusedFar = v.m_farText->GetValue();
+            kvtest::Press(v, wxID_OK);
+            return v.GetReturnCode();
+        });
+        SendMenu(d.Frame(), menus::kViewportPropertiesId);
+        ASSERT_EQ(kvtest::Script().shown.size(), 1u);
+        EXPECT_EQ(kvtest::Script().shown[0].message, "The near clipping plane must be less than the far clipping plane");
+        EXPECT_EQ(kvtest::Script().shown[0].caption, "Viewport Properties");
+        EXPECT_EQ(refusedResult, 0);
+        EXPECT_EQ(refusedNear, "-1000.000000");
+        EXPECT_EQ(refusedFar, "1000.000000");
+        EXPECT_EQ(canvas->m_zNear, -1000.0);
+        EXPECT_EQ(canvas->m_zFar, 1000.0);
+        EXPECT_EQ(canvas->m_normalSize, 2.0);
+        EXPECT_EQ(canvas->m_shadeMode, 0);
+    }
+}
+
 }  // namespace
 
 #include <GL/gl.h>

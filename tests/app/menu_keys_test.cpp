@@ -5,14 +5,17 @@
 
 #include <cmath>
 
+#include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
+#include "support/scripted_modal.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
 
 namespace {
 
 using kvtest::CountLines;
+using kvtest::Script;
 using kvtest::Settle;
 using kvtest::WaitFor;
 
@@ -124,6 +127,91 @@ TEST(Keys, EscWithAnOpenMenuClosesTheMenuAndLeavesTheCommand) {
     WaitFor([&] { return CountLines(d, "**Cancel**") > 0; });
     EXPECT_EQ(CountLines(d, "**Cancel**"), 1u);
     EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Q pressed on the keyboard: a changed document asks first (No quits; Yes
+// without a file asks for one, and a cancelled Save As keeps the program
+// open); an unchanged one quits without a word.
+TEST(Keys, CtrlQAsksBeforeLeavingAChangedDocument) {
+    const struct {
+        const char* name;
+        bool changed;
+        int answer;
+        bool quits;
+    } cases[] = {
+        {"changed, no", true, wxNO, true},
+        {"changed, yes, save as cancelled", true, wxYES, false},
+        {"unchanged", false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::Driver d;
+        ASSERT_TRUE(ReadyForKeys(d));
+        if (c.changed) {
+            kvtest::AddLine(d.Frame(), {0, 0, 0}, {1, 0, 0}, false);
+            Script().messageAnswers.push_back(c.answer);
+        }
+        if (c.answer == wxYES) Script().paths.push_back(wxString());
+        wxUIActionSimulator keys;
+        keys.Char('q', wxMOD_CONTROL);
+        WaitFor([&] { return d.Closed() || !Script().shown.empty(); });
+        EXPECT_EQ(d.Closed(), c.quits);
+        ASSERT_EQ(Script().shown.size(), c.changed ? 1u : 0u);
+        if (c.changed) {
+            EXPECT_EQ(Script().shown[0].message, "Do you want to save your file?");
+        }
+        EXPECT_EQ(Script().fileDialogs.size(), c.answer == wxYES ? 1u : 0u);
+        if (!c.quits) {
+            EXPECT_EQ(d.Frame().lines.GetCount(), 1u);
+        }
+    }
+}
+
+// Delete in an input line that holds text edits the text and leaves the
+// selection; on an empty line, or with the keyboard in a viewport, it erases.
+TEST(Keys, DeleteInTheInputLineEditsItsText) {
+    kvtest::Driver d;
+    GLAppArea* canvas = kvtest::ShowViewport(d);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(ReadyForKeys(d));
+    CadForm& f = d.Frame();
+    kvtest::AddLine(f, {0, 0, 0}, {1, 0, 0});
+    kvtest::AddLine(f, {0, 1, 0}, {1, 1, 0});
+    wxUIActionSimulator keys;
+    keys.Text("lime");
+    WaitFor([&] { return f.commandInput->GetValue() == "lime"; });
+    ASSERT_EQ(f.commandInput->GetValue(), "lime");
+    f.commandInput->SetInsertionPoint(2);
+    keys.Char(WXK_DELETE);
+    WaitFor([&] { return f.commandInput->GetValue() != "lime"; });
+    EXPECT_EQ(f.commandInput->GetValue(), "lie");
+    EXPECT_EQ(f.lines.GetCount(), 2u);
+    EXPECT_EQ(f.selection.GetCount(), 2u);
+    EXPECT_EQ(CountLines(d, "erase"), 0u);
+
+    // The keyboard in the viewport: Delete erases, the typed text stays.
+    canvas->SetFocus();
+    Settle();
+    keys.Char(WXK_DELETE);
+    WaitFor([&] { return f.lines.IsEmpty(); });
+    EXPECT_TRUE(f.lines.IsEmpty());
+    EXPECT_EQ(f.commandInput->GetValue(), "lie");
+
+    // An empty input line: Delete erases.
+    d.Word("undo");
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    kvtest::Select(f, kSelLine, 0);
+    f.commandInput->SetFocus();
+    f.commandInput->ChangeValue("");
+    Settle();
+    keys.Char(WXK_DELETE);
+    WaitFor([&] { return f.lines.GetCount() == 1u; });
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(CountLines(d, "erase"), 2u);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // minutes-seconds and single numbers, read in the C locale.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "engine/point_entry.h"
+#include "support/driver.h"
 
 namespace {
 
@@ -109,6 +112,80 @@ TEST(ReadNumber, PrefixOrZero) {
     EXPECT_FALSE(pointentry::IsCompleteNumber("3 ", v));
     EXPECT_FALSE(pointentry::IsCompleteNumber("", v));
     EXPECT_FALSE(pointentry::IsCompleteNumber("-", v));
+}
+
+// Long texts of digits are read to the correctly rounded value; one beyond
+// the range of a double goes to the end it lies toward (the largest finite
+// value or 0), whatever the exponent's sign says on its own. The numeric
+// prefix rule stays: what follows the number is ignored.
+TEST(ReadNumber, ManyDigitsRoundCorrectlyAndLeaveTheRangeOnTheirSide) {
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        double value;
+        bool complete;
+    } cases[] = {
+        {"0." + zeros + "1", 0, false},                // 1e-401: below the range
+        {"1" + zeros + "e-5", DBL_MAX, false},        // 1e395: above it
+        {"-1" + zeros + "e-5", -DBL_MAX, false},
+        {"1" + zeros + "e-390", 1e10, true},           // within range after all
+        {"0." + zeros + "1e405", 1e4, true},
+        {"0." + std::string(300, '0') + "1", 1e-301, true},
+        {"1" + zeros + "e-5abc", DBL_MAX, false},     // the prefix counts
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1, true},
+        {"9007199254740993", 9007199254740992.0, true},  // a tie rounds to even
+        {"1e99999999999999999999", DBL_MAX, false},
+        {"1e-99999999999999999999", 0, false},
+        {"0e99999", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(pointentry::ReadNumber(c.text), c.value);
+        double v = 0;
+        EXPECT_EQ(pointentry::IsCompleteNumber(c.text, v), c.complete);
+    }
+}
+
+// Typed through the real input line, such numbers reach the command as read.
+TEST(TypedInput, LongNumbersReachTheCommandCorrectlyRounded) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    const std::string zeros(400, '0');
+    d.Type("line ");
+    d.Type(wxString::FromUTF8("0." + zeros + "1,1" + zeros + "e-399,0 "));
+    d.Type(wxString::FromUTF8("1" + zeros + "e-5,0,0 "));
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p0.x, 0);
+    EXPECT_EQ(f.lines[0].p0.y, 10);
+    EXPECT_EQ(f.lines[0].p1.x, DBL_MAX);
+}
+
+// The engine's notes typed as words are answered as any unknown word: inside a
+// command they replay no stored point or pick, at idle they are no command.
+TEST(TypedInput, TheEnginesNotesTypedAreUnknownWords) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    d.Type("line ");
+    d.Type("1,2,0 ");
+    for (const char* note : {"setCmdData", "setSelData"}) {
+        d.Type(wxString(note) + " ");
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{note, "**Secondary Command not found**"}));
+    }
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    EXPECT_EQ(f.commands->m_commandActive, 1);
+    d.Esc();
+    for (const char* note : {"setCmdData", "setSelData"}) {
+        d.Type(wxString(note) + " ");
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{note, "Command not found"}));
+    }
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+    // A viewport's notes still carry its points.
+    d.Type("line ");
+    d.Type("1,2,0 ");
+    f.pointInput = {kInputAbsolute, 4, 2, 0};
+    d.ViewWord("setCmdData");
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p1.x, 4);
 }
 
 }  // namespace

@@ -238,11 +238,10 @@ TEST_F(WholeProgram, OneSittingFromImportToExport) {
     Script().paths.push_back(dir.File("sitting.kvr"));
     d.Menu(kSaveAs);
     EXPECT_EQ(kvtest::ReadBytes(dir.File("sitting.kvr")).rfind("ver3data=4.0b", 0), 0u);
-    Script().messageAnswers.push_back(wxNO);
-    d.Menu(kNew);
-    ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Do you want to save your file?");
-    Script().shown.clear();
+    EXPECT_EQ(f.GetTitle(), "Kelvaro--" + dir.File("sitting.kvr"));
+    d.Menu(kNew);  // just saved: nothing to ask
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(f.GetTitle(), "Kelvaro");
     EXPECT_EQ(f.groups.GetCount(), 0u);
     EXPECT_EQ(f.lines.GetCount(), 0u);
     Script().paths.push_back(dir.File("sitting.kvr"));

@@ -217,36 +217,36 @@ TEST(NativeText, LinksOfGroupZeroAreNotWritten) {
 struct FirstLineCase {
     const char* content;
     NativeReadStatus status;
-    bool message;
+    const char* message;  // the box the caller shows, null for none
     bool binary;
     float version;
 };
 
+// Every first line that is no model this program reads stops the caller at a
+// box: an empty line or an unknown version too, so a save cannot empty the file.
 TEST(NativeText, FirstLineDispatch) {
+    const char* const notAModel = "This file is not a model that this program reads";
     const FirstLineCase cases[] = {
-        {"ver3data=4.0b \r\n", NativeReadStatus::kRead, false, false, 4},
-        {"ver3data=4.0bx\r\n", NativeReadStatus::kRead, false, false, 4},
-        {"ver3data=2\r\n", NativeReadStatus::kRead, false, false, 2},
-        {"ver3data=4.00\r\n", NativeReadStatus::kRead, false, false, 4},
-        {"ver3data=5.0\r\n", NativeReadStatus::kUnknownVersion, false, false, 5},
-        {"version 4\r\n", NativeReadStatus::kNoVersion, true, false, 0},
-        {"ver3data=\r\n", NativeReadStatus::kNoVersion, true, false, 0},
-        {"", NativeReadStatus::kEmptyFirstLine, false, false, 0},
-        {"\r\nver3data=4.0\r\n", NativeReadStatus::kEmptyFirstLine, false, false, 0},
-        {"\xFF\xFF", NativeReadStatus::kNotDecoded, true, false, 0},
+        {"ver3data=4.0b \r\n", NativeReadStatus::kRead, nullptr, false, 4},
+        {"ver3data=4.0bx\r\n", NativeReadStatus::kRead, nullptr, false, 4},
+        {"ver3data=2\r\n", NativeReadStatus::kRead, nullptr, false, 2},
+        {"ver3data=4.00\r\n", NativeReadStatus::kRead, nullptr, false, 4},
+        {"ver3data=5.0\r\n", NativeReadStatus::kUnknownVersion, notAModel, false, 5},
+        {"version 4\r\n", NativeReadStatus::kNoVersion, "Open failed", false, 0},
+        {"ver3data=\r\n", NativeReadStatus::kNoVersion, "Open failed", false, 0},
+        {"", NativeReadStatus::kEmptyFirstLine, notAModel, false, 0},
+        {"\r\nver3data=4.0\r\n", NativeReadStatus::kEmptyFirstLine, notAModel, false, 0},
+        {"\xFF\xFF", NativeReadStatus::kNotDecoded, "Open failed", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         TestDoc doc;
         const NativeReadResult r = doc.Read(c.content);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(!r.message.empty(), c.message);
-        if (c.message) {
-            EXPECT_EQ(r.message, "Open failed");
-        }
+        EXPECT_EQ(r.message, c.message ? c.message : "");
         EXPECT_EQ(r.binary, c.binary);
         EXPECT_EQ(r.version, c.version);
-        EXPECT_EQ(r.EndStepsRun(), !c.message);  // a box stops the caller
+        EXPECT_EQ(r.EndStepsRun(), c.message == nullptr);  // a box stops the caller
     }
 }
 

@@ -226,6 +226,7 @@ TEST_F(TextLayout, JustificationOutsideTheGridDrawsNothing) {
     }
 }
 
+// Without the default font either, nothing can be drawn: the old drawing stays.
 TEST_F(TextLayout, FontFailureKeepsTheOldDrawing) {
     CadText t = Make(u"AB\\nA", 1);
     ASSERT_EQ(t.strokes.GetCount(), 2u);
@@ -235,9 +236,34 @@ TEST_F(TextLayout, FontFailureKeepsTheOldDrawing) {
     EXPECT_EQ(t.lineCount, 1);
     EXPECT_EQ(t.strokes.GetCount(), 2u);
     ExpectPoint(t.bottomEdge.p0, {0, -2.3, 0});
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Open failed", "Fatal error: Font not Found"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Font missing is missing; its texts cannot be drawn"}));
     t.Regenerate();  // tried, and reported, again
-    EXPECT_EQ(Messages().size(), 4u);
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+// A text whose font is missing is drawn with the default font; the text keeps
+// its own font name, and one message names the missing font.
+TEST_F(TextLayout, MissingFontDrawsWithTheDefaultFont) {
+    WriteFont("stdtext", kFixtureFont);
+    CadText t = Make(u"AA", 1);
+    const size_t drawn = t.strokes.GetCount();
+    ASSERT_EQ(drawn, 2u);
+    CadText lost = t;
+    lost.SetFontName("gone");
+    lost.Layout(u"AA");
+    EXPECT_EQ(lost.fontName, "gone");
+    EXPECT_EQ(lost.strokes.GetCount(), drawn);
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Warning: Font gone is missing; its texts are drawn with the default font"}));
+    EXPECT_EQ(host_.styles.back(), kMsgOk | kMsgIconWarning);
+    // The default font itself missing says so in the same words.
+    RemoveFont("stdtext");
+    UseCurrentStrokeFont() = StrokeFont();
+    Messages().clear();
+    CadText plain = Make(u"A", 1);
+    plain.SetFontName("stdtext");
+    plain.Layout(u"A");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Font stdtext is missing; its texts cannot be drawn"}));
 }
 
 TEST_F(TextLayout, AttributesAndCopies) {

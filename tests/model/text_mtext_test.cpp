@@ -66,7 +66,7 @@ TEST_F(MTextTest, WrapUsesTheFontsAdvances) {
 TEST_F(MTextTest, MissingFontLeavesTheContentUnwrapped) {
     text_.SetFontName("gone");
     EXPECT_EQ(Convert(u"{abc de}\\Pf", 1, 3), u"abc de\\nf");
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Open failed", "Fatal error: Font not Found"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Fatal error: Font gone is missing; its texts cannot be drawn"}));
 }
 
 TEST(TextUtf8, RoundTripsAndReplacesBadInput) {

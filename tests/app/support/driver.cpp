@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <wx/app.h>
 #include <wx/tokenzr.h>
 
 #include "engine/events.h"
@@ -25,14 +26,30 @@ Driver::Driver()
                          wxDEFAULT_FRAME_STYLE | wxHSCROLL | wxVSCROLL)) {
     for (const auto* type : kAllEvents) recorder_.Bind(*type, &Driver::Record, this);
     frame_->PushEventHandler(&recorder_);
+    frame_->Bind(wxEVT_DESTROY, &Driver::FrameDestroyed, this);
     ClearHistory();
     Script() = ScriptedModal();
 }
 
 Driver::~Driver() {
-    frame_->PopEventHandler(false);
-    frame_->Destroy();
+    if (frame_ != nullptr) {
+        frame_->Unbind(wxEVT_DESTROY, &Driver::FrameDestroyed, this);
+        frame_->PopEventHandler(false);
+        frame_->Destroy();
+        frame_ = nullptr;
+    }
     wxTheApp->ProcessIdle();
+}
+
+bool Driver::Closed() const { return frame_ == nullptr || wxTheApp->IsScheduledForDestruction(frame_); }
+
+// A window that quits is deleted while events are pumped: the recorder leaves
+// it first, as a window must have no pushed handler when it goes.
+void Driver::FrameDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (frame_ == nullptr || event.GetEventObject() != frame_) return;
+    frame_->PopEventHandler(false);
+    frame_ = nullptr;
 }
 
 void Driver::Record(wxCommandEvent& event) {

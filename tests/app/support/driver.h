@@ -38,6 +38,9 @@ public:
     Driver& operator=(const Driver&) = delete;
 
     CadForm& Frame() { return *frame_; }
+    // True once the main window closed itself (it asked to be destroyed, or is
+    // gone); Frame() must not be used after the window is gone.
+    bool Closed() const;
     cmds& Engine() { return *frame_->commands; }
 
     void Word(const wxString& word);
@@ -71,6 +74,7 @@ public:
 
 private:
     void Record(wxCommandEvent& event);
+    void FrameDestroyed(wxWindowDestroyEvent& event);
 
     CadForm* frame_;
     wxEvtHandler recorder_;  // pushed on the frame: sees every event first, records it, passes it on

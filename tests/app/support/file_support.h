@@ -1,5 +1,6 @@
 // Helpers of the file command tests: a temporary folder, writing fixture bytes,
-// searching the history and listing group ids.
+// drawing a line to change the document, searching the history and listing
+// group ids.
 #pragma once
 
 #include <wx/ffile.h>
@@ -37,6 +38,14 @@ inline std::string ReadBytes(const wxString& path) {
     bytes.resize(static_cast<size_t>(file.Length()));
     if (!bytes.empty()) file.Read(&bytes[0], bytes.size());
     return bytes;
+}
+
+// A line from the origin to (x, 2, 3), drawn with the line command.
+inline void DrawLine(Driver& d, double x = 1) {
+    d.Word("line");
+    d.Point(0, 0, 0);
+    d.Point(x, 2, 3);
+    d.Word("");
 }
 
 inline size_t CountLines(const Driver& d, const wxString& line) {
