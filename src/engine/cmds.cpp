@@ -95,6 +95,7 @@ void cmds::EndCommand() {
     m_texPreview = 0;
     m_basePoint.flag = 0;
     m_snapPoint.flag = 0;
+    TakeBackImportTextures();
     EmptyPreviews();
     ShowSelectionStates();
 }

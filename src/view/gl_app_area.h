@@ -202,6 +202,8 @@ private:
     bool m_projectionPending = false;
     // The texture list changed while the canvas could not take GL calls.
     bool m_texturesPending = false;
+    // The list as the slots hold it since the last load.
+    TextureList m_loadedTextures;
 
     wxDECLARE_EVENT_TABLE();
 };
