@@ -107,6 +107,7 @@ void cmds::SetPrompt(const wxString& text) { cadevents::SendToParent(this, EVT_C
 void cmds::SetMouseMode(int mode) { cadevents::SendToParent(this, EVT_CAD_SET_MOUSE_MODE, mode); }
 
 void cmds::SetCmdData(const CmdInput& input, const wxString& word) {
+    m_typedInput = input;
     m_cmdInput = input;
     if (input.kind == kInputAbsolute && m_originOffset != nullptr) {
         m_cmdInput.x -= m_originOffset->x;

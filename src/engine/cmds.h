@@ -245,6 +245,9 @@ public:
     int m_step = 0;
     wxString m_prompt;
     CmdInput m_cmdInput;
+    // The same input before the origin offset was taken off an absolute
+    // point: what the user typed, which is what a typed direction means.
+    CmdInput m_typedInput;
     PickInput m_pickInput;
     int m_transparentMode = kTransparentNone;
     int m_transparentStep = 0;

@@ -118,6 +118,8 @@ public:
     int32_t* m_ucsIconMode = nullptr;
     int32_t* m_orthoMode = nullptr;
     int32_t* m_gripDragActive = nullptr;
+    // The engine's active flag: while a command runs, its points are its own.
+    const int* m_commandActive = nullptr;
     double m_zNear = -1000.0;
     double m_zFar = 1000.0;
     CmdInput* m_frameCmdInput = nullptr;
