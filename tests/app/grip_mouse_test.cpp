@@ -4,7 +4,6 @@
 // waits at a step that takes no point; a transparent zoom inside a stretch.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -163,22 +162,28 @@ TEST_F(GripMouse, ATransparentZoomInsideAStretchStillDrawsTheSelection) {
     ASSERT_NO_FATAL_FAILURE(kvtest::ClickGrip(d, c, {0.5, 0, 0}, 81));  // Stretch
     kvtest::MouseMove(c, kvtest::PixelOf(c, {0.3, -0.4, 0}));
     kvtest::RenderNow(c);
-    const auto drawn = [&](const Point3& p) {
+    // Drawn as part of a line or triangle batch (grips are points and always drawn).
+    const auto drawn = [&](const Point3& p, SinkBatch batch) {
         RecordingSink sink;
         c->MakeCurrent();
         c->RenderScene(sink);
-        const std::vector<Point3> v = sink.Vertices();
-        return std::any_of(v.begin(), v.end(), [&](const Point3& q) { return q.x == p.x && q.y == p.y && q.z == p.z; });
+        SinkBatch current = SinkBatch::kPoints;
+        for (const SinkEvent& e : sink.Events()) {
+            if (e.kind == SinkEvent::kBegin) current = e.batch;
+            if (e.kind == SinkEvent::kVertex && current == batch && PointEquals(e.value, p)) return true;
+        }
+        return false;
     };
-    EXPECT_TRUE(drawn({-0.6, 0.1, 0}));
+    EXPECT_TRUE(drawn({-0.6, 0.1, 0}, SinkBatch::kLines));
     d.Word("'zoom");
     EXPECT_EQ(f.mouseMode, kMouseZoom);
-    EXPECT_TRUE(drawn({-0.6, 0.1, 0}));
-    EXPECT_TRUE(drawn({0.2, 0.6, 0}));
-    EXPECT_TRUE(drawn({0.5, 0, 0}));
+    EXPECT_TRUE(drawn({-0.6, 0.1, 0}, SinkBatch::kLines));
+    EXPECT_TRUE(drawn({0.5, 0, 0}, SinkBatch::kLines));
+    EXPECT_TRUE(drawn({0.2, 0.6, 0}, SinkBatch::kTriangles));
+    EXPECT_TRUE(drawn({0.5, 0, 0}, SinkBatch::kTriangles));
     d.Esc();
     EXPECT_EQ(d.Engine().m_previewMode, kPreviewStretch);
-    EXPECT_TRUE(drawn({-0.6, 0.1, 0}));
+    EXPECT_TRUE(drawn({-0.6, 0.1, 0}, SinkBatch::kLines));
     d.Point(0.5, -0.5, 0);
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     ExpectPoint(f.lines[0].p1, 0.5, -0.5, 0);
