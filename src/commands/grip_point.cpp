@@ -148,8 +148,9 @@ void cmds::CmdGripPointNormal() {
     }
     m_basePoint.flag = 0;
     Point3 normal;
-    // A vector without a usable length changes nothing, and the command waits.
-    if (!NormaliseNormalSum({m_cmdInput.x, m_cmdInput.y, m_cmdInput.z}, normal)) return;
+    // A direction, not a position: the origin offset does not shift it. A
+    // vector without a usable length changes nothing, and the command waits.
+    if (!NormaliseNormalSum({m_typedInput.x, m_typedInput.y, m_typedInput.z}, normal)) return;
     SetNormalAtGrip(*this, normal);
     EndCommand();
 }

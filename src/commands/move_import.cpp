@@ -16,9 +16,10 @@ Point3 Plus(const Point3& p, const Point3& d) { return {p.x + d.x, p.y + d.y, p.
 // place, which is the first free id above the one given last. A copy of a
 // named preview group gets a link to that name under its own id; the name
 // comes from the previews' own table, never from whatever the document's
-// links say about an id that a preview group happens to bear.
-void PlaceGroups(const CadGroupArray& previews, const GroupNameLinkArray* previewNames, CadGroupArray& groups,
-                 GroupNameLinkArray& links, const Point3& d) {
+// links say about an id that a preview group happens to bear. A name index
+// past the document's table names nothing and makes no link.
+void PlaceGroups(const CadGroupArray& previews, const GroupNameLinkArray* previewNames, size_t nameCount,
+                 CadGroupArray& groups, GroupNameLinkArray& links, const Point3& d) {
     FreeIdWalker freeIds(groups);
     // The first link of an id counts, as CadGroup::GetNameIndex finds it.
     std::unordered_map<int32_t, int32_t> nameOf;
@@ -34,7 +35,7 @@ void PlaceGroups(const CadGroupArray& previews, const GroupNameLinkArray* previe
         group.Translate(d);
         group.SetId(id);
         const auto named = nameOf.find(preview.id);
-        if (named == nameOf.end() || named->second == 0) continue;
+        if (named == nameOf.end() || named->second <= 0 || static_cast<size_t>(named->second) >= nameCount) continue;
         GroupNameLink& link = links.AddNew();
         link.groupId = id;
         link.nameIndex = named->second;
@@ -48,6 +49,7 @@ void cmds::CmdMoveImport() {
         Print(Tr("--Move Import--"));
         ShowPrompt(Tr("Move:"));
         m_copyMode = 1;
+        m_placementCount = 0;
         m_previewMode = kPreviewMove;
         // Only the point: its set flag would draw a base-point dot at the origin.
         m_basePoint.p = Point3{0, 0, 0};
@@ -62,13 +64,14 @@ void cmds::CmdMoveImport() {
 // and triangles, each moved by d. The previews stay for the next placement.
 void cmds::PlaceImport(const Point3& d) {
     MessageGathering gathering;  // a missing font is reported once, not per text
+    ++m_placementCount;
     for (size_t i = 0; i < m_previewLines->GetCount(); ++i) {
         CadLine& line = m_lines->AddNew();
         line = (*m_previewLines)[i];
         line.SetP0(Plus(line.p0, d));
         line.SetP1(Plus(line.p1, d));
     }
-    PlaceGroups(*m_previewGroups, m_previewNameLinks, *DSGr, *AGrx, d);
+    PlaceGroups(*m_previewGroups, m_previewNameLinks, AGrn ? AGrn->GetCount() : 0, *DSGr, *AGrx, d);
     for (size_t i = 0; i < m_previewTexts->GetCount(); ++i) {
         const CadText& preview = (*m_previewTexts)[i];
         CadText& text = m_texts->AddNew();
@@ -84,4 +87,23 @@ void cmds::PlaceImport(const Point3& d) {
         triangle.SetVertex1(Plus(triangle.vertex1, d));
         triangle.SetVertex2(Plus(triangle.vertex2, d));
     }
+}
+
+void cmds::HoldImportTextures(size_t from) {
+    m_importTextures.Clear();
+    if (!m_commandActive) return;  // nothing waits for a placement
+    for (size_t i = from; i < m_textureNames.GetCount(); ++i) m_importTextures.Add(m_textureNames[i]);
+}
+
+// An import that placed nothing leaves the list as it found it. When the list
+// no longer ends with the import's paths (the texture list was edited while
+// the import waited), it is left as the user made it.
+void cmds::TakeBackImportTextures() {
+    if (m_importTextures.IsEmpty()) return;
+    const size_t n = m_importTextures.GetCount();
+    const size_t count = m_textureNames.GetCount();
+    bool atEnd = m_placementCount == 0 && count >= n;
+    for (size_t i = 0; atEnd && i < n; ++i) atEnd = m_textureNames[count - n + i] == m_importTextures[i];
+    if (atEnd) m_textureNames.RemoveAt(count - n, n);
+    m_importTextures.Clear();
 }

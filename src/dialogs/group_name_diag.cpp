@@ -123,6 +123,7 @@ void GroupNameDiag::OnOK(wxCommandEvent&) {
         }
         *names = std::move(rebuilt);
         if (links != nullptr) groupnames::RelinkNames(*links, kept);
+        if (otherLinks != nullptr) groupnames::RelinkNames(*otherLinks, kept);
     }
     dialogs::EndWith(*this, 1);
 }

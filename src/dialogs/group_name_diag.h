@@ -34,6 +34,9 @@ public:
     wxButton* deleteButton = nullptr;
     GroupNameArray* names = nullptr;
     GroupNameLinkArray* links = nullptr;
+    // Links that name entries of the same table from elsewhere (an import
+    // waiting to be placed names its groups so); OK keeps them in line too.
+    GroupNameLinkArray* otherLinks = nullptr;
 
 private:
     void AppendNameRow(const wxString& name, const wxString& description, int entry);

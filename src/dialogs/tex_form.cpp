@@ -59,7 +59,9 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     if (source != nullptr)
         for (const wxString& entry : *source) {
             files.Add(entry);
-            thumbnails->Add(textureitems::Thumbnail(entry));
+            wxBitmap thumbnail;
+            if (!textureitems::ReadThumbnail(entry, thumbnail)) unreadable.Add(entry);
+            thumbnails->Add(thumbnail);
         }
     list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
     FillItems();
@@ -96,11 +98,29 @@ wxString TexForm::AskFileInDirectory() {
     return wxString();
 }
 
+void TexForm::ReportUnreadable(wxWindow* parent, const wxArrayString& files) {
+    if (files.IsEmpty()) return;
+    wxString message;
+    for (const wxString& file : files) {
+        if (!message.empty()) message += "\n";
+        message += FormatWithPath("Cannot read the picture file %s", file.utf8_string());
+    }
+    Modal().MessageBox(message, wxGetTranslation("Error"), wxOK | wxICON_ERROR, parent);
+}
+
+// The entry keeps its place without a thumbnail, as an unreadable entry of
+// the list does.
+wxBitmap TexForm::ChosenThumbnail(const wxString& path) {
+    wxBitmap thumbnail;
+    if (!textureitems::ReadThumbnail(path, thumbnail)) ReportUnreadable(this, wxArrayString(1, &path));
+    return thumbnail;
+}
+
 void TexForm::OnAdd(wxCommandEvent&) {
     const wxString path = AskFileInDirectory();
     if (path.empty()) return;
     const wxString entry = textureitems::JoinFolder(directory, textureitems::NameOf(path));
-    const int image = thumbnails->Add(textureitems::Thumbnail(path));
+    const int image = thumbnails->Add(ChosenThumbnail(path));
     files.Add(entry);
     const int n = static_cast<int>(files.size());
     list->InsertItem(n - 1, textureitems::ItemText(n, entry), image);
@@ -132,7 +152,7 @@ void TexForm::OnChange(wxCommandEvent&) {
     if (path.empty()) return;
     const int n = static_cast<int>(target);
     files[static_cast<size_t>(target)] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
-    thumbnails->Replace(n, textureitems::Thumbnail(path));
+    thumbnails->Replace(n, ChosenThumbnail(path));
     list->SetItem(target, 0, textureitems::ItemText(n + 1, files[static_cast<size_t>(target)]), n);
 }
 
@@ -199,6 +219,7 @@ int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* 
 bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current, const wxString& folder,
                       wxArrayString& result) {
     auto* dialog = new TexForm(parent, wxID_ANY, title, &current, folder);
+    TexForm::ReportUnreadable(parent, dialog->unreadable);
     const bool ok = dialogs::RunModal(*dialog) != 0;
     if (ok) result = dialog->files;
     dialog->Destroy();

@@ -38,11 +38,21 @@ public:
     wxButton* changeButton = nullptr;
     wxString directory;
     wxImageList* thumbnails = nullptr;  // owned by the list
+    // The entries whose pictures could not be read when the dialog was built;
+    // whoever shows the dialog says so first (ReportUnreadable).
+    wxArrayString unreadable;
+
+    // One message box naming each file of the list, with parent as its parent;
+    // nothing for an empty list.
+    static void ReportUnreadable(wxWindow* parent, const wxArrayString& files);
 
 private:
     // The chosen file when it lies in the directory; empty after a cancelled
     // dialog or a refused file (the refusal is shown).
     wxString AskFileInDirectory();
+    // The thumbnail of a file the user has just chosen; a picture that cannot
+    // be read is said at once.
+    wxBitmap ChosenThumbnail(const wxString& path);
     void FillItems();
 
     wxDECLARE_EVENT_TABLE();

@@ -9,9 +9,9 @@ namespace textureitems {
 
 namespace {
 
-size_t LastSeparator(const wxString& path) { return path.find_last_of("/\\"); }
+size_t LastSeparator(const wxString& path) { return path.find_last_of('/'); }
 
-bool IsSeparator(wxUniChar c) { return c == '/' || c == '\\'; }
+bool IsSeparator(wxUniChar c) { return c == '/'; }
 
 // Fully masked: the list draws nothing where the picture would be.
 wxBitmap EmptyThumbnail() {
@@ -49,12 +49,23 @@ bool InFolder(const wxString& path, const wxString& folder) {
 
 wxString ItemText(int number, const wxString& entry) { return wxString::Format("#%d-%s", number, NameOf(entry)); }
 
-// Loaded quietly: an unreadable texture already shows as the empty thumbnail.
-wxBitmap Thumbnail(const wxString& path) {
+// Loaded quietly: the toolkit's own report would name no dialog; the callers
+// say what they have to.
+bool ReadThumbnail(const wxString& path, wxBitmap& thumbnail) {
     wxImage image;
-    if (!textures::LoadImageQuietly(path, image)) return EmptyThumbnail();
+    if (!textures::LoadImageQuietly(path, image)) {
+        thumbnail = EmptyThumbnail();
+        return false;
+    }
     image.Rescale(kThumbnailSize, kThumbnailSize, wxIMAGE_QUALITY_NORMAL);
-    return wxBitmap(image);
+    thumbnail = wxBitmap(image);
+    return true;
+}
+
+wxBitmap Thumbnail(const wxString& path) {
+    wxBitmap thumbnail;
+    ReadThumbnail(path, thumbnail);
+    return thumbnail;
 }
 
 wxBitmap BlankThumbnail() {

@@ -1,5 +1,5 @@
 // How the texture dialogs show texture-list entries: the entry's name and
-// folder (cut at the last "/" or "\"), the item text and the 64 x 64 thumbnails.
+// folder (cut at the last "/"), the item text and the 64 x 64 thumbnails.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -9,9 +9,12 @@ namespace textureitems {
 
 constexpr int kThumbnailSize = 64;
 
-// The text after the last "/" or "\"; the whole entry when it holds neither.
+// Entries are paths of this system, whose only separator is "/": a backslash is
+// a character of a file name here (the readers turn the separators of foreign
+// files into "/" before a path reaches the list).
+// The text after the last "/"; the whole entry when it holds none.
 wxString NameOf(const wxString& entry);
-// The text before the last "/" or "\"; empty when it holds neither.
+// The text before the last "/"; empty when it holds none.
 wxString FolderOf(const wxString& path);
 // An entry in the folder: the folder, "/" and the name (no doubled separator
 // when the folder already ends with one).
@@ -25,7 +28,9 @@ wxString ItemText(int number, const wxString& entry);
 
 // The file read as an image of any known format and scaled to 64 x 64. A file
 // that cannot be read gives a thumbnail that is transparent all over, so that
-// the thumbnails keep their places beside the entries.
+// the thumbnails keep their places beside the entries, and false.
+bool ReadThumbnail(const wxString& path, wxBitmap& thumbnail);
+// The same, when the caller has nothing to say about an unreadable file.
 wxBitmap Thumbnail(const wxString& path);
 // The plain light grey square that stands for "no texture".
 wxBitmap BlankThumbnail();

@@ -114,6 +114,7 @@ void cmds::EndCommand() {
     m_texPreview = 0;
     m_basePoint.flag = 0;
     m_snapPoint.flag = 0;
+    TakeBackImportTextures();
     EmptyPreviews();
     ShowSelectionStates();
 }
@@ -125,6 +126,7 @@ void cmds::SetPrompt(const wxString& text) { cadevents::SendToParent(this, EVT_C
 void cmds::SetMouseMode(int mode) { cadevents::SendToParent(this, EVT_CAD_SET_MOUSE_MODE, mode); }
 
 void cmds::SetCmdData(const CmdInput& input, const wxString& word) {
+    m_typedInput = input;
     m_cmdInput = input;
     if (input.kind == kInputAbsolute && m_originOffset != nullptr) {
         m_cmdInput.x -= m_originOffset->x;

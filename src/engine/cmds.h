@@ -25,7 +25,8 @@ using TextureList = wxArrayString;
 
 // One slot of the undo ring: deep copies of the document's geometry, with the
 // group names and the links from group ids to them, so that an undo never
-// leaves a link behind for an id that only the undone command gave out.
+// leaves a link behind for an id that only the undone command gave out, and
+// the texture list, so that it takes back the paths an undone import added.
 struct UndoSnapshot {
     CadLineArray lines;
     CadTriangleArray triangles;
@@ -33,6 +34,7 @@ struct UndoSnapshot {
     CadGroupArray groups;
     GroupNameArray names;
     GroupNameLinkArray links;
+    TextureList textures;
 };
 
 class cmds : public wxTextCtrl, public DocumentView {
@@ -60,6 +62,9 @@ public:
     void ClearSelection();
     void DeleteSelection();
     void SaveUndoSnapshot();
+    // The import hand-over appended the entries of m_textureNames from `from`
+    // on after starting the move-import command: they are the import's.
+    void HoldImportTextures(size_t from);
     // Forgets every snapshot (a new or opened document has nothing to undo).
     void ClearUndo();
     // Ends whatever runs, a transparent view command and the command under it
@@ -242,6 +247,9 @@ public:
     int m_step = 0;
     wxString m_prompt;
     CmdInput m_cmdInput;
+    // The same input before the origin offset was taken off an absolute
+    // point: what the user typed, which is what a typed direction means.
+    CmdInput m_typedInput;
     PickInput m_pickInput;
     int m_transparentMode = kTransparentNone;
     int m_transparentStep = 0;
@@ -280,6 +288,9 @@ public:
 
     // 4. Data the engine owns.
     TextureList m_textureNames;
+    // The paths the import waiting in the previews appended at the end of
+    // m_textureNames; they leave with the previews when it placed nothing.
+    TextureList m_importTextures;
     static constexpr int kUndoSlots = 10;
     std::array<UndoSnapshot, kUndoSlots> m_undoRing;
     int m_undoIndex = 0;
@@ -314,6 +325,8 @@ public:
     int m_texyzTarget = 0;
 
     // 6. Working storage of the running command; each command defines its use.
+    // Move import: the placements made in this run.
+    int m_placementCount = 0;
     double m_workValues[7] = {0, 0, 0, 0, 0, 0, 0};
     int m_copyMode = 0;
     int m_pickCount = 0;
@@ -375,6 +388,9 @@ private:
     void BuildSphere();
     double DistanceFromAnchor() const;
 
-    // Move import (commands/move_import.cpp): one placement of the previews at d.
+    // Move import (commands/move_import.cpp): one placement of the previews at
+    // d; and, when the engine returns to idle, the paths held by
+    // HoldImportTextures taken back if nothing was placed.
     void PlaceImport(const Point3& d);
+    void TakeBackImportTextures();
 };

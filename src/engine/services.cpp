@@ -23,6 +23,7 @@ void cmds::SaveUndoSnapshot() {
     slot.groups = *DSGr;
     if (AGrn) slot.names = *AGrn;
     if (AGrx) slot.links = *AGrx;
+    slot.textures = m_textureNames;
     m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
     if (m_undoCount < kUndoSlots) ++m_undoCount;
 }

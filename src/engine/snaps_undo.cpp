@@ -148,6 +148,8 @@ void cmds::CmdUndo() {
         if (AGrn) *AGrn = slot.names;
         if (AGrx) *AGrx = slot.links;
         if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
+        // The viewports see the list change at their next repaint and reload.
+        m_textureNames = slot.textures;
         --m_undoCount;
         // The entries index the arrays just replaced; no state is touched through them.
         m_selection->Empty();

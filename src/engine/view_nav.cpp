@@ -128,6 +128,9 @@ void cmds::RunTransparent(int family) {
     if (m_transparentStep == 0) {
         m_savedPreviewMode = m_previewMode;
         m_savedMouseMode = *m_mouseMode;
+        // The stretch preview hides what it draws itself; with the preview off
+        // the selection shows as it is until the preview comes back.
+        if (m_previewMode == kPreviewStretch) ShowSelectionStates();
         m_previewMode = kPreviewNone;
         Print(Tr(row.banner));
         SetPrompt(m_prompt + Tr(row.startSuffix));

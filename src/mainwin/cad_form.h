@@ -124,11 +124,20 @@ public:
     void OnInsertMd2(wxCommandEvent& event);
 
     // The hand-over every importer ends with (import_handover.cpp).
-    enum class ImportTextures { kReload, kRefreshOnly };
-    // The open dialog of the File > Insert items (translated filter); empty on Cancel.
+    // Ends a running command first, as Open and New do (nothing of it is
+    // renumbered or copied by the import, and the previews hold this import
+    // alone), then shows the open dialog of the File > Insert items (translated
+    // filter); empty on Cancel, and then nothing more happens.
     wxString AskImportPath(const char* filter);
-    // Runs "moveimport", then reloads every viewport's textures or refreshes them.
-    void HandOverImport(ImportTextures textures);
+    // When the previews hold nothing to place (a failed or empty read), nothing
+    // starts. Else the paths the import appended past the engine's list join it
+    // once each (a path the list holds already is reused, and the preview
+    // triangles are renumbered to it), "moveimport" starts (its undo snapshot
+    // taken before they join) and every viewport reloads its textures, or only
+    // refreshes when none joined.
+    void HandOverImport(const TexturePaths& textures);
+    // The same for an import that brings no textures.
+    void HandOverImport();
     // A new preview group of a foreign-format importer: appended, then given the
     // first free id from 300 among the preview groups.
     CadGroup& AppendImportGroup();
@@ -136,8 +145,6 @@ public:
     std::function<void(const std::string&)> ImportStatusLines();
     // The engine's texture list as the readers and writers take it: UTF-8 paths.
     TexturePaths TexturePathsOfList() const;
-    // The paths a reader appended past the engine's list join it, in their order.
-    void AddImportedTextures(const TexturePaths& paths);
     // A "Fatal error" box with the error icon for an already translated message.
     void ShowFatalBox(const wxString& message);
 

@@ -16,7 +16,8 @@ const char* const kDxfFilter = "DXF model(*.dxf)|*.dxf";
 }  // namespace
 
 // The group is placed from the model origin, so its base point is there too.
-// It is handed over whatever the file held, even when it could not be read.
+// A file that could not be read (its box shown), or held nothing the reader
+// takes, leaves no group: no placing starts.
 void CadForm::OnInsertDxf(wxCommandEvent&) {
     const wxString path = AskImportPath(kDxfFilter);
     if (path.empty()) return;
@@ -24,13 +25,16 @@ void CadForm::OnInsertDxf(wxCommandEvent&) {
     dxf.SetFileName(path.utf8_string());
     dxf.SetOwner(ImportStatusLines());
     CadGroup& group = AppendImportGroup();
-    group.SetBasePoint(Point3{0, 0, 0});
     {
         // A missing font is reported once, not once per text.
         MessageGathering gathering;
         dxf.Import(group.triangles, group.lines, group.texts);
     }
-    HandOverImport(ImportTextures::kRefreshOnly);
+    if (group.triangles.IsEmpty() && group.lines.IsEmpty() && group.texts.IsEmpty())
+        previewGroups.AGroup.RemoveAt(previewGroups.GetCount() - 1);
+    else
+        group.SetBasePoint(Point3{0, 0, 0});
+    HandOverImport();
 }
 
 // The document's file name and the title stay as they are.

@@ -267,19 +267,14 @@ void MergeNames(const GroupNameArray& fileNames, GroupNameArray& names) {
 
 // The preview groups take successive free document ids from 300. A named group
 // of the file is named through the previews' own table under its new id, to
-// the document's entry of the same name; the names of an earlier import that
-// still waits (the first waitingGroups preview groups) follow their groups to
-// the new ids. The file may use an id a waiting group bears, so each group
-// takes its name only from its own import. Nothing reaches the document's
-// links before a copy is placed.
-void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks,
-                           size_t waitingGroups) {
+// the document's entry of the same name; nothing reaches the document's links
+// before a copy is placed. The previews hold this import alone: the command
+// that ran before it has ended, and its previews with it.
+void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const GroupNameLinkArray& fileLinks) {
     std::unordered_map<std::string, int32_t> nameIndex;
     for (size_t i = form.groupNames.GetCount(); i-- > 0;) nameIndex[form.groupNames[i].name] = static_cast<int32_t>(i);
     // The first link of an id counts; file links without a name make none.
-    std::unordered_map<int32_t, int32_t> waiting, fromFile;
-    for (size_t i = 0; i < form.previewNameLinks.GetCount(); ++i)
-        waiting.emplace(form.previewNameLinks[i].groupId, form.previewNameLinks[i].nameIndex);
+    std::unordered_map<int32_t, int32_t> fromFile;
     for (size_t i = 0; i < fileLinks.GetCount(); ++i) {
         const size_t row = static_cast<size_t>(fileLinks[i].nameIndex);  // 1-based, bounded by the reader
         if (row == 0 || row > fileNames.GetCount()) continue;
@@ -294,9 +289,8 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
         const int32_t old = group.id;
         n = freeIds.Next(n + 1);
         group.SetId(n);
-        const auto& links = g < waitingGroups ? waiting : fromFile;
-        const auto found = links.find(old);
-        const int32_t name = found != links.end() ? found->second : 0;
+        const auto found = fromFile.find(old);
+        const int32_t name = found != fromFile.end() ? found->second : 0;
         if (name != 0) {
             GroupNameLink& link = form.previewNameLinks.AddNew();
             link.groupId = n;
@@ -304,16 +298,6 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
         }
         group.UpdateBasePoint();
     }
-}
-
-// The first id from 300 that neither the document's groups nor the preview
-// groups of an import still waiting bear: the one group of a 2.0 file's rows
-// must not merge with a waiting group, nor take its name when placed.
-int FreeInBoth(const CadGroupArray& document, const CadGroupArray& waiting) {
-    int id = document.FirstFreeId(300);
-    for (int other = waiting.FirstFreeId(id); other != id; other = waiting.FirstFreeId(id))
-        id = document.FirstFreeId(other);
-    return id;
 }
 
 }  // namespace
@@ -329,8 +313,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     TexturePaths textures = TexturePathsOfList();
     Point3 unusedOffset;
     NativeInsertOptions options;
-    options.version2GroupId = FreeInBoth(groups, previewGroups);
-    const size_t waitingGroups = previewGroups.GetCount();
+    options.version2GroupId = groups.FirstFreeId(300);
     NativeTarget target{previewLines, previewTriangles, previewTexts, previewGroups, fileNames, fileLinks,
                         textures, unusedOffset};
     target.insert = &options;
@@ -343,15 +326,14 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     }
     // The title names the document's file, which an insert does not change.
     if (result.damaged) commands->AppendText(DamageLine(path, result));
-    ToList(textures, commands->m_textureNames);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
-        RenumberPreviewGroups(*this, fileNames, fileLinks, waitingGroups);
+        RenumberPreviewGroups(*this, fileNames, fileLinks);
     }
     if (result.status == NativeReadStatus::kRead && result.version == 4.0f) {
         for (size_t i = 0; i < options.textureMap.size(); ++i)
             commands->AppendText(wxString::Format("\n------ntexid--i=%d,ntexid.Item(i)=%d", static_cast<int>(i),
                                                   static_cast<int>(options.textureMap[i])));
     }
-    HandOverImport(ImportTextures::kReload);
+    HandOverImport(textures);
 }

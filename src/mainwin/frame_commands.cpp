@@ -29,8 +29,12 @@ void CadForm::OnProgramSettings(wxCommandEvent&) {
     ShowAndDestroy(new PrgSettings(this, wxID_ANY, wxGetTranslation("Settings")));
 }
 
+// An import waiting at "Move:" names its groups through its own links into the
+// same table: they follow the edit as the document's links do.
 void CadForm::OnGroupNames(wxCommandEvent&) {
-    ShowAndDestroy(new GroupNameDiag(this, wxID_ANY, wxGetTranslation("Group Names"), &groupNames, &groupNameLinks));
+    auto* dialog = new GroupNameDiag(this, wxID_ANY, wxGetTranslation("Group Names"), &groupNames, &groupNameLinks);
+    dialog->otherLinks = &previewNameLinks;
+    ShowAndDestroy(dialog);
 }
 
 void CadForm::OnAbout(wxCommandEvent&) { ShowAndDestroy(new About(this, wxID_ANY, wxGetTranslation("About"))); }

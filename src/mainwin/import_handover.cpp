@@ -1,14 +1,22 @@
-// The hand-over every File > Insert importer ends with: the open dialog of the
-// common shape, new preview groups, the reader's status lines and texture list,
-// the "moveimport" word and the texture reload (or refresh) in every viewport.
+// The hand-over every File > Insert importer ends with: the running command
+// ended and the open dialog of the common shape, new preview groups, the
+// reader's status lines, the import's texture paths joining the engine's list
+// once each, the "moveimport" word and the texture reload (or refresh) in
+// every viewport.
 #include <wx/filedlg.h>
 #include <wx/intl.h>
+
+#include <unordered_map>
+#include <vector>
 
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
 #include "modal/modal_seam.h"
 
 wxString CadForm::AskImportPath(const char* filter) {
+    // A waiting grip edit or array would otherwise take the word as an answer
+    // and keep the import in its previews, renumbered with its own copies.
+    if (commands->m_commandActive) commands->CancelEverything();
     return Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
                             wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
 }
@@ -33,15 +41,72 @@ TexturePaths CadForm::TexturePathsOfList() const {
     return paths;
 }
 
-void CadForm::AddImportedTextures(const TexturePaths& paths) {
-    TextureList& list = commands->m_textureNames;
-    for (size_t i = list.GetCount(); i < paths.size(); ++i) list.Add(wxString::FromUTF8(paths[i]));
+namespace {
+
+// Calls fn with every preview triangle, loose or in a group.
+template <class Fn>
+void ForEachPreviewTriangle(CadForm& f, Fn fn) {
+    for (size_t i = 0; i < f.previewTriangles.GetCount(); ++i) fn(f.previewTriangles[i]);
+    for (size_t g = 0; g < f.previewGroups.GetCount(); ++g) {
+        CadTriangleArray& triangles = f.previewGroups[g].triangles;
+        for (size_t i = 0; i < triangles.GetCount(); ++i) fn(triangles[i]);
+    }
 }
 
-// The word goes unchanged (not through the catalogue): a command that runs
-// already takes it as an answer, and the preview then lives until it ends.
-void CadForm::HandOverImport(ImportTextures textures) {
+// The paths the reader appended past the list's first `before` entries that
+// the list does not hold yet (each once, in their order), and for each
+// appended path the 1-based id it ends with: a path the list holds already
+// keeps that entry's id (the later of two equal entries, as a native Insert
+// matches its rows).
+struct JoiningTextures {
+    TexturePaths added;
+    std::vector<int32_t> ids;
+};
+
+JoiningTextures Join(const TextureList& list, const TexturePaths& textures) {
+    JoiningTextures join;
+    const size_t before = list.GetCount();
+    if (textures.size() <= before) return join;
+    std::unordered_map<std::string, int32_t> known;
+    for (size_t i = 0; i < before; ++i) known[list[i].utf8_string()] = static_cast<int32_t>(i + 1);
+    for (size_t i = before; i < textures.size(); ++i) {
+        const auto placed = known.emplace(textures[i], static_cast<int32_t>(before + join.added.size() + 1));
+        if (placed.second) join.added.push_back(textures[i]);
+        join.ids.push_back(placed.first->second);
+    }
+    return join;
+}
+
+}  // namespace
+
+void CadForm::HandOverImport() { HandOverImport(TexturePathsOfList()); }
+
+// The word goes unchanged (not through the catalogue). The textures join the
+// list only after it, so the undo snapshot the word takes, and the list an
+// import that places nothing leaves behind, are the list as it was.
+void CadForm::HandOverImport(const TexturePaths& textures) {
+    const bool nothing = previewLines.IsEmpty() && previewTriangles.IsEmpty() && previewTexts.IsEmpty() &&
+                         previewGroups.AGroup.IsEmpty();
+    if (nothing) {
+        OnRefreshViews(*nullEvent);
+        return;
+    }
+    TextureList& list = commands->m_textureNames;
+    const size_t before = list.GetCount();
+    const JoiningTextures join = Join(list, textures);
+    if (!join.ids.empty()) {
+        const long long last = static_cast<long long>(before + join.ids.size());
+        ForEachPreviewTriangle(*this, [&](CadTriangle& t) {
+            if (t.textureIndex > static_cast<long long>(before) && t.textureIndex <= last)
+                t.textureIndex = join.ids[static_cast<size_t>(t.textureIndex) - before - 1];
+        });
+    }
     commands->RunWord("moveimport");
-    if (textures == ImportTextures::kReload) ReloadViewportTextures();
-    else OnRefreshViews(*nullEvent);
+    if (join.added.empty()) {
+        OnRefreshViews(*nullEvent);
+        return;
+    }
+    for (const std::string& path : join.added) list.Add(wxString::FromUTF8(path));
+    commands->HoldImportTextures(before);
+    ReloadViewportTextures();
 }

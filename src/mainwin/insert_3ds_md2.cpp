@@ -13,21 +13,15 @@ const char* const kMd2Filter = "MD2 model(*.md2)|*.md2";
 
 }  // namespace
 
-// The hand-over runs whatever happened: after Cancel and after a refused file
-// too, with the preview arrays as they are.
+// A refused file has shown its box and built nothing: no placing starts.
 void CadForm::OnInsert3ds(wxCommandEvent&) {
-    File3ds reader;
     const wxString path = AskImportPath(k3dsFilter);
-    bool built = false;
-    if (!path.empty()) {
-        reader.SetOwner(ImportStatusLines());
-        if (reader.Load(path.utf8_string())) {
-            TexturePaths textures = TexturePathsOfList();
-            built = reader.BuildGroups(previewGroups, textures) == 1;
-            AddImportedTextures(textures);
-        }
-    }
-    HandOverImport(built ? ImportTextures::kReload : ImportTextures::kRefreshOnly);
+    if (path.empty()) return;
+    File3ds reader;
+    reader.SetOwner(ImportStatusLines());
+    TexturePaths textures = TexturePathsOfList();
+    if (reader.Load(path.utf8_string())) reader.BuildGroups(previewGroups, textures);
+    HandOverImport(textures);
 }
 
 // Cancel in either dialog imports nothing; a refused file shows its box and
@@ -65,5 +59,5 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
         ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
-    HandOverImport(ImportTextures::kRefreshOnly);
+    HandOverImport();
 }

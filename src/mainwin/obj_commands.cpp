@@ -14,20 +14,16 @@ const char* const kObjFilter = "OBJ model(*.obj)|*.obj";
 
 }  // namespace
 
-// The move-import command starts in every case, also after Cancel, with the
-// preview arrays as they are.
+// A file that could not be read has shown its box and added nothing: no
+// placing starts.
 void CadForm::OnInsertObj(wxCommandEvent&) {
     const wxString path = AskImportPath(kObjFilter);
-    if (path.empty()) {
-        HandOverImport(ImportTextures::kRefreshOnly);
-        return;
-    }
+    if (path.empty()) return;
     ObjFile obj;
     obj.SetOwner(ImportStatusLines());
     TexturePaths textures = TexturePathsOfList();
     obj.Import(path.utf8_string(), previewGroups, textures);
-    AddImportedTextures(textures);
-    HandOverImport(ImportTextures::kReload);
+    HandOverImport(textures);
 }
 
 // Writes the groups' triangles; the document, its file name and the title stay.

@@ -52,6 +52,7 @@ void CadForm::WireCanvas(GLAppArea& c) {
     c.m_framePickInput = &pickInput;
     c.m_orthoMode = &orthoMode;
     c.m_gripDragActive = &gripDragActive;
+    c.m_commandActive = &commands->m_commandActive;
     c.m_originOffset = &originOffset;
 }
 

@@ -118,6 +118,8 @@ public:
     int32_t* m_ucsIconMode = nullptr;
     int32_t* m_orthoMode = nullptr;
     int32_t* m_gripDragActive = nullptr;
+    // The engine's active flag: while a command runs, its points are its own.
+    const int* m_commandActive = nullptr;
     double m_zNear = -1000.0;
     double m_zFar = 1000.0;
     CmdInput* m_frameCmdInput = nullptr;
@@ -202,6 +204,8 @@ private:
     bool m_projectionPending = false;
     // The texture list changed while the canvas could not take GL calls.
     bool m_texturesPending = false;
+    // The list as the slots hold it since the last load.
+    TextureList m_loadedTextures;
 
     wxDECLARE_EVENT_TABLE();
 };

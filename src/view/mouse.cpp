@@ -116,15 +116,22 @@ void GLAppArea::OnLeftDown(wxMouseEvent& event) {
     }
 }
 
+// A hot grip at idle becomes the base point and opens the grip popup. While a
+// command runs at a step that takes no point (revolve's angle, extrude, a
+// grip point attribute waiting for its vector), the base point and the popup
+// belong to that command: the click is an ordinary selection click.
 void GLAppArea::LeftDownSelect(wxMouseEvent& event) {
     const int x = event.GetX(), y = event.GetY();
-    m_basePoint->flag = m_cursorPoint->flag;
-    if (m_basePoint->flag == 1) {
-        m_basePoint->p = m_cursorPoint->p;
-        RefreshViews();
-        MakeCurrent();
-        PopupGripMenu(x, y);
-        return;
+    const bool commandRuns = m_commandActive != nullptr && *m_commandActive != 0;
+    if (!commandRuns) {
+        m_basePoint->flag = m_cursorPoint->flag;
+        if (m_basePoint->flag == 1) {
+            m_basePoint->p = m_cursorPoint->p;
+            RefreshViews();
+            MakeCurrent();
+            PopupGripMenu(x, y);
+            return;
+        }
     }
     const SelItem pick = PickByFeedback(x, y, 7, 7, event.ShiftDown() ? 1 : 0);
     int32_t* state = pick.kind > 0 ? EntityStateOf(pick.kind, pick.index) : nullptr;

@@ -107,14 +107,16 @@ void GLAppArea::ReloadTextures() {
 
 void GLAppArea::LoadTextureList() {
     if (!m_textureNames) return;
+    m_loadedTextures = *m_textureNames;
     const size_t count = m_textureNames->GetCount();
     for (size_t i = 0; i < count && i + 1 < static_cast<size_t>(kTextureSlots); ++i)
         LoadTexture((*m_textureNames)[i], static_cast<int>(i) + 1);
 }
 
-// Called at a repaint with the context current.
+// Called at a repaint with the context current. A list that changed without a
+// reload (an undo brings back the list of its snapshot) is loaded again too.
 void GLAppArea::ApplyPendingTextures() {
-    if (!m_texturesPending) return;
+    if (!m_texturesPending && (!m_textureNames || *m_textureNames == m_loadedTextures)) return;
     m_texturesPending = false;
     glDeleteTextures(kTextureSlots, m_textureIds.data());
     m_textureIds[0] = 0;

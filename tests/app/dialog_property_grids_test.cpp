@@ -59,7 +59,7 @@ CadTriangle SampleTriangle() {
 wxArrayString ThreeTextures() {
     wxArrayString list;
     list.Add("/maps/a.png");
-    list.Add("C:\\maps\\wood.png");
+    list.Add("/elsewhere/maps/wood.png");
     list.Add("c.png");
     return list;
 }

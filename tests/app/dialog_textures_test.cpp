@@ -81,7 +81,7 @@ TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile
     wxArrayString list;
     list.Add(f.model.File("red.png"));
     list.Add(f.model.path + "/missing.png");
-    list.Add("C:\\old\\maps\\my-wood.png");
+    list.Add("/old/maps/my-wood.png");
     list.Add(f.other.File("green.png"));
     TexForm form(&d.Frame(), wxID_ANY, "Set Texture Files", &list, f.model.path);
     EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-missing.png", "#3-my-wood.png",
@@ -108,7 +108,7 @@ TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile
               (std::vector<wxString>{f.model.File("red.png"), f.model.File("missing.png"), f.model.File("my-wood.png"),
                                      f.model.File("green.png")}));
     // The list it started from is never written.
-    EXPECT_EQ(list[2], "C:\\old\\maps\\my-wood.png");
+    EXPECT_EQ(list[2], "/old/maps/my-wood.png");
 }
 
 TEST(TexForm, AddTakesOnlyFilesOfTheModelsFolder) {
@@ -273,6 +273,76 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
     d.Frame().OnTextureFiles(*d.Frame().nullEvent);
     EXPECT_TRUE(s.dialogs.empty());
     EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{f.model.File("red.png")}));
+    kvtest::RenderNow(c);
+    double x, y;
+    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+}
+
+// A picture that cannot be read is said: the files of the list when it opens
+// (one box before the dialog, on the main window), a file chosen with Add at
+// once (on the dialog). The entries stay, without a picture.
+TEST(TextureFilesItem, AnUnreadablePictureIsSaid) {
+    TextureFolders f;
+    kvtest::WriteBytes(f.model.File("broken.png"), "not a picture");
+    kvtest::Driver d;
+    CadForm& frame = d.Frame();
+    frame.fileName.Assign(f.model.File("ship.kvr"));
+    for (const char* name : {"red.png", "missing.png", "broken.png"}) d.Engine().m_textureNames.Add(f.model.File(name));
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.messageAnswers = {wxOK, wxOK};
+    s.paths = {f.model.File("broken.png")};
+    wxWindow* dialogWindow = nullptr;
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        dialogWindow = &form;
+        EXPECT_EQ(s.shown.size(), 1u);
+        form.OnAdd(NoEvent());
+        EXPECT_EQ(ItemTexts(*form.list),
+                  (std::vector<wxString>{"#1-red.png", "#2-missing.png", "#3-broken.png", "#4-broken.png"}));
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    kvtest::SendMenu(frame, menus::kTextureFilesId);
+    ASSERT_EQ(s.shown.size(), 2u);
+    EXPECT_EQ(s.shown[0].message, "Cannot read the picture file " + f.model.File("missing.png") +
+                                      "\nCannot read the picture file " + f.model.File("broken.png"));
+    EXPECT_EQ(s.shown[0].caption, "Error");
+    EXPECT_EQ(s.shown[0].style & (wxOK | wxICON_ERROR), wxOK | wxICON_ERROR);
+    EXPECT_EQ(s.shown[0].parent, &frame);
+    EXPECT_EQ(s.shown[1].message, "Cannot read the picture file " + f.model.File("broken.png"));
+    EXPECT_EQ(s.shown[1].parent, dialogWindow);
+    EXPECT_EQ(d.Engine().m_textureNames.GetCount(), 4u);
+}
+
+// A backslash is a character of a file name here, not a separator: a file of
+// the model's folder named with one is taken, shown and kept under its whole
+// name, and the viewports draw its picture.
+TEST(TextureFilesItem, AFileOfTheModelsFolderWhoseNameHoldsABackslashIsTaken) {
+    TextureFolders f;
+    const wxString odd = f.model.File("maps\\red.png");
+    WritePng(odd, 255, 0, 0);
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    d.Frame().ucsIconMode = kUcsOff;
+    d.Frame().fileName.Assign(f.model.File("ship.kvr"));
+    d.Engine().m_textureNames.Add(f.other.File("green.png"));
+    ShowTexturedTriangle(d);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.paths = {odd};
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        SelectOnly(*form.list, 0);
+        form.OnChange(NoEvent());
+        EXPECT_EQ(ItemTexts(*form.list), std::vector<wxString>{"#1-maps\\red.png"});
+        EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 0), wxColour(255, 0, 0));
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    kvtest::SendMenu(d.Frame(), menus::kTextureFilesId);
+    EXPECT_TRUE(s.shown.empty());
+    EXPECT_EQ(Entries(d.Engine().m_textureNames), std::vector<wxString>{odd});
     kvtest::RenderNow(c);
     double x, y;
     kvtest::WindowOf(c, {0, -0.5, 0}, x, y);

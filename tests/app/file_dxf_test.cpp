@@ -90,8 +90,8 @@ TEST(InsertDxf, TheDrawingArrivesAsOneGroupPlacedFromTheOrigin) {
     EXPECT_GT(placed.texts[0].strokes.GetCount(), 0u);
 }
 
-// A file that cannot be read shows its box and still hands an empty group
-// over; one that is not UTF-8 is read as ISO-8859-1 after an information box.
+// A file that cannot be read shows its box and starts no placing; one that is
+// not UTF-8 is read as ISO-8859-1 after an information box.
 TEST(InsertDxf, UnreadableAndLatin1Files) {
     AppHostInForce host;
     TempDir dir;
@@ -103,10 +103,9 @@ TEST(InsertDxf, UnreadableAndLatin1Files) {
     EXPECT_EQ(Script().shown[0].message, "Open failed");
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
     EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
-    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
-    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 0u);
-    EXPECT_EQ(d.Prompt(), "Move:");
-    d.Word("");
+    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    EXPECT_EQ(d.Prompt(), "Command:");
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 0u);
 
     kvtest::WriteBytes(dir.File("latin.dxf"), "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nni\xF1o\n0\nENDSEC\n");
     Script().messageAnswers.push_back(wxOK);

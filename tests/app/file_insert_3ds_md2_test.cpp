@@ -80,11 +80,11 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     EXPECT_EQ(d.Prompt(), "Move:");
 
     ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301, 302}));
-    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
+    // Both meshes of the wood map name its one entry.
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 2u);
     EXPECT_EQ(f.commands->m_textureNames[1], dir.File("wood.png"));
-    EXPECT_EQ(f.commands->m_textureNames[2], dir.File("wood.png"));
     EXPECT_EQ(f.previewGroups[0].triangles[0].textureIndex, 2);
-    EXPECT_EQ(f.previewGroups[1].triangles[1].textureIndex, 3);
+    EXPECT_EQ(f.previewGroups[1].triangles[1].textureIndex, 2);
     EXPECT_EQ(f.previewGroups[2].triangles[0].textureIndex, 0);
 
     d.Point(10, 0, 0);
@@ -94,7 +94,10 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     EXPECT_TRUE(Same(f.groups[1].triangles[0].vertex0, {12, 0, 0}));
 }
 
-TEST(Insert3ds, CancelAndRefusedFilesStillStartTheMoveImport) {
+// Cancel and a refused file start no placing (the refusal shown in its box);
+// a cut file gives what was read before the cut, and its textures go again
+// when nothing of it is placed.
+TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
     kvtest::ProgramHost host;  // the reader's boxes reach the script
     TempDir dir;
     kvtest::WriteBytes(dir.File("junk.3ds"), "MZ not a model at all");
@@ -121,8 +124,8 @@ TEST(Insert3ds, CancelAndRefusedFilesStillStartTheMoveImport) {
         Script().paths.push_back(c.path);
         d.ClearHistory();
         SendMenu(f, kInsert3ds);
-        EXPECT_EQ(d.Prompt(), "Move:") << c.what;
-        EXPECT_EQ(CountLines(d, "--Move Import--"), 1u) << c.what;
+        EXPECT_EQ(d.Prompt(), c.groups > 0 ? "Move:" : "Command:") << c.what;
+        EXPECT_EQ(CountLines(d, "--Move Import--"), c.groups > 0 ? 1u : 0u) << c.what;
         EXPECT_EQ(f.previewGroups.GetCount(), c.groups) << c.what;
         ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.what;
         if (c.box) {
@@ -130,12 +133,13 @@ TEST(Insert3ds, CancelAndRefusedFilesStillStartTheMoveImport) {
             EXPECT_EQ(Script().shown[0].caption, "Fatal error");
             EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
         }
+        EXPECT_EQ(f.commands->m_textureNames.GetCount(), c.groups > 0 ? 1u : 0u) << c.what;
         d.Esc();
         EXPECT_EQ(d.Prompt(), "Command:") << c.what;
     }
     // The cut file told the history it stopped early.
     EXPECT_EQ(CountLines(d, "The 3ds file is damaged: reading stopped early"), 1u);
-    EXPECT_EQ(f.commands->m_textureNames.GetCount(), 2u);
+    EXPECT_EQ(f.commands->m_textureNames.GetCount(), 0u);
 }
 
 TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {

@@ -130,31 +130,29 @@ TEST(InsertNative, ASecondInsertAddsNoTextureOrNameTwice) {
     EXPECT_EQ(CountLines(d, "------ntexid--i=1,ntexid.Item(i)=1"), 2u);
 }
 
-// Nothing placed, whether Esc ends the move-import command or the preview goes
-// with a command that was running (a box here): the names the Insert merged
-// stay, but no link is left for the ids the preview groups bore, so the box
-// that takes id 300 has no name.
+// Nothing placed, whether Esc ends the move-import command or a second Insert
+// ends it (its dialog cancelled): the names the Insert merged stay, but no
+// link is left for the ids the preview groups bore, so the box that takes id
+// 300 has no name.
 TEST(InsertNative, NoLinkOutlivesAPreviewThatWasNotPlaced) {
     TempDir dir;
     const wxString path = SaveNamedGroup(dir);
-    for (bool duringBox : {false, true}) {
+    for (bool bySecondInsert : {false, true}) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        if (duringBox) d.Word("box");
         Insert(d, path);
-        if (!duringBox) {
-            d.Esc();
-            EXPECT_EQ(d.LastLine(), "**Cancel**");
-            EXPECT_EQ(d.Prompt(), "Command:");
-            EXPECT_EQ(f.groups.GetCount(), 0u);
-            d.Word("box");
-        }
+        if (bySecondInsert) Insert(d, wxString());
+        else d.Esc();
+        EXPECT_EQ(d.LastLine(), "**Cancel**");
+        EXPECT_EQ(d.Prompt(), "Command:");
+        EXPECT_EQ(f.groups.GetCount(), 0u);
+        d.Word("box");
         DrawBoxAt(d, 0);
-        EXPECT_EQ(f.previewGroups.GetCount(), 0u) << duringBox;
-        EXPECT_EQ(f.groupNames.GetCount(), 2u) << duringBox;
-        EXPECT_EQ(f.groupNameLinks.GetCount(), 0u) << duringBox;
-        ASSERT_EQ(GroupIds(f.groups), std::vector<int>{300}) << duringBox;
-        EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0) << duringBox;
+        EXPECT_EQ(f.previewGroups.GetCount(), 0u) << bySecondInsert;
+        EXPECT_EQ(f.groupNames.GetCount(), 2u) << bySecondInsert;
+        EXPECT_EQ(f.groupNameLinks.GetCount(), 0u) << bySecondInsert;
+        ASSERT_EQ(GroupIds(f.groups), std::vector<int>{300}) << bySecondInsert;
+        EXPECT_EQ(f.groups[0].GetNameIndex(f.groupNameLinks), 0) << bySecondInsert;
     }
 }
 
@@ -169,7 +167,7 @@ TEST(ImportHandOver, CopiesOfAnUnnamedImportTakeNoDocumentName) {
     f.groups[0].SetNameIndex(f.groupNameLinks, 1);
     f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
     ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300});
-    f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
+    f.HandOverImport();
     d.Point(0, 0, 0);
     d.Point(5, 0, 0);
     d.Word("");
@@ -207,25 +205,10 @@ TEST(InsertNative, UndoRestoresNamesAndLinksAsTheyWere) {
     EXPECT_EQ(f.groupNames[1].name, "tree");
 }
 
-// The name table too is as it was when the undone command began: names an
-// Insert merged while a box was being drawn go with the box.
-TEST(InsertNative, UndoTakesAwayNamesMergedDuringTheUndoneCommand) {
-    TempDir dir;
-    const wxString path = SaveNamedGroup(dir);
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
-    d.Word("box");
-    Insert(d, path);
-    DrawBoxAt(d, 0);
-    ASSERT_EQ(f.groups.GetCount(), 1u);
-    ASSERT_EQ(f.groupNames.GetCount(), 2u);
-    d.Word("undo");
-    EXPECT_EQ(f.groups.GetCount(), 0u);
-    EXPECT_EQ(f.groupNames.GetCount(), 1u);
-    EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
-}
-
-TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt) {
+// A command that runs when the Insert comes ends first, with nothing of it
+// done; the names the Insert merges stay with the Insert, and undoing its
+// placement takes the placement alone.
+TEST(InsertNative, ARunningCommandEndsBeforeTheInsertReads) {
     TempDir dir;
     const wxString path = SaveNamedGroup(dir);
     kvtest::Driver d;
@@ -234,65 +217,53 @@ TEST(InsertNative, DuringAnotherCommandTheWordIsAnAnswerAndThePreviewGoesWithIt)
     d.Point(0, 0, 0);
     Insert(d, path);
     const auto h = d.History();
-    ASSERT_GE(h.size(), 2u);
-    EXPECT_EQ(h[h.size() - 2], "moveimport");
-    EXPECT_EQ(h.back(), "**Secondary Command not found**");
+    EXPECT_EQ(CountLines(d, "moveimport"), 0u);
+    EXPECT_EQ(CountLines(d, "**Cancel**"), 1u);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back(), "--Move Import--");
+    EXPECT_EQ(d.Prompt(), "Move:");
     EXPECT_EQ(f.previewGroups.GetCount(), 1u);
-    d.Esc();
-    EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+    d.Point(0, 0, 0);
+    d.Word("");
+    EXPECT_TRUE(f.lines.IsEmpty());
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    d.Word("undo");
+    EXPECT_EQ(f.groups.GetCount(), 0u);
     EXPECT_EQ(f.groupNames.GetCount(), 2u);
     EXPECT_EQ(f.groupNameLinks.GetCount(), 0u);
 }
 
-// A second Insert while the first one's preview still waits: a group of the
-// second file that bears the id a waiting preview group has been given stays a
-// group of its own, with its own content and name, next to the earlier one.
-TEST(InsertNative, AFileGroupStaysApartFromAWaitingPreviewGroupOfTheSameId) {
+// A second Insert while the first one's preview still waits ends the first
+// without a placement: only the second file's groups wait, numbered from 300
+// with their own names, and none takes a name of the first file's groups.
+TEST(InsertNative, ASecondInsertEndsTheWaitingOne) {
     TempDir dir;
     const wxString tree = SaveNamedGroup(dir);
     const wxString rock = SaveOneGroup(dir, "rock", 300, "rock", 5);
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
-    Insert(d, tree);
-    ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300});
-    Insert(d, rock);
-    EXPECT_EQ(d.Prompt(), "Move:");
-    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
-    d.Point(0, 0, 0);
-    d.Word("");
-    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301}));
-    ASSERT_EQ(f.groupNames.GetCount(), 3u);
-    const char* const names[] = {"tree", "rock"};
-    const double starts[] = {0, 5};
-    for (size_t g = 0; g < 2; ++g) {
-        const CadGroup& copy = f.groups[g];
-        ASSERT_EQ(copy.lines.GetCount(), 1u) << g;
-        EXPECT_EQ(copy.lines[0].p0.x, starts[g]) << g;
-        EXPECT_EQ(copy.triangles.GetCount(), g == 0 ? 1u : 0u) << g;
-        const int name = copy.GetNameIndex(f.groupNameLinks);
-        ASSERT_GT(name, 0) << g;
-        EXPECT_EQ(f.groupNames[static_cast<size_t>(name)].name, names[g]) << g;
-    }
-}
-
-// A 2.0 file's rows go to one group whose id neither the document nor a
-// waiting preview group bears, so its copies take no earlier import's name.
-TEST(InsertNative, AVersionTwoGroupBesideAWaitingPreviewTakesAnIdOfItsOwn) {
-    TempDir dir;
-    const wxString tree = SaveNamedGroup(dir);
     kvtest::WriteBytes(dir.File("v2.kvr"), "ver3data=2.0\r\nnumlines=1\r\nnumtriangles=0\r\nnumtextures=0\r\n"
                                            "[LINES]\r\n5,0,0,6,0,0,1,1,1,1,1,1\r\n[END]\r\n");
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
-    Insert(d, tree);
-    Insert(d, dir.File("v2.kvr"));
-    ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
-    for (int placement = 0; placement < 2; ++placement) d.Point(10.0 * placement, 0, 0);
-    d.Word("");
-    ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302, 303}));
-    for (size_t g = 0; g < 4; ++g) {
-        const bool fromTree = f.groups[g].triangles.GetCount() == 1;
-        EXPECT_EQ(f.groups[g].GetNameIndex(f.groupNameLinks) > 0, fromTree) << g;
+    const struct {
+        wxString second;
+        const char* name;
+    } cases[] = {{rock, "rock"}, {dir.File("v2.kvr"), ""}};
+    for (const auto& c : cases) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Insert(d, tree);
+        ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300});
+        Insert(d, c.second);
+        EXPECT_EQ(d.Prompt(), "Move:");
+        EXPECT_EQ(CountLines(d, "**Cancel**"), 1u);
+        ASSERT_EQ(GroupIds(f.previewGroups), std::vector<int>{300}) << c.second;
+        d.Point(0, 0, 0);
+        d.Word("");
+        ASSERT_EQ(GroupIds(f.groups), std::vector<int>{300}) << c.second;
+        const CadGroup& copy = f.groups[0];
+        ASSERT_EQ(copy.lines.GetCount(), 1u);
+        EXPECT_EQ(copy.lines[0].p0.x, 5);
+        EXPECT_TRUE(copy.triangles.IsEmpty());
+        const int name = copy.GetNameIndex(f.groupNameLinks);
+        EXPECT_EQ(name > 0 ? f.groupNames[static_cast<size_t>(name)].name : std::string(), c.name) << c.second;
     }
 }
 
@@ -327,7 +298,9 @@ TEST(InsertNative, VersionsPutTheirRowsWhereTheyBelong) {
         for (int id : {300, 301, 303}) f.groups.FindOrCreate(id);
         Insert(d, dir.File("v.kvr"));
         EXPECT_TRUE(Script().shown.empty());
-        EXPECT_EQ(d.Prompt(), "Move:");
+        // An unknown version reads nothing: there is nothing to place.
+        const bool read = c.looseLines > 0 || !c.previewIds.empty();
+        EXPECT_EQ(d.Prompt(), read ? "Move:" : "Command:") << c.file;
         EXPECT_EQ(f.previewLines.GetCount(), c.looseLines) << c.file;
         EXPECT_EQ(GroupIds(f.previewGroups), c.previewIds) << c.file;
         EXPECT_EQ(CountLines(d, "------ntexid--i=0,ntexid.Item(i)=0"), 0u);  // none below 4.0
@@ -443,7 +416,7 @@ TEST(ImportHandOver, NumbersNewPreviewGroupsAndStartsTheCommand) {
     f.AppendImportGroup().AddLine(MakeLine(0, 0, 1, 1));
     f.AppendImportGroup();
     EXPECT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
-    f.HandOverImport(CadForm::ImportTextures::kRefreshOnly);
+    f.HandOverImport();
     EXPECT_EQ(d.Prompt(), "Move:");
     d.Point(1, 0, 0);
     d.Point(2, 0, 0);

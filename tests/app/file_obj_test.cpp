@@ -74,33 +74,29 @@ TEST(InsertObj, TwoPlacementsOfATexturedSquareReloadEveryViewport) {
     }
 }
 
-// Cancel and an unreadable file still start the placing, with what the
-// previews already hold; the unreadable file says so in a box first. A file
-// with a byte that is not UTF-8 is no unreadable file.
-TEST(InsertObj, CancelAndUnreadableFilesStillStartTheMoveImport) {
+// Cancel starts nothing; an unreadable file says so in a box and starts
+// nothing either. A file with a byte that is not UTF-8 is no unreadable file.
+TEST(InsertObj, CancelAndUnreadableFilesStartNoPlacing) {
     TempDir dir;
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    f.AppendImportGroup();  // an earlier import still waiting
     Script().paths.push_back(wxString());
     f.OnInsertObj(*f.nullEvent);
-    EXPECT_EQ(d.Prompt(), "Move:");
-    EXPECT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(d.Prompt(), "Command:");
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 0u);
     EXPECT_TRUE(Script().shown.empty());
-    d.Esc();
 
     Script().messageAnswers.push_back(wxOK);
     AppModelHost host;  // the program's own: boxes go through the modal seam
     SetModelHost(&host);
-    InsertObj(d, dir.File("missing.obj"));
+    InsertObj(d, dir.File("none.obj"));
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Open failed " + dir.File("missing.obj"));
+    EXPECT_EQ(Script().shown[0].message, "Open failed " + dir.File("none.obj"));
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
     EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
-    EXPECT_EQ(CountLines(d, "--Move Import--"), 2u);
-    EXPECT_EQ(d.Prompt(), "Move:");
-    d.Esc();
+    EXPECT_EQ(CountLines(d, "--Move Import--"), 0u);
+    EXPECT_EQ(d.Prompt(), "Command:");
 
     // A byte that is not UTF-8 (a comment in ISO-8859-1) costs nothing.
     kvtest::WriteBytes(dir.File("latin.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n# caf\xE9\n");
