@@ -35,6 +35,20 @@ struct DxfExportResult {
     };
     std::vector<Message> messages;
     bool written = false;  // the file now holds the export
+    // The entities whose records it holds (none without the header template).
+    long long triangles = 0, lines = 0, texts = 0;
+};
+
+// What an import passed over: the kinds of entity of the entity section that
+// the reader does not read (curves, blocks, ...), each named once in the order
+// first met, and how many entities they were.
+struct DxfImportReport {
+    // No more kinds than this are named; the count goes on.
+    static constexpr size_t kMaxNamedKinds = 12;
+    bool read = false;  // the file was read and decoded
+    std::vector<std::string> skippedKinds;
+    bool moreKinds = false;  // kinds past the named ones were met too
+    long long skippedEntities = 0;
 };
 
 class DxfFile {
@@ -49,7 +63,9 @@ public:
     // Appends what the file at fileName holds to the three arrays. A file that
     // is not valid UTF-8 is read as ISO-8859-1 after an information box; one
     // that cannot be read shows "Open failed". Boxes go through the model host.
-    void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+    // The report, when given, tells what was passed over.
+    void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                DxfImportReport* report = nullptr);
 
     // Writes the header template, one record per line, triangle and text
     // (top level, then every group) and the footer template. Coordinates are
@@ -61,7 +77,8 @@ public:
 };
 
 // The import of a file's decoded text (UTF-8), shared by Import and the fuzzer.
-void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                   DxfImportReport* report = nullptr);
 
 // The records of one export: the handle counter, the origin offset and the
 // output text, every line of which ends with CR LF.

@@ -1,6 +1,7 @@
 // Reader of DXF drawings: walks the file as group-code/value pairs, reads the
 // LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section and
 // passes over every other record and section pair by pair.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -81,8 +82,9 @@ double& Component(Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.
 
 class DxfReader {
 public:
-    DxfReader(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts)
-        : pairs_(text), triangles_(triangles), lines_(lines), texts_(texts) {}
+    DxfReader(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+              DxfImportReport* report)
+        : pairs_(text), triangles_(triangles), lines_(lines), texts_(texts), report_(report) {}
 
     void Run();
 
@@ -95,6 +97,8 @@ private:
     void ReadText();
     void ReadPolyline();
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
+    // An entity of a kind the reader does not read, counted and named once.
+    void Skip(std::string_view kind);
     // A point code of base (10, 11, ...) read into p; false for other codes.
     bool PointCode(int32_t base, Point3& p) const {
         const int axis = Axis(pairs_.Code(), base);
@@ -107,7 +111,25 @@ private:
     CadTriangleArray& triangles_;
     CadLineArray& lines_;
     CadTextArray& texts_;
+    DxfImportReport* report_;
 };
+
+// Vertices, attributes and the end marker belong to the entity before them
+// (a POLYLINE, an INSERT), which is the one named. A name is kept to a
+// length that a message can show.
+void DxfReader::Skip(std::string_view kind) {
+    if (report_ != nullptr && kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") {
+        kind = kind.substr(0, 32);
+        ++report_->skippedEntities;
+        std::vector<std::string>& kinds = report_->skippedKinds;
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+            if (kinds.size() < DxfImportReport::kMaxNamedKinds) kinds.emplace_back(kind);
+            else report_->moreKinds = true;
+        }
+    }
+    // The kind is a view of the pair's value, which the next pair replaces.
+    have_ = pairs_.Next();
+}
 
 void DxfReader::Run() {
     bool inEntities = false;
@@ -133,7 +155,7 @@ void DxfReader::Run() {
         else if (kind == "MTEXT") ReadMText();
         else if (kind == "TEXT") ReadText();
         else if (kind == "LWPOLYLINE") ReadPolyline();
-        else have_ = pairs_.Next();
+        else Skip(kind);
     }
 }
 
@@ -281,11 +303,13 @@ void DxfReader::ReadPolyline() {
 
 }  // namespace
 
-void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts) {
-    DxfReader(text, triangles, lines, texts).Run();
+void ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                   DxfImportReport* report) {
+    DxfReader(text, triangles, lines, texts, report).Run();
 }
 
-void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts) {
+void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                     DxfImportReport* report) {
     std::string bytes, text;
     if (!ReadWholeFile(fileName, bytes)) {
         ShowFatalError("Open failed");
@@ -298,5 +322,6 @@ void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextAr
                          kMsgOk | kMsgIconInformation);
     }
     std::string().swap(bytes);
-    ImportDxfText(text, triangles, lines, texts);
+    if (report != nullptr) report->read = true;
+    ImportDxfText(text, triangles, lines, texts, report);
 }

@@ -138,7 +138,7 @@ TEST(ObjRead, BadFacesAreSkippedAndCounted) {
         EXPECT_EQ(r.Triangles(), 1u) << face;
         EXPECT_EQ(r.obj.Counts().skippedFaces, std::string(face) == "f" ? 0 : 1) << face;
         if (std::string(face) != "f") {
-            EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 faces skipped") << face;
+            EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 face skipped") << face;
         }
     }
     Imported before("f -1 -1 -1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n");
