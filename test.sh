@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 . tools/install_packages.sh
-kv_install_packages "${KV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth locales python3-ezdxf libtinyobjloader-dev \
-  openbox x11-utils
+kv_install_packages "${KV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth locales python3-ezdxf libtinyobjloader-dev
 
 # The Spanish interface runs under es_MX; es_ES (decimal comma) proves that
 # numbers stay in the C locale whatever the user's locale.

@@ -10,6 +10,7 @@
 
 #include "dialogs/dialog_common.h"
 #include "modal/dialog_placement.h"
+#include "modal/modal_seam.h"
 
 wxDEFINE_EVENT(EVT_CAD_TEX_POINT_MOVED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CAD_TEX_POINT_PICKED, wxCommandEvent);
@@ -105,8 +106,8 @@ PickTex::PickTex(wxWindow* parent, wxWindowID id, const wxString& title, const w
                               wxDefaultValidator, "text");
     pxvField = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxTE_READONLY,
                               wxDefaultValidator, "text");
-    // The label keeps room for the longest readout it shows, so the row never
-    // draws one of its parts over another however narrow the image is.
+    // The label keeps room for the longest readout it shows, so a reading never
+    // runs over the captions beside it.
     uvLabel->SetMinSize(wxSize(uvLabel->GetTextExtent("U" + Fixed6(1) + ",V" + Fixed6(1)).x + 4, -1));
     unscaledImage = image.Copy();
     mainSizer = new wxBoxSizer(wxVERTICAL);
@@ -116,16 +117,15 @@ PickTex::PickTex(wxWindow* parent, wxWindowID id, const wxString& title, const w
     // Centred only: the toolkit refuses a vertical stretch beside a vertical centring.
     bottomRow->Add(uvLabel, 1, wxALIGN_CENTER_VERTICAL);
     bottomRow->AddStretchSpacer(1);
-    bottomRow->Add(pxuCaption, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    bottomRow->Add(pxuCaption, 0, wxALIGN_CENTER_VERTICAL);
     bottomRow->Add(pxuField, 1, wxEXPAND);
-    bottomRow->Add(pxvCaption, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    bottomRow->Add(pxvCaption, 0, wxALIGN_CENTER_VERTICAL);
     bottomRow->Add(pxvField, 1, wxEXPAND);
     SetSizer(mainSizer);
     // The row's text fields may stand taller than the classic 21 pixels; the
     // image keeps its own height above them either way.
-    const wxSize rowSize = bottomRow->GetMinSize();
-    const int row = std::max(kBottomRowHeight, rowSize.GetHeight());
-    SetClientSize(std::max(image.GetWidth(), rowSize.GetWidth()), image.GetHeight() + row);
+    const int row = std::max(kBottomRowHeight, bottomRow->GetMinSize().GetHeight());
+    SetClientSize(image.GetWidth(), image.GetHeight() + row);
 }
 
 // The panel is a member: it leaves the dialog's children before the dialog
@@ -162,7 +162,9 @@ namespace texdialogs {
 bool PickTexturePoint(wxWindow* parent, const wxString& title, const wxImage& image, double& u, double& v) {
     double pair[2] = {u, v};
     auto* dialog = new PickTex(parent, wxID_ANY, title, image, pair);
-    const int result = placement::ShowModalPlaced(*dialog);
+    // Centred on its window; its size is the picture's, which the user stretches.
+    placement::CentreOver(*dialog, parent);
+    const int result = Modal().ShowModal(*dialog);
     dialog->Destroy();
     u = pair[0];
     v = pair[1];

@@ -135,6 +135,7 @@ TEST_F(ViewMouse, SpanishSelectionLinesTakeTheirPluralForms) {
     MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
     AddLine({-0.4, 0.1, 0}, {-0.2, 0.3, 0});
     AddLine({0.1, 0.1, 0}, {0.3, 0.2, 0});
+    AddLine({0.35, 0.1, 0}, {0.45, 0.2, 0});
     AddLine({-0.5, -0.8, 0}, {0.5, -0.8, 0});
     const auto drag = [this](Point3 from, Point3 to) {
         kvtest::RenderNow(c);
@@ -146,12 +147,10 @@ TEST_F(ViewMouse, SpanishSelectionLinesTakeTheirPluralForms) {
     };
     drag({-0.6, 0.5, 0}, {-0.1, 0, 0});
     EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionada 1 línea"));
-    d.Word("**Cancelar**");
-    drag({-0.6, 0.5, 0}, {0.5, 0, 0});
+    drag({0, 0.5, 0}, {0.5, 0, 0});
     EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionadas 2 líneas"));
-    d.Word("**Cancelar**");
     Click(Window({0, -0.8, 0}));
-    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionado 1, índice=2,tipo=1"));
+    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionado 1, índice=3,tipo=1"));
 }
 
 TEST_F(ViewMouse, SmallBandSelectsNothing) {
