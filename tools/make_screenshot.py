@@ -88,16 +88,17 @@ def main(argv):
                 def xdo(*args):
                     return subprocess.run(["xdotool"] + list(args), env=env, check=True,
                                           capture_output=True, text=True).stdout.split()
-                window = None
-                for _ in range(120):
-                    time.sleep(0.5)
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kelvaro$"], env=env,
-                                           capture_output=True, text=True).stdout.split()
-                    if found:
-                        window = found[-1]
-                        break
-                if window is None:
-                    raise RuntimeError("the main window did not appear")
+                def wait_for_window(title, what):
+                    """The last visible window of that title, once there (at most a minute)."""
+                    for _ in range(120):
+                        time.sleep(0.5)
+                        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
+                                               capture_output=True, text=True).stdout.split()
+                        if found:
+                            return found[-1]
+                    raise RuntimeError("the %s did not appear" % what)
+
+                window = wait_for_window("^Kelvaro$", "main window")
                 time.sleep(4.0)  # the splash screen goes after three seconds
                 xdo("windowmove", window, "0", "0")
                 xdo("windowsize", window, str(WIDTH), str(HEIGHT))
@@ -127,16 +128,7 @@ def main(argv):
                     xdo("key", "alt+h")
                     time.sleep(1.0)
                     xdo("key", "h")
-                    help_window = None
-                    for _ in range(60):
-                        time.sleep(0.5)
-                        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Help$"], env=env,
-                                               capture_output=True, text=True).stdout.split()
-                        if found:
-                            help_window = found[-1]
-                            break
-                    if help_window is None:
-                        raise RuntimeError("the help window did not appear")
+                    help_window = wait_for_window("^Help$", "help window")
                     # Taken once the page is drawn: the middle row of the help window on the
                     # screen is no longer all black (a busy machine paints late).
                     shape = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", help_window))
