@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Takes the README's screenshot: starts the program on a private Xvfb display, types the
+"""Takes the README's screenshots: starts the program on a private Xvfb display, types the
 first model of the README into its command line as a user would, and writes the main
-window as a PNG.
+window as a PNG; given a second file, it then opens Help > Help from the keyboard and
+writes the screen with the help window over the main window.
 
-Usage: make_screenshot.py PROGRAM DATA_DIR OUT.png
+Usage: make_screenshot.py PROGRAM DATA_DIR OUT.png [HELP.png]
 
 PROGRAM is the built kelvaromesh, DATA_DIR the assembled program path (build/.../data).
 Needs Xvfb, xdotool and xwd (Debian xvfb, xdotool, x11-apps). Standard library only:
@@ -69,10 +70,12 @@ def xwd_rows(dump, width, height):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         sys.stderr.write(__doc__)
         return 2
     program, data_dir, out = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    help_out = argv[4] if len(argv) == 5 else None
+    help_dump = None
     xvfb, display = start_xvfb()
     try:
         with tempfile.TemporaryDirectory() as home:
@@ -85,16 +88,17 @@ def main(argv):
                 def xdo(*args):
                     return subprocess.run(["xdotool"] + list(args), env=env, check=True,
                                           capture_output=True, text=True).stdout.split()
-                window = None
-                for _ in range(120):
-                    time.sleep(0.5)
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kelvaro$"], env=env,
-                                           capture_output=True, text=True).stdout.split()
-                    if found:
-                        window = found[-1]
-                        break
-                if window is None:
-                    raise RuntimeError("the main window did not appear")
+                def wait_for_window(title, what):
+                    """The last visible window of that title, once there (at most a minute)."""
+                    for _ in range(120):
+                        time.sleep(0.5)
+                        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=env,
+                                               capture_output=True, text=True).stdout.split()
+                        if found:
+                            return found[-1]
+                    raise RuntimeError("the %s did not appear" % what)
+
+                window = wait_for_window("^Kelvaro$", "main window")
                 time.sleep(4.0)  # the splash screen goes after three seconds
                 xdo("windowmove", window, "0", "0")
                 xdo("windowsize", window, str(WIDTH), str(HEIGHT))
@@ -118,15 +122,38 @@ def main(argv):
                 time.sleep(2.0)
                 dump = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
                                       capture_output=True).stdout
+                if help_out:
+                    # Help > Help through the menu's mnemonics, as a keyboard user opens it.
+                    xdo("windowfocus", window)
+                    xdo("key", "alt+h")
+                    time.sleep(1.0)
+                    xdo("key", "h")
+                    help_window = wait_for_window("^Help$", "help window")
+                    # Taken once the page is drawn: the middle row of the help window on the
+                    # screen is no longer all black (a busy machine paints late).
+                    shape = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", help_window))
+                    left, top = int(shape["X"]), int(shape["Y"])
+                    right, middle = min(WIDTH, left + int(shape["WIDTH"])), min(HEIGHT - 1, top + int(shape["HEIGHT"]) // 2)
+                    for _ in range(90):
+                        time.sleep(1.0)
+                        screen = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
+                                                capture_output=True).stdout
+                        row = xwd_rows(screen, WIDTH, middle + 1)[middle]
+                        if any(row[3 * max(0, left): 3 * right]):
+                            break
+                    time.sleep(2.0)
+                    help_dump = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
+                                               capture_output=True).stdout
             finally:
                 app.terminate()
                 app.wait(timeout=30)
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=30)
-    data = png_bytes(WIDTH, HEIGHT, xwd_rows(dump, WIDTH, HEIGHT), 3)
-    with open(out, "wb") as f:
-        f.write(data)
+    for path, shot in ((out, dump), (help_out, help_dump)):
+        if path:
+            with open(path, "wb") as f:
+                f.write(png_bytes(WIDTH, HEIGHT, xwd_rows(shot, WIDTH, HEIGHT), 3))
     return 0
 
 

@@ -12,6 +12,7 @@
 #include "dialogs/proper_group_diag.h"
 #include "dialogs/proper_line_diag.h"
 #include "dialogs/proper_txt_diag.h"
+#include "engine/checked_format.h"
 #include "engine/cmds.h"
 #include "engine/events.h"
 #include "modal/modal_seam.h"
@@ -192,13 +193,14 @@ void ApplyGroups(cmds& c, ProperGroupDiag& d, const std::vector<size_t>& indices
 // Fills the kind's dialog from the first entity it names, shows it, and on OK
 // applies it to every entity the selection names.
 void ShowProperties(cmds& c, int kind) {
+    // One English title for every count; the catalogue gives the plural forms.
     static const struct {
         int dialog;
-        const char* title;
-    } kKinds[] = {{cmds::kLineDialog, "%d Lines selected"},
-                  {cmds::kTriangleDialog, "%d Triangles selected"},
-                  {cmds::kTextDialog, "%d Text selected"},
-                  {cmds::kGroupDialog, "%d Group selected"}};
+        CountedText title;
+    } kKinds[] = {{cmds::kLineDialog, Counted("%d Lines selected", "%d Lines selected")},
+                  {cmds::kTriangleDialog, Counted("%d Triangles selected", "%d Triangles selected")},
+                  {cmds::kTextDialog, Counted("%d Text selected", "%d Text selected")},
+                  {cmds::kGroupDialog, Counted("%d Group selected", "%d Group selected")}};
     if (kind < kSelLine || kind > kSelGroup) return;
     wxDialog* dialog = c.m_propertyDialogs[kKinds[kind - 1].dialog];
     // Entries past the end of their array (left from an earlier document) are passed over.
@@ -207,7 +209,7 @@ void ShowProperties(cmds& c, int kind) {
                                                   &selected.groups};
     const std::vector<size_t>& indices = *kByKind[kind - 1];
     if (dialog == nullptr || indices.empty()) return;
-    dialog->SetTitle(cmds::FormatTr(kKinds[kind - 1].title, static_cast<double>(c.m_selection->GetCount())));
+    dialog->SetTitle(FormatCount(kKinds[kind - 1].title, static_cast<long long>(c.m_selection->GetCount())));
     const CadLineArray& lines = *c.m_lines;
     const CadTriangleArray& triangles = *c.m_triangles;
     const CadTextArray& texts = *c.m_texts;

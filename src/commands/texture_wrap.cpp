@@ -14,13 +14,27 @@ wxString WrapPrompt(const cmds& e) {
                           {e.m_wrapScale, e.m_wrapRotation});
 }
 
+// Why a pick of another kind unfolds nothing: the command works on the
+// triangles outside groups only.
+void TellPickIgnored(cmds& e, int kind) {
+    const char* why = kind == kSelGroup ? "A group was picked: wraptex unfolds only triangles outside groups (explode the group first)"
+                      : kind == kSelLine ? "A line was picked: wraptex unfolds triangles; pick a triangle outside groups"
+                      : kind == kSelText ? "A text was picked: wraptex unfolds triangles; pick a triangle outside groups"
+                                         : nullptr;
+    if (why != nullptr) e.Print(cmds::Tr(why));
+}
+
 // A pick of a document triangle unfolds from it and ends the command; a
 // triangle whose first edge cannot be laid out is refused and the command
-// waits for another pick. Picks of other kinds, or of nothing, are ignored.
+// waits for another pick. A pick of another kind is refused with the reason,
+// and the command waits too.
 void TakePick(cmds& e) {
     const PickInput& pick = e.m_pickInput;
-    if (pick.kind != kSelTriangle || pick.index < 0 || e.m_triangles == nullptr ||
-        static_cast<size_t>(pick.index) >= e.m_triangles->GetCount())
+    if (pick.kind != kSelTriangle) {
+        TellPickIgnored(e, pick.kind);
+        return;
+    }
+    if (pick.index < 0 || e.m_triangles == nullptr || static_cast<size_t>(pick.index) >= e.m_triangles->GetCount())
         return;
     if (!WrapTexture(*e.m_triangles, static_cast<size_t>(pick.index), e.m_wrapScale, e.m_wrapRotation)) {
         e.Print(cmds::Tr("**Error** the triangle cannot be unfolded"));

@@ -4,7 +4,7 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 
-#include "modal/modal_seam.h"
+#include "modal/dialog_placement.h"
 
 namespace dialogs {
 
@@ -14,7 +14,7 @@ void EndWith(wxDialog& dialog, int code) {
 }
 
 int RunModal(wxDialog& dialog) {
-    const int result = Modal().ShowModal(dialog);
+    const int result = placement::ShowModalPlaced(dialog);
     return result == wxID_CANCEL ? 0 : result;
 }
 

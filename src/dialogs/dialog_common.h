@@ -13,8 +13,9 @@ namespace dialogs {
 // of its own, leaves code as the dialog's return code.
 void EndWith(wxDialog& dialog, int code);
 
-// Shows the dialog modally through the modal seam and returns its result; the
-// toolkit's Cancel id (a dialog closed without its handlers) counts as 0.
+// Shows the dialog modally through the modal seam, sized from its contents and
+// centred on its owner, and returns its result; the toolkit's Cancel id (a
+// dialog closed without its handlers) counts as 0.
 int RunModal(wxDialog& dialog);
 
 // A button with its translated label, window name "button".

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "dialogs/dialog_common.h"
+#include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 
 wxDEFINE_EVENT(EVT_CAD_TEX_POINT_MOVED, wxCommandEvent);
@@ -105,6 +106,9 @@ PickTex::PickTex(wxWindow* parent, wxWindowID id, const wxString& title, const w
                               wxDefaultValidator, "text");
     pxvField = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxTE_READONLY,
                               wxDefaultValidator, "text");
+    // The label keeps room for the longest readout it shows, so a reading never
+    // runs over the captions beside it.
+    uvLabel->SetMinSize(wxSize(uvLabel->GetTextExtent("U" + Fixed6(1) + ",V" + Fixed6(1)).x + 4, -1));
     unscaledImage = image.Copy();
     mainSizer = new wxBoxSizer(wxVERTICAL);
     bottomRow = new wxBoxSizer(wxHORIZONTAL);
@@ -158,6 +162,8 @@ namespace texdialogs {
 bool PickTexturePoint(wxWindow* parent, const wxString& title, const wxImage& image, double& u, double& v) {
     double pair[2] = {u, v};
     auto* dialog = new PickTex(parent, wxID_ANY, title, image, pair);
+    // Centred on its window; its size is the picture's, which the user stretches.
+    placement::CentreOver(*dialog, parent);
     const int result = Modal().ShowModal(*dialog);
     dialog->Destroy();
     u = pair[0];

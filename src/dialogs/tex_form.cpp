@@ -4,8 +4,10 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "dialogs/dialog_common.h"
@@ -17,6 +19,34 @@ namespace {
 
 wxImageList* NewThumbnailList() {
     return new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
+}
+
+// The list dialogs can be made larger to show more thumbnails at once.
+constexpr long kListDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
+
+// Room the list leaves around and between its items, and for the scroll bar
+// it shows when they do not all fit.
+constexpr int kItemGap = 8;
+constexpr int kListBorder = 8;
+
+// Gives the list room for every thumbnail with its text, up to five columns
+// of up to three: the list fills each column top down before it starts the
+// next, and scrolls sideways through the ones that do not fit.
+void RoomForThumbnails(wxListCtrl& list) {
+    const int count = list.GetItemCount();
+    int width = textureitems::kThumbnailSize + kItemGap, height = textureitems::kThumbnailSize + 2 * list.GetCharHeight();
+    for (long item = 0; item < count; ++item) {
+        wxRect rect;
+        if (!list.GetItemRect(item, rect)) continue;
+        width = std::max(width, rect.width);
+        height = std::max(height, rect.height);
+    }
+    const int rows = count <= 4 ? 1 : count <= 10 ? 2 : 3;
+    const int columns = std::clamp((count + rows - 1) / rows, 3, 5);
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, &list);
+    const wxSize client(columns * (width + kItemGap) + 2 * kListBorder + scrollBar,
+                        rows * (height + kItemGap) + 2 * kListBorder + scrollBar);
+    list.SetMinClientSize(client);
 }
 
 // Buttons that share one row evenly, with no borders.
@@ -40,7 +70,7 @@ wxEND_EVENT_TABLE()
 
 TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxArrayString* sourceList,
                  const wxString& folder)
-    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, kListDialogStyle, "dialog"),
       source(sourceList),
       directory(folder) {
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
@@ -65,6 +95,8 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
         }
     list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
     FillItems();
+    RoomForThumbnails(*list);
+    Fit();
 }
 
 TexForm::~TexForm() = default;
@@ -165,7 +197,7 @@ wxEND_EVENT_TABLE()
 
 TexFormSel::TexFormSel(wxWindow* parent, wxWindowID id, const wxString& title, const wxArrayString* textureList,
                        int currentId)
-    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog"),
+    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, kListDialogStyle, "dialog"),
       selectedId(currentId),
       textures(textureList) {
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
@@ -189,6 +221,8 @@ TexFormSel::TexFormSel(wxWindow* parent, wxWindowID id, const wxString& title, c
     // An id outside the list (negative, or past its end) selects nothing.
     if (currentId >= 0 && static_cast<size_t>(currentId) <= count)
         list->SetItemState(currentId, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    RoomForThumbnails(*list);
+    Fit();
 }
 
 TexFormSel::~TexFormSel() = default;

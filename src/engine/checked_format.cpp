@@ -92,19 +92,20 @@ bool SameKinds(const std::vector<Conversion>& a, const std::vector<Conversion>& 
     return true;
 }
 
-// True when a format holds exactly one "%s" and no other conversion ("%%" aside).
-bool HasOnePathConversion(const wxString& format) {
+// The number of "%s" of a format, or -1 when it holds any other conversion
+// ("%%" aside).
+int TextConversions(const wxString& format) {
     int found = 0;
     for (size_t i = 0; i < format.length(); ++i) {
         if (format[i] != '%') continue;
-        if (i + 1 >= format.length()) return false;
+        if (i + 1 >= format.length()) return -1;
         const wxUniChar next = format[i + 1];
         ++i;
         if (next == '%') continue;
-        if (next != 's') return false;
+        if (next != 's') return -1;
         ++found;
     }
-    return found == 1;
+    return found;
 }
 
 }  // namespace
@@ -128,16 +129,28 @@ wxString FormatNumbers(const wxString& format, const char* fallback, std::initia
 }
 
 
+wxString FormatCount(const char* singular, const char* plural, long long count) {
+    const unsigned n = count < 0 ? 0u : count > static_cast<long long>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(count);
+    const wxString format = wxGetTranslation(wxString::FromUTF8(singular), wxString::FromUTF8(plural), n);
+    return FormatNumber(format, count == 1 ? singular : plural, static_cast<double>(count));
+}
+
 // A translated message with one "%s" filled by a path. A translation whose
 // conversions differ from the original's falls back to the original text.
 wxString FormatWithPath(const std::string& untranslated, const std::string& argument) {
+    return FormatWithTexts(untranslated, {wxString::FromUTF8(argument)});
+}
+
+wxString FormatWithTexts(const std::string& untranslated, std::initializer_list<wxString> arguments) {
+    const int wanted = static_cast<int>(arguments.size());
     wxString format = wxGetTranslation(wxString::FromUTF8(untranslated));
-    if (!HasOnePathConversion(format)) format = wxString::FromUTF8(untranslated);
-    if (!HasOnePathConversion(format)) return format;
+    if (TextConversions(format) != wanted) format = wxString::FromUTF8(untranslated);
+    if (TextConversions(format) != wanted) return format;
     wxString out;
+    auto next = arguments.begin();
     for (size_t i = 0; i < format.length(); ++i) {
         if (format[i] == '%' && i + 1 < format.length()) {
-            out += format[i + 1] == 's' ? wxString::FromUTF8(argument) : wxString("%");
+            out += format[i + 1] == 's' ? *next++ : wxString("%");
             ++i;
         } else {
             out += format[i];

@@ -18,7 +18,27 @@ wxString FormatNumber(const wxString& format, const char* fallback, double value
 // conversions differ from the fallback's in number or kind falls back to it.
 wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values);
 
+// A counted message: the catalogue's form for count (Spanish has one for 1 and
+// one for the rest; English takes singular for 1 and plural otherwise), with
+// its one number conversion filled with count. A translation whose conversion
+// differs falls back to the English form.
+wxString FormatCount(const char* singular, const char* plural, long long count);
+
+// The two English forms of a counted message as a table keeps them; the
+// catalogue check finds the forms by this name.
+struct CountedText {
+    const char* singular;
+    const char* plural;
+};
+constexpr CountedText Counted(const char* singular, const char* plural) { return {singular, plural}; }
+inline wxString FormatCount(const CountedText& text, long long count) {
+    return FormatCount(text.singular, text.plural, count);
+}
+
 // The translated message with its one "%s" replaced by the argument. A
 // translation whose conversions differ from the original's falls back to the
 // original text, and so does an original without exactly one "%s".
 wxString FormatWithPath(const std::string& untranslated, const std::string& argument);
+// The same with one text per "%s", in order: a translation with another number
+// of conversions, or other kinds, falls back to the original.
+wxString FormatWithTexts(const std::string& untranslated, std::initializer_list<wxString> arguments);

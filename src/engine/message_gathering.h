@@ -18,6 +18,9 @@ public:
 
     std::string ProgramPath() override { return outer_.ProgramPath(); }
     std::string Translate(const std::string& text) override { return outer_.Translate(text); }
+    std::string TranslatePlural(const std::string& singular, const std::string& plural, unsigned long n) override {
+        return outer_.TranslatePlural(singular, plural, n);
+    }
     void ShowMessage(const std::string& message, const std::string& caption, int style) override;
 
     // Repeats dropped so far.

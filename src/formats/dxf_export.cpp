@@ -271,6 +271,14 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
         for (size_t i = 0; i < triangles.GetCount(); ++i) writer.Face(triangles[i], false);
         for (size_t i = 0; i < texts.GetCount(); ++i) writer.Text(texts[i]);
         for (size_t g = 0; g < groups.GetCount(); ++g) groups[g].WriteDxf(writer);
+        result.triangles = static_cast<long long>(triangles.GetCount());
+        result.lines = static_cast<long long>(lines.GetCount());
+        result.texts = static_cast<long long>(texts.GetCount());
+        for (size_t g = 0; g < groups.GetCount(); ++g) {
+            result.triangles += static_cast<long long>(groups[g].triangles.GetCount());
+            result.lines += static_cast<long long>(groups[g].lines.GetCount());
+            result.texts += static_cast<long long>(groups[g].texts.GetCount());
+        }
         if (ReadTemplate(folder + "/testfin.txt", frame)) writer.CopyLines(frame, false);
         else missing.push_back({"testfin.txt not found", ""});
     }

@@ -79,6 +79,20 @@ struct DxfExportResult {
     };
     std::vector<Message> messages;
     bool written = false;  // the file now holds the export
+    // The entities whose records it holds (none without the header template).
+    long long triangles = 0, lines = 0, texts = 0;
+};
+
+// What an import passed over: the kinds of entity of the entity section that
+// the reader does not read (curves, blocks, ...), each named once in the order
+// first met, and how many entities they were.
+struct DxfImportReport {
+    // No more kinds than this are named; the count goes on.
+    static constexpr size_t kMaxNamedKinds = 12;
+    bool read = false;  // the file was read and decoded
+    std::vector<std::string> skippedKinds;
+    bool moreKinds = false;  // kinds past the named ones were met too
+    long long skippedEntities = 0;
 };
 
 class DxfFile : public StatusSender {
@@ -94,8 +108,10 @@ public:
     // is not valid UTF-8 is read in the code page its header names, else as
     // ISO-8859-1 after an information box; one that cannot be read shows "Open
     // failed". Boxes go through the model host; damage that was passed over and
-    // a file that ends early are told in status lines.
-    void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts);
+    // a file that ends early are told in status lines. The report, when given,
+    // tells which kinds of entity were passed over.
+    void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                DxfImportReport* report = nullptr);
     const DxfReadReport& Report() const { return report_; }
 
     // Writes the header template, one record per line, triangle and text
@@ -112,7 +128,7 @@ private:
 
 // The import of a file's decoded text (UTF-8), shared by Import and the fuzzer.
 DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines,
-                            CadTextArray& texts);
+                            CadTextArray& texts, DxfImportReport* report = nullptr);
 
 struct DxfTextFrame;
 

@@ -216,8 +216,9 @@ double& Component(Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.
 
 class DxfReader {
 public:
-    DxfReader(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts)
-        : pairs_(text), triangles_(triangles), lines_(lines), texts_(texts) {}
+    DxfReader(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+              DxfImportReport* report)
+        : pairs_(text), triangles_(triangles), lines_(lines), texts_(texts), report_(report) {}
 
     void Run();
     DxfReadReport Report() const {
@@ -235,6 +236,8 @@ private:
     void ReadText();
     void ReadPolyline();
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
+    // An entity of a kind the reader does not read, counted and named once.
+    void Skip(std::string_view kind);
     // A point code of base (10, 11, ...) read into p; false for other codes.
     bool PointCode(int32_t base, Point3& p) {
         const int axis = Axis(pairs_.Code(), base);
@@ -248,7 +251,25 @@ private:
     CadTriangleArray& triangles_;
     CadLineArray& lines_;
     CadTextArray& texts_;
+    DxfImportReport* report_;
 };
+
+// Vertices, attributes and the end marker belong to the entity before them
+// (a POLYLINE, an INSERT), which is the one named. A name is kept to a
+// length that a message can show.
+void DxfReader::Skip(std::string_view kind) {
+    if (report_ != nullptr && kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") {
+        kind = kind.substr(0, 32);
+        ++report_->skippedEntities;
+        std::vector<std::string>& kinds = report_->skippedKinds;
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+            if (kinds.size() < DxfImportReport::kMaxNamedKinds) kinds.emplace_back(kind);
+            else report_->moreKinds = true;
+        }
+    }
+    // The kind is a view of the pair's value, which the next pair replaces.
+    have_ = pairs_.Next();
+}
 
 // Only the first entity section is read; the scan goes on to the EOF record
 // so that a file cut short is noticed.
@@ -284,7 +305,7 @@ void DxfReader::Run() {
         else if (kind == "MTEXT") ReadMText();
         else if (kind == "TEXT") ReadText();
         else if (kind == "LWPOLYLINE") ReadPolyline();
-        else have_ = pairs_.Next();
+        else Skip(kind);
     }
 }
 
@@ -443,15 +464,16 @@ void DxfReader::ReadPolyline() {
 }  // namespace
 
 DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, CadLineArray& lines,
-                            CadTextArray& texts) {
-    DxfReader reader(text, triangles, lines, texts);
+                            CadTextArray& texts, DxfImportReport* report) {
+    DxfReader reader(text, triangles, lines, texts, report);
     reader.Run();
     return reader.Report();
 }
 
 // The damage is told once, where it was first found, with the number of other
 // places; a file without its end record may have been cut short.
-void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts) {
+void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
+                     DxfImportReport* report) {
     report_ = DxfReadReport();
     std::string bytes, text;
     if (!ReadWholeFile(fileName, bytes)) {
@@ -464,7 +486,8 @@ void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextAr
                          kMsgOk | kMsgIconInformation);
     }
     std::string().swap(bytes);
-    report_ = ImportDxfText(text, triangles, lines, texts);
+    if (report != nullptr) report->read = true;
+    report_ = ImportDxfText(text, triangles, lines, texts, report);
     if (report_.damagedPlaces > 0) {
         std::string line = FillMessage("The DXF file is damaged at line %d; what could not be read there was passed over",
                                        "d", std::to_string(report_.damagedLine));

@@ -291,16 +291,36 @@ bool File3ds::FaceIndicesFit() const {
     return true;
 }
 
+// The texture path of each material with a map: the file of the map's name in
+// the model's folder, found whatever its letter case (3DS tools often store
+// names in capitals). A map that is not there keeps its name as written, and
+// the history says which file is missing, once per name.
+std::vector<std::string> File3ds::MapPaths() const {
+    std::vector<std::string> paths(materials.size());
+    std::vector<std::string> reported;
+    for (size_t m = 0; m < materials.size(); ++m) {
+        if (materials[m].mapFile.empty()) continue;
+        const std::string bare = BareFileName(materials[m].mapFile);
+        const std::string found = NameInFolderIgnoringCase(directory, bare);
+        const std::string& name = found.empty() ? bare : found;
+        paths[m] = PathInFolder(directory, name);
+        if (!found.empty() || std::find(reported.begin(), reported.end(), bare) != reported.end()) continue;
+        reported.push_back(bare);
+        SendStatus(FillMessage("Texture file not found: %s", "s", paths[m]));
+    }
+    return paths;
+}
+
 int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     FreeIdWalker ids(groups);
     int lastId = kFirstGroupId - 1;
     long triangleTotal = 0;
+    const std::vector<std::string> mapPaths = MapPaths();
     for (Object3ds& object : objects) {
         int textureIndex = 0;
         const int m = object.materialIndex;
-        if (m >= 1 && static_cast<size_t>(m) <= materials.size() && !materials[static_cast<size_t>(m - 1)].mapFile.empty()) {
-            const std::string bare = BareFileName(materials[static_cast<size_t>(m - 1)].mapFile);
-            textures.push_back(PathInFolder(directory, bare));
+        if (m >= 1 && static_cast<size_t>(m) <= mapPaths.size() && !mapPaths[static_cast<size_t>(m - 1)].empty()) {
+            textures.push_back(mapPaths[static_cast<size_t>(m - 1)]);
             textureIndex = static_cast<int>(textures.size());
         }
         object.materialIndex = textureIndex;

@@ -85,6 +85,7 @@ private:
     // The payload of a name chunk up to its first zero.
     bool ReadPayloadName(const Chunk3ds& chunk, std::string& out);
     bool FaceIndicesFit() const;
+    std::vector<std::string> MapPaths() const;
     size_t End(const Chunk3ds& chunk) const { return chunk.start + chunk.length; }
 
     ByteReader file_{std::string_view()};

@@ -20,10 +20,10 @@ bool HasOnly(const std::string& format, std::string_view conversion) {
     return found == 1;
 }
 
-}  // namespace
-
-std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value) {
-    std::string format = GetModelHost().Translate(untranslated);
+// The format with value in its one conversion; the untranslated form stands in
+// for a format whose conversion is not the named one.
+std::string Fill(std::string format, const std::string& untranslated, std::string_view conversion,
+                 const std::string& value) {
     if (!HasOnly(format, conversion)) format = untranslated;
     if (!HasOnly(format, conversion)) return format;
     std::string out;
@@ -38,6 +38,18 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value) {
+    return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, value);
+}
+
+std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count) {
+    const unsigned long n = count < 0 ? 0ul : static_cast<unsigned long>(count);
+    const std::string english = count == 1 ? singular : plural;
+    return Fill(GetModelHost().TranslatePlural(singular, plural, n), english, conversion, std::to_string(count));
 }
 
 void ShowPathError(const char* untranslated, const std::string& path) {

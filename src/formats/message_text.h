@@ -10,5 +10,10 @@
 // translation whose conversions differ from that falls back to the untranslated text.
 std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value);
 
+// The same for a counted message: the catalogue's form of singular and plural
+// for count, with its one conversion filled with count; a translation whose
+// conversion differs falls back to the English form.
+std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count);
+
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);

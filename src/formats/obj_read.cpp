@@ -459,8 +459,9 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 
 void ObjParser::Finish() {
     if (inRun_) EndRun();
-    std::string line = FillMessage("%d triangles loaded", "d", std::to_string(counts_.triangles));
-    if (counts_.skippedFaces > 0) line += FillMessage(", %d faces skipped", "d", std::to_string(counts_.skippedFaces));
+    std::string line = FillCountMessage("%d triangles loaded", "%d triangles loaded", "d", counts_.triangles);
+    if (counts_.skippedFaces > 0)
+        line += FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces);
     status_.push_back(line);
 }
 

@@ -1,6 +1,8 @@
 // POSIX implementation of bounded reads and temp-file-then-rename saves.
 #include "formats/safe_file.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +22,36 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != '\0' && i < b.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(x) != lower(y)) return false;
+    }
+    return a[i] == '\0' && i == b.size();
+}
+
+}  // namespace
+
+std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::string();
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    struct stat st;
+    if (stat((base + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) return std::string();
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+        if (!SameIgnoringCase(entry->d_name, name) || (!found.empty() && found <= entry->d_name)) continue;
+        if (stat((base + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found = entry->d_name;
+    }
+    closedir(dir);
+    return found;
 }
 
 namespace {

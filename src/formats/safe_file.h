@@ -12,6 +12,11 @@
 constexpr size_t kMaxModelFileBytes = size_t{1} << 30;
 
 bool FileExists(const std::string& path);
+// The name under which a file of the folder (the current folder when empty)
+// is found: name itself when it exists as written, else the name of a regular
+// file that differs from it only in letter case (ASCII; the first such name in
+// byte order), else empty. Tools that write uppercase names store them so.
+std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name);
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kMaxModelFileBytes);
 
 // A whole file in one buffer sized from the file (not zero-filled first).

@@ -4,6 +4,8 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <climits>
+
 #include "dialogs/dialog_common.h"
 #include "modal/modal_seam.h"
 
@@ -21,4 +23,9 @@ void AppModelHost::ShowMessage(const std::string& message, const std::string& ca
 
 std::string AppModelHost::Translate(const std::string& text) {
     return wxGetTranslation(wxString::FromUTF8(text)).utf8_string();
+}
+
+std::string AppModelHost::TranslatePlural(const std::string& singular, const std::string& plural, unsigned long n) {
+    const unsigned count = n > UINT_MAX ? UINT_MAX : static_cast<unsigned>(n);
+    return wxGetTranslation(wxString::FromUTF8(singular), wxString::FromUTF8(plural), count).utf8_string();
 }

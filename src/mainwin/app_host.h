@@ -9,4 +9,5 @@ public:
     std::string ProgramPath() override;
     void ShowMessage(const std::string& message, const std::string& caption, int style) override;
     std::string Translate(const std::string& text) override;
+    std::string TranslatePlural(const std::string& singular, const std::string& plural, unsigned long n) override;
 };

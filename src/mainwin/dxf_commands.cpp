@@ -7,11 +7,32 @@
 #include "engine/message_gathering.h"
 #include "formats/dxf_file.h"
 #include "mainwin/cad_form.h"
+#include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
 
 namespace {
 
 const char* const kDxfFilter = "DXF model(*.dxf)|*.dxf";
+
+}  // namespace
+
+namespace {
+
+// What the import read, or why it read nothing, and what it passed over.
+void ReportDxfImport(cmds& history, const CadGroup& group, const DxfImportReport& report) {
+    if (!report.read) return;  // the box said why
+    filemessages::Counts counts;
+    counts.triangles = static_cast<long long>(group.triangles.GetCount());
+    counts.lines = static_cast<long long>(group.lines.GetCount());
+    counts.texts = static_cast<long long>(group.texts.GetCount());
+    const bool moreKinds = report.moreKinds;
+    if (counts.triangles + counts.lines + counts.texts == 0) {
+        history.Print(filemessages::NothingReadable(report.skippedKinds, moreKinds));
+        return;
+    }
+    history.Print(filemessages::Loaded(counts));
+    if (!report.skippedKinds.empty()) history.Print(filemessages::SkippedKinds(report.skippedKinds, moreKinds));
+}
 
 }  // namespace
 
@@ -25,11 +46,13 @@ void CadForm::OnInsertDxf(wxCommandEvent&) {
     dxf.SetFileName(path.utf8_string());
     dxf.SetOwner(ImportStatusLines());
     CadGroup& group = AppendImportGroup();
+    DxfImportReport report;
     {
         // A missing font is reported once, not once per text.
         MessageGathering gathering;
-        dxf.Import(group.triangles, group.lines, group.texts);
+        dxf.Import(group.triangles, group.lines, group.texts, &report);
     }
+    ReportDxfImport(*commands, group, report);
     if (group.triangles.IsEmpty() && group.lines.IsEmpty() && group.texts.IsEmpty())
         previewGroups.AGroup.RemoveAt(previewGroups.GetCount() - 1);
     else
@@ -49,4 +72,11 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
         ShowFatalBox(m.argument.empty() ? wxGetTranslation(wxString::FromUTF8(m.text))
                                         : FormatWithPath(m.text, m.argument));
     }
+    if (!result.written) return;
+    filemessages::Counts counts;
+    counts.triangles = result.triangles;
+    counts.lines = result.lines;
+    counts.texts = result.texts;
+    counts.withTexts = true;
+    commands->Print(filemessages::Written(counts, wxString::FromUTF8(path)));
 }

@@ -11,6 +11,7 @@
 #include "engine/message_gathering.h"
 #include "formats/native_format.h"
 #include "mainwin/cad_form.h"
+#include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
 #include "model/free_ids.h"
 #include "view/gl_app.h"
@@ -32,6 +33,28 @@ wxString CountLine(const char* format, long value) {
 }
 
 bool HasName(const wxFileName& name) { return !name.GetFullPath().empty(); }
+
+// What a saved model will not find again: textures kept outside its folder.
+void TellTexturesLeftOutside(CadForm& f, const wxString& path) {
+    for (const wxString& line : filemessages::TexturesLeftOutside(f.commands->m_textureNames, wxFileName(path).GetPath()))
+        f.commands->Print(line);
+}
+
+// Everything the native file holds of lines, triangles and texts, top level
+// and in groups (snap lines aside).
+filemessages::Counts DocumentCounts(const CadForm& f) {
+    filemessages::Counts counts;
+    counts.withTexts = true;
+    counts.triangles = static_cast<long long>(f.triangles.GetCount());
+    counts.lines = static_cast<long long>(f.lines.GetCount());
+    counts.texts = static_cast<long long>(f.texts.GetCount());
+    for (size_t g = 0; g < f.groups.GetCount(); ++g) {
+        counts.triangles += static_cast<long long>(f.groups[g].triangles.GetCount());
+        counts.lines += static_cast<long long>(f.groups[g].lines.GetCount());
+        counts.texts += static_cast<long long>(f.groups[g].texts.GetCount());
+    }
+    return counts;
+}
 
 }  // namespace
 
@@ -218,6 +241,7 @@ bool CadForm::WriteBinary(const wxString& path) {
     if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
     if (result.truncatedStrings > 0)
         commands->AppendText(CountLine("\nTexts cut to 255 characters: %d", result.truncatedStrings));
+    if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
 }
@@ -245,6 +269,8 @@ bool CadForm::WriteText(const wxString& path) {
     ShowFileInTitle();
     MarkDocumentUnchanged();
     commands->AppendText(Tr("\n--Save file--"));
+    commands->Print(filemessages::Written(DocumentCounts(*this), path));
+    TellTexturesLeftOutside(*this, path);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "dialogs/tex_form.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/menu_items.h"
+#include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Shows the dialog modally on the seam, ignores its result and destroys it.
 void ShowAndDestroy(wxDialog* dialog) {
-    Modal().ShowModal(*dialog);
+    placement::ShowModalPlaced(*dialog);
     dialog->Destroy();
 }
 
@@ -40,9 +41,11 @@ void CadForm::OnGroupNames(wxCommandEvent&) {
 void CadForm::OnAbout(wxCommandEvent&) { ShowAndDestroy(new About(this, wxID_ANY, wxGetTranslation("About"))); }
 
 // The help window has no parent: it stays open, and keeps the program running,
-// after the main window closes. Each Help opens one more.
+// after the main window closes. Each Help opens one more, over the main window.
 void CadForm::OnHelp(wxCommandEvent&) {
-    (new HelpHtm(nullptr, wxID_ANY, wxGetTranslation("Help")))->Show();
+    auto* help = new HelpHtm(nullptr, wxID_ANY, wxGetTranslation("Help"));
+    placement::CentreOver(*help, this);
+    help->Show();
     commandInput->SetFocus();
 }
 

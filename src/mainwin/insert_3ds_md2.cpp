@@ -2,6 +2,7 @@
 // preview groups and ends with the import hand-over.
 #include "dialogs/dialog_common.h"
 #include "dialogs/sel_frame.h"
+#include "engine/checked_format.h"
 #include "formats/file_3ds.h"
 #include "formats/md2_file.h"
 #include "mainwin/cad_form.h"
@@ -59,5 +60,8 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
         ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
+    // One English text for every count, as the OBJ import says it.
+    commands->Print(FormatCount("%d triangles loaded", "%d triangles loaded",
+                                static_cast<long long>(group.triangles.GetCount())));
     HandOverImport();
 }

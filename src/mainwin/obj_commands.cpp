@@ -6,6 +6,7 @@
 
 #include "formats/obj_file.h"
 #include "mainwin/cad_form.h"
+#include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
 
 namespace {
@@ -31,5 +32,10 @@ void CadForm::OnExportObj(wxCommandEvent&) {
     const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
                                            wxGetTranslation(wxString::FromUTF8(kObjFilter)), wxFD_SAVE);
     if (path.empty()) return;
-    ObjFile().Export(WithObjExtension(path.utf8_string()), groups, originOffset);
+    const std::string written = WithObjExtension(path.utf8_string());
+    if (!ObjFile().Export(written, groups, originOffset)) return;
+    // Only the groups' triangles go into the file.
+    filemessages::Counts counts;
+    for (size_t g = 0; g < groups.GetCount(); ++g) counts.triangles += static_cast<long long>(groups[g].triangles.GetCount());
+    commands->Print(filemessages::Written(counts, wxString::FromUTF8(written)));
 }

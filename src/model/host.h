@@ -28,6 +28,11 @@ public:
     }
     // Looks a text up in the translation catalogue.
     virtual std::string Translate(const std::string& text) { return text; }
+    // Looks a counted text up: the catalogue's form for the count n (singular
+    // for 1 and plural otherwise without a catalogue).
+    virtual std::string TranslatePlural(const std::string& singular, const std::string& plural, unsigned long n) {
+        return n == 1 ? singular : plural;
+    }
 };
 
 // Installs the host used by model code (not owned; nullptr restores the

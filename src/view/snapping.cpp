@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/checked_format.h"
 #include "model/screen.h"
 #include "view/gl_app_area.h"
 #include "view/scene_access.h"
@@ -195,9 +196,12 @@ void GLAppArea::SelectWindow() {
             if ((*m_selection)[j].kind == item.kind && (*m_selection)[j].index == item.index) m_selection->RemoveAt(j, 1);
         if (item.kind >= kSelLine && item.kind <= kSelGroup) ++counter[static_cast<size_t>(item.kind)];
     }
-    const char* messages[] = {nullptr, "Selected %d line(s)", "Selected %d triangle(s)", "Selected %d text(s)",
-                              "Selected %d group(s)"};
+    // One English text for every count; the catalogue gives the plural forms.
+    static const CountedText messages[] = {Counted("Selected %d line(s)", "Selected %d line(s)"),
+                                           Counted("Selected %d triangle(s)", "Selected %d triangle(s)"),
+                                           Counted("Selected %d text(s)", "Selected %d text(s)"),
+                                           Counted("Selected %d group(s)", "Selected %d group(s)")};
     for (int kind = kSelLine; kind <= kSelGroup; ++kind)
-        if (counter[static_cast<size_t>(kind)] != 0)
-            PrintLine(viewtext::FormatInts(messages[kind], {counter[static_cast<size_t>(kind)]}));
+        if (const int count = counter[static_cast<size_t>(kind)]; count != 0)
+            PrintLine(FormatCount(messages[kind - kSelLine], count));
 }

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "engine/point_entry.h"
+#include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 
 namespace {
@@ -156,7 +157,7 @@ bool Edit(wxWindow* parent, ViewSettings& settings) {
                                 &settings.backColor);
     dialog->m_showNormalsCheck->SetValue(settings.showNormals != 0);
     dialog->TransferDataToWindow();
-    const int result = Modal().ShowModal(*dialog);
+    const int result = placement::ShowModalPlaced(*dialog);
     const bool ok = result != 0 && result != wxID_CANCEL;
     if (ok) {
         settings.normalSize = ReadNumber(values[0]);

@@ -11,6 +11,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/html/htmlcell.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -302,6 +303,40 @@ TEST(HelpHtm, OpensThePageAtItsSizeAndOutlivesTheMainWindow) {
     left[0]->Close();
     wxTheApp->ProcessIdle();
     EXPECT_TRUE(OpenHelpWindows().empty());
+}
+
+// What a user sees: the page rendered as HTML, whatever the system's MIME table
+// calls ".htm" (some name it application/xhtml+xml, which the view would show
+// as source), in English and in Spanish.
+TEST(HelpHtm, ShowsThePageRenderedAsHtmlInBothLanguages) {
+    for (long language : {0L, 1L}) {
+        SCOPED_TRACE(language);
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, kData);
+        TempStore store(kData, language);
+        kvtest::Driver d;
+        SendMenu(d.Frame(), menus::kHelpId);
+        const std::vector<HelpHtm*> open = OpenHelpWindows();
+        ASSERT_EQ(open.size(), 1u);
+        HelpHtm& help = *open[0];
+        EXPECT_EQ(help.GetTitle(), language == 1 ? "Ayuda" : "Help");
+        // The rendered page's title is the document's title, not its file name.
+        EXPECT_EQ(help.page->GetOpenedPageTitle(), "Kelvaromesh quick reference");
+        const wxString text = help.page->ToText();
+        EXPECT_TRUE(text.Contains("Kelvaromesh quick reference"));
+        EXPECT_TRUE(text.Contains("Typing commands"));
+        for (const char* source : {"<html>", "<head>", "<!--", "<h2>", "<p>", "<a href", "</tt>"})
+            EXPECT_FALSE(text.Contains(source)) << source;
+        // A link of the page is a link of the rendered page, not text.
+        bool hasLink = false;
+        const wxHtmlCell* page = help.page->GetInternalRepresentation();
+        ASSERT_NE(page, nullptr);
+        for (wxHtmlTerminalCellsInterator cell(page->GetFirstTerminal(), page->GetLastTerminal()); cell; ++cell)
+            hasLink = hasLink || cell->GetLink() != nullptr;
+        EXPECT_TRUE(hasLink);
+        help.Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST(HelpHtm, WithoutAPageTheViewIsEmptyAndThePathFollowsTheStore) {

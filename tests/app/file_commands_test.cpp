@@ -553,7 +553,7 @@ TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
     f.OnExportNative(*f.nullEvent);
     const wxString path = dir.File("t.kvr");
     EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
-    EXPECT_EQ(d.LastLine(), "--Save file--");
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"--Save file--", "0 triangles, 1 line, 0 texts written to " + path}));
     const std::string text = kvtest::ReadBytes(path);
     EXPECT_EQ(text.rfind("ver3data=4.0\r\nnumlines=1\r\n", 0), 0u);
     EXPECT_NE(text.find("5.000000,0.000000,0.000000,6.000000,2.000000,3.000000,"), std::string::npos);
@@ -565,6 +565,52 @@ TEST(FileCommands, ExportWritesTextAndNamesTheTitle) {
     ASSERT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(f.lines[0].p1.x, 1);
     EXPECT_EQ(f.originOffset.x, 5);
+}
+
+// A model keeps only the names of its textures and finds them in its own
+// folder when opened: Save and Export name each texture kept elsewhere that the
+// folder has no file of, and where to copy it.
+TEST(FileCommands, SaveNamesTexturesThatTheModelWillNotFind) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir model, other;
+    for (const char* name : {"inside.png", "copied.png"}) kvtest::WriteBytes(model.File(name), "picture");
+    for (const char* name : {"outside.png", "copied.png", "also.png"}) kvtest::WriteBytes(other.File(name), "picture");
+    for (const wxString& entry : {model.File("inside.png"), other.File("outside.png"), other.File("copied.png"),
+                                  model.File("missing.png"), wxString("bare.png"), other.File("also.png")})
+        f.commands->m_textureNames.Add(entry);
+    const auto told = [&]() {
+        std::vector<wxString> lines;
+        for (const wxString& line : d.History())
+            if (line.StartsWith("Texture ")) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<wxString> expected = {
+        "Texture " + other.File("outside.png") +
+            " is outside the model's folder and will not be found when the model is opened: copy it to " + model.path,
+        "Texture " + other.File("also.png") +
+            " is outside the model's folder and will not be found when the model is opened: copy it to " + model.path};
+    Script().paths.push_back(model.File("ship"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(told(), expected);
+    d.ClearHistory();
+    Script().paths.push_back(model.File("ship-text"));
+    f.OnExportNative(*f.nullEvent);
+    EXPECT_EQ(told(), expected);
+    // Opened again, the model looks for the names in its folder.
+    Script().paths.push_back(model.File("ship.kvr"));
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 6u);
+    EXPECT_EQ(f.commands->m_textureNames[1], model.File("outside.png"));
+    EXPECT_FALSE(wxFileExists(f.commands->m_textureNames[1]));
+    // With the textures beside it, a save names none.
+    d.ClearHistory();
+    for (const char* name : {"outside.png", "also.png"}) kvtest::WriteBytes(model.File(name), "picture");
+    f.commands->m_textureNames.Clear();
+    f.commands->m_textureNames.Add(other.File("outside.png"));
+    f.OnSave(*f.nullEvent);
+    EXPECT_EQ(CountLines(d, "--Save--"), 1u);
+    EXPECT_TRUE(told().empty());
 }
 
 // A failed write shows its box, and the document keeps the file it had (none).

@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 
 #include "mainwin/app_host.h"
+#include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
@@ -72,6 +73,7 @@ TEST(InsertDxf, TheDrawingArrivesAsOneGroupPlacedFromTheOrigin) {
     EXPECT_EQ(preview.snapLines[0].p0.x, 0);
     EXPECT_EQ(preview.snapLines[0].p1.y, 0);
     EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"2 triangles, 1 line, 1 text loaded", "--Move Import--"}));
     EXPECT_EQ(d.Prompt(), "Move:");
     EXPECT_TRUE(Script().shown.empty());
 
@@ -118,6 +120,54 @@ TEST(InsertDxf, UnreadableAndLatin1Files) {
     EXPECT_EQ(f.previewGroups[0].texts[0].text, u"ni\u00f1o");
 }
 
+// A drawing of curves and blocks only imports nothing, and says so, naming the
+// kinds it passed over; one that also holds something readable counts that and
+// names the rest. In both languages.
+TEST(InsertDxf, KindsItDoesNotReadAreNamed) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("curves.dxf"),
+                       "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n0\nARC\n10\n0\n20\n0\n40\n2\n"
+                       "0\nCIRCLE\n10\n5\n20\n0\n40\n1\n0\nINSERT\n2\nBOLT\n0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n0\n"
+                       "0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
+    kvtest::WriteBytes(dir.File("mixed.dxf"),
+                       "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n70\n8\n0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                       "0\nENDSEC\n0\nEOF\n");
+    kvtest::WriteBytes(dir.File("empty.dxf"), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    for (long language : {0L, 1L}) {
+        SCOPED_TRACE(language);
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::Driver d;
+        InsertDxf(d, dir.File("curves.dxf"));
+        EXPECT_TRUE(Script().shown.empty());
+        ASSERT_EQ(d.Frame().previewGroups.GetCount(), 1u);
+        EXPECT_EQ(d.Frame().previewGroups[0].lines.GetCount(), 0u);
+        EXPECT_EQ(d.Tail(2)[0],
+                  language == 1 ? wxString::FromUTF8("No se encontró nada legible en el archivo; solo contiene entidades "
+                                                     "que este programa no lee: CIRCLE, ARC, INSERT, POLYLINE")
+                                : "Nothing readable was found in the file; it holds only entities this program does not "
+                                  "read: CIRCLE, ARC, INSERT, POLYLINE");
+        d.Esc();
+        d.ClearHistory();
+        InsertDxf(d, dir.File("mixed.dxf"));
+        const std::vector<wxString> tail = d.Tail(3);
+        if (language == 1) {
+            EXPECT_EQ(tail[0], wxString::FromUTF8("0 triángulos, 1 línea y 0 textos cargados"));
+            EXPECT_EQ(tail[1], wxString::FromUTF8("Se omitieron entidades que este programa no lee: SPLINE"));
+        } else {
+            EXPECT_EQ(tail[0], "0 triangles, 1 line, 0 texts loaded");
+            EXPECT_EQ(tail[1], "Entities this program does not read were skipped: SPLINE");
+        }
+        d.Esc();
+        d.ClearHistory();
+        InsertDxf(d, dir.File("empty.dxf"));
+        EXPECT_EQ(d.Tail(2)[0], language == 1 ? wxString::FromUTF8("No se encontró nada legible en el archivo")
+                                              : "Nothing readable was found in the file");
+        d.Esc();
+    }
+}
+
 TEST(ExportDxf, WritesTheDocumentAndLeavesItsNameAlone) {
     AppHostInForce host;
     TempDir dir;
@@ -149,15 +199,22 @@ TEST(ExportDxf, WritesTheDocumentAndLeavesItsNameAlone) {
         EXPECT_EQ(bytes.size() - bytes.rfind("0\r\nEOF\r\n"), 8u) << name;
     }
     EXPECT_FALSE(wxFileExists(dir.File("upper.DXF")));
+    // Each export says what it wrote and where.
+    EXPECT_EQ(d.Tail(3), (std::vector<wxString>{"1 triangle, 1 line, 0 texts written to " + dir.File("out.dxf"),
+                                                "1 triangle, 1 line, 0 texts written to " + dir.File("upper.DXF.dxf"),
+                                                "1 triangle, 1 line, 0 texts written to " + dir.File("same.dxf")}));
     EXPECT_EQ(f.fileName.GetFullPath(), dir.File("model.kvr"));
     EXPECT_EQ(f.GetTitle(), title);
 
-    // A folder that does not exist: the box names the file.
+    // A folder that does not exist: the box names the file, and the history
+    // says nothing of a written file.
+    d.ClearHistory();
     Script().messageAnswers.push_back(wxOK);
     ExportDxf(d, dir.File("nowhere/out.dxf"));
     ASSERT_EQ(Script().shown.size(), 1u);
     EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
+    EXPECT_TRUE(d.History().empty());
 }
 
 // A damaged drawing is read past its damage, and the history says where it

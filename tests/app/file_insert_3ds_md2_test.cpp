@@ -12,6 +12,7 @@
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
+#include "support/view_support.h"
 #include "../model/test_support.h"
 
 using kvtest::CountLines;
@@ -61,6 +62,7 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     kvtest::ProgramHost host;  // the reader's boxes reach the script
     TempDir dir;
     kvtest::WriteBytes(dir.File("scene.3ds"), fix3ds::TexturedFile());
+    kvtest::WriteBytes(dir.File("wood.png"), "");  // the map is there, so no line says it is missing
     kvtest::Driver d;
     CadForm& f = d.Frame();
     f.commands->m_textureNames.Add("/elsewhere/old.png");
@@ -92,6 +94,58 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     EXPECT_EQ(f.previewGroups.GetCount(), 0u);
     ASSERT_EQ(GroupIds(f.groups), (std::vector<int>{300, 301, 302}));
     EXPECT_TRUE(Same(f.groups[1].triangles[0].vertex0, {12, 0, 0}));
+}
+
+// 3DS tools write map names in capitals: TEST.PNG is the test.png beside the
+// model and IMAGE1.JPG its image1.jpg, and the placed model shows both
+// pictures; a map that is not there is named in the history and shows the
+// missing-texture green.
+TEST(Insert3ds, MapNamesInCapitalsFindTheirFilesAndAMissingOneIsNamed) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    wxImage red(8, 8), blue(8, 8);
+    red.SetRGB(wxRect(0, 0, 8, 8), 255, 0, 0);
+    blue.SetRGB(wxRect(0, 0, 8, 8), 0, 0, 255);
+    ASSERT_TRUE(red.SaveFile(dir.File("test.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(blue.SaveFile(dir.File("image1.jpg"), wxBITMAP_TYPE_JPEG));
+    using namespace fix3ds;
+    kvtest::WriteBytes(dir.File("SCENE.3DS"),
+                       File(Material("red", "TEST.PNG") + Material("blue", "C:\\MAPS\\IMAGE1.JPG") +
+                            Material("gone", "MISSING.PNG") + MeshObject(Square("a", 0, "red")) +
+                            MeshObject(Square("b", 2, "blue")) + MeshObject(Square("c", 4, "gone"))));
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    CadForm& f = d.Frame();
+    f.ucsIconMode = kUcsOff;
+    Script().paths.push_back(dir.File("SCENE.3DS"));
+    SendMenu(f, kInsert3ds);
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
+    EXPECT_EQ(f.commands->m_textureNames[0], dir.File("test.png"));
+    EXPECT_EQ(f.commands->m_textureNames[1], dir.File("image1.jpg"));
+    EXPECT_EQ(f.commands->m_textureNames[2], dir.File("MISSING.PNG"));
+    EXPECT_EQ(CountLines(d, "Texture file not found: " + dir.File("MISSING.PNG")), 1u);
+    size_t notFound = 0;
+    for (const wxString& line : d.History()) notFound += line.StartsWith("Texture file not found") ? 1 : 0;
+    EXPECT_EQ(notFound, 1u);
+    EXPECT_TRUE(Script().shown.empty());
+
+    // Placed with its middle square at the origin, the whole model in view.
+    d.Point(-2.5, -0.5, 0);
+    d.Word("");
+    d.Word("z");
+    d.Word("a");
+    kvtest::RenderNow(c);
+    const auto colourAt = [c](double x) {
+        const wxPoint p = kvtest::PixelOf(c, {x, 0, 0});
+        return kvtest::PixelAt(c, p.x, p.y);
+    };
+    EXPECT_EQ(colourAt(-2), (std::array<int, 3>{255, 0, 0}));
+    const std::array<int, 3> middle = colourAt(0);
+    EXPECT_LT(middle[0], 40);
+    EXPECT_LT(middle[1], 40);
+    EXPECT_GT(middle[2], 215);
+    EXPECT_EQ(colourAt(2), (std::array<int, 3>{0, 255, 0}));
 }
 
 // Cancel and a refused file start no placing (the refusal shown in its box);
@@ -172,6 +226,10 @@ TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
     ASSERT_EQ(GroupIds(f.previewGroups), (std::vector<int>{300, 301}));
     const CadGroup& g = f.previewGroups[1];
     ASSERT_EQ(g.triangles.GetCount(), 4u);
+    // The history says how much arrived, as the OBJ import does, before the move banner.
+    const int loaded = LineIndex(d, "4 triangles loaded");
+    EXPECT_GE(loaded, 0);
+    EXPECT_EQ(LineIndex(d, "--Move Import--"), loaded + 1);
     // Frame 2 is translated by (2, -1, 0); vertex 0 (byte 0, normal 0) opens the strip.
     EXPECT_TRUE(Same(g.triangles[0].vertex0, {2, -1, 0}));
     EXPECT_TRUE(Same(g.triangles[0].normal0, {-kMd2Normals[0][0], -kMd2Normals[0][1], -kMd2Normals[0][2]}));

@@ -109,6 +109,11 @@ TEST(InsertObj, CancelAndUnreadableFilesStartNoPlacing) {
 }
 
 TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
+    AppModelHost host;  // the program's own: boxes go through the modal seam
+    SetModelHost(&host);
+    struct Restore {
+        ~Restore() { SetModelHost(nullptr); }
+    } restore;
     TempDir dir;
     kvtest::Driver d;
     CadForm& f = d.Frame();
@@ -126,9 +131,18 @@ TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
     EXPECT_NE(written.find("f 1/1/1 2/2/2 3/3/3\r\nf 1/1/1 3/1/1 4/1/1\r\n"), std::string::npos) << written;
     EXPECT_EQ(f.fileName.GetFullPath(), dir.File("doc.kvr"));
     EXPECT_EQ(f.GetTitle(), title);
+    // The export says what it wrote and where: only the groups' triangles.
+    EXPECT_EQ(d.LastLine(), "2 triangles, 0 lines written to " + dir.File("out.obj"));
     Script().paths.push_back(wxString());
     f.OnExportObj(*f.nullEvent);  // Cancel writes nothing
     EXPECT_TRUE(Script().shown.empty());
+    // A file that cannot be written shows its box and says nothing was written.
+    d.ClearHistory();
+    Script().paths.push_back(dir.File("nowhere/out.obj"));
+    Script().messageAnswers.push_back(wxOK);
+    f.OnExportObj(*f.nullEvent);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_TRUE(d.History().empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dialogs/text_diag.h"
 #include "engine/events.h"
 #include "mainwin/menu_items.h"
+#include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
@@ -627,6 +628,31 @@ TEST(PropertiesCommand, KeywordsAndTheMenuItemRunIt) {
     d.Word("proper");
     EXPECT_EQ(d.LastLine(), "proper");
     EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+// The title counts the selection in the language's plural forms; the English
+// titles stay as they are for every count.
+TEST(PropertiesCommand, TitlesCountInTheCataloguesPluralForms) {
+    struct Case {
+        long language;
+        int groups;
+        const char* title;
+    };
+    for (const Case& c : {Case{1, 1, "1 grupo seleccionado"}, Case{1, 2, "2 grupos seleccionados"},
+                          Case{0, 1, "1 Group selected"}, Case{0, 2, "2 Group selected"}}) {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, c.language, KV_DATA_DIR);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        for (int i = 0; i < c.groups; ++i) {
+            AddGroup(f, 300 + i, 0);
+            Select(f, kSelGroup, f.groups.GetCount() - 1);
+        }
+        wxString title;
+        Answer<ProperGroupDiag>(title, false, [](ProperGroupDiag&) {});
+        d.Word("properties");
+        EXPECT_EQ(title, wxString::FromUTF8(c.title));
+    }
 }
 
 // ---- the text property dialog ----

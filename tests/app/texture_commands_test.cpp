@@ -18,6 +18,7 @@ namespace {
 
 using kvtest::AddGroup;
 using kvtest::AddLine;
+using kvtest::AddText;
 using kvtest::AddTriangle;
 using kvtest::DocumentText;
 
@@ -217,9 +218,19 @@ TEST_F(WrapTextureCommand, PickedTriangleSeedsTheUnfoldingAndSharedCornersAgree)
     d.Word("wraptex");
     EXPECT_EQ(d.LastLine(), "--wraptex--");
     EXPECT_EQ(d.Prompt(), "Warp texture [Scale<1.000000>/Rotation<0.000000>] select triangle:");
-    const size_t lines = d.History().size();
-    d.Pick(kSelLine, 0, 1);  // other kinds are ignored
-    EXPECT_EQ(d.History().size(), lines);
+    // A pick of another kind unfolds nothing; the history says why and the
+    // command waits for a triangle.
+    d.Pick(kSelLine, 0, 1);
+    EXPECT_EQ(d.LastLine(), "A line was picked: wraptex unfolds triangles; pick a triangle outside groups");
+    AddText(f, {5, 5, 0}, 0, false);
+    d.Pick(kSelText, 0, 1);
+    EXPECT_EQ(d.LastLine(), "A text was picked: wraptex unfolds triangles; pick a triangle outside groups");
+    AddGroup(f, 300, {9, 9, 0}, nullptr, false);
+    d.Pick(kSelGroup, 0, 1);
+    EXPECT_EQ(d.LastLine(),
+              "A group was picked: wraptex unfolds only triangles outside groups (explode the group first)");
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    EXPECT_EQ(d.Prompt(), "Warp texture [Scale<1.000000>/Rotation<0.000000>] select triangle:");
     d.Number(1);
     EXPECT_EQ(d.Tail(2), Secondary("setCmdData"));
     d.Pick(kSelTriangle, 0, 1);

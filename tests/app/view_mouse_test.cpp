@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/events.h"
+#include "mainwin/my_app.h"
 #include "modal/modal_seam.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
@@ -125,6 +126,31 @@ TEST_F(ViewMouse, WindowDragSelectsExactlyWhatIsInside) {
     EXPECT_EQ(d.Frame().selection[1].index, 0);
     EXPECT_EQ(d.Frame().lines[0].state & 0xF, kStateSelected);
     EXPECT_EQ(d.LastLine(), "Selected 1 line(s)");
+}
+
+// In Spanish the counts take the catalogue's plural forms: one line, then two;
+// a click's line reads "índice".
+TEST_F(ViewMouse, SpanishSelectionLinesTakeTheirPluralForms) {
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    AddLine({-0.4, 0.1, 0}, {-0.2, 0.3, 0});
+    AddLine({0.1, 0.1, 0}, {0.3, 0.2, 0});
+    AddLine({0.35, 0.1, 0}, {0.45, 0.2, 0});
+    AddLine({-0.5, -0.8, 0}, {0.5, -0.8, 0});
+    const auto drag = [this](Point3 from, Point3 to) {
+        kvtest::RenderNow(c);
+        wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, Window(from), true);
+        c->OnLeftDown(down);
+        Move(Window(to), true);
+        wxMouseEvent up = Mouse(wxEVT_LEFT_UP, Window(to));
+        c->OnLeftUp(up);
+    };
+    drag({-0.6, 0.5, 0}, {-0.1, 0, 0});
+    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionada 1 línea"));
+    drag({0, 0.5, 0}, {0.5, 0, 0});
+    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionadas 2 líneas"));
+    Click(Window({0, -0.8, 0}));
+    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Seleccionado 1, índice=3,tipo=1"));
 }
 
 TEST_F(ViewMouse, SmallBandSelectsNothing) {

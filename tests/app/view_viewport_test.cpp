@@ -169,7 +169,7 @@ TEST(ViewViewport, SpanishTitlesAndMessages) {
     d.Frame().OnNewViewport(*d.Frame().nullEvent);
     EXPECT_EQ(d.Frame().viewports.back()->GetTitle(), "Vista-2");
     EXPECT_EQ(d.LastLine(), "--Nueva vista--");
-    EXPECT_EQ(viewtext::FormatInts("Selected %d line(s)", {3}), "Seleccionadas 3 línea(s)");
+    EXPECT_EQ(viewtext::FormatInts("Viewport-%d", {3}), "Vista-3");
     EXPECT_EQ(viewtext::Coordinates(1.5, -2, 0), "X1.500000,Y-2.000000,Z0.000000");
 }
 

@@ -483,3 +483,57 @@ TEST_F(DxfImport, TextsInTheOtherPlanes) {
     EXPECT_EQ(doc.texts[2].plane, 2);
     ExpectAt(doc.texts[2].baseLine.p0, 2, 3, 4);
 }
+
+// The kinds of entity the reader passes over, named once each in the order met:
+// those of the entity section only, without the vertices and end markers that
+// belong to the entity before them, and no more names than the report keeps.
+TEST_F(DxfImport, TheReportNamesTheKindsPassedOver) {
+    const auto entities = [](const std::string& records) {
+        return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n0\nCIRCLE\n40\n1\n0\nENDBLK\n0\nENDSEC\n"
+               "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> kinds;
+        long long skipped;
+        bool more;
+    };
+    std::string many;
+    for (int i = 0; i < 14; ++i) many += "0\nKIND" + std::to_string(i) + "\n8\n0\n";
+    std::vector<std::string> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back("KIND" + std::to_string(i));
+    const Case cases[] = {
+        {"nothing passed over", entities("0\nLINE\n10\n0\n11\n1\n"), {}, 0, false},
+        {"curves twice", entities("0\nARC\n40\n1\n0\nCIRCLE\n40\n1\n0\nARC\n40\n2\n"), {"ARC", "CIRCLE"}, 3, false},
+        {"a polyline with its vertices", entities("0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n"),
+         {"POLYLINE"}, 1, false},
+        {"a block reference with attributes", entities("0\nINSERT\n2\nB\n0\nATTRIB\n1\nx\n0\nSEQEND\n0\nLINE\n"),
+         {"INSERT"}, 1, false},
+        {"more kinds than are named", entities(many), twelve, 14, true},
+        {"no entity section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        DxfDoc doc;
+        DxfImportReport report;
+        ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts, &report);
+        EXPECT_EQ(report.skippedKinds, c.kinds) << c.what;
+        EXPECT_EQ(report.skippedEntities, c.skipped) << c.what;
+        EXPECT_EQ(report.moreKinds, c.more) << c.what;
+    }
+    // A file read from disk says it was read; one that is not there, that it was not.
+    const std::string path = TempPath("report.dxf");
+    WriteFile(path, entities("0\nSPLINE\n70\n8\n"));
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    DxfImportReport report;
+    dxf.Import(doc.triangles, doc.lines, doc.texts, &report);
+    EXPECT_TRUE(report.read);
+    EXPECT_EQ(report.skippedKinds, std::vector<std::string>{"SPLINE"});
+    std::remove(path.c_str());
+    DxfImportReport missing;
+    dxf.Import(doc.triangles, doc.lines, doc.texts, &missing);
+    EXPECT_FALSE(missing.read);
+    EXPECT_EQ(host.boxes.size(), 1u);
+}

@@ -2,9 +2,13 @@
 // progress lines, the files it refuses, damaged chunks and every truncation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "build_3ds.h"
 #include "formats/file_3ds.h"
@@ -61,7 +65,9 @@ TEST(File3ds, TexturedMeshesBecomeGroupsWithTheirOwnTextureEntries) {
     ASSERT_EQ(r.loaded, 1);
     EXPECT_FALSE(r.file.damaged);
     EXPECT_TRUE(r.host.boxes.empty());
-    EXPECT_EQ(r.status, (std::vector<std::string>{"Loading 3DS file...", "Objects loaded=3", "Triangles Total=6"}));
+    // /models holds no wood.png: the history names the file once, for both squares.
+    EXPECT_EQ(r.status, (std::vector<std::string>{"Loading 3DS file...", "Texture file not found: /models/wood.png",
+                                                  "Objects loaded=3", "Triangles Total=6"}));
     ASSERT_EQ(r.groups.GetCount(), 3u);
     EXPECT_EQ(r.groups[0].id, 300);
     EXPECT_EQ(r.groups[1].id, 301);
@@ -294,4 +300,63 @@ TEST(File3ds, LoadTakesTheFolderOfThePathAndReportsAMissingFile) {
     EXPECT_EQ(missing.Load(name), 0);
     SetModelHost(nullptr);
     EXPECT_EQ(host.boxes, std::vector<std::string>{"Fatal error: Open failed"});
+}
+
+namespace {
+
+// A folder of its own for one test, removed with everything in it.
+struct Folder {
+    std::string path;
+    Folder() {
+        char pattern[] = "/tmp/kv3ds-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    void Add(const std::string& name) const { std::ofstream(path + "/" + name) << "picture"; }
+};
+
+}  // namespace
+
+// 3DS tools store map names in capitals; the file beside the model is found
+// whatever the case of either name. A map that is not there keeps its name and
+// the history says which file is missing.
+TEST(File3ds, TextureMapsAreFoundIgnoringLetterCaseAndMissingOnesAreNamed) {
+    Folder dir;
+    ASSERT_FALSE(dir.path.empty());
+    for (const char* name : {"test.png", "image1.jpg", "Mixed.Png", "zz.png", "ZZ.png"}) dir.Add(name);
+    std::filesystem::create_directory(dir.path + "/folder.png");
+    const struct {
+        const char* map;
+        const char* entry;  // the texture entry's name in the folder
+        bool missing;
+    } cases[] = {
+        {"TEST.PNG", "test.png", false},
+        {"C:\\MAPS\\IMAGE1.JPG", "image1.jpg", false},
+        {"test.png", "test.png", false},
+        {"mixed.PNG", "Mixed.Png", false},
+        {"Zz.PNG", "ZZ.png", false},  // two matches: the first name in byte order
+        {"FOLDER.PNG", "FOLDER.PNG", true},  // a folder of that name is no texture
+        {"GONE.PNG", "GONE.PNG", true},
+    };
+    for (const auto& c : cases) {
+        Read3ds r(File(Material("m", c.map) + MeshObject(Square("s", 0, "m"))), dir.path);
+        ASSERT_EQ(r.textures.size(), 1u) << c.map;
+        EXPECT_EQ(r.textures[0], dir.path + "/" + c.entry) << c.map;
+        const std::string line = "Texture file not found: " + dir.path + "/" + c.entry;
+        EXPECT_EQ(std::count(r.status.begin(), r.status.end(), line), c.missing ? 1 : 0) << c.map;
+        EXPECT_EQ(r.status.size(), c.missing ? 4u : 3u) << c.map;
+    }
+    // Two materials naming the same missing map: one line. Two different ones: one each.
+    const std::string twice = Material("a", "GONE.PNG") + Material("b", "gone.png") + Material("c", "LOST.PNG") +
+                              MeshObject(Square("1", 0, "a")) + MeshObject(Square("2", 2, "b")) +
+                              MeshObject(Square("3", 4, "c"));
+    Read3ds r(File(twice), dir.path);
+    EXPECT_EQ(r.status, (std::vector<std::string>{"Loading 3DS file...",
+                                                  "Texture file not found: " + dir.path + "/GONE.PNG",
+                                                  "Texture file not found: " + dir.path + "/gone.png",
+                                                  "Texture file not found: " + dir.path + "/LOST.PNG",
+                                                  "Objects loaded=3", "Triangles Total=6"}));
 }

@@ -138,11 +138,11 @@ TEST(ObjRead, BadFacesAreSkippedAndCounted) {
         Imported r(kSquare + face + "\nf 1 2 3\n");
         EXPECT_EQ(r.Triangles(), 1u) << face;
         EXPECT_EQ(r.obj.Counts().skippedFaces, 1) << face;
-        EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 faces skipped") << face;
+        EXPECT_EQ(r.status.back(), "1 triangles loaded, 1 face skipped") << face;
     }
     Imported alone("v 0 0 0\nf\n");
     EXPECT_EQ(alone.groups.GetCount(), 0u);
-    EXPECT_EQ(alone.status, std::vector<std::string>{"0 triangles loaded, 1 faces skipped"});
+    EXPECT_EQ(alone.status, std::vector<std::string>{"0 triangles loaded, 1 face skipped"});
     Imported before("f -1 -1 -1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n");
     EXPECT_EQ(before.Triangles(), 1u);
     EXPECT_EQ(before.obj.Counts().skippedFaces, 1);

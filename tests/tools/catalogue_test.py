@@ -34,23 +34,56 @@ ABOUT_NOTICE = "Kelvaromesh 3.50"
 
 
 def po_entries(path):
-    """msgid -> msgstr (the first plural form for plural entries) of a .po file."""
+    """msgid -> msgstr of a .po file; a plural entry gives its first form, under its
+    msgid and under its msgid_plural."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
     entries = {}
-    pattern = re.compile(r'msgid ((?:".*"\n)+)(?:msgid_plural (?:".*"\n)+)?msgstr(?:\[0\])? ((?:".*"\n)+)')
+    pattern = re.compile(r'msgid ((?:".*"\n)+)(?:msgid_plural ((?:".*"\n)+))?msgstr(?:\[0\])? ((?:".*"\n)+)')
     for match in pattern.finditer(text):
         msgid = "".join(re.findall(r'"(.*)"', match.group(1)))
-        entries[msgid] = "".join(re.findall(r'"(.*)"', match.group(2)))
+        entries[msgid] = "".join(re.findall(r'"(.*)"', match.group(3)))
+        if match.group(2):  # the English plural is a text of the program too
+            entries.setdefault("".join(re.findall(r'"(.*)"', match.group(2))), entries[msgid])
     return entries
 
 
-def literals():
-    """Every string literal of the application sources, as xgettext spells them."""
+def plural_entries(text):
+    """msgid -> (msgid_plural, [msgstr[0], msgstr[1], ...]) of the plural entries of a .po text."""
+    pattern = re.compile(r'msgid ((?:".*"\n)+)msgid_plural ((?:".*"\n)+)((?:msgstr\[\d+\] (?:".*"\n)+)+)')
+    join = lambda block: "".join(re.findall(r'"(.*)"', block))
+    entries = {}
+    for match in pattern.finditer(text):
+        forms = [join(f) for f in re.findall(r'msgstr\[\d+\] ((?:".*"\n)+)', match.group(3))]
+        entries[join(match.group(1))] = (join(match.group(2)), forms)
+    return entries
+
+
+def source_files():
     files = []
     for folder in SOURCES:
         for base, _, names in os.walk(os.path.join(ROOT, folder)):
             files += [os.path.join(base, n) for n in sorted(names) if n.endswith((".cpp", ".h"))]
+    return files
+
+
+def counted_literals():
+    """(singular, plural) of every counted message of the sources: the two English
+    forms given to Counted, FormatCount and FillCountMessage."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pot = os.path.join(tmp, "counted.pot")
+        subprocess.run(["xgettext", "--from-code=UTF-8", "-C", "-k", "-kCounted:1,2", "-kFormatCount:1,2",
+                        "-kFillCountMessage:1,2", "--no-wrap", "-o", pot] + source_files(),
+                       check=True, capture_output=True)
+        if not os.path.exists(pot):
+            return []
+        with open(pot, encoding="utf-8") as f:
+            return [(k, v[0]) for k, v in plural_entries(f.read()).items()]
+
+
+def literals():
+    """Every string literal of the application sources, as xgettext spells them."""
+    files = source_files()
     with tempfile.TemporaryDirectory() as tmp:
         pot = os.path.join(tmp, "all.pot")
         subprocess.run(["xgettext", "--from-code=UTF-8", "-C", "-a", "--no-wrap", "-o", pot] + files,
@@ -82,6 +115,24 @@ class CatalogueTest(unittest.TestCase):
         self.assertRegex(run.stderr.strip(), r"^\d+ translated messages?\.$")
         empty = [k for k, v in po_entries(PO).items() if k and not v]
         self.assertEqual(empty, [])
+
+    def test_counted_messages_take_the_plural_forms_of_the_catalogue(self):
+        with open(PO, encoding="utf-8") as f:
+            text = f.read()
+        self.assertRegex(text, r'"Plural-Forms: nplurals=2; plural=\(n != 1\);\\n"')
+        plurals = plural_entries(text)
+        counted = counted_literals()
+        self.assertGreaterEqual(len(counted), 10)
+        faults = []
+        for singular, plural in counted:
+            entry = plurals.get(singular)
+            if entry is None:
+                faults.append(f"{singular!r}: no plural entry")
+            elif entry[0] != plural:
+                faults.append(f"{singular!r}: msgid_plural {entry[0]!r}, the program says {plural!r}")
+            elif len(entry[1]) != 2 or not all(entry[1]) or entry[1][0] == entry[1][1]:
+                faults.append(f"{singular!r}: needs two different forms, has {entry[1]!r}")
+        self.assertEqual(faults, [])
 
     def test_every_shown_text_has_an_entry(self):
         catalogue = po_entries(PO)

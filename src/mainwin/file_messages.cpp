@@ -1,0 +1,65 @@
+// Counted history lines of the import and export commands.
+#include "mainwin/file_messages.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "engine/checked_format.h"
+
+namespace filemessages {
+
+namespace {
+
+// The counts as pieces of a sentence, each in the number's own plural form.
+wxString Triangles(long long n) { return FormatCount("%d triangle", "%d triangles", n); }
+wxString Lines(long long n) { return FormatCount("%d line", "%d lines", n); }
+wxString Texts(long long n) { return FormatCount("%d text", "%d texts", n); }
+
+wxString KindList(const std::vector<std::string>& kinds, bool more) {
+    wxString out;
+    for (const std::string& kind : kinds) {
+        if (!out.empty()) out += ", ";
+        out += wxString::FromUTF8(kind);
+    }
+    if (more) out += ", ...";
+    return out;
+}
+
+}  // namespace
+
+wxString Written(const Counts& counts, const wxString& path) {
+    if (counts.withTexts)
+        return FormatWithTexts("%s, %s, %s written to %s",
+                               {Triangles(counts.triangles), Lines(counts.lines), Texts(counts.texts), path});
+    return FormatWithTexts("%s, %s written to %s", {Triangles(counts.triangles), Lines(counts.lines), path});
+}
+
+wxString Loaded(const Counts& counts) {
+    return FormatWithTexts("%s, %s, %s loaded", {Triangles(counts.triangles), Lines(counts.lines), Texts(counts.texts)});
+}
+
+wxString NothingReadable(const std::vector<std::string>& skippedKinds, bool moreKinds) {
+    if (skippedKinds.empty()) return wxGetTranslation("Nothing readable was found in the file");
+    return FormatWithTexts("Nothing readable was found in the file; it holds only entities this program does not read: %s",
+                           {KindList(skippedKinds, moreKinds)});
+}
+
+wxString SkippedKinds(const std::vector<std::string>& skippedKinds, bool moreKinds) {
+    return FormatWithTexts("Entities this program does not read were skipped: %s", {KindList(skippedKinds, moreKinds)});
+}
+
+std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder) {
+    std::vector<wxString> out;
+    for (const wxString& entry : textures) {
+        const size_t cut = entry.find_last_of("/\\");
+        if (cut == wxString::npos) continue;  // a bare name is looked up in the model's folder already
+        const wxString folder = entry.substr(0, cut), name = entry.substr(cut + 1);
+        if (name.empty() || folder == modelFolder || wxFileName::FileExists(modelFolder + "/" + name)) continue;
+        out.push_back(FormatWithTexts(
+            "Texture %s is outside the model's folder and will not be found when the model is opened: copy it to %s",
+            {entry, modelFolder}));
+    }
+    return out;
+}
+
+}  // namespace filemessages

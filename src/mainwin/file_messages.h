@@ -1,0 +1,38 @@
+// The history lines of the import and export commands that say what they read
+// or wrote: counts of triangles, lines and texts with the catalogue's plural
+// forms, the file written, and what a DXF import passed over.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+namespace filemessages {
+
+// What a file holds: triangles, lines and, when withTexts, texts.
+struct Counts {
+    long long triangles = 0;
+    long long lines = 0;
+    long long texts = 0;
+    bool withTexts = false;
+};
+
+// "3 triangles, 1 line written to PATH" (with ", 2 texts" before " written"
+// when the counts take texts).
+wxString Written(const Counts& counts, const wxString& path);
+// "3 triangles, 1 line, 2 texts loaded".
+wxString Loaded(const Counts& counts);
+// The line of a DXF import that read nothing, naming the kinds of entity it
+// passed over; more names than were kept end in ", ...".
+wxString NothingReadable(const std::vector<std::string>& skippedKinds, bool moreKinds);
+// The line of a DXF import that read something yet passed over other kinds.
+wxString SkippedKinds(const std::vector<std::string>& skippedKinds, bool moreKinds);
+
+// A saved model keeps only the file names of its textures and looks for them in
+// its own folder when it is opened: one line for each texture kept elsewhere
+// that the folder has no file of that name for, naming where to copy it.
+std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder);
+
+}  // namespace filemessages

@@ -1,0 +1,346 @@
+// Where every dialog of the program opens and how large: each is reached the
+// way a user opens it, and is shown centred on the window it belongs to (the
+// main window for the dialogs of the command pane), at least at its best
+// size, with its title whole; the texture list shows its thumbnails. The WindowManager
+// tests run the same dialogs under a real window manager on a display of their
+// own (tests/tools/under_window_manager.py).
+#include <gtest/gtest.h>
+
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../formats/build_md2.h"
+#include "dialogs/group_name_diag.h"
+#include "dialogs/help_htm.h"
+#include "dialogs/proper_diag.h"
+#include "dialogs/proper_group_diag.h"
+#include "dialogs/proper_txt_diag.h"
+#include "dialogs/tex_form.h"
+#include "mainwin/menu_items.h"
+#include "mainwin/my_app.h"
+#include "modal/modal_seam.h"
+#include "support/dialog_support.h"
+#include "support/document_support.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+#include "support/view_support.h"
+#include "support/wx_harness.h"
+
+namespace {
+
+using kvtest::Click;
+using kvtest::Script;
+
+constexpr int kInsertMd2 = 3;
+
+// What a shown dialog looked like to the test.
+struct Seen {
+    std::string what;
+    wxString title;
+    wxRect rect;
+    wxRect owner;  // the top-level window it belongs to
+    wxSize best;
+    wxSize client, contents;  // the client area and what its sizer needs
+};
+
+// A width a title bar needs at the least: the title in a bold face of the
+// interface font, and room for the close button and the bar's margins.
+int TitleBarWidth(const wxString& title) {
+    wxScreenDC dc;
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.MakeBold();
+    dc.SetFont(font);
+    return dc.GetTextExtent(title).x + 60;
+}
+
+Seen Look(const std::string& what, wxDialog& dialog) {
+    Seen seen;
+    seen.what = what;
+    seen.title = dialog.GetTitle();
+    seen.rect = dialog.GetRect();
+    wxWindow* owner = wxGetTopLevelParent(dialog.GetParent());
+    if (owner != nullptr) seen.owner = owner->GetRect();
+    dialog.InvalidateBestSize();
+    seen.best = dialog.GetBestSize();
+    seen.client = dialog.GetClientSize();
+    if (wxSizer* sizer = dialog.GetSizer()) seen.contents = sizer->GetMinSize();
+    return seen;
+}
+
+// Under a window manager the frame it adds is counted in neither rectangle the
+// same way; the contents must fit the client area all the same.
+void ExpectPlaced(const Seen& s, bool windowManager = false) {
+    SCOPED_TRACE(s.what);
+    ASSERT_FALSE(s.owner.IsEmpty());
+    const int tolerance = windowManager ? 24 : 1;
+    EXPECT_NEAR(s.rect.x + s.rect.width / 2.0, s.owner.x + s.owner.width / 2.0, tolerance);
+    EXPECT_NEAR(s.rect.y + s.rect.height / 2.0, s.owner.y + s.owner.height / 2.0, tolerance);
+    if (!windowManager) {
+        EXPECT_GE(s.rect.width, s.best.x);
+        EXPECT_GE(s.rect.height, s.best.y);
+    }
+    EXPECT_GE(s.client.x, s.contents.x);
+    EXPECT_GE(s.client.y, s.contents.y);
+    EXPECT_GE(s.rect.width, TitleBarWidth(s.title)) << s.title;
+}
+
+// Answers the next dialog: looks at it, then lets inner run (the dialogs it
+// opens in turn), then ends it as Cancel.
+void Answer(std::vector<Seen>& seen, const std::string& what, std::function<void(wxDialog&)> inner = nullptr) {
+    Script().dialogs.push_back([&seen, what, inner](wxDialog& dialog) {
+        seen.push_back(Look(what, dialog));
+        if (inner) inner(dialog);
+        return 0;
+    });
+}
+
+// A 4 x 4 picture in the folder, for the texture list and the point picker.
+wxString Picture(const kvtest::TempDir& dir, const wxString& name, unsigned char red) {
+    wxImage image(4, 4);
+    image.SetRGB(wxRect(0, 0, 4, 4), red, 40, 200);
+    const wxString path = dir.File(name);
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+// The main window placed away from the screen's corner, larger than most dialogs.
+void PlaceMainWindow(kvtest::Driver& d) { d.Frame().SetSize(150, 100, 900, 700); }
+
+// Opens every dialog of the program the way a user reaches it, answering each
+// with a look and Cancel; the list of looks, in the order the dialogs opened.
+std::vector<Seen> OpenEveryDialog(kvtest::Driver& d, const kvtest::TempDir& dir) {
+    CadForm& f = d.Frame();
+    std::vector<Seen> seen;
+    f.fileName.Assign(dir.File("model.kvr"));
+    for (int i = 0; i < 5; ++i)
+        f.commands->m_textureNames.Add(Picture(dir, wxString::Format("t%d.png", i), static_cast<unsigned char>(40 * i)));
+
+    Answer(seen, "settings");
+    d.Menu(menus::kSettingsId);
+    Answer(seen, "about");
+    d.Menu(menus::kAboutId);
+    Answer(seen, "group names");
+    d.Menu(menus::kGroupNamesId);
+    Answer(seen, "texture list");
+    d.Menu(menus::kTextureFilesId);
+    Answer(seen, "viewport properties");
+    d.Menu(menus::kViewportPropertiesId);
+
+    kvtest::AddLine(f, {0, 0, 0}, {1, 0, 0});
+    Answer(seen, "line properties");
+    d.Word("properties");
+    d.Word("**Cancel**");
+
+    const size_t t = kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
+    f.triangles[t].textureIndex = 2;
+    kvtest::Select(f, kSelTriangle, t);
+    Answer(seen, "triangle properties", [&seen](wxDialog& dialog) {
+        auto& triangle = dynamic_cast<ProperDiag&>(dialog);
+        Answer(seen, "texture selector");
+        Click(triangle, 1, 3);
+        Answer(seen, "texture point picker");
+        Click(triangle, ProperDiag::kPickRow[0], 3);
+    });
+    d.Word("properties");
+    d.Word("**Cancel**");
+
+    kvtest::AddText(f, {0, 0, 0}, 0, false);
+    kvtest::Select(f, kSelText, f.texts.GetCount() - 1);
+    Answer(seen, "text properties", [&seen](wxDialog& dialog) {
+        Answer(seen, "text entry");
+        Click(dynamic_cast<ProperTxtDiag&>(dialog), ProperTxtDiag::kTextRow, 1);
+    });
+    d.Word("properties");
+    d.Word("**Cancel**");
+
+    f.groupNames.AddNew().name = "a name long enough to widen the list";
+    kvtest::AddGroup(f, 300, {5, 0, 0}, nullptr, false);
+    kvtest::Select(f, kSelGroup, f.groups.GetCount() - 1);
+    Answer(seen, "group properties", [&seen](wxDialog& dialog) {
+        Answer(seen, "group name picker");
+        Click(dynamic_cast<ProperGroupDiag&>(dialog), ProperGroupDiag::kNameRow, 1);
+    });
+    d.Word("properties");
+    d.Word("**Cancel**");
+
+    kvtest::WriteBytes(dir.File("walk.md2"), fixmd2::Sample());
+    Script().paths.push_back(dir.File("walk.md2"));
+    Answer(seen, "md2 frame");
+    d.Menu(kInsertMd2);
+    return seen;
+}
+
+const std::vector<std::string> kEveryDialog = {
+    "settings",          "about",           "group names",          "texture list",    "viewport properties",
+    "line properties",   "triangle properties", "texture selector", "texture point picker", "text properties",
+    "text entry",        "group properties", "group name picker",   "md2 frame"};
+
+std::vector<std::string> Names(const std::vector<Seen>& seen) {
+    std::vector<std::string> names;
+    for (const Seen& s : seen) names.push_back(s.what);
+    return names;
+}
+
+}  // namespace
+
+// Every dialog, opened as a user opens it, stands centred on its window at
+// least at its best size and wide enough for its title.
+TEST(DialogPlacement, EveryDialogIsCentredOnItsWindowAtItsBestSizeWithItsTitleWhole) {
+    kvtest::ProgramHost host;
+    kvtest::TempDir dir;
+    kvtest::Driver d;
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    PlaceMainWindow(d);
+    kvtest::Settle();
+    const std::vector<Seen> seen = OpenEveryDialog(d, dir);
+    EXPECT_TRUE(Script().dialogs.empty());
+    EXPECT_EQ(Names(seen), kEveryDialog);
+    for (const Seen& s : seen) {
+        if (s.what != "texture point picker") {
+            ExpectPlaced(s);
+            continue;
+        }
+        // The point picker opens at its picture's size, centred all the same.
+        EXPECT_NEAR(s.rect.x + s.rect.width / 2.0, s.owner.x + s.owner.width / 2.0, 1);
+        EXPECT_NEAR(s.rect.y + s.rect.height / 2.0, s.owner.y + s.owner.height / 2.0, 1);
+    }
+}
+
+// The titles that were cut under a window manager: the property dialogs' counts
+// and the group name picker's, in both languages.
+TEST(DialogPlacement, LongTitlesFitInBothLanguages) {
+    for (long language : {0L, 1L}) {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::ProgramHost host;
+        kvtest::Driver d;
+        PlaceMainWindow(d);
+        CadForm& f = d.Frame();
+        for (int i = 0; i < 12; ++i) kvtest::AddText(f, {0, static_cast<double>(i), 0}, 0);
+        std::vector<Seen> seen;
+        Answer(seen, "text properties");
+        d.Word("properties");
+        d.Word("**Cancel**");
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, language == 1 ? wxString::FromUTF8("12 textos seleccionados") : "12 Text selected");
+        ExpectPlaced(seen[0]);
+    }
+}
+
+// The texture list opens large enough to show each of its five thumbnails
+// whole, and can be made larger.
+TEST(DialogPlacement, TheTextureListShowsEveryThumbnailAndCanBeResized) {
+    kvtest::TempDir dir;
+    kvtest::Driver d;
+    PlaceMainWindow(d);
+    d.Frame().fileName.Assign(dir.File("model.kvr"));
+    for (int i = 0; i < 5; ++i)
+        d.Engine().m_textureNames.Add(Picture(dir, wxString::Format("texture-%d.png", i), static_cast<unsigned char>(50 * i)));
+    bool checked = false;
+    Script().dialogs.push_back([&checked](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        EXPECT_TRUE(form.HasFlag(wxRESIZE_BORDER));
+        form.Show();
+        kvtest::Settle();
+        const wxRect client(form.list->GetClientSize());
+        EXPECT_EQ(form.list->GetItemCount(), 5);
+        for (long item = 0; item < form.list->GetItemCount(); ++item) {
+            wxRect rect;
+            EXPECT_TRUE(form.list->GetItemRect(item, rect));
+            EXPECT_TRUE(client.Contains(rect)) << item << ": " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                               << rect.height << " in " << client.width << "x" << client.height;
+        }
+        form.Hide();
+        checked = true;
+        return 0;
+    });
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(checked);
+    // The selector lists the same thumbnails and "#0".
+    checked = false;
+    Script().dialogs.push_back([&checked](wxDialog& dialog) {
+        auto& selector = dynamic_cast<TexFormSel&>(dialog);
+        EXPECT_TRUE(selector.HasFlag(wxRESIZE_BORDER));
+        selector.Show();
+        kvtest::Settle();
+        const wxRect client(selector.list->GetClientSize());
+        for (long item = 0; item < selector.list->GetItemCount(); ++item) {
+            wxRect rect;
+            EXPECT_TRUE(selector.list->GetItemRect(item, rect));
+            EXPECT_TRUE(client.Contains(rect)) << item;
+        }
+        selector.Hide();
+        checked = true;
+        return 0;
+    });
+    texdialogs::ChooseTexture(&d.Frame(), "Set Texture Files", &d.Engine().m_textureNames, 0);
+    EXPECT_TRUE(checked);
+}
+
+// The help window opens over the main window, which it does not belong to.
+TEST(DialogPlacement, TheHelpWindowOpensOverTheMainWindow) {
+    kvtest::Driver d;
+    PlaceMainWindow(d);
+    d.Menu(menus::kHelpId);
+    HelpHtm* help = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* h = dynamic_cast<HelpHtm*>(window)) help = h;
+    ASSERT_NE(help, nullptr);
+    const wxRect r = help->GetRect(), o = d.Frame().GetRect();
+    EXPECT_NEAR(r.x + r.width / 2.0, o.x + o.width / 2.0, 1);
+    EXPECT_NEAR(r.y + r.height / 2.0, o.y + o.height / 2.0, 1);
+    help->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+// ---- under a window manager, on a display of its own ----
+
+namespace {
+
+// Shows each dialog for real (not modally) so that the window manager places and
+// decorates it, and looks at it where it then stands.
+class ShowingSeam : public kvtest::ScriptedModal {
+public:
+    std::vector<Seen>* seen = nullptr;
+    int ShowModal(wxDialog& dialog) override {
+        dialog.Show();
+        kvtest::WaitFor([&dialog] { return dialog.IsShownOnScreen(); });
+        kvtest::Settle();
+        seen->push_back(Look(dialog.GetTitle().utf8_string(), dialog));
+        dialog.Hide();
+        kvtest::Settle();
+        return wxID_CANCEL;
+    }
+};
+
+}  // namespace
+
+TEST(WindowManager, DialogsStandCentredOnTheMainWindowAtTheirBestSize) {
+    kvtest::Driver d;
+    d.Frame().Show();
+    PlaceMainWindow(d);
+    kvtest::WaitFor([&d] { return d.Frame().IsShownOnScreen(); });
+    kvtest::Settle();
+    std::vector<Seen> seen;
+    ShowingSeam seam;
+    seam.seen = &seen;
+    SetModalSeam(&seam);
+    d.Menu(menus::kSettingsId);
+    d.Menu(menus::kGroupNamesId);
+    d.Menu(menus::kTextureFilesId);
+    d.Menu(menus::kAboutId);
+    kvtest::AddText(d.Frame(), {0, 0, 0}, 0);
+    d.Word("properties");
+    d.Word("**Cancel**");
+    SetModalSeam(&Script());
+    ASSERT_EQ(seen.size(), 5u);
+    // The window manager adds its frame to both windows; the centres agree to
+    // within a title bar.
+    for (const Seen& s : seen) ExpectPlaced(s, true);
+}
