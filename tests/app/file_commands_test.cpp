@@ -475,7 +475,7 @@ TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
     const wxString path = dir.File("long.kvr");
     for (int answer : {wxID_CANCEL, wxID_NO, wxID_YES}) {
         SCOPED_TRACE(answer);
-        wxRemoveFile(path);
+        if (wxFileExists(path)) wxRemoveFile(path);
         kvtest::Driver d;
         CadForm& f = d.Frame();
         CadText& t = f.texts.AddNew();
@@ -497,12 +497,12 @@ TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
         EXPECT_EQ(yes, "Save as text");
         EXPECT_EQ(no, "Cut them");
         EXPECT_TRUE(Script().shown.empty());
-        const std::string bytes = kvtest::ReadBytes(path);
         if (answer == wxID_CANCEL) {
             EXPECT_FALSE(wxFileExists(path));
             EXPECT_EQ(CountLines(d, "--Save--"), 0u);
             continue;
         }
+        const std::string bytes = kvtest::ReadBytes(path);
         if (answer == wxID_NO) {
             EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
             EXPECT_EQ(CountLines(d, "Texts cut to 255 characters: 1"), 1u);
@@ -512,7 +512,7 @@ TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
         }
         EXPECT_EQ(bytes.rfind("ver3data=4.0\r\n", 0), 0u);
         EXPECT_NE(bytes.find(std::string(300, 'x') + ","), std::string::npos);
-        EXPECT_EQ(d.LastLine(), "--Save file--");
+        EXPECT_EQ(CountLines(d, "--Save file--"), 1u);
         EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
         // The text file opens with the whole text.
         Script().paths.push_back(path);

@@ -141,14 +141,16 @@ TEST(InsertDxf, KindsItDoesNotReadAreNamed) {
         kvtest::Driver d;
         InsertDxf(d, dir.File("curves.dxf"));
         EXPECT_TRUE(Script().shown.empty());
-        ASSERT_EQ(d.Frame().previewGroups.GetCount(), 1u);
-        EXPECT_EQ(d.Frame().previewGroups[0].lines.GetCount(), 0u);
-        EXPECT_EQ(d.Tail(2)[0],
-                  language == 1 ? wxString::FromUTF8("No se encontró nada legible en el archivo; solo contiene entidades "
-                                                     "que este programa no lee: CIRCLE, ARC, INSERT, POLYLINE")
-                                : "Nothing readable was found in the file; it holds only entities this program does not "
-                                  "read: CIRCLE, ARC, INSERT, POLYLINE");
-        d.Esc();
+        // Nothing to place: no group waits and no placing starts.
+        EXPECT_EQ(d.Frame().previewGroups.GetCount(), 0u);
+        EXPECT_EQ(d.Prompt(), language == 1 ? "Comando:" : "Command:");
+        EXPECT_EQ(CountLines(d, language == 1
+                                    ? wxString::FromUTF8("No se encontró nada legible en el archivo; solo contiene "
+                                                         "entidades que este programa no lee: CIRCLE, ARC, INSERT, "
+                                                         "POLYLINE")
+                                    : wxString("Nothing readable was found in the file; it holds only entities this "
+                                               "program does not read: CIRCLE, ARC, INSERT, POLYLINE")),
+                  1u);
         d.ClearHistory();
         InsertDxf(d, dir.File("mixed.dxf"));
         const std::vector<wxString> tail = d.Tail(3);
@@ -162,9 +164,10 @@ TEST(InsertDxf, KindsItDoesNotReadAreNamed) {
         d.Esc();
         d.ClearHistory();
         InsertDxf(d, dir.File("empty.dxf"));
-        EXPECT_EQ(d.Tail(2)[0], language == 1 ? wxString::FromUTF8("No se encontró nada legible en el archivo")
-                                              : "Nothing readable was found in the file");
-        d.Esc();
+        EXPECT_EQ(d.Frame().previewGroups.GetCount(), 0u);
+        EXPECT_EQ(CountLines(d, language == 1 ? wxString::FromUTF8("No se encontró nada legible en el archivo")
+                                              : wxString("Nothing readable was found in the file")),
+                  1u);
     }
 }
 

@@ -464,6 +464,8 @@ TEST(TextureFiles, OkReplacesTheListInTheDialogsOrderAndCancelKeepsIt) {
     kept.Add("/t/c.png");
     kept.Add("/t/b.png");
     kvtest::Script().dialogs = {answer(false, kept), answer(true, kept)};
+    // The pictures are not there: each showing says so once before the list.
+    kvtest::Script().messageAnswers = {wxOK, wxOK};
     SendMenu(d.Frame(), menus::kTextureFilesId);
     ASSERT_EQ(d.Engine().m_textureNames.size(), 2u);
     EXPECT_EQ(d.Engine().m_textureNames[0], "/t/a.png");
@@ -475,6 +477,7 @@ TEST(TextureFiles, OkReplacesTheListInTheDialogsOrderAndCancelKeepsIt) {
     // No document file: the dialog starts with an empty folder.
     EXPECT_EQ(folders, (std::vector<wxString>{"", "/models/ship"}));
     EXPECT_EQ(titles[0], "Set Texture Files");
+    EXPECT_EQ(kvtest::Script().shown.size(), 2u);
 }
 
 TEST(Quit, CtrlQClosesTheMainWindowAtOnceWhileACommandRuns) {
