@@ -364,6 +364,27 @@ TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
     }
 }
 
+namespace {
+
+// Open and Insert of path each print expected once, with no box, and read
+// linesRead lines.
+void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, size_t linesRead) {
+    for (bool insert : {false, true}) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(path);
+        if (insert) f.OnInsertNative(*f.nullEvent);
+        else f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty());
+        EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
+        const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
+                                   : f.lines.GetCount();
+        EXPECT_EQ(read, linesRead) << expected;
+    }
+}
+
+}  // namespace
+
 // A damaged file is read as far as it goes; one history line names the file
 // and where reading stopped, for Open and Insert alike.
 TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
@@ -398,18 +419,7 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     for (const auto& c : cases) {
         const wxString expected =
             c.path + ": reading stopped at " + c.where + "; the rest of the file is damaged and was not read";
-        for (bool insert : {false, true}) {
-            kvtest::Driver d;
-            CadForm& f = d.Frame();
-            Script().paths.push_back(c.path);
-            if (insert) f.OnInsertNative(*f.nullEvent);
-            else f.OnOpen(*f.nullEvent);
-            EXPECT_TRUE(Script().shown.empty());
-            EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
-            const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
-                                       : f.lines.GetCount();
-            EXPECT_EQ(read, c.linesRead) << expected;
-        }
+        ExpectOpenAndInsertTell(c.path, expected, c.linesRead);
     }
     // A whole file says nothing of the kind.
     kvtest::Driver d;
@@ -446,18 +456,7 @@ TEST(FileCommands, ModelCutShortSaysReadingStopped) {
     for (const auto& c : cases) {
         const wxString expected = c.path + ": reading stopped at " + c.where +
                                   ", where the file ends early; the rest of the model is missing";
-        for (bool insert : {false, true}) {
-            kvtest::Driver d;
-            CadForm& f = d.Frame();
-            Script().paths.push_back(c.path);
-            if (insert) f.OnInsertNative(*f.nullEvent);
-            else f.OnOpen(*f.nullEvent);
-            EXPECT_TRUE(Script().shown.empty());
-            EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
-            const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
-                                       : f.lines.GetCount();
-            EXPECT_EQ(read, c.linesRead) << expected;
-        }
+        ExpectOpenAndInsertTell(c.path, expected, c.linesRead);
     }
     for (const char* whole : {"whole.kvr", "whole-text.kvr"}) {
         kvtest::Driver d;
