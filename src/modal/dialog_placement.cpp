@@ -23,13 +23,17 @@ int TitleWidth(const wxTopLevelWindow& window) {
 void FitToContents(wxDialog& dialog) {
     dialog.InvalidateBestSize();
     if (wxSizer* sizer = dialog.GetSizer()) sizer->Layout();
-    wxSize least = dialog.GetBestSize();
+    // Sized by its client area: the frame a window manager draws around the
+    // dialog is only known once it is shown, and the contents need the client
+    // area whatever that frame turns out to be. A client size set explicitly is
+    // also one the toolkit keeps then, where it would keep the whole window's
+    // size and take the difference from the client area.
+    wxSize least = dialog.WindowToClientSize(dialog.GetBestSize());
     least.x = std::max(least.x, TitleWidth(dialog));
     // A size set earlier by the dialog counts as its best, not as its least.
-    const wxSize current = dialog.GetSize();
-    dialog.SetMinSize(least);
-    const wxSize wanted(std::max(current.x, least.x), std::max(current.y, least.y));
-    if (wanted != current) dialog.SetSize(wanted);
+    const wxSize current = dialog.GetClientSize();
+    dialog.SetMinClientSize(least);
+    dialog.SetClientSize(std::max(current.x, least.x), std::max(current.y, least.y));
     dialog.Layout();
 }
 
@@ -37,7 +41,8 @@ void CentreOver(wxTopLevelWindow& window, const wxWindow* over) {
     const wxWindow* owner = over != nullptr ? wxGetTopLevelParent(const_cast<wxWindow*>(over)) : nullptr;
     const int index = wxDisplay::GetFromWindow(owner != nullptr ? owner : &window);
     const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-    const wxRect area = owner != nullptr && owner->GetScreenRect().Intersects(screen) ? owner->GetScreenRect() : screen;
+    // A top-level window's rectangle is its frame's, on the screen.
+    const wxRect area = owner != nullptr && owner->GetRect().Intersects(screen) ? owner->GetRect() : screen;
     wxRect placed = window.GetRect().CentreIn(area);
     // Kept on the display: a window larger than its owner may not start above
     // or left of the screen, where its title bar could not be reached.
