@@ -106,26 +106,37 @@ PickTex::PickTex(wxWindow* parent, wxWindowID id, const wxString& title, const w
                               wxDefaultValidator, "text");
     pxvField = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxTE_READONLY,
                               wxDefaultValidator, "text");
-    // The label keeps room for the longest readout it shows, so a reading never
-    // runs over the captions beside it.
+    // The label and the fields keep room for the longest reading each shows,
+    // so a reading never runs over its neighbours.
     uvLabel->SetMinSize(wxSize(uvLabel->GetTextExtent("U" + Fixed6(1) + ",V" + Fixed6(1)).x + 4, -1));
+    for (wxTextCtrl* field : {pxuField, pxvField})
+        field->SetMinSize(wxSize(field->GetSizeFromTextSize(field->GetTextExtent(Fixed6(255)).x).x, -1));
     unscaledImage = image.Copy();
     mainSizer = new wxBoxSizer(wxVERTICAL);
-    bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    // The readouts stand on two lines below the image, the U/V reading over the
+    // 0..255 pair, so that they fit under a picture as narrow as either line.
+    bottomRow = new wxBoxSizer(wxVERTICAL);
+    auto* pixelRow = new wxBoxSizer(wxHORIZONTAL);
     mainSizer->AddStretchSpacer(1);
     mainSizer->Add(bottomRow, 0, wxEXPAND);
+    bottomRow->Add(uvLabel, 0, wxEXPAND);
+    bottomRow->Add(pixelRow, 0, wxEXPAND);
     // Centred only: the toolkit refuses a vertical stretch beside a vertical centring.
-    bottomRow->Add(uvLabel, 1, wxALIGN_CENTER_VERTICAL);
-    bottomRow->AddStretchSpacer(1);
-    bottomRow->Add(pxuCaption, 0, wxALIGN_CENTER_VERTICAL);
-    bottomRow->Add(pxuField, 1, wxEXPAND);
-    bottomRow->Add(pxvCaption, 0, wxALIGN_CENTER_VERTICAL);
-    bottomRow->Add(pxvField, 1, wxEXPAND);
+    pixelRow->Add(pxuCaption, 0, wxALIGN_CENTER_VERTICAL);
+    pixelRow->Add(pxuField, 1, wxEXPAND);
+    pixelRow->Add(pxvCaption, 0, wxALIGN_CENTER_VERTICAL);
+    pixelRow->Add(pxvField, 1, wxEXPAND);
     SetSizer(mainSizer);
-    // The row's text fields may stand taller than the classic 21 pixels; the
-    // image keeps its own height above them either way.
-    const int row = std::max(kBottomRowHeight, bottomRow->GetMinSize().GetHeight());
-    SetClientSize(image.GetWidth(), image.GetHeight() + row);
+    // The dialog opens at the picture's size above the readouts; a picture
+    // narrower than the readouts (or than the title bar needs) is stretched to
+    // their width, and the dialog cannot be made narrower than they are. The
+    // text fields may stand taller than the classic 21 pixels; the image keeps
+    // its own height above them either way.
+    const wxSize readouts = bottomRow->GetMinSize();
+    const int row = std::max(kBottomRowHeight, readouts.GetHeight());
+    const int least = std::max(readouts.GetWidth(), placement::TitleWidth(*this));
+    SetMinClientSize(wxSize(least, row + 1));
+    SetClientSize(std::max(image.GetWidth(), least), image.GetHeight() + row);
 }
 
 // The panel is a member: it leaves the dialog's children before the dialog

@@ -54,13 +54,15 @@ public:
     void OnPointPicked(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    // Least height of the readout row below the image when the dialog opens.
+    // Least height of the readouts below the image when the dialog opens.
     static constexpr int kBottomRowHeight = 21;
 
     wxStaticText* uvLabel = nullptr;
     wxTextCtrl* pxuField = nullptr;
     wxTextCtrl* pxvField = nullptr;
     wxBoxSizer* mainSizer = nullptr;
+    // The readouts below the image: the U/V label over the line of the PxU and
+    // PxV captions and fields.
     wxBoxSizer* bottomRow = nullptr;
     double* uv = nullptr;
     double pixel[2] = {0, 0};
