@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 . tools/install_packages.sh
-kv_install_packages "${KV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth locales python3-ezdxf libtinyobjloader-dev
+# openbox: the dialogs are checked under a real window manager (on a display of
+# their own); xprop, of x11-utils, tells when it has started.
+kv_install_packages "${KV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth locales python3-ezdxf libtinyobjloader-dev \
+  openbox x11-utils
 
 # The Spanish interface runs under es_MX; es_ES (decimal comma) proves that
 # numbers stay in the C locale whatever the user's locale.

@@ -9,6 +9,7 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
+#include "support/screen_windows.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
@@ -73,18 +75,15 @@ Seen Look(const std::string& what, wxDialog& dialog) {
     return seen;
 }
 
-// Under a window manager the frame it adds is counted in neither rectangle the
-// same way; the contents must fit the client area all the same.
-void ExpectPlaced(const Seen& s, bool windowManager = false) {
+// Centred on its window to within a pixel, at least at its best size, its
+// client area holding what its sizer needs, wide enough for its title.
+void ExpectPlaced(const Seen& s) {
     SCOPED_TRACE(s.what);
     ASSERT_FALSE(s.owner.IsEmpty());
-    const int tolerance = windowManager ? 24 : 1;
-    EXPECT_NEAR(s.rect.x + s.rect.width / 2.0, s.owner.x + s.owner.width / 2.0, tolerance);
-    EXPECT_NEAR(s.rect.y + s.rect.height / 2.0, s.owner.y + s.owner.height / 2.0, tolerance);
-    if (!windowManager) {
-        EXPECT_GE(s.rect.width, s.best.x);
-        EXPECT_GE(s.rect.height, s.best.y);
-    }
+    EXPECT_NEAR(s.rect.x + s.rect.width / 2.0, s.owner.x + s.owner.width / 2.0, 1);
+    EXPECT_NEAR(s.rect.y + s.rect.height / 2.0, s.owner.y + s.owner.height / 2.0, 1);
+    EXPECT_GE(s.rect.width, s.best.x);
+    EXPECT_GE(s.rect.height, s.best.y);
     EXPECT_GE(s.client.x, s.contents.x);
     EXPECT_GE(s.client.y, s.contents.y);
     EXPECT_GE(s.rect.width, TitleBarWidth(s.title)) << s.title;
@@ -201,15 +200,9 @@ TEST(DialogPlacement, EveryDialogIsCentredOnItsWindowAtItsBestSizeWithItsTitleWh
     const std::vector<Seen> seen = OpenEveryDialog(d, dir);
     EXPECT_TRUE(Script().dialogs.empty());
     EXPECT_EQ(Names(seen), kEveryDialog);
-    for (const Seen& s : seen) {
-        if (s.what != "texture point picker") {
-            ExpectPlaced(s);
-            continue;
-        }
-        // The point picker opens at its picture's size, centred all the same.
-        EXPECT_NEAR(s.rect.x + s.rect.width / 2.0, s.owner.x + s.owner.width / 2.0, 1);
-        EXPECT_NEAR(s.rect.y + s.rect.height / 2.0, s.owner.y + s.owner.height / 2.0, 1);
-    }
+    // The point picker opens at its picture's size, here 4 x 4 pixels: the
+    // picture is stretched under the readouts and the title.
+    for (const Seen& s : seen) ExpectPlaced(s);
 }
 
 // The titles that were cut under a window manager: the property dialogs' counts
@@ -303,44 +296,98 @@ TEST(DialogPlacement, TheHelpWindowOpensOverTheMainWindow) {
 
 namespace {
 
-// Shows each dialog for real (not modally) so that the window manager places and
-// decorates it, and looks at it where it then stands.
-class ShowingSeam : public kvtest::ScriptedModal {
+// Most looks at a window before the test gives up on it settling: a bound for a
+// loaded machine, not a time limit the test measures.
+constexpr int kMostLooks = 500;
+
+// Waits, pumping events, until the window titled title has settled on the screen.
+kvtest::ScreenWindow SettledOnScreen(const wxString& title) {
+    kvtest::SettledWindow window(title);
+    for (int looks = 0; looks < kMostLooks && !window.Look(); ++looks) {
+        kvtest::PumpEvents();
+        wxMilliSleep(20);
+    }
+    return window.Seen();
+}
+
+// Shows each dialog for real, modally: once the window manager has framed it and
+// it stands still, its place on the screen is kept, the scripted answer looks at
+// it (and opens the dialogs inside it), and the answer's result ends it.
+class OnScreenSeam : public ModalSeam {
 public:
-    std::vector<Seen>* seen = nullptr;
+    struct Placed {
+        kvtest::ScreenWindow window, owner;  // the dialog, and the window it belongs to
+    };
+    std::vector<Placed> screens;
+
+    wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
+                      const wxString& wildcard, long style) override {
+        return Script().FilePath(parent, message, folder, file, wildcard, style);
+    }
     int ShowModal(wxDialog& dialog) override {
-        dialog.Show();
-        kvtest::WaitFor([&dialog] { return dialog.IsShownOnScreen(); });
-        kvtest::Settle();
-        seen->push_back(Look(dialog.GetTitle().utf8_string(), dialog));
-        dialog.Hide();
-        kvtest::Settle();
-        return wxID_CANCEL;
+        kvtest::SettledWindow window(dialog.GetTitle());
+        int looks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!window.Look() && ++looks < kMostLooks) return;
+            timer.Stop();
+            screens.push_back({window.Seen(), kvtest::OnScreen(wxGetTopLevelParent(dialog.GetParent())->GetLabel())});
+            dialog.EndModal(Script().ShowModal(dialog));
+        });
+        timer.Start(20);
+        return dialog.ShowModal();
     }
 };
 
+// Over the middle of its owner's frame, with the client area holding what its
+// sizer needs and the frame its title. Where the window manager puts the frame
+// follows the toolkit's guess at the frame's size, which it makes before the
+// dialog is shown; the middles have been seen up to about 35 pixels apart.
+void ExpectOnScreen(const Seen& s, const kvtest::ScreenWindow& screen, const kvtest::ScreenWindow& owner) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(screen.shown) << "not framed by the window manager";
+    ASSERT_TRUE(owner.shown) << "its owner is not framed by the window manager";
+    const wxRect& f = screen.frame;
+    const wxRect& o = owner.frame;
+    const wxPoint middle(o.x + o.width / 2, o.y + o.height / 2);
+    EXPECT_TRUE(f.Contains(middle)) << f.x << "," << f.y << " " << f.width << "x" << f.height << " over " << o.x << ","
+                                    << o.y << " " << o.width << "x" << o.height;
+    EXPECT_GE(screen.client.width, s.contents.x);
+    EXPECT_GE(screen.client.height, s.contents.y);
+    EXPECT_GE(f.width, TitleBarWidth(s.title)) << s.title;
+}
+
 }  // namespace
 
-TEST(WindowManager, DialogsStandCentredOnTheMainWindowAtTheirBestSize) {
+// Every dialog, opened as a user opens it, and the help window, as the window
+// manager shows them: over the window they belong to (the dialogs opened from
+// a property dialog over it, the others and the help window over the main
+// window), the contents and title whole.
+TEST(WindowManager, DialogsStandOverTheirWindowWithContentsAndTitleWhole) {
+    kvtest::TempDir dir;
     kvtest::Driver d;
-    d.Frame().Show();
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
     PlaceMainWindow(d);
-    kvtest::WaitFor([&d] { return d.Frame().IsShownOnScreen(); });
-    kvtest::Settle();
-    std::vector<Seen> seen;
-    ShowingSeam seam;
-    seam.seen = &seen;
+    const kvtest::ScreenWindow main = SettledOnScreen(d.Frame().GetTitle());
+    ASSERT_TRUE(main.shown) << "the main window was not framed by the window manager";
+    OnScreenSeam seam;
     SetModalSeam(&seam);
-    d.Menu(menus::kSettingsId);
-    d.Menu(menus::kGroupNamesId);
-    d.Menu(menus::kTextureFilesId);
-    d.Menu(menus::kAboutId);
-    kvtest::AddText(d.Frame(), {0, 0, 0}, 0);
-    d.Word("properties");
-    d.Word("**Cancel**");
+    const std::vector<Seen> seen = OpenEveryDialog(d, dir);
     SetModalSeam(&Script());
-    ASSERT_EQ(seen.size(), 5u);
-    // The window manager adds its frame to both windows; the centres agree to
-    // within a title bar.
-    for (const Seen& s : seen) ExpectPlaced(s, true);
+    EXPECT_TRUE(Script().dialogs.empty());
+    ASSERT_EQ(Names(seen), kEveryDialog);
+    ASSERT_EQ(seam.screens.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i) ExpectOnScreen(seen[i], seam.screens[i].window, seam.screens[i].owner);
+
+    d.Menu(menus::kHelpId);
+    HelpHtm* help = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* h = dynamic_cast<HelpHtm*>(window)) help = h;
+    ASSERT_NE(help, nullptr);
+    Seen helpSeen;
+    helpSeen.what = "help";
+    helpSeen.title = help->GetTitle();
+    ExpectOnScreen(helpSeen, SettledOnScreen(help->GetTitle()), main);
+    help->Destroy();
+    wxTheApp->ProcessIdle();
 }

@@ -15,41 +15,43 @@ import time
 
 
 def start_xvfb():
-    """Xvfb on a display number it picks itself (-displayfd); the process and ":N"."""
+    """Xvfb on a display number it picks itself (-displayfd); the process, ":N" and
+    the pipe's reading end, which stays open while the server runs: the server
+    writes its number there again whenever it resets, and a closed pipe would end it."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
-    os.close(read_end)
+    ready, _, _ = select.select([read_end], [], [], 60)
+    number = os.read(read_end, 64).decode().split("\n")[0].strip() if ready else ""
     if not number:
         xvfb.kill()
+        xvfb.wait()
+        os.close(read_end)
         raise RuntimeError("the virtual display did not start")
-    return xvfb, ":" + number
+    return xvfb, ":" + number, read_end
 
 
 def wait_for_window_manager(env, wm):
-    """Until the window manager announces itself on the root window (at most ten seconds)."""
-    deadline = time.time() + 10
+    """Until the window manager announces itself on the root window (at most a minute on a loaded machine)."""
+    deadline = time.time() + 60
     while time.time() < deadline and wm.poll() is None:
-        if shutil.which("xprop"):
-            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
-            if "window id" in probe.stdout:
-                return True
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True)
+        if "window id" in probe.stdout:
+            return True
         time.sleep(0.2)
-    return wm.poll() is None
+    return False
 
 
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write(__doc__)
         return 2
-    for tool in ("Xvfb", "openbox"):
+    for tool in ("Xvfb", "openbox", "xprop"):
         if shutil.which(tool) is None:
             sys.stderr.write("under_window_manager.py: %s is missing (./test.sh installs it)\n" % tool)
             return 1
-    xvfb, display = start_xvfb()
+    xvfb, display, display_pipe = start_xvfb()
     env = dict(os.environ, DISPLAY=display)
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -64,6 +66,8 @@ def main(argv):
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
+                process.wait()
+        os.close(display_pipe)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,124 @@
+// Reads the top-level windows of this process from the X server over a
+// connection of its own.
+#include "support/screen_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+namespace {
+
+// A window can vanish between two requests; the toolkit's error handler would
+// take that for its own fault, so ours stands in while this file asks.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+class QuietErrors {
+public:
+    explicit QuietErrors(Display* display) : display_(display), old_(XSetErrorHandler(IgnoreError)) {}
+    ~QuietErrors() {
+        XSync(display_, False);
+        XSetErrorHandler(old_);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    Display* display_;
+    XErrorHandler old_;
+};
+
+Display* Connection() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// The property's items of the given format (8 or 32 bits), empty when absent.
+std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actualType,
+                           &format, &count, &after, &data) != Success)
+        return items;
+    if (data != nullptr && actualType == type) {
+        for (unsigned long i = 0; i < count; ++i) {
+            if (format == 32) items.push_back(reinterpret_cast<unsigned long*>(data)[i]);
+            else if (format == 8) items.push_back(data[i]);
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
+std::string Title(Display* display, Window window) {
+    std::vector<unsigned long> bytes = Property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+    if (bytes.empty()) bytes = Property(display, window, "WM_NAME", XA_STRING);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The managed client windows (those the window manager gave a WM_STATE) under window.
+void Clients(Display* display, Window window, std::vector<Window>& found) {
+    if (!Property(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False)).empty()) {
+        found.push_back(window);
+        return;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) Clients(display, children[i], found);
+    if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+ScreenWindow OnScreen(const wxString& title) {
+    ScreenWindow seen;
+    Display* display = Connection();
+    if (display == nullptr) return seen;
+    QuietErrors quiet(display);
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> clients;
+    Clients(display, root, clients);
+    const std::string wanted = title.utf8_string();
+    for (Window window : clients) {
+        const std::vector<unsigned long> pid = Property(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (pid.size() != 1 || pid[0] != static_cast<unsigned long>(getpid()) || Title(display, window) != wanted)
+            continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
+        const std::vector<unsigned long> state = Property(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
+        const std::vector<unsigned long> extents = Property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (state.empty() || state[0] != NormalState || extents.size() != 4) continue;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) continue;
+        const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+        seen.shown = true;
+        seen.client = wxRect(x, y, attributes.width, attributes.height);
+        seen.frame = wxRect(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+        break;
+    }
+    return seen;
+}
+
+bool SettledWindow::Look() {
+    // Looks some tens of milliseconds apart: five alike span a window manager's
+    // placing, the toolkit's answer to the frame it was given and a repaint.
+    constexpr int kStillLooks = 5;
+    const ScreenWindow now = OnScreen(title_);
+    const bool same = now.shown && seen_.shown && now.client == seen_.client && now.frame == seen_.frame;
+    stillLooks_ = same ? stillLooks_ + 1 : 0;
+    seen_ = now;
+    return stillLooks_ >= kStillLooks;
+}
+
+}  // namespace kvtest
