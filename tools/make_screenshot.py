@@ -37,8 +37,10 @@ def start_xvfb():
     """Starts Xvfb on a display number it picks itself (-displayfd), so that runs side by
     side never race for one; returns the process and the display once it takes clients."""
     read_end, write_end = os.pipe()
+    # -noreset: the server writes its number again whenever its last client leaves
+    # and it resets, and the pipe is closed by then.
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
@@ -76,6 +78,7 @@ def main(argv):
     program, data_dir, out = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
     help_out = argv[4] if len(argv) == 5 else None
     help_dump = None
+    help_left = help_top = help_width = help_height = 0
     xvfb, display = start_xvfb()
     try:
         with tempfile.TemporaryDirectory() as home:
@@ -129,31 +132,36 @@ def main(argv):
                     time.sleep(1.0)
                     xdo("key", "h")
                     help_window = wait_for_window("^Help$", "help window")
-                    # Taken once the page is drawn: the middle row of the help window on the
-                    # screen is no longer all black (a busy machine paints late).
+                    # The help window's own contents (a dump of the root window shows it black
+                    # on Xvfb), taken once the page is drawn: its middle row is no longer all
+                    # black (a busy machine paints late).
                     shape = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", help_window))
-                    left, top = int(shape["X"]), int(shape["Y"])
-                    right, middle = min(WIDTH, left + int(shape["WIDTH"])), min(HEIGHT - 1, top + int(shape["HEIGHT"]) // 2)
+                    help_left, help_top = int(shape["X"]), int(shape["Y"])
+                    help_width, help_height = int(shape["WIDTH"]), int(shape["HEIGHT"])
                     for _ in range(90):
                         time.sleep(1.0)
-                        screen = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
-                                                capture_output=True).stdout
-                        row = xwd_rows(screen, WIDTH, middle + 1)[middle]
-                        if any(row[3 * max(0, left): 3 * right]):
+                        help_dump = subprocess.run(["xwd", "-id", help_window, "-silent"], env=env, check=True,
+                                                   capture_output=True).stdout
+                        if any(xwd_rows(help_dump, help_width, help_height)[help_height // 2]):
                             break
-                    time.sleep(2.0)
-                    help_dump = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
-                                               capture_output=True).stdout
             finally:
                 app.terminate()
                 app.wait(timeout=30)
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=30)
-    for path, shot in ((out, dump), (help_out, help_dump)):
-        if path:
-            with open(path, "wb") as f:
-                f.write(png_bytes(WIDTH, HEIGHT, xwd_rows(shot, WIDTH, HEIGHT), 3))
+    rows = xwd_rows(dump, WIDTH, HEIGHT)
+    with open(out, "wb") as f:
+        f.write(png_bytes(WIDTH, HEIGHT, rows, 3))
+    if help_out:
+        # The help window over the main window as it stood when Help was chosen.
+        for y, row in enumerate(xwd_rows(help_dump, help_width, help_height)):
+            if 0 <= help_top + y < HEIGHT:
+                left, right = max(0, help_left), min(WIDTH, help_left + help_width)
+                if left < right:
+                    rows[help_top + y][3 * left:3 * right] = row[3 * (left - help_left):3 * (right - help_left)]
+        with open(help_out, "wb") as f:
+            f.write(png_bytes(WIDTH, HEIGHT, rows, 3))
     return 0
 
 
