@@ -119,23 +119,37 @@ bool RowScanner::Lit(const char* text) {
 }
 
 // A row is mostly reals in the plain form this program writes: those are read
-// in place, anything else through Real and Int.
+// in place, the usual ones a word at a time, anything else through Real and Int.
 int RowScanner::Row(const char* kinds, double* reals, int32_t* ints) {
-    const char* const end = row_.data() + row_.size();
+    const char* const begin = row_.data();
+    const char* const end = begin + row_.size();
     for (const char* k = kinds; *k; ++k) {
         if (k != kinds && !Lit(",")) break;
-        if (*k == 'r') {
+        if (*k != 'r') {
+            if (!Int(*ints++)) break;
+            continue;
+        }
+        if (ok_ && pos_ < row_.size()) {
+            const char* const s = begin + pos_;
+            const bool negative = *s == '-';
+            const char* const q = s + negative;
+            double v = 0;
+            const char* const r = end - q >= 16 ? ShortDecimal(q, end, v) : nullptr;
             size_t used = 0;
-            if (ok_ && pos_ < row_.size() && (used = FastDecimal(row_.data() + pos_, end, *reals)) != 0) {
+            if (r != nullptr && (r == end || *r == ',')) {
+                *reals = negative ? -v : v;
+                used = static_cast<size_t>(r - s);
+            } else {
+                used = FastDecimal(s, end, *reals);
+            }
+            if (used != 0) {
                 pos_ += used;
                 ++reals;
                 ++count_;
                 continue;
             }
-            if (!Real(*reals++)) break;
-        } else if (!Int(*ints++)) {
-            break;
         }
+        if (!Real(*reals++)) break;
     }
     return count_;
 }
@@ -216,16 +230,19 @@ char* WriteDigits(char* to, uint64_t v) {
 // integer, ties to even. The rounded product p is within half an ulp of the
 // exact one, at most p * 2^-53; only when its fraction lies that close to one
 // half can the two round apart, and the exact form settles those.
+// The usual case takes no branch on the fraction, whose side of one half is
+// as good as random.
 uint64_t Millionths(double a) {
     const double p = a * 1e6;
     const uint64_t whole = static_cast<uint64_t>(p);  // p < 2^50: exact
     const double fraction = p - static_cast<double>(whole);
     const double doubt = p * 0x1p-52;
-    if (fraction < 0.5 - doubt) return whole;
-    if (fraction > 0.5 + doubt) return whole + 1;
-    uint64_t exact = 0;
-    ScaledMillionths(a, exact);
-    return exact;
+    if (__builtin_expect(std::fabs(fraction - 0.5) <= doubt, 0)) {
+        uint64_t exact = 0;
+        ScaledMillionths(a, exact);
+        return exact;
+    }
+    return whole + (fraction > 0.5);
 }
 
 }  // namespace

@@ -20,11 +20,17 @@ NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int vers
 }
 
 CadGroup& NativeSink::GroupFor(int32_t id) {
+    if (lastGroup_ != kNoGroup && id == lastGroupId_) return target_.groups[lastGroup_];
     const auto found = groupIndex_.find(id);
-    if (found != groupIndex_.end()) return target_.groups[found->second];
+    if (found != groupIndex_.end()) {
+        lastGroupId_ = id;
+        lastGroup_ = found->second;
+        return target_.groups[lastGroup_];
+    }
     CadGroup& group = target_.groups.AGroup.AddNew();
     group.SetId(id);
-    groupIndex_[id] = target_.groups.GetCount() - 1;
+    lastGroupId_ = id;
+    lastGroup_ = groupIndex_[id] = target_.groups.GetCount() - 1;
     return group;
 }
 

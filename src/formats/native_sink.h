@@ -3,6 +3,7 @@
 // both bound every index read from the file before anything uses it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -53,6 +54,11 @@ private:
     size_t texturesBefore_;
     size_t linksBefore_;
     std::unordered_map<int32_t, size_t> groupIndex_;
+    // The group the last routed row went to: a file's rows of one group come
+    // one after another, so most rows find their group here.
+    static constexpr size_t kNoGroup = SIZE_MAX;
+    int32_t lastGroupId_ = 0;
+    size_t lastGroup_ = kNoGroup;
     std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
     bool offsetDamaged_ = false;
     // The lowest and highest texture index a triangle row gave.

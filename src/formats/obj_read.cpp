@@ -100,31 +100,6 @@ struct Cursor {
 
 bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
-// How many of the eight bytes at p are leading digits (p + 8 must be
-// readable), and, when fewer than eight, their value; eight bytes are looked at
-// in one word rather than one byte at a time.
-inline unsigned LeadingDigits(const char* p, uint64_t& value) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t y = w ^ 0x3030303030303030u;  // digits become 0..9
-    const uint64_t nonDigit = (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
-    if (nonDigit == 0) return 8;
-    const unsigned n = static_cast<unsigned>(__builtin_ctzll(nonDigit)) / 8;
-    if (n == 0) {
-        value = 0;
-        return 0;
-    }
-    // The digits moved to the top bytes, zeros before them, then combined in
-    // pairs, fours and eights.
-    uint64_t d = y << (8 * (8 - n));
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-    value = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
-    return n;
-}
-
-constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 // NextReal's field at start when it is not the usual one.
 __attribute__((noinline)) double NextRealRest(Cursor& c, const char* start) {
     double value = 0;
@@ -147,21 +122,12 @@ inline __attribute__((always_inline)) double NextReal(Cursor& c) {
     const char* q = start;
     const bool negative = q < c.e && *q == '-';
     q += negative;
-    // The usual field, up to seven digits either side of the point; the
-    // whole part is mostly a digit or two, read one at a time.
-    if (byteio::kLittleEndianHost && c.readable - q >= 17) {
-        uint64_t whole = 0, part = 0;
-        const char* r = q;
-        for (; r < c.e && IsDigit(*r) && r - q < 8; ++r) whole = whole * 10 + static_cast<unsigned>(*r - '0');
-        const auto n = static_cast<unsigned>(r - q);
-        unsigned f = 0;
-        if (n < 8 && r < c.e && *r == '.') {
-            f = LeadingDigits(r + 1, part);
-            r += 1 + f;
-        }
-        if (n < 8 && f < 8 && n + f > 0 && r <= c.e && (r == c.e || IsBlank(*r))) {
+    // The usual field, up to seven digits either side of the point.
+    if (c.readable - q >= 17) {
+        double v = 0;
+        const char* const r = ShortDecimal(q, c.e, v);
+        if (r != nullptr && (r == c.e || IsBlank(*r))) {
             c.p = r;
-            const double v = static_cast<double>(whole * kPow10Int[f] + part) / kPow10[f];
             return negative ? -v : v;
         }
     }

@@ -168,6 +168,52 @@ TEST(CNumber, RealsAsTheCLibraryReadsThem) {
     }
 }
 
+// A row's reals read as the C library reads each field, wherever it stands:
+// the usual six-decimal fields read a word at a time when the row goes on far
+// enough, and the forms on either side of that quick form (more digits before
+// or after the point, no digits on one side, a sign, an exponent, text after
+// the number) as before; a field the library reads only in part ends the row.
+TEST(CNumber, RowFieldsAsTheCLibraryReadsThem) {
+    std::vector<std::string> texts = {"0", "-0", "-0.000000", "1.", ".5", "-.5", "0.", "-0.", "7",
+                                      "1234567.123456", "12345678.123456", "1234567.1234567",
+                                      "1234567.12345678", "-9999999.9999999", "00000001.5", "5.1234567",
+                                      "1.5e3", "1.5x", "2.5 ", "--1.5", "-", ".", "", "inf", "1e400",
+                                      "123.4567890123456789", "0x1p3", "9007199254740993.5"};
+    std::mt19937_64 rng(45);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 50) - 25);
+        texts.push_back(ToCharsFixed6(std::ldexp(static_cast<double>(rng() >> 11), -53) * scale *
+                                      ((rng() & 1) ? 1 : -1)));
+    }
+    for (const std::string& t : texts) {
+        size_t used = 0;
+        const double expected = Strtod(t, used);
+        // The field first, inside and last, before long and short tails.
+        const struct {
+            std::string row;
+            const char* kinds;
+            int at;  // the field's place among the reals
+            int after;  // numbers after it
+        } rows[] = {{t + ",0.125000,-42.000000,3", "rrrd", 0, 3},
+                    {"1.500000," + t + ",0.125000,-42.000000,3", "rrrrd", 1, 3},
+                    {"1.500000," + t + ",3", "rrd", 1, 1},
+                    {"1.500000,2.000000," + t, "rrr", 2, 0}};
+        for (const auto& r : rows) {
+            double reals[4] = {-7, -7, -7, -7};
+            int32_t ints[1] = {-7};
+            RowScanner scan(r.row);
+            const int count = scan.Row(r.kinds, reals, ints);
+            const bool whole = used != 0 && used == t.size();
+            ASSERT_EQ(count, r.at + (used != 0 ? 1 : 0) + (whole ? r.after : 0)) << r.row;
+            if (used == 0) continue;
+            ASSERT_EQ(std::memcmp(&reals[r.at], &expected, sizeof expected), 0) << r.row;
+            if (whole && r.after == 3) {
+                EXPECT_EQ(reals[r.at + 2], -42.0) << r.row;
+            }
+        }
+    }
+}
+
 TEST(CNumber, IgnoresTheProcessLocale) {
     const char* spanish = std::setlocale(LC_ALL, "es_ES.UTF-8");
     const std::string row = "1.25";
