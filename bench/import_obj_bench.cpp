@@ -1,10 +1,11 @@
 // import_obj: writes a grid OBJ of about a million triangles with positions,
 // texture coordinates and normals (about 100 MB) and prints the median
-// processor time of
-// File > Insert's reader building the full document, beside tinyobjloader and
-// assimp loading the same file in the same run, and the reader's peak memory
-// against the size of the document it built.
-// Usage: import_obj [--grid N] [--runs N] [--keep PATH]
+// processor time of File > Insert's reader building the full document, beside
+// tinyobjloader and assimp loading the same file in the same run, with a warm
+// heap and as whole processes that pay for all their new memory (beside a
+// whole-process plain read of the file), and the reader's peak memory against
+// the size of the document it built.
+// Usage: import_obj [--grid N] [--runs N] [--cold N] [--keep PATH]
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <malloc.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "bench_timing.h"
 #include "formats/c_number.h"
 #include "formats/obj_file.h"
@@ -78,27 +80,24 @@ double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Processor milliseconds of one load in a fresh child process, whose heap has never held
-// anything of this size: every page the load writes is a new one.
-double ColdTime(const std::function<size_t()>& load) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const double t0 = CpuMs();
-        load();
-        const double ms = CpuMs() - t0;
-        _exit(write(fds[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
+// Whole-process loads: each loader in a child process of its own, from fork
+// to exit, so that every reader pays for every new page it writes (the heap of
+// the parent holds no freed memory of this size); a round runs every loader
+// once and a child that only reads the file into fresh memory, in turn, so the
+// machine's changes of speed fall on all alike. Medians over the rounds.
+template <size_t N>
+void ColdRounds(int rounds, const std::function<size_t()> (&loads)[N], const std::string& path,
+                bench::Cost (&median)[N], bench::Cost& plainRead) {
+    bench::Series series[N], read;
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < N; ++k)
+            series[k].Add(bench::WholeProcess([&] {
+                if (loads[k]() == 0) std::exit(1);
+            }));
+        read.Add(bench::WholeProcess([&] { bench::PlainReadFresh(path); }));
     }
-    close(fds[1]);
-    double ms = -1;
-    if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return ms;
+    for (size_t k = 0; k < N; ++k) median[k] = series[k].Median();
+    plainRead = read.Median();
 }
 
 // Median processor milliseconds of each loader over runs rounds, after one
@@ -186,11 +185,12 @@ void MeasureMemory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int grid = 708, runs = 5;
+    int grid = 708, runs = 5, coldRuns = 3;
     std::string keep;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--grid")) grid = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--cold")) coldRuns = std::max(1, std::atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--keep")) keep = argv[i + 1];
     }
     char tmpl[] = "/tmp/kv-import-obj-XXXXXX";
@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     MeasureMemory(path);
     const std::function<size_t()> loads[3] = {[&] { return OurImport(path); }, [&] { return TinyObj(path); },
                                               [&] { return AssimpLoad(path); }};
-    double cold[3];
-    for (int k = 0; k < 3; ++k) cold[k] = ColdTime(loads[k]);
+    bench::Cost cold[3], coldRead;
+    ColdRounds(coldRuns, loads, path, cold, coldRead);
     // From here on freed memory stays with the heap for every loader alike, so
     // the repeated runs measure the work of reading and building rather than
     // the cost of the system handing out new pages.
@@ -218,12 +218,22 @@ int main(int argc, char** argv) {
     TimeRounds(runs, loads, warm, counts);
     const char* names[3] = {"Insert reader (full document)", "tinyobjloader", "assimp"};
     const char* targets[3] = {"", "target at least 2.5x", "target at least 5x"};
-    std::printf("%-30s %12s %12s %10s\n", "", "warm cpu ms", "cold cpu ms", "triangles");
+    std::printf("warm: median processor time of %d loads each, heap already holding the memory\n", runs);
+    std::printf("%-30s %12s %10s\n", "", "warm cpu ms", "triangles");
     for (int k = 0; k < 3; ++k) {
-        std::printf("%-30s %12.1f %12.1f %10zu", names[k], warm[k], cold[k], counts[k]);
-        if (k > 0) std::printf("  warm %.2fx, cold %.2fx ours (%s)", warm[k] / warm[0], cold[k] / cold[0], targets[k]);
+        std::printf("%-30s %12.1f %10zu", names[k], warm[k], counts[k]);
+        if (k > 0) std::printf("  %.2fx ours (%s)", warm[k] / warm[0], targets[k]);
         std::printf("\n");
     }
+    std::printf("cold: whole processes, median of %d rounds, every reader writing new memory\n", coldRuns);
+    std::printf("%-30s %12s %12s\n", "", "wall ms", "cpu ms");
+    for (int k = 0; k < 3; ++k) {
+        std::printf("%-30s %12.1f %12.1f", names[k], cold[k].wall * 1e3, cold[k].cpu * 1e3);
+        if (k > 0) std::printf("  %.2fx ours wall, %.2fx ours cpu", cold[k].wall / cold[0].wall, cold[k].cpu / cold[0].cpu);
+        std::printf("\n");
+    }
+    std::printf("%-30s %12.1f %12.1f  ours %.2fx wall, %.2fx cpu\n", "plain read into fresh memory",
+                coldRead.wall * 1e3, coldRead.cpu * 1e3, cold[0].wall / coldRead.wall, cold[0].cpu / coldRead.cpu);
     if (keep.empty()) std::remove(path.c_str());
     return 0;
 }
