@@ -182,15 +182,17 @@ bool BinaryReader::Triangles() {
     for (int32_t i = 0; i < n; ++i) {
         const char* p = in_.Take(kTriangleRecord);
         if (p == nullptr) return false;
-        CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            tri.Vertex(c) = LoadPoint(p + 24 * c);
-            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
-            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
-        }
-        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
-        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
-        sink_.Triangle(tri, byteio::LoadLe<int32_t>(p + 268));
+        sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
+            CadTriangle tri;
+            for (int c = 0; c < 3; ++c) {
+                tri.Vertex(c) = LoadPoint(p + 24 * c);
+                tri.Color(c) = LoadPoint(p + 72 + 24 * c);
+                tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
+            }
+            tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
+            for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
+            return tri;
+        });
     }
     return true;
 }

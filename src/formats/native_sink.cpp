@@ -75,8 +75,7 @@ void NativeSink::Line(CadLine& line, int32_t groupId) {
     else GroupFor(groupId).AddLine(line);
 }
 
-void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
-    int32_t& k = triangle.textureIndex;
+void NativeSink::MapTextureIndex(int32_t& k) {
     if (Inserting() && version_ >= 3) {
         const auto& map = target_.insert->textureMap;
         k = (k >= 1 && static_cast<size_t>(k) < map.size()) ? map[k] : 0;
@@ -92,9 +91,6 @@ void NativeSink::Triangle(CadTriangle& triangle, int32_t groupId) {
     }
     lowestTexture_ = std::min(lowestTexture_, k);
     highestTexture_ = std::max(highestTexture_, k);
-    groupId = RoutedGroup(groupId);
-    if (groupId == 0 && !ToGroups()) target_.triangles.Append(triangle);
-    else GroupFor(groupId).triangles.Append(triangle).state = 1;  // a group member's state, copied once
 }
 
 void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,

@@ -17,7 +17,17 @@ public:
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
     void Line(CadLine& line, int32_t groupId);
-    void Triangle(CadTriangle& triangle, int32_t groupId);
+    // The record make() returns is built in its place in the array its group
+    // id routes it to (no record made on the side and copied in), then its
+    // texture index is mapped for an Insert and noted for the bounds check.
+    template <class Make>
+    void Triangle(int32_t groupId, Make make) {
+        groupId = RoutedGroup(groupId);
+        const bool topLevel = groupId == 0 && !ToGroups();
+        CadTriangle& t = (topLevel ? target_.triangles : GroupFor(groupId).triangles).AppendMade(make);
+        if (!topLevel) t.state = 1;  // a group member's state
+        MapTextureIndex(t.textureIndex);
+    }
     // Clamps justification and plane into range, then sets the text up and lays
     // it out.
     void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
@@ -45,6 +55,7 @@ private:
     // groups costs linear time); an Insert looks only among the groups it made.
     CadGroup& GroupFor(int32_t id);
     int32_t RoutedGroup(int32_t groupId) const;
+    void MapTextureIndex(int32_t& k);
     void BoundTextureIndices();
     void BoundNameIndices();
 

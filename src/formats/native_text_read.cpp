@@ -3,6 +3,8 @@
 #include "formats/native_text_read.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "formats/c_number.h"
 
@@ -202,31 +204,44 @@ void TextReader::LineRow() {
     sink_.Line(line, d[1]);
 }
 
-void TextReader::TriangleRow() {
-    CadTriangle tri;
-    double r[33];
-    for (int c = 0; c < 3; ++c) {
-        const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
-        for (int f = 0; f < 3; ++f) {
-            r[f * 9 + c * 3] = fields[f]->x;
-            r[f * 9 + c * 3 + 1] = fields[f]->y;
-            r[f * 9 + c * 3 + 2] = fields[f]->z;
+// The fields a short row leaves out keep a new record's values: its
+// vertices, colours and normals in row order, then zero texture coordinates.
+const double* TriangleDefaults() {
+    static const auto defaults = [] {
+        std::array<double, 33> r{};
+        const CadTriangle tri;
+        for (int c = 0; c < 3; ++c) {
+            const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
+            for (int f = 0; f < 3; ++f) {
+                r[f * 9 + c * 3] = fields[f]->x;
+                r[f * 9 + c * 3 + 1] = fields[f]->y;
+                r[f * 9 + c * 3 + 2] = fields[f]->z;
+            }
         }
-    }
-    std::fill(r + 27, r + 33, 0.0);
+        return r;
+    }();
+    return defaults.data();
+}
+
+void TextReader::TriangleRow() {
+    double r[33];
+    std::memcpy(r, TriangleDefaults(), sizeof r);
     int32_t d[2] = {0, 0};
     RowScanner scan(line_);
     const char* kinds = version_ >= 3 ? "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd" : "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr";
     if (scan.Row(kinds, r, d) == 0) return;
-    for (int c = 0; c < 3; ++c) {
-        tri.Vertex(c) = {r[c * 3], r[c * 3 + 1], r[c * 3 + 2]};
-        tri.Color(c) = {r[9 + c * 3], r[9 + c * 3 + 1], r[9 + c * 3 + 2]};
-        tri.Normal(c) = {r[18 + c * 3], r[18 + c * 3 + 1], r[18 + c * 3 + 2]};
-        tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
-    }
-    tri.textureIndex = d[0];
     ++trianglesRead_;
-    sink_.Triangle(tri, d[1]);
+    sink_.Triangle(d[1], [&r, &d] {
+        CadTriangle tri;
+        for (int c = 0; c < 3; ++c) {
+            tri.Vertex(c) = {r[c * 3], r[c * 3 + 1], r[c * 3 + 2]};
+            tri.Color(c) = {r[9 + c * 3], r[9 + c * 3 + 1], r[9 + c * 3 + 2]};
+            tri.Normal(c) = {r[18 + c * 3], r[18 + c * 3 + 1], r[18 + c * 3 + 2]};
+            tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
+        }
+        tri.textureIndex = d[0];
+        return tri;
+    });
 }
 
 // text,values...,font: the font is after the last comma, the text before the
