@@ -15,6 +15,10 @@ namespace {
 // The most items one answer may ask for: every item copies the whole
 // selection, so a mistyped count must not run on until memory is gone.
 constexpr int kMaxArrayItems = 10000;
+// The most records one array may build, counting every line, triangle and
+// text of a copied group: a few items of a large selection are as many copies
+// as many items of a small one.
+constexpr int kMaxArrayRecords = 2000000;
 
 enum ArrayStep { kStepForm = 1, kStepAngle, kStepSegments, kStepPolarBase, kStepVector, kStepItems, kStepRectBase };
 
@@ -52,6 +56,22 @@ wxString RectPrompt(const cmds& e) {
 
 void TooManyItems(cmds& e) { e.Print(cmds::FormatTr("Too many items, at most %d", kMaxArrayItems)); }
 
+// Records one copy of each group holds, lines, snap lines, triangles and texts.
+double GroupRecords(const CadGroup& g) {
+    return static_cast<double>(g.lines.GetCount() + g.snapLines.GetCount() + g.triangles.GetCount() +
+                               g.texts.GetCount() + 1);
+}
+
+// Whether copies sets of what one set holds stay within the bound; otherwise
+// says how many records they would be, and nothing is built.
+bool WithinBound(cmds& e, double copies, double perCopy) {
+    const double records = copies * perCopy;
+    if (records <= kMaxArrayRecords) return true;
+    e.Print(cmds::FormatTr("Array too large: %.0f entities to make, at most %d",
+                           {records, static_cast<double>(kMaxArrayRecords)}));
+    return false;
+}
+
 // ---- polar ----
 
 void PolarSetUp(cmds& e) {
@@ -64,9 +84,7 @@ void PolarSetUp(cmds& e) {
 // Item k of N is turned by k A / N degrees about the centre, for k = 1, 2, ...
 // while k < N; the copies of item k come before those of item k + 1. Texts
 // outside groups get no copy, group copies no name link.
-void PolarCopies(cmds& e) {
-    MessageGathering gathering;  // a missing font is reported once, not per text
-    const gripframe::Selected s = gripframe::CollectSelection(e);
+void AddPolarCopies(cmds& e, const gripframe::Selected& s) {
     const int kind = e.CurrentPlane();
     const Point3 c = e.m_basePoint.p;
     gripframe::GroupCopier groups(*e.DSGr, *e.AGrx, false);
@@ -101,6 +119,19 @@ void PolarCopies(cmds& e) {
     }
 }
 
+// The polar copies when they are few enough and finite; false, with the
+// reason printed and nothing built, when not.
+bool PolarCopies(cmds& e) {
+    MessageGathering gathering;  // a missing font is reported once, not per text
+    const gripframe::Selected s = gripframe::CollectSelection(e);
+    const CadGroupArray& groups = *e.DSGr;
+    double perCopy = static_cast<double>(s.lines.size() + s.triangles.size());
+    for (size_t i : s.groups) perCopy += GroupRecords(groups[i]);
+    const double copies = e.m_arrayItems > 1 ? std::ceil(e.m_arrayItems) - 1 : 0;
+    if (!WithinBound(e, copies, perCopy)) return false;
+    return e.WriteDocument([&] { AddPolarCopies(e, s); });
+}
+
 // ---- rectangular ----
 
 // The selection moved by minus the base point, into the previews that the
@@ -122,12 +153,20 @@ void RectSetUp(cmds& e) {
 // step, group copies under fresh ids with the name of their source; the
 // selection is cleared afterwards.
 void RectCopies(cmds& e, Point3 first, const Point3& step) {
+    double perCopy = static_cast<double>(e.m_previewLines->GetCount() + e.m_previewTexts->GetCount() +
+                                         e.m_previewTriangles->GetCount());
+    const CadGroupArray& previews = *e.m_previewGroups;
+    for (size_t i = 0; i < previews.GetCount(); ++i) perCopy += GroupRecords(previews[i]);
+    if (!WithinBound(e, e.m_arrayRectItems, perCopy)) return;
     gripframe::GripFrame grip(e);  // its gathering reports a missing font once for all passes
-    gripframe::GroupCopier groups = grip.GroupCopies(true);
-    for (int pass = 0; pass < e.m_arrayRectItems; ++pass) {
-        grip.PlaceCopies(gripframe::Moving{first}, groups);
-        first = Plus(first, step);
-    }
+    const bool written = e.WriteDocument([&] {
+        gripframe::GroupCopier groups = grip.GroupCopies(true);
+        for (int pass = 0; pass < e.m_arrayRectItems; ++pass) {
+            grip.AddCopies(gripframe::Moving{first}, groups);
+            first = Plus(first, step);
+        }
+    });
+    if (!written) return;
     e.ClearSelection();
     e.EndCommand();
 }
@@ -147,9 +186,12 @@ void FormStep(cmds& e, const cmds::Answer& answer) {
     }
 }
 
+// An angle too large to turn into radians is refused, as the grip commands refuse it.
 void AngleStep(cmds& e, const cmds::Answer& answer) {
-    if (answer.kind == cmds::kAnswerNumber) e.m_arrayAngle = e.m_cmdInput.x;
-    else if (answer.kind != cmds::kAnswerEnter && answer.kind != cmds::kAnswerRightButton) return e.NoMatch();
+    if (answer.kind == cmds::kAnswerNumber) {
+        if (!gripframe::IsTurnableAngle(e.m_cmdInput.x)) return e.Print(cmds::Tr("Data reject"));
+        e.m_arrayAngle = e.m_cmdInput.x;
+    } else if (answer.kind != cmds::kAnswerEnter && answer.kind != cmds::kAnswerRightButton) return e.NoMatch();
     e.ShowPrompt(SegmentsPrompt(e));
     e.m_step = kStepSegments;
 }
@@ -168,18 +210,24 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
                 e.m_step = kStepPolarBase;
             }
             return;
-        case cmds::kAnswerNumber:
+        case cmds::kAnswerNumber: {
             // Compared as a double: a huge answer is refused before it is used.
             if (!(e.m_cmdInput.x <= kMaxArrayItems)) return TooManyItems(e);
+            // A count whose copies are refused is not kept: the step stays as it was.
+            const double kept = e.m_arrayItems;
             e.m_arrayItems = e.m_cmdInput.x;
             e.ShowPrompt(cmds::FormatTr("Array Segments [Angle<%0.2f>]:<%0.2f>", {e.m_arrayAngle, e.m_arrayItems}));
-            PolarCopies(e);
+            if (!PolarCopies(e)) {
+                e.m_arrayItems = kept;
+                e.ShowPrompt(SegmentsPrompt(e));
+                return;
+            }
             e.EndCommand();
             return;
+        }
         case cmds::kAnswerEnter:
         case cmds::kAnswerRightButton:
-            PolarCopies(e);
-            e.EndCommand();
+            if (PolarCopies(e)) e.EndCommand();
             return;
         default: e.NoMatch(); return;
     }

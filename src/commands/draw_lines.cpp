@@ -45,7 +45,7 @@ Point3 OrthoEnd(const Point3& last, const Point3& cursor, double d, int plane) {
 }  // namespace
 
 // One line from the last point to the input; false (and "Data reject") for a
-// distance while ortho is off.
+// distance while ortho is off, or for an end that is not finite.
 bool cmds::AddChainLine() {
     const Point3 last = m_rubberBand.anchor;
     Point3 end;
@@ -58,7 +58,7 @@ bool cmds::AddChainLine() {
     } else {
         end = InputPoint(&last);
     }
-    AppendLine(*m_lines, last, m_bandColor1, end, CurrentColour());
+    if (!WriteDocument([&] { AppendLine(*m_lines, last, m_bandColor1, end, CurrentColour()); })) return false;
     m_rubberBand.anchor = end;
     m_bandColor1 = CurrentColour();
     return true;
@@ -96,9 +96,10 @@ void cmds::CmdLine() {
             Print(m_dataWord);
             if (answer.option == kOptionUndo) {
                 StepBackChain();
-            } else {
-                AppendLine(*m_lines, m_rubberBand.anchor, m_bandColor1, WorkPoint(m_workValues),
-                           WorkPoint(m_workValues + 3));
+            } else if (WriteDocument([&] {
+                           AppendLine(*m_lines, m_rubberBand.anchor, m_bandColor1, WorkPoint(m_workValues),
+                                      WorkPoint(m_workValues + 3));
+                       })) {
                 EndCommand();
             }
             return;
@@ -121,8 +122,9 @@ void cmds::CmdLine() {
 // ---- rectangle ----
 
 // The four sides from the first corner A to the second corner given by the
-// input, in the plane through A parallel to the working plane.
-void cmds::AddRectangle(const Point3& first) {
+// input, in the plane through A parallel to the working plane; false when
+// they were refused (not finite).
+bool cmds::AddRectangle(const Point3& first) {
     const cmdframe::PlaneAxes ax = AxesOf(CurrentPlane());
     Point3 second = first;
     if (m_cmdInput.kind == kInputNumber) {
@@ -139,10 +141,12 @@ void cmds::AddRectangle(const Point3& first) {
     Coord(k1, ax.a) = Coord(second, ax.a);
     Coord(k2, ax.b) = Coord(second, ax.b);
     const Point3 c = CurrentColour();
-    AppendLine(*m_lines, first, c, k1, c);
-    AppendLine(*m_lines, k1, c, second, c);
-    AppendLine(*m_lines, first, c, k2, c);
-    AppendLine(*m_lines, k2, c, second, c);
+    return WriteDocument([&] {
+        AppendLine(*m_lines, first, c, k1, c);
+        AppendLine(*m_lines, k1, c, second, c);
+        AppendLine(*m_lines, first, c, k2, c);
+        AppendLine(*m_lines, k2, c, second, c);
+    });
 }
 
 void cmds::CmdRectangle() {
@@ -162,8 +166,7 @@ void cmds::CmdRectangle() {
                 StartBandAtInput(answer.kind, 2, Tr("Specify second corner:"));
                 return;
             }
-            AddRectangle(m_rubberBand.anchor);
-            EndCommand();
+            if (AddRectangle(m_rubberBand.anchor)) EndCommand();
             return;
         default: NoMatch(); return;
     }

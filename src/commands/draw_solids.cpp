@@ -10,8 +10,9 @@ using cmdframe::AxesOf;
 using cmdframe::Coord;
 
 // The radius step of polygon and sphere. A zero or negative radius becomes 1,
-// lying (as a typed radius does) along the working plane's first axis.
-void cmds::ReadRadius(Point3& radiusVector, double& radius) {
+// lying (as a typed radius does) along the working plane's first axis; a
+// radius too long to be a number is refused (false).
+bool cmds::ReadRadius(Point3& radiusVector, double& radius) {
     const int firstAxis = AxesOf(CurrentPlane()).a;
     bool reject = false;
     if (m_cmdInput.kind == kInputNumber) {
@@ -22,9 +23,10 @@ void cmds::ReadRadius(Point3& radiusVector, double& radius) {
         const Point3& c = m_rubberBand.anchor;
         radiusVector = m_cmdInput.kind == kInputAbsolute ? Point3{p.x - c.x, p.y - c.y, p.z - c.z} : p;
         radius = Length(radiusVector);
+        if (!AcceptLength(radius)) return false;
         if (radius != 0) {
             Print(FormatTr("radius=%0.3f", radius));
-            return;
+            return true;
         }
         // A zero relative vector takes radius 1 without a word.
         if (m_cmdInput.kind == kInputAbsolute) reject = true;
@@ -38,6 +40,7 @@ void cmds::ReadRadius(Point3& radiusVector, double& radius) {
     }
     radiusVector = {0, 0, 0};
     Coord(radiusVector, firstAxis) = radius;
+    return true;
 }
 
 double cmds::DistanceFromAnchor() const {
@@ -63,8 +66,7 @@ void cmds::RunCentredSolid(const CentredSolid& solid) {
     if (m_step == 1 && input) {
         StartBandAtInput(answer.kind, 1, Tr("Specify radius:"));
     } else if (m_step == 2 && input) {
-        (this->*solid.takeRadius)();
-        m_step = 3;
+        if ((this->*solid.takeRadius)()) m_step = 3;
     } else if (m_step == 3 && answer.kind == kAnswerNumber) {
         if ((this->*solid.takeCount)()) (this->*solid.build)();
     } else if (m_step == 3 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton)) {
@@ -77,22 +79,25 @@ void cmds::RunCentredSolid(const CentredSolid& solid) {
 // ---- polygon ----
 
 void cmds::BuildPolygon() {
-    CadGroup& group = BeginNewGroup();
     const Point3 radius{m_workValues[0], m_workValues[1], m_workValues[2]};
-    group.AddPolygon(m_rubberBand.anchor, radius, CurrentColour(), m_polygonSides, CurrentPlane());
-    FinishNewGroup(group);
-    EndCommand();
+    const bool built = WriteDocument([&] {
+        CadGroup& group = BeginNewGroup();
+        group.AddPolygon(m_rubberBand.anchor, radius, CurrentColour(), m_polygonSides, CurrentPlane());
+        FinishNewGroup(group);
+    });
+    if (built) EndCommand();
 }
 
-void cmds::TakePolygonRadius() {
+bool cmds::TakePolygonRadius() {
     Point3 r;
     double length = 0;
-    ReadRadius(r, length);
+    if (!ReadRadius(r, length)) return false;
     m_workValues[0] = r.x;
     m_workValues[1] = r.y;
     m_workValues[2] = r.z;
     m_rubberBand.kind = 0;
     ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+    return true;
 }
 
 bool cmds::TakePolygonSides() {
@@ -116,10 +121,12 @@ void cmds::CmdPolygon() {
 // ---- box ----
 
 void cmds::BuildBox() {
-    CadGroup& group = BeginNewGroup();
-    group.AddBox(m_rubberBand.anchor, CurrentColour(), m_boxLength, m_boxWidth, m_boxHeight);
-    FinishNewGroup(group);
-    EndCommand();
+    const bool built = WriteDocument([&] {
+        CadGroup& group = BeginNewGroup();
+        group.AddBox(m_rubberBand.anchor, CurrentColour(), m_boxLength, m_boxWidth, m_boxHeight);
+        FinishNewGroup(group);
+    });
+    if (built) EndCommand();
 }
 
 void cmds::CmdBox() {
@@ -135,17 +142,22 @@ void cmds::CmdBox() {
     const bool keep = m_step >= 2 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton);
     if (m_step == 1 && input) {
         StartBandAtInput(answer.kind, 1, FormatTr("Box (Length):<%lf>", m_boxLength));
-    } else if (m_step == 2 && (input || keep)) {
-        if (input) m_boxLength = DistanceFromAnchor();
-        ShowPrompt(FormatTr("Box (Width):<%lf>", m_boxWidth));
-        m_step = 3;
-    } else if (m_step == 3 && (input || keep)) {
-        if (input) m_boxWidth = DistanceFromAnchor();
-        ShowPrompt(input ? Tr("Box (Height):<1>") : FormatTr("Box (Height):<%lf>", m_boxHeight));
-        m_step = 4;
-    } else if (m_step == 4 && (input || keep)) {
-        m_boxHeight = input ? DistanceFromAnchor() : 1.0;
-        BuildBox();
+    } else if ((m_step == 2 || m_step == 3 || m_step == 4) && (input || keep)) {
+        // A size measured between points too far apart to be a number is refused.
+        const double size = input ? DistanceFromAnchor() : 0;
+        if (input && !AcceptLength(size)) return;
+        if (m_step == 2) {
+            if (input) m_boxLength = size;
+            ShowPrompt(FormatTr("Box (Width):<%lf>", m_boxWidth));
+            m_step = 3;
+        } else if (m_step == 3) {
+            if (input) m_boxWidth = size;
+            ShowPrompt(input ? Tr("Box (Height):<1>") : FormatTr("Box (Height):<%lf>", m_boxHeight));
+            m_step = 4;
+        } else {
+            m_boxHeight = input ? size : 1.0;
+            BuildBox();
+        }
     } else {
         NoMatch();
     }
@@ -154,17 +166,20 @@ void cmds::CmdBox() {
 // ---- sphere ----
 
 void cmds::BuildSphere() {
-    CadGroup& group = BeginNewGroup();
-    group.AddSphere(m_rubberBand.anchor, m_workValues[0], CurrentColour(), m_sphereDetail);
-    FinishNewGroup(group);
-    EndCommand();
+    const bool built = WriteDocument([&] {
+        CadGroup& group = BeginNewGroup();
+        group.AddSphere(m_rubberBand.anchor, m_workValues[0], CurrentColour(), m_sphereDetail);
+        FinishNewGroup(group);
+    });
+    if (built) EndCommand();
 }
 
-void cmds::TakeSphereRadius() {
+bool cmds::TakeSphereRadius() {
     Point3 unused;
-    ReadRadius(unused, m_workValues[0]);
+    if (!ReadRadius(unused, m_workValues[0])) return false;
     m_rubberBand.kind = 0;
     ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+    return true;
 }
 
 bool cmds::TakeSphereDetail() {

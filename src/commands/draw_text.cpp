@@ -13,17 +13,22 @@ double UsableHeight(double height) { return height == 0 ? 1.0 : height; }
 
 Point3 InsertionPoint(const cmds& c) { return {c.m_workValues[0], c.m_workValues[1], c.m_workValues[2]}; }
 
-// Asks for the content and, on OK, appends the text; the command ends either way.
-void PlaceText(cmds& c, double height) {
+// Asks for the content and, on OK, appends the text; the command ends either
+// way, unless the text laid out at that height is not finite: then it is
+// refused and the command stays at its step (false).
+bool PlaceText(cmds& c, double height) {
     wxString content;
     if (EnterText(&c, cmds::Tr("Text"), content)) {
-        CadText& text = c.m_texts->AddNew();
-        text.SetAttributes(InsertionPoint(c), 1, 0, c.CurrentPlane(), 0.0, height,
-                           c.CurrentColour());
-        text.SetFontName(cmds::Tr("stdtext").utf8_string());
-        text.Layout(Utf8ToText(content.utf8_string()));
+        const bool placed = c.WriteDocument([&] {
+            CadText& text = c.m_texts->AddNew();
+            text.SetAttributes(InsertionPoint(c), 1, 0, c.CurrentPlane(), 0.0, height, c.CurrentColour());
+            text.SetFontName(cmds::Tr("stdtext").utf8_string());
+            text.Layout(Utf8ToText(content.utf8_string()));
+        });
+        if (!placed) return false;
     }
     c.EndCommand();
+    return true;
 }
 
 void ShowHeightPrompt(cmds& c) { c.ShowPrompt(cmds::FormatTr("Height<%lf>:", c.m_textHeight)); }
@@ -49,21 +54,26 @@ void TakeInsertionPoint(cmds& c, cmds::AnswerKind kind) {
     c.m_step = 2;
 }
 
-// A typed height is remembered as typed, 0 included.
+// A typed height is remembered as typed, 0 included, once its text is placed.
 void TakeHeight(cmds& c, cmds::AnswerKind kind) {
     if (kind == cmds::kAnswerEnter) {
         PlaceText(c, c.m_textHeight);
     } else if (kind == cmds::kAnswerNumber) {
+        const double kept = c.m_textHeight;
         c.m_textHeight = c.m_cmdInput.x;
         ShowHeightPrompt(c);
-        PlaceText(c, UsableHeight(c.m_cmdInput.x));
+        if (!PlaceText(c, UsableHeight(c.m_cmdInput.x))) {
+            c.m_textHeight = kept;
+            ShowHeightPrompt(c);
+        }
     } else {
         c.StartBand(HeightPoint(c), 1);
         c.m_step = 3;
     }
 }
 
-// The second height point, or a typed height: what is used is remembered.
+// The second height point, or a typed height: what is used is remembered once
+// its text is placed. Points too far apart to measure are refused.
 void TakeSecondHeightPoint(cmds& c, cmds::AnswerKind kind) {
     if (kind == cmds::kAnswerEnter) {
         c.EndCommand();
@@ -71,14 +81,19 @@ void TakeSecondHeightPoint(cmds& c, cmds::AnswerKind kind) {
     }
     double height = c.m_cmdInput.x;
     if (kind == cmds::kAnswerPoint) {
-        const Point3 p = HeightPoint(c);
-        const Point3& a = c.m_rubberBand.anchor;
-        height = std::sqrt((p.x - a.x) * (p.x - a.x) + (p.y - a.y) * (p.y - a.y) + (p.z - a.z) * (p.z - a.z));
-        c.m_rubberBand.kind = 0;
+        height = Length(Sub(HeightPoint(c), c.m_rubberBand.anchor));
+        if (!c.AcceptLength(height)) return;
     }
+    const double kept = c.m_textHeight;
+    const int band = c.m_rubberBand.kind;
+    c.m_rubberBand.kind = 0;
     c.m_textHeight = UsableHeight(height);
     ShowHeightPrompt(c);
-    PlaceText(c, c.m_textHeight);
+    if (!PlaceText(c, c.m_textHeight)) {
+        c.m_textHeight = kept;
+        c.m_rubberBand.kind = band;
+        ShowHeightPrompt(c);
+    }
 }
 
 }  // namespace

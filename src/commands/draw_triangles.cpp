@@ -3,39 +3,41 @@
 // texture coordinates; consecutive triangles face the same side.
 #include "engine/cmds.h"
 
-namespace {
-
-
-}  // namespace
-
-// The triangle of step m_step (3, 4, ...) from the template edge to the input.
-void cmds::AddStripTriangle() {
-    CadTriangle& t = m_triangles->AddNew();
+// The triangle of step m_step (3, 4, ...) from the template edge to the
+// input; false when it was refused (not finite) and nothing moved on.
+bool cmds::AddStripTriangle() {
+    CadTriangle t;
     t.SetVertex0(m_stripTriangle.vertex0);
     t.SetVertex1(m_stripTriangle.vertex1);
     t.SetColor0(m_stripTriangle.color0);
     t.SetColor1(m_stripTriangle.color1);
     t.SetColor2(CurrentColour());
     const Point3 last = m_rubberBand.anchor;
-    m_rubberBand.secondAnchor = last;
-    m_bandColor2 = m_bandColor1;
-    m_bandColor1 = CurrentColour();
     t.SetVertex2(InputPoint(&last));
-    m_rubberBand.anchor = t.vertex2;
     t.ComputeFaceNormal();
-    if (m_step % 2 == 1) {
-        m_stripTriangle.vertex0 = t.vertex2;
-        m_stripTriangle.color0 = t.color2;
+    const bool odd = m_step % 2 == 1;
+    if (odd) {
         t.SetUv0(0.0, 0.0);
         t.SetUv1(1.0, 0.0);
         t.SetUv2(0.0, 1.0);
     } else {
-        m_stripTriangle.vertex1 = t.vertex2;
-        m_stripTriangle.color1 = t.color2;
         t.SetUv0(0.0, 1.0);
         t.SetUv1(1.0, 0.0);
         t.SetUv2(1.0, 1.0);
     }
+    if (!WriteDocument([&] { m_triangles->AddNew() = t; })) return false;
+    m_rubberBand.secondAnchor = last;
+    m_bandColor2 = m_bandColor1;
+    m_bandColor1 = CurrentColour();
+    m_rubberBand.anchor = t.vertex2;
+    if (odd) {
+        m_stripTriangle.vertex0 = t.vertex2;
+        m_stripTriangle.color0 = t.color2;
+    } else {
+        m_stripTriangle.vertex1 = t.vertex2;
+        m_stripTriangle.color1 = t.color2;
+    }
+    return true;
 }
 
 void cmds::CmdTriangle() {
@@ -67,7 +69,7 @@ void cmds::CmdTriangle() {
                 m_stripTriangle.color1 = CurrentColour();
                 ShowPrompt(Tr("pickpoint 2 or [Undo]:"));
             } else {
-                AddStripTriangle();
+                if (!AddStripTriangle()) return;
                 ShowPrompt(Tr("Next point:"));
             }
             ++m_step;

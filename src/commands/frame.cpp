@@ -178,3 +178,9 @@ void cmds::BackToMainPrompt() {
     SetPrompt(m_prompt);
     m_step = 1;
 }
+
+bool cmds::AcceptLength(double length) {
+    if (std::isfinite(length)) return true;
+    Print(Tr("Data reject"));
+    return false;
+}

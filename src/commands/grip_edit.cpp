@@ -135,9 +135,12 @@ bool ReadMirrorLine(const cmds& e, int plane, MirrorLine& line) {
         a -= cmdframe::Coord(e.m_basePoint.p, ax.a);
         b -= cmdframe::Coord(e.m_basePoint.p, ax.b);
     }
-    const double sq = a * a + b * b;
-    line.axis = MirrorAxis{a, b, 0, sq};
-    line.degrees = sq != 0 ? gripframe::DirectionDegrees(a, b) : 0;
+    // Scaled before it is squared: a second point far away gives the line a
+    // near one in the same direction gives.
+    const Point3 d = ScaledDirection({a, b, 0});
+    const double sq = d.x * d.x + d.y * d.y;
+    line.axis = MirrorAxis{d.x, d.y, 0, sq};
+    line.degrees = sq != 0 ? gripframe::DirectionDegrees(d.x, d.y) : 0;
     return true;
 }
 
@@ -203,11 +206,11 @@ void cmds::CmdGripMove() {
             } else if (m_copyMode) {
                 grip.PlaceCopies(Moving{grip.Target()});
             } else {
-                if (m_cmdInput.kind == kInputRelative)
-                    MoveSelectionBy(*this, grip, {m_cmdInput.x, m_cmdInput.y, m_cmdInput.z});
-                else
-                    grip.TransformSelection(Moving{grip.Target()});
-                EndCommand();
+                const Point3 v{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+                const bool moved = m_cmdInput.kind == kInputRelative
+                                       ? WriteDocument([&] { MoveSelectionBy(*this, grip, v); })
+                                       : grip.TransformSelection(Moving{grip.Target()});
+                if (moved) EndCommand();
             }
             return;
         default: NoMatch(); return;
@@ -236,9 +239,11 @@ void cmds::CmdGripStretch() {
         case kAnswerPoint: {
             m_basePoint.flag = 0;
             const Point3 target = grip.Target();
-            if (m_copyMode) StretchCopies(*this, grip, m_basePoint.p, target);
-            else StretchSelection(*this, grip, m_basePoint.p, target);
-            EndCommand();
+            const bool stretched = WriteDocument([&] {
+                if (m_copyMode) StretchCopies(*this, grip, m_basePoint.p, target);
+                else StretchSelection(*this, grip, m_basePoint.p, target);
+            });
+            if (stretched) EndCommand();
             return;
         }
         default: NoMatch(); return;

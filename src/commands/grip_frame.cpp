@@ -85,7 +85,8 @@ void BasePointAnswer(cmds& e, const cmds::Answer& answer, int back, bool onPlane
 }
 
 double DirectionDegrees(double a, double b) {
-    const double cosine = std::max(-1.0, std::min(1.0, a / std::sqrt(a * a + b * b)));
+    const Point3 d = ScaledDirection({a, b, 0});
+    const double cosine = std::max(-1.0, std::min(1.0, d.x / std::sqrt(d.x * d.x + d.y * d.y)));
     const double degrees = std::acos(cosine) * 180 / 3.141592653589793;
     return b > 0 ? degrees : -degrees;
 }

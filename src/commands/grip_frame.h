@@ -80,7 +80,8 @@ Point3 InPlane(const Point3& p, int plane);
 
 // The angle in degrees of an in-plane direction (a, b) of non-zero length:
 // acos of a over the length, negated unless b is above 0, so it lies in
-// [-180, 180]; rounding never takes the cosine out of acos's domain.
+// [-180, 180]; rounding never takes the cosine out of acos's domain, and the
+// length is taken without overflow, so a huge direction has its true angle.
 double DirectionDegrees(double a, double b);
 // The answer at a base-point step that goes back to the stored prompt at step
 // back: a point sets the base point (a relative one moves it) and the band
@@ -206,32 +207,41 @@ public:
     // TransformSelection makes every valid selected entity its working copy
     // transformed (groups then show normally until the command ends);
     // PlaceCopies appends one transformed set of new entities made from the
-    // working copies, group copies under fresh ids with their names.
+    // working copies, group copies under fresh ids with their names. Both
+    // write through cmds::WriteDocument: false when the result was refused
+    // (not finite) and the document left as it was.
     template <class Xf>
-    void TransformSelection(const Xf& xf) {
-        const Selected& s = Selection();
-        ForEachPair(e_.m_lines, s.lines, e_.m_previewLines, [&xf](CadLine& line, const CadLine& w) {
-            line.SetP0(xf.Point(w.p0));
-            line.SetP1(xf.Point(w.p1));
+    bool TransformSelection(const Xf& xf) {
+        return e_.WriteDocument([&] {
+            const Selected& s = Selection();
+            ForEachPair(e_.m_lines, s.lines, e_.m_previewLines, [&xf](CadLine& line, const CadLine& w) {
+                line.SetP0(xf.Point(w.p0));
+                line.SetP1(xf.Point(w.p1));
+            });
+            ForEachPair(&e_.DSGr->AGroup, s.groups, &e_.m_previewGroups->AGroup,
+                        [&xf](CadGroup& g, const CadGroup& w) {
+                            g = w;
+                            xf.Group(g);
+                            g.state = kStateNormal;
+                        });
+            ForEachPair(e_.m_texts, s.texts, e_.m_previewTexts,
+                        [&xf](CadText& t, const CadText& w) { xf.Text(t, w); });
+            ForEachPair(e_.m_triangles, s.triangles, e_.m_previewTriangles,
+                        [&xf](CadTriangle& t, const CadTriangle& w) { xf.Triangle(t, w); });
         });
-        ForEachPair(&e_.DSGr->AGroup, s.groups, &e_.m_previewGroups->AGroup, [&xf](CadGroup& g, const CadGroup& w) {
-            g = w;
-            xf.Group(g);
-            g.state = kStateNormal;
+    }
+    template <class Xf>
+    bool PlaceCopies(const Xf& xf) {
+        return e_.WriteDocument([&] {
+            GroupCopier groups = GroupCopies(true);
+            AddCopies(xf, groups);
         });
-        ForEachPair(e_.m_texts, s.texts, e_.m_previewTexts, [&xf](CadText& t, const CadText& w) { xf.Text(t, w); });
-        ForEachPair(e_.m_triangles, s.triangles, e_.m_previewTriangles,
-                    [&xf](CadTriangle& t, const CadTriangle& w) { xf.Triangle(t, w); });
     }
-    // A caller placing several sets passes one copier for all of them, so the
-    // document's group ids are gathered once, not once per set.
+    // One set of copies as PlaceCopies makes it, inside a write of the caller's
+    // own: a caller placing several sets in one write passes one copier for
+    // all of them, so the document's group ids are gathered once, not per set.
     template <class Xf>
-    void PlaceCopies(const Xf& xf) {
-        GroupCopier groups = GroupCopies(true);
-        PlaceCopies(xf, groups);
-    }
-    template <class Xf>
-    void PlaceCopies(const Xf& xf, GroupCopier& groups) {
+    void AddCopies(const Xf& xf, GroupCopier& groups) {
         for (size_t i = 0; i < e_.m_previewLines->GetCount(); ++i) {
             CadLine& line = e_.m_lines->AddNew();
             line = (*e_.m_previewLines)[i];

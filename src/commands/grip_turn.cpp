@@ -23,11 +23,14 @@ struct PlaneTurn {
     double degrees = 0;
 };
 
-// The turn of an in-plane direction; false for a direction of no length.
+// The turn of an in-plane direction; false for a direction of no length. The
+// direction is scaled before it is squared, so a huge one turns as a small one
+// of the same direction does.
 bool TurnOfDirection(double a, double b, PlaneTurn& turn) {
-    const double length = std::sqrt(a * a + b * b);
+    const Point3 d = ScaledDirection({a, b, 0});
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
     if (length == 0) return false;
-    turn.triple = RotationTriple{a, b, length};
+    turn.triple = RotationTriple{d.x, d.y, length};
     turn.degrees = gripframe::DirectionDegrees(a, b);
     return true;
 }
@@ -103,9 +106,7 @@ void RebuildTurned(GripFrame& grip, const Point3& base, int plane, const PlaneTu
 // afterwards is measured from the reference direction.
 PlaneTurn StoredReference(const cmds& e) {
     PlaneTurn turn;
-    const double c = e.m_refRotation[0], s = e.m_refRotation[1];
-    turn.triple = RotationTriple{c, s, std::sqrt(c * c + s * s)};
-    turn.degrees = gripframe::DirectionDegrees(c, s);
+    TurnOfDirection(e.m_refRotation[0], e.m_refRotation[1], turn);
     return turn;
 }
 
@@ -174,8 +175,7 @@ void TakeRotateAngle(cmds& e, GripFrame& grip, cmds::AnswerKind kind) {
         grip.PlaceCopies(r);
         return;
     }
-    grip.TransformSelection(r);
-    e.EndCommand();
+    if (grip.TransformSelection(r)) e.EndCommand();
 }
 
 // ---- grip scale ----
@@ -229,7 +229,7 @@ double ScaleFactor(const cmds& e) {
         dx -= e.m_rubberBand.anchor.x;
         dy -= e.m_rubberBand.anchor.y;
     }
-    return std::sqrt(dx * dx + dy * dy) / reference;
+    return Length({dx, dy, 0}) / reference;
 }
 
 // Steps 3 and 4 of grip scale: a first reference point, then a second point or
@@ -244,13 +244,9 @@ void TakeScaleReference(cmds& e, GripFrame& grip, cmds::AnswerKind kind) {
             e.m_step = 4;
             return;
         }
-        const Point3 d = gripframe::Minus(p, e.m_refPoint);
-        length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        length = Length(gripframe::Minus(p, e.m_refPoint));
     }
-    if (!std::isfinite(length)) {
-        e.Print(cmds::Tr("Data reject"));
-        return;
-    }
+    if (!e.AcceptLength(length)) return;
     e.m_previewScale[0] = length == 0 ? 1.0 : length;
     e.StartBand(XyOf(e.m_basePoint.p), 1);
     grip.ShowForCopyMode();
@@ -339,15 +335,8 @@ void cmds::CmdGripScale() {
                 TakeScaleReference(*this, grip, answer.kind);
                 return;
             }
-            const double factor = ScaleFactor(*this);
-            if (!std::isfinite(factor)) {
-                Print(Tr("Data reject"));
-                return;
-            }
-            const Scaling r{m_basePoint.p, factor, m_previewAxes};
-            if (m_copyMode) grip.PlaceCopies(r);
-            else grip.TransformSelection(r);
-            EndCommand();
+            const Scaling r{m_basePoint.p, ScaleFactor(*this), m_previewAxes};
+            if (m_copyMode ? grip.PlaceCopies(r) : grip.TransformSelection(r)) EndCommand();
             return;
         }
         default: NoMatch(); return;

@@ -256,10 +256,7 @@ void TakeOffsetDistance(cmds& e, cmds::AnswerKind kind) {
         const bool relative = e.m_cmdInput.kind == kInputRelative;
         const double distance =
             std::hypot(e.m_cmdInput.x - (relative ? 0 : first.x), e.m_cmdInput.y - (relative ? 0 : first.y));
-        if (!std::isfinite(distance)) {
-            e.Print(cmds::Tr("Data reject"));
-            return;
-        }
+        if (!e.AcceptLength(distance)) return;
         e.m_offsetDistance = distance == 0 ? 1.0 : distance;
         e.m_rubberBand.kind = 0;
     } else if (kind == cmds::kAnswerNumber) {
@@ -294,13 +291,13 @@ void TakeOffsetSide(cmds& e, cmds::AnswerKind kind) {
         e.Print(cmds::Tr("Line has no length in Plane XY"));
         return;
     }
-    e.m_rubberBand.kind = 0;
     CadLine copy;
     line->OffsetP0(offset, copy.p0);
     line->OffsetP1(offset, copy.p1);
     copy.SetColor0(line->color0);
     copy.SetColor1(line->color1);
-    e.m_lines->AddNew() = copy;
+    if (!e.WriteDocument([&] { e.m_lines->AddNew() = copy; })) return;
+    e.m_rubberBand.kind = 0;
     e.ClearSelection();
     e.ShowPrompt(cmds::Tr("Select Item:"));
     e.SetMouseMode(kMouseSelect);

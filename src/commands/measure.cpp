@@ -7,9 +7,6 @@
 
 namespace {
 
-
-double Length(double dx, double dy, double dz) { return std::sqrt(dx * dx + dy * dy + dz * dz); }
-
 // The document group or line a selection entry or pick names, or null when
 // the index is out of range.
 CadGroup* GroupAt(const cmds& e, int index) {
@@ -76,7 +73,7 @@ void cmds::CmdDistance() {
                 const double dx = m_cmdInput.x - (relative ? 0 : p.x);
                 const double dy = m_cmdInput.y - (relative ? 0 : p.y);
                 const double dz = m_cmdInput.z - (relative ? 0 : p.z);
-                Print(FormatTr("Distance= %lf", Length(dx, dy, dz)));
+                Print(FormatTr("Distance= %lf", Length({dx, dy, dz})));
                 Print(FormatTr("dx= %lf, dy= %lf, dz= %lf", {dx, dy, dz}));
                 EndCommand();
             }
@@ -124,16 +121,21 @@ void cmds::CmdArea() {
 
 namespace {
 
-// The length with six decimals, in the working plane, top-left justified.
-void BuildLengthText(cmds& e) {
+// The length with six decimals, in the working plane, top-left justified;
+// false when the text at that height is not finite and was refused.
+bool BuildLengthText(cmds& e) {
     const Point3 at{e.m_workValues[kInsertionX], e.m_workValues[kInsertionX + 1], e.m_workValues[kInsertionX + 2]};
     const wxString shown = FormatNumber("%lf", "%lf", e.m_workValues[kMeasuredLength]);
-    CadText& text = e.m_texts->AddNew();
-    text.SetAttributes(at, 1, 0, e.CurrentPlane(), 0, e.m_textHeight, e.CurrentColour());
-    text.SetFontName(cmds::Tr("stdtext").utf8_string());
-    text.Layout(Utf8ToText(shown.utf8_string()));
+    const bool built = e.WriteDocument([&] {
+        CadText& text = e.m_texts->AddNew();
+        text.SetAttributes(at, 1, 0, e.CurrentPlane(), 0, e.m_textHeight, e.CurrentColour());
+        text.SetFontName(cmds::Tr("stdtext").utf8_string());
+        text.Layout(Utf8ToText(shown.utf8_string()));
+    });
+    if (!built) return false;
     e.EndCommand();
     e.ClearSelection();
+    return true;
 }
 
 // Step 2 takes the insertion point, step 3 a height or the first of two height
@@ -163,17 +165,23 @@ void TakeDimLengthInput(cmds& e, cmds::AnswerKind kind) {
         return;
     }
     if (kind == cmds::kAnswerPoint) {
-        const Point3& h = e.m_rubberBand.anchor;
-        height = Length(h.x - point.x, h.y - point.y, h.z - point.z);
-        e.m_rubberBand.kind = 0;
+        height = Length(Sub(e.m_rubberBand.anchor, point));
+        if (!e.AcceptLength(height)) return;
     }
+    // The height is remembered once its text is in place.
+    const double kept = e.m_textHeight;
+    const int band = e.m_rubberBand.kind;
+    e.m_rubberBand.kind = 0;
     e.m_textHeight = height == 0 ? 1 : height;
-    BuildLengthText(e);
+    if (!BuildLengthText(e)) {
+        e.m_textHeight = kept;
+        e.m_rubberBand.kind = band;
+    }
 }
 
 // The measured line's length is kept, so nothing refers to the line afterwards.
 void TakeMeasuredLine(cmds& e, const CadLine& line) {
-    e.m_workValues[kMeasuredLength] = Length(line.p1.x - line.p0.x, line.p1.y - line.p0.y, line.p1.z - line.p0.z);
+    e.m_workValues[kMeasuredLength] = Length(Sub(line.p1, line.p0));
     e.ShowPrompt(cmds::Tr("Specify point:"));
     e.SetMouseMode(kMousePoint);
     e.m_step = 2;

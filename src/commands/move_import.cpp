@@ -57,14 +57,17 @@ void cmds::CmdMoveImport() {
         m_step = 1;
         return;
     }
-    if (ReadPointOnly()) PlaceImport(InputPoint(&m_basePoint.p));
+    if (ReadPointOnly()) {
+        const Point3 d = InputPoint(&m_basePoint.p);
+        // A placement refused as not finite places nothing and is not counted.
+        if (WriteDocument([&] { PlaceImport(d); })) ++m_placementCount;
+    }
 }
 
 // One placement: copies of the preview lines, groups (under fresh ids), texts
 // and triangles, each moved by d. The previews stay for the next placement.
 void cmds::PlaceImport(const Point3& d) {
     MessageGathering gathering;  // a missing font is reported once, not per text
-    ++m_placementCount;
     for (size_t i = 0; i < m_previewLines->GetCount(); ++i) {
         CadLine& line = m_lines->AddNew();
         line = (*m_previewLines)[i];

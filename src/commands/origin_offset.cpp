@@ -5,18 +5,22 @@
 #include "engine/cmds.h"
 #include "engine/message_gathering.h"
 #include "model/document_shift.h"
+#include "model/finite.h"
 
 namespace {
 
 // The undo ring keeps document coordinates too: its snapshots move with the
 // document, so an undo after a new origin brings back geometry where the user
 // saw it rather than shifted by the offset. They move together, so what the
-// snapshots shared with the document they still share.
-void ShiftDocumentAndUndo(cmds& e, const Point3& by) {
+// snapshots shared with the document they still share. A move that would
+// leave the range of doubles anywhere, in the document or in a snapshot, is
+// refused whole (false): otherwise nothing, not even undo, could bring the
+// drawing back.
+bool ShiftDocumentAndUndo(cmds& e, const Point3& by) {
     MessageGathering gathering;  // a missing font is reported once, not per text
     std::vector<DocumentCopy> slots;
     for (UndoSnapshot& slot : e.m_undoRing) slots.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
-    TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by);
+    return TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by);
 }
 
 }  // namespace
@@ -36,8 +40,12 @@ void cmds::CmdOriginOffset() {
     const Point3 shift{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
     if (shift.x != 0 || shift.y != 0 || shift.z != 0) {
         Point3& o = *m_originOffset;
-        o = {o.x + shift.x, o.y + shift.y, o.z + shift.z};
-        ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z});
+        const Point3 offset{o.x + shift.x, o.y + shift.y, o.z + shift.z};
+        if (!IsFinite(offset) || !ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z})) {
+            Print(Tr("Data reject"));
+            return;
+        }
+        o = offset;
     }
     // Back to idle without EndCommand: bands, previews and entity states are
     // left as they are.

@@ -16,6 +16,7 @@
 #include "engine/cmds.h"
 #include "engine/events.h"
 #include "modal/modal_seam.h"
+#include "model/finite.h"
 
 namespace {
 
@@ -112,7 +113,30 @@ void ApplyChoice(const Edits& e, int row, const wxArrayString& names, int offset
     for (CadText* text : texts) text->*field = at + offset;
 }
 
-void ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
+// A text whose strokes would not be finite at the values typed (a height of
+// 1e308) gets its old insertion point, angle and height back, as a value that
+// cannot be read leaves the old one; if it still is not, the whole old text.
+// True when one was put back.
+bool KeepFiniteTexts(const std::vector<CadText*>& texts, const std::vector<CadText>& before) {
+    bool putBack = false;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        CadText& text = *texts[k];
+        if (IsFinite(text)) continue;
+        putBack = true;
+        const CadText& old = before[k];
+        text.SetAttributes(old.baseLine.p0, text.justification, text.mirrored, text.plane, old.angle, old.height,
+                           text.baseLine.color0);
+        text.Layout(std::u16string(text.text));
+        if (!IsFinite(text)) text = old;
+    }
+    return putBack;
+}
+
+// False when a text kept old values because the new ones would not be finite.
+bool ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
+    std::vector<CadText> before;
+    before.reserve(texts.size());
+    for (const CadText* text : texts) before.push_back(*text);
     const Edits e{*d.grid, d.edited};
     ApplyColour(e, ProperTxtDiag::kColorRow, 1, *d.color, texts, [](CadText& t) -> Point3& { return t.baseLine.color0; });
     ApplyPoint(e, ProperTxtDiag::kXRow, 1, texts, [](CadText& t) -> Point3& { return t.baseLine.p0; });
@@ -135,6 +159,7 @@ void ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
                             text->height, text->baseLine.color0);
         text->Layout(std::u16string(text->text));
     }
+    return !KeepFiniteTexts(texts, before);
 }
 
 // The group takes the new id and every name link of the old one follows it.
@@ -224,7 +249,10 @@ void ShowProperties(cmds& c, int kind) {
     switch (kind) {
         case kSelLine: ApplyLines(*static_cast<ProperLineDiag*>(dialog), Records(*c.m_lines, indices)); break;
         case kSelTriangle: ApplyTriangles(*static_cast<ProperDiag*>(dialog), Records(*c.m_triangles, indices)); break;
-        case kSelText: ApplyTexts(*static_cast<ProperTxtDiag*>(dialog), Records(*c.m_texts, indices)); break;
+        case kSelText:
+            if (!ApplyTexts(*static_cast<ProperTxtDiag*>(dialog), Records(*c.m_texts, indices)))
+                c.Print(cmds::Tr("Data reject"));
+            break;
         default: ApplyGroups(c, *static_cast<ProperGroupDiag*>(dialog), indices); break;
     }
 }

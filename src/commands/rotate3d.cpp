@@ -94,9 +94,11 @@ bool ReadTurn(const cmds& e, RotationTriple& triple, double& degrees, bool& reje
         dx -= e.m_rubberBand.anchor.x;
         dy -= e.m_rubberBand.anchor.y;
     }
-    const double d = std::sqrt(dx * dx + dy * dy);
+    // Scaled before it is squared, so a huge direction turns as a small one does.
+    const Point3 direction = ScaledDirection({dx, dy, 0});
+    const double d = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (d == 0) return false;
-    triple = RotationTriple{dx, dy, d};
+    triple = RotationTriple{direction.x, direction.y, d};
     degrees = gripframe::DirectionDegrees(dx, dy);
     return true;
 }
@@ -156,8 +158,11 @@ void cmds::CmdRotate3d() {
             if (ReadTurn(*this, triple, degrees, rejected)) {
                 const gripframe::Selected s = gripframe::CollectSelection(*this);
                 const AxisTurn r{triple, degrees, m_basePoint.p, m_rotateAxis};
-                if (m_copyMode) TurnCopies(*this, s, r);
-                else TurnInPlace(*this, s, r);
+                const bool turned = WriteDocument([&] {
+                    if (m_copyMode) TurnCopies(*this, s, r);
+                    else TurnInPlace(*this, s, r);
+                });
+                if (!turned) return;
             } else if (rejected) {
                 Print(Tr("Data reject"));
                 return;

@@ -52,18 +52,27 @@ bool CutAway(cmds& e, const SelItem& item, const PlaneEquation& plane, const Cou
 
 // Entries are examined from the last one; an entry whose entity goes is
 // exchanged with the first entry not examined yet, which is examined next, so
-// the front of the selection ends up naming exactly what is to be deleted.
+// the front of the selection ends up naming exactly what is to be deleted. A
+// cut whose new ends are not finite is refused: the document and the
+// selection stay as they were, and so does the step.
 void Cut(cmds& e, const PlaneEquation& plane) {
     SelItemArray& selection = *e.m_selection;
+    const SelItemArray before = selection;
     const Counts n{e.m_lines->GetCount(), e.m_triangles->GetCount(), e.DSGr->GetCount()};
     size_t front = 0;
-    for (size_t end = selection.GetCount(); end > front;) {
-        if (CutAway(e, selection[end - 1], plane, n)) {
-            std::swap(selection[end - 1], selection[front]);
-            ++front;
-        } else {
-            --end;
+    const bool cut = e.WriteDocument([&] {
+        for (size_t end = selection.GetCount(); end > front;) {
+            if (CutAway(e, selection[end - 1], plane, n)) {
+                std::swap(selection[end - 1], selection[front]);
+                ++front;
+            } else {
+                --end;
+            }
         }
+    });
+    if (!cut) {
+        selection = before;
+        return;
     }
     selection.RemoveAt(front, selection.GetCount() - front);
     e.DeleteSelection();

@@ -62,28 +62,34 @@ bool RevolveIsBuildable(cmds& e, double segments) {
 // the counter goes up once more after every entry, so the diagonals of the
 // quads of successive lines keep alternating. Stale entries leave first: one
 // that came to name the new group would have it deleted with the selection.
-void BuildRevolve(cmds& e) {
+// A surface that is not finite (a base point far from the lines) is refused
+// whole: the selection stays and so does the step.
+bool BuildRevolve(cmds& e) {
     selected::DropStaleEntries(e);
-    CadGroup& group = e.BeginNewGroup();
-    e.FinishNewGroup(group);
     const Point3 base = e.m_basePoint.p;
-    const CadLineArray& lines = *e.m_lines;
-    RevolveTurns turns(e.m_revolveSegments, e.m_revolveAngle);
-    int counter = 0;
-    for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
-        const SelItem item = (*e.m_selection)[i];
-        const size_t at = static_cast<size_t>(item.index);
-        if (item.kind == kSelLine) {
-            const CadLine line = lines[at];
-            group.RevolveLine(line, base, turns, counter, e.m_revolveAxis);
-        } else if (item.kind == kSelGroup) {
-            group.RevolveLines((*e.DSGr)[at], base, e.m_revolveSegments, e.m_revolveAngle, e.m_revolveAxis);
+    const bool built = e.WriteDocument([&] {
+        CadGroup& group = e.BeginNewGroup();
+        e.FinishNewGroup(group);
+        const CadLineArray& lines = *e.m_lines;
+        RevolveTurns turns(e.m_revolveSegments, e.m_revolveAngle);
+        int counter = 0;
+        for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
+            const SelItem item = (*e.m_selection)[i];
+            const size_t at = static_cast<size_t>(item.index);
+            if (item.kind == kSelLine) {
+                const CadLine line = lines[at];
+                group.RevolveLine(line, base, turns, counter, e.m_revolveAxis);
+            } else if (item.kind == kSelGroup) {
+                group.RevolveLines((*e.DSGr)[at], base, e.m_revolveSegments, e.m_revolveAngle, e.m_revolveAxis);
+            }
+            ++counter;
         }
-        ++counter;
-    }
-    group.SetBasePoint(base);
+        group.SetBasePoint(base);
+    });
+    if (!built) return false;
     e.DeleteSelection();
     e.EndCommand();
+    return true;
 }
 
 void AngleStep(cmds& e, const cmds::Answer& answer) {
@@ -112,12 +118,18 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
                 e.Print(kLetters[e.m_revolveAxis]);
             }
             return;
-        case cmds::kAnswerNumber:
+        case cmds::kAnswerNumber: {
             if (!RevolveIsBuildable(e, e.m_cmdInput.x)) return;
+            // A count whose surface is refused is not kept.
+            const double kept = e.m_revolveSegments;
             e.m_revolveSegments = e.m_cmdInput.x;
             e.ShowPrompt(cmds::FormatTr("Revolve Segments [Angle<%0.3f>]:<%0.2f>",
                                         {e.m_revolveAngle, e.m_revolveSegments}));
-            return BuildRevolve(e);
+            if (BuildRevolve(e)) return;
+            e.m_revolveSegments = kept;
+            e.ShowPrompt(SegmentsPrompt(e, false));
+            return;
+        }
         case cmds::kAnswerEnter:
         case cmds::kAnswerRightButton:
             if (RevolveIsBuildable(e, e.m_revolveSegments)) BuildRevolve(e);
@@ -142,21 +154,24 @@ wxString ExtrudePrompt(const cmds& e) { return cmds::FormatTr("Extrude [Height<%
 void BuildExtrude(cmds& e) {
     selected::DropStaleEntries(e);
     if (e.m_selection->IsEmpty()) return e.EndCommand();
-    CadGroup& group = e.BeginNewGroup();
-    e.FinishNewGroup(group);
     const int axis = e.CurrentPlane();
-    const CadLineArray& lines = *e.m_lines;
-    for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
-        const SelItem item = (*e.m_selection)[i];
-        const size_t at = static_cast<size_t>(item.index);
-        if (item.kind == kSelLine) {
-            const CadLine line = lines[at];
-            group.ExtrudeLine(line, e.m_extrudeHeight, static_cast<int>(i % 2), axis);
-        } else if (item.kind == kSelGroup) {
-            group.ExtrudeLines((*e.DSGr)[at], e.m_extrudeHeight, axis);
+    const bool built = e.WriteDocument([&] {
+        CadGroup& group = e.BeginNewGroup();
+        e.FinishNewGroup(group);
+        const CadLineArray& lines = *e.m_lines;
+        for (size_t i = 0; i < e.m_selection->GetCount(); ++i) {
+            const SelItem item = (*e.m_selection)[i];
+            const size_t at = static_cast<size_t>(item.index);
+            if (item.kind == kSelLine) {
+                const CadLine line = lines[at];
+                group.ExtrudeLine(line, e.m_extrudeHeight, static_cast<int>(i % 2), axis);
+            } else if (item.kind == kSelGroup) {
+                group.ExtrudeLines((*e.DSGr)[at], e.m_extrudeHeight, axis);
+            }
         }
-    }
-    group.UpdateBasePoint();
+        group.UpdateBasePoint();
+    });
+    if (!built) return;
     e.DeleteSelection();
     e.EndCommand();
 }

@@ -79,14 +79,18 @@ void ToScaleStep(cmds& e) {
     e.m_step = 2;
 }
 
-// The offset is the point's in-plane pair, paired as the corners are.
+// The offset is the point's in-plane pair, paired as the corners are. Texture
+// coordinates that are not finite (a huge scale) are refused, and the step stays.
 void Project(cmds& e, const Point3& offset) {
     const int plane = e.m_previewAxes;
     const Uv o = ProjectedPair(offset, plane);
     const gripframe::Selected s = gripframe::CollectSelection(e);
-    for (size_t i : s.groups) (*e.DSGr)[i].ProjectTexture(o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
-    for (size_t i : s.triangles) ProjectTriangleTexture((*e.m_triangles)[i], o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
-    e.EndCommand();
+    const bool projected = e.WriteDocument([&] {
+        for (size_t i : s.groups) (*e.DSGr)[i].ProjectTexture(o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
+        for (size_t i : s.triangles)
+            ProjectTriangleTexture((*e.m_triangles)[i], o.u, o.v, e.m_texScaleU, e.m_texScaleV, plane);
+    });
+    if (projected) e.EndCommand();
 }
 
 void PlaneStep(cmds& e, const cmds::Answer& answer) {
@@ -157,10 +161,12 @@ wxString SpherifyPrompt(const cmds& e) {
     return cmds::FormatTr("Texture Spherify [Scale<%lf>]:", e.m_texSpherifyScale);
 }
 
-void Spherify(cmds& e) {
+bool Spherify(cmds& e) {
     const gripframe::Selected s = gripframe::CollectSelection(e);
-    for (size_t i : s.triangles) SpherifyTriangleTexture((*e.m_triangles)[i], e.m_texSpherifyScale);
-    for (size_t i : s.groups) (*e.DSGr)[i].SpherifyTexture(e.m_texSpherifyScale);
+    return e.WriteDocument([&] {
+        for (size_t i : s.triangles) SpherifyTriangleTexture((*e.m_triangles)[i], e.m_texSpherifyScale);
+        for (size_t i : s.groups) (*e.DSGr)[i].SpherifyTexture(e.m_texSpherifyScale);
+    });
 }
 
 wxString XyzPrompt(const cmds& e) {
@@ -218,7 +224,7 @@ void cmds::CmdTexSpherify() {
             return;
         }
         // Enter computes; anything else leaves without a word and without a change.
-        if (answer.kind == kAnswerEnter) Spherify(*this);
+        if (answer.kind == kAnswerEnter && !Spherify(*this)) return;
         EndCommand();
         return;
     }

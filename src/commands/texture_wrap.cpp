@@ -36,7 +36,12 @@ void TakePick(cmds& e) {
     }
     if (pick.index < 0 || e.m_triangles == nullptr || static_cast<size_t>(pick.index) >= e.m_triangles->GetCount())
         return;
-    if (!WrapTexture(*e.m_triangles, static_cast<size_t>(pick.index), e.m_wrapScale, e.m_wrapRotation)) {
+    bool unfolded = false;
+    const bool written = e.WriteDocument([&] {
+        unfolded = WrapTexture(*e.m_triangles, static_cast<size_t>(pick.index), e.m_wrapScale, e.m_wrapRotation);
+    });
+    if (!written) return;
+    if (!unfolded) {
         e.Print(cmds::Tr("**Error** the triangle cannot be unfolded"));
         return;
     }

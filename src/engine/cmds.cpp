@@ -3,6 +3,8 @@
 // prompt, mouse mode) and inputs (typed or picked data, viewport picks).
 #include "engine/cmds.h"
 
+#include <cmath>
+
 #include "engine/events.h"
 
 #include <vector>
@@ -125,6 +127,9 @@ void cmds::SetPrompt(const wxString& text) { cadevents::SendToParent(this, EVT_C
 
 void cmds::SetMouseMode(int mode) { cadevents::SendToParent(this, EVT_CAD_SET_MOUSE_MODE, mode); }
 
+// A point that leaves the range of doubles once the offset is taken off (a
+// typed -1e308 under an offset of 1e308) has no place in the document: it is
+// refused before any command sees it.
 void cmds::SetCmdData(const CmdInput& input, const wxString& word) {
     m_typedInput = input;
     m_cmdInput = input;
@@ -132,6 +137,10 @@ void cmds::SetCmdData(const CmdInput& input, const wxString& word) {
         m_cmdInput.x -= m_originOffset->x;
         m_cmdInput.y -= m_originOffset->y;
         m_cmdInput.z -= m_originOffset->z;
+        if (!std::isfinite(m_cmdInput.x) || !std::isfinite(m_cmdInput.y) || !std::isfinite(m_cmdInput.z)) {
+            Print(Tr("Data reject"));
+            return;
+        }
     }
     RunWord(word);
 }

@@ -65,6 +65,12 @@ public:
     // The import hand-over appended the entries of m_textureNames from `from`
     // on after starting the move-import command: they are the import's.
     void HoldImportTextures(size_t from);
+    // Runs write, which changes or adds to the document's lines, triangles,
+    // texts, groups and name links. When anything it wrote is not a finite
+    // number, all of it is taken back, "Data reject" is printed and false is
+    // returned: the command then stays at its step. References into the
+    // document that write uses must be taken inside it.
+    bool WriteDocument(const std::function<void()>& write);
     // Forgets every snapshot (a new or opened document has nothing to undo).
     void ClearUndo();
     // Ends whatever runs, a transparent view command and the command under it
@@ -212,6 +218,11 @@ public:
     bool TakeBasePoint(AnswerKind kind);
     // The stored main prompt shown again, back to step 1.
     void BackToMainPrompt();
+    // A length measured between two points that a command keeps for later (a
+    // text height, an offset distance, a reference length) must be a number:
+    // between points at opposite ends of the range of doubles it is not, and
+    // "Data reject" answers (false).
+    bool AcceptLength(double length);
 
     // Actions the dispatcher runs for the codes that end at once.
     void RunCancelKeyword();
@@ -368,20 +379,20 @@ private:
     // Drawing command steps (commands/draw_*.cpp).
     bool AddChainLine();
     void StepBackChain();
-    void AddRectangle(const Point3& first);
-    void AddStripTriangle();
-    void ReadRadius(Point3& radiusVector, double& radius);
+    bool AddRectangle(const Point3& first);
+    bool AddStripTriangle();
+    bool ReadRadius(Point3& radiusVector, double& radius);
     // Polygon and sphere share their steps: a centre, a radius, then a count
     // (sides, detail level) that Enter or the right button keeps.
     struct CentredSolid {
-        void (cmds::*takeRadius)();  // keeps the radius and asks for the count
+        bool (cmds::*takeRadius)();  // keeps the radius and asks for the count; false when refused
         bool (cmds::*takeCount)();   // false (after a message) for a count out of range
         void (cmds::*build)();
     };
     void RunCentredSolid(const CentredSolid& solid);
-    void TakePolygonRadius();
+    bool TakePolygonRadius();
     bool TakePolygonSides();
-    void TakeSphereRadius();
+    bool TakeSphereRadius();
     bool TakeSphereDetail();
     void BuildPolygon();
     void BuildBox();

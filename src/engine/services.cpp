@@ -1,9 +1,11 @@
 // Engine services every command leans on: clearing the selection, the undo
-// snapshot ring, the ortho request, the show/hide
+// snapshot ring, the one way a command writes into the document, the ortho
+// request, the show/hide
 // toggles, and the dispatcher's actions for the codes that end at once.
 #include "engine/cmds.h"
 
 #include "engine/events.h"
+#include "model/finite.h"
 
 void cmds::ClearSelection() {
     if (m_selection == nullptr) return;
@@ -26,6 +28,19 @@ void cmds::SaveUndoSnapshot() {
     slot.textures = m_textureNames;
     m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
     if (m_undoCount < kUndoSlots) ++m_undoCount;
+}
+
+// Nothing that is not a finite number may enter the document. Every command
+// writes its result through here: what the write changed or added is tested,
+// and a result with an infinity or a NaN anywhere (a coordinate, a normal, a
+// texture coordinate, a text's height or strokes) is taken back whole.
+bool cmds::WriteDocument(const std::function<void()>& write) {
+    WriteCheckpoint before(*m_lines, *m_triangles, *m_texts, *DSGr, AGrx);
+    write();
+    if (before.WrittenIsFinite()) return true;
+    before.Restore();
+    Print(Tr("Data reject"));
+    return false;
 }
 
 void cmds::ClearUndo() {

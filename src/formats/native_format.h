@@ -102,6 +102,9 @@ struct NativeReadResult {
     // True when the stored origin offset was not a finite number: it was set
     // to 0 and everything else was read.
     bool offsetDamaged = false;
+    // Line, triangle and text records left out because a number in them (or
+    // in a text's layout) is not finite: damaged records, reading went on.
+    long skippedRecords = 0;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.
@@ -115,7 +118,10 @@ NativeReadResult ReadNativeFile(const std::string& path, const std::string& fold
 NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& folder, NativeTarget& target);
 
 // Subtracts a non-zero origin offset from every top-level entity and group of
-// the target (the file stores the coordinates that the user sees).
+// the target (the file stores the coordinates that the user sees). An offset
+// that is not finite, or one that some coordinate cannot take without leaving
+// the doubles, is dropped: the coordinates stay as the user saw them, with no
+// offset, so what shows is the same.
 void ApplyOriginOffset(NativeTarget& target);
 
 // The encodings as bytes. The binary encoding is empty for a document too

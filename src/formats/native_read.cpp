@@ -71,12 +71,14 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
         result.binary = true;
         ByteReader in = makeBinary();
         ReadNativeBinary(in, sink, result);
+        result.skippedRecords = sink.Skipped();
         return result;
     }
     result.titleChanged = true;
     size_t lastLine = 0;
     const bool endedEarly = ReadNativeTextRows(lines, sink, known, lastLine);
     result.offsetDamaged = sink.OffsetDamaged();
+    result.skippedRecords = sink.Skipped();
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told. So are the rows of a file
     // cut short.

@@ -3,10 +3,10 @@
 #include "formats/native_sink.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "model/document_shift.h"
+#include "model/finite.h"
 
 // An Insert's rows go only to groups of this read: the groups already there are
 // an earlier import's preview, still waiting, whose ids the renumbering gave and
@@ -70,9 +70,21 @@ int32_t NativeSink::RoutedGroup(int32_t groupId) const {
 }
 
 void NativeSink::Line(CadLine& line, int32_t groupId) {
+    if (!IsFinite(line)) return Skip();
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.lines.Append(line);
     else GroupFor(groupId).AddLine(line);
+}
+
+// The triangle just built is left out: a group made for it alone goes too.
+void NativeSink::LeaveOutLastTriangle(CadTriangleArray& into, size_t groupsBefore) {
+    into.RemoveAt(into.GetCount() - 1, 1);
+    if (target_.groups.GetCount() != groupsBefore) {
+        groupIndex_.erase(target_.groups[groupsBefore].id);
+        target_.groups.AGroup.RemoveAt(groupsBefore, 1);
+        lastGroup_ = kNoGroup;
+    }
+    Skip();
 }
 
 void NativeSink::MapTextureIndex(int32_t& k) {
@@ -103,6 +115,8 @@ void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     text.SetAttributes(insertion, justification, mirrored, plane, angle, height, colour);
     text.SetFontName(fontName);
     text.Layout(content);
+    // A height or place too large for the layout to stay finite is damage too.
+    if (!IsFinite(text)) return Skip();
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.texts.Append(std::move(text));
     else GroupFor(groupId).AddText(text);
@@ -185,7 +199,7 @@ void NativeSink::Finish() {
     // An offset that is not a finite number would turn every coordinate into
     // one too: it is damage, and the document keeps its coordinates as stored.
     Point3& off = target_.originOffset;
-    if (!(std::isfinite(off.x) && std::isfinite(off.y) && std::isfinite(off.z))) {
+    if (!IsFinite(off)) {
         off = Point3{};
         offsetDamaged_ = true;
     }
@@ -195,5 +209,7 @@ void NativeSink::Finish() {
 void ApplyOriginOffset(NativeTarget& target) {
     const Point3 off = target.originOffset;
     if (off.x == 0 && off.y == 0 && off.z == 0) return;
-    TranslateDocument(target.lines, target.triangles, target.texts, target.groups, {-off.x, -off.y, -off.z});
+    if (!TranslateDocumentAndCopies(target.lines, target.triangles, target.texts, target.groups, {},
+                                    {-off.x, -off.y, -off.z}))
+        target.originOffset = Point3{};
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "formats/native_format.h"
+#include "model/finite.h"
 
 class NativeSink {
 public:
@@ -16,6 +17,8 @@ public:
 
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
+    // A line, triangle or text with a number that is not finite is left out
+    // and counted (Skipped).
     void Line(CadLine& line, int32_t groupId);
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
@@ -24,7 +27,11 @@ public:
     void Triangle(int32_t groupId, Make make) {
         groupId = RoutedGroup(groupId);
         const bool topLevel = groupId == 0 && !ToGroups();
-        CadTriangle& t = (topLevel ? target_.triangles : GroupFor(groupId).triangles).AppendMade(make);
+        const size_t groupsBefore = target_.groups.GetCount();
+        CadTriangleArray& into = topLevel ? target_.triangles : GroupFor(groupId).triangles;
+        CadTriangle& t = into.AppendMade(make);
+        // A number that is not finite makes the record damaged: it is left out.
+        if (!IsFinite(t)) return LeaveOutLastTriangle(into, groupsBefore);
         if (!topLevel) t.state = 1;  // a group member's state
         MapTextureIndex(t.textureIndex);
     }
@@ -46,15 +53,19 @@ public:
     // True when Finish found an origin offset that is not a finite number and
     // set it to 0.
     bool OffsetDamaged() const { return offsetDamaged_; }
+    // Records left out as damaged: a number in them is not finite.
+    long Skipped() const { return skipped_; }
     NativeTarget& Target() { return target_; }
 
 private:
+    void Skip() { ++skipped_; }
     bool ToGroups() const;
     // The first group with the id, appended when there is none (what the group
     // container's find-or-create does, kept in a map so that a file with many
     // groups costs linear time); an Insert looks only among the groups it made.
     CadGroup& GroupFor(int32_t id);
     int32_t RoutedGroup(int32_t groupId) const;
+    void LeaveOutLastTriangle(CadTriangleArray& into, size_t groupsBefore);
     void MapTextureIndex(int32_t& k);
     void BoundTextureIndices();
     void BoundNameIndices();
@@ -64,6 +75,7 @@ private:
     int version_;
     size_t texturesBefore_;
     size_t linksBefore_;
+    long skipped_ = 0;
     std::unordered_map<int32_t, size_t> groupIndex_;
     // The group the last routed row went to: a file's rows of one group come
     // one after another, so most rows find their group here.

@@ -17,7 +17,8 @@ using ObjFileSource = std::function<bool(const std::string& path, std::string& b
 // What the last import did.
 struct ObjImportCounts {
     long triangles = 0;     // triangles made, over all groups
-    long skippedFaces = 0;  // face lines left out: bad or missing indices, fewer than three corners
+    long skippedFaces = 0;  // face lines left out: bad or missing indices, fewer than three corners,
+                            // a value named that is not finite
     bool read = false;      // false when the file could not be read as text (nothing was built)
 };
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -26,6 +27,7 @@
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
+#include "model/finite.h"
 #include "model/free_ids.h"
 
 namespace {
@@ -207,6 +209,8 @@ private:
     void OtherLine(std::string_view raw);
     void Face(std::string_view rest);
     bool ReadCorners(std::string_view rest);
+    // Whether every value the corner names is finite.
+    bool NamesFinite(const Corner& k) const;
     void EmitTriangle(size_t k);
     void EndRun();
     void MaterialLibrary(const std::string& name);
@@ -224,6 +228,7 @@ private:
     std::vector<Point3> positions_;
     std::vector<Uv> uvs_;  // entry 0 is the default (0, 0)
     std::vector<Point3> normals_;
+    bool nonFinite_ = false;  // some value read is not finite: faces check what they name
     MaterialMap materials_;
     std::string materialKey_;  // reused, so a selection allocates nothing
     int32_t texture_ = 0;
@@ -236,13 +241,17 @@ private:
     std::vector<std::string> status_;
 };
 
+// A value that is not finite ("1e999", "nan") keeps its number in the list,
+// so later indices still count right, but a face that names it is damaged.
 template <class T>
 void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
     Cursor c(rest, readable_);
     // Fields past the ones kept are not read (a texture coordinate's w).
     const double a = NextReal(c), b = NextReal(c);
+    const double z = std::is_same_v<T, Uv> ? 0 : NextReal(c);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(z)) nonFinite_ = true;
     if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{a, b});
-    else out.push_back(Point3{a, b, NextReal(c)});
+    else out.push_back(Point3{a, b, z});
 }
 
 inline __attribute__((always_inline)) void ObjParser::Line(std::string_view raw) {
@@ -332,9 +341,16 @@ bool ObjParser::ReadCorners(std::string_view rest) {
             }
         }
         if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex) return false;
+        if (nonFinite_ && !NamesFinite(k)) return false;
         corners_.push_back(k);
     }
     return corners_.size() >= 3;
+}
+
+bool ObjParser::NamesFinite(const Corner& k) const {
+    if (!IsFinite(positions_[static_cast<size_t>(k.position)])) return false;
+    if (!IsFinite(uvs_[static_cast<size_t>(k.uv + 1)])) return false;
+    return k.normal == kDefaultValue || IsFinite(normals_[static_cast<size_t>(k.normal)]);
 }
 
 void ObjParser::Face(std::string_view rest) {

@@ -9,6 +9,7 @@
 
 #include "engine/checked_format.h"
 #include "engine/message_gathering.h"
+#include "formats/message_text.h"
 #include "formats/native_format.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/file_messages.h"
@@ -113,6 +114,15 @@ wxString DamageLine(const wxString& path, const NativeReadResult& result) {
     return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
+// How many damaged records a read left out, when it left any out.
+void ReportSkippedRecords(cmds& commands, const wxString& path, const NativeReadResult& result) {
+    if (result.skippedRecords == 0) return;
+    const std::string line =
+        FillCountMessage("%d damaged record was not read: a number in it is not finite",
+                         "%d damaged records were not read: a number in them is not finite", "d", result.skippedRecords);
+    commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+}
+
 }  // namespace
 
 // A cancelled question or dialog changes nothing: the running command, the
@@ -160,6 +170,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ShowFileInTitle();
     MarkDocumentUnchanged();
     if (result.damaged) commands->AppendText(DamageLine(path, result));
+    ReportSkippedRecords(*commands, path, result);
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
@@ -352,6 +363,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     }
     // The title names the document's file, which an insert does not change.
     if (result.damaged) commands->AppendText(DamageLine(path, result));
+    ReportSkippedRecords(*commands, path, result);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);

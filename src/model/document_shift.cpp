@@ -1,6 +1,8 @@
 // Moving a whole document by one offset (see document_shift.h).
 #include "model/document_shift.h"
 
+#include "model/finite.h"
+
 namespace {
 
 Point3 Moved(const Point3& p, const Point3& by) { return {p.x + by.x, p.y + by.y, p.z + by.z}; }
@@ -27,9 +29,12 @@ void MoveTriangles(CadTriangleArray& triangles, const Point3& by) {
 // Which chunks of each kind of array became which while copies were moved. A
 // group's lines and snap lines and a text's strokes move as loose lines do, so
 // all lines share one map; texts move alike wherever they are.
+// Whether every position moved so far stays finite is kept as the records are
+// moved, so each distinct chunk is tested once, where it is moved.
 struct Moves {
     explicit Moves(const Point3& offset) : by(offset) {}
     Point3 by;
+    bool finite = true;
     CadLineArray::ChunkMap lines;
     CadTriangleArray::ChunkMap triangles;
     CadTextArray::ChunkMap texts;
@@ -37,11 +42,17 @@ struct Moves {
 };
 
 void MoveLinesAlike(CadLineArray& lines, Moves& m) {
-    lines.ChangeAlike(m.lines, [&m](CadLine& l) { MoveLine(l, m.by); });
+    lines.ChangeAlike(m.lines, [&m](CadLine& l) {
+        MoveLine(l, m.by);
+        m.finite = m.finite && IsFinite(l.p0) && IsFinite(l.p1);
+    });
 }
 
 void MoveTrianglesAlike(CadTriangleArray& triangles, Moves& m) {
-    triangles.ChangeAlike(m.triangles, [&m](CadTriangle& t) { MoveTriangle(t, m.by); });
+    triangles.ChangeAlike(m.triangles, [&m](CadTriangle& t) {
+        MoveTriangle(t, m.by);
+        m.finite = m.finite && IsFinite(t.vertex0) && IsFinite(t.vertex1) && IsFinite(t.vertex2);
+    });
 }
 
 void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
@@ -50,6 +61,9 @@ void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
         MoveLine(t.topEdge, m.by);
         MoveLine(t.bottomEdge, m.by);
         t.gripPoint = Moved(t.gripPoint, m.by);
+        m.finite = m.finite && IsFinite(t.baseLine.p0) && IsFinite(t.baseLine.p1) && IsFinite(t.topEdge.p0) &&
+                   IsFinite(t.topEdge.p1) && IsFinite(t.bottomEdge.p0) && IsFinite(t.bottomEdge.p1) &&
+                   IsFinite(t.gripPoint);
         MoveLinesAlike(t.strokes, m);
     });
 }
@@ -84,6 +98,28 @@ void NoteDocumentMoves(const CadLineArray& lines, const CadTriangleArray& triang
     }
 }
 
+// A stored copy's arrays moved apart from it until the whole move is known to
+// be finite.
+struct MovedCopy {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    void Take(const DocumentCopy& copy) {
+        lines = *copy.lines;
+        triangles = *copy.triangles;
+        texts = *copy.texts;
+        groups = *copy.groups;
+    }
+    DocumentCopy Arrays() { return {&lines, &triangles, &texts, &groups}; }
+    void PutInto(const DocumentCopy& copy) {
+        *copy.lines = std::move(lines);
+        *copy.triangles = std::move(triangles);
+        *copy.texts = std::move(texts);
+        *copy.groups = std::move(groups);
+    }
+};
+
 }  // namespace
 
 void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
@@ -104,18 +140,34 @@ void TranslateDocumentCopy(CadLineArray& lines, CadTriangleArray& triangles, Cad
     MoveCopyAlike({&lines, &triangles, &texts, &groups}, m);
 }
 
-void TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
+// Everything is moved into copies of the arrays, which share their chunks, and
+// tested as it is moved; only a move that is finite throughout takes their
+// place, so a refused one leaves nothing changed, the ring included.
+bool TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                                 CadGroupArray& groups, const std::vector<DocumentCopy>& copies,
                                 const Point3& offset) {
-    if (copies.empty()) return TranslateDocument(lines, triangles, texts, groups, offset);
+    if (!IsFinite(offset)) return false;
     Moves m(offset);
-    {
-        // Copies taken before the move name the chunks the document held.
-        const CadLineArray linesBefore = lines;
-        const CadTriangleArray trianglesBefore = triangles;
-        const CadGroupArray groupsBefore = groups;
-        TranslateDocument(lines, triangles, texts, groups, offset);
-        NoteDocumentMoves(lines, triangles, groups, linesBefore, trianglesBefore, groupsBefore, m);
+    CadLineArray movedLines = lines;
+    CadTriangleArray movedTriangles = triangles;
+    CadTextArray movedTexts = texts;
+    CadGroupArray movedGroups = groups;
+    TranslateDocument(movedLines, movedTriangles, movedTexts, movedGroups, offset);
+    // The document's texts are laid out again and its groups translate
+    // themselves, so the moved document is tested whole once.
+    if (!DocumentIsFinite(movedLines, movedTriangles, movedTexts, movedGroups)) return false;
+    // The arrays as they were name the chunks the document held.
+    if (!copies.empty()) NoteDocumentMoves(movedLines, movedTriangles, movedGroups, lines, triangles, groups, m);
+    std::vector<MovedCopy> moved(copies.size());
+    for (size_t k = 0; k < copies.size(); ++k) {
+        moved[k].Take(copies[k]);
+        MoveCopyAlike(moved[k].Arrays(), m);
+        if (!m.finite) return false;
     }
-    for (const DocumentCopy& copy : copies) MoveCopyAlike(copy, m);
+    lines = std::move(movedLines);
+    triangles = std::move(movedTriangles);
+    texts = std::move(movedTexts);
+    groups = std::move(movedGroups);
+    for (size_t k = 0; k < copies.size(); ++k) moved[k].PutInto(copies[k]);
+    return true;
 }

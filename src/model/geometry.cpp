@@ -1,7 +1,9 @@
 // Point transforms, exact comparisons and the 4x4 matrix product.
 #include "model/geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,6 +22,22 @@ PlaneAxes AxesOf(int plane) {
 }
 
 }  // namespace
+
+Point3 ScaledDirection(const Point3& p) {
+    const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return p;
+    const int e = std::ilogb(largest);
+    return {std::ldexp(p.x, -e), std::ldexp(p.y, -e), std::ldexp(p.z, -e)};
+}
+
+// The vector is scaled first and the scale put back, both exactly.
+double ScaledLength(const Point3& p) {
+    const double squares = p.x * p.x + p.y * p.y + p.z * p.z;
+    const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return std::sqrt(squares);
+    const Point3 q = ScaledDirection(p);
+    return std::ldexp(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), std::ilogb(largest));
+}
 
 void OffsetPoint(const Point3& p, const Point3& offset, Point3& out) {
     out.x = p.x + offset.x;
@@ -118,11 +136,21 @@ void CadLine::EndDistance(double& out, int selector, const Point3& point) const 
     out = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// A face too large or too small for its cross product to fit takes it from its
+// edges scaled by powers of two, which keeps the direction: a huge triangle
+// faces the way a small one of its shape does.
 Point3 FaceNormal(const Point3& v0, const Point3& v1, const Point3& v2) {
     const double ax = v1.x - v0.x, ay = v1.y - v0.y, az = v1.z - v0.z;
     const double bx = v2.x - v0.x, by = v2.y - v0.y, bz = v2.z - v0.z;
     Point3 n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
-    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len >= std::numeric_limits<double>::min()) || !std::isfinite(len)) {
+        const Point3 scaled = Cross(ScaledDirection({ax, ay, az}), ScaledDirection({bx, by, bz}));
+        if (std::isfinite(Length(scaled))) {
+            n = ScaledDirection(scaled);
+            len = Length(n);
+        }
+    }
     if (len != 0) n = {n.x / len, n.y / len, n.z / len};
     return n;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 struct Point3 {
@@ -49,7 +50,22 @@ inline Point3 Sub(const Point3& p, const Point3& q) { return {p.x - q.x, p.y - q
 inline Point3 Cross(const Point3& p, const Point3& q) {
     return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
 }
-inline double Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+// The same vector scaled exactly by a power of two so that its largest
+// component lies in [1, 2): its squares and products neither overflow nor
+// vanish, and a direction computed from it is the one of the vector itself. A
+// zero or non-finite vector comes back unchanged.
+Point3 ScaledDirection(const Point3& p);
+// The length measured on ScaledDirection(p), put back to scale.
+double ScaledLength(const Point3& p);
+// The length, also where the squares leave the range of doubles (a vector of
+// 1e200 is 1e200 long, not infinite); where they fit it is the plain square
+// root of their sum, to the last bit.
+inline double Length(const Point3& p) {
+    const double squares = p.x * p.x + p.y * p.y + p.z * p.z;
+    if (squares >= std::numeric_limits<double>::min() && squares <= std::numeric_limits<double>::max())
+        return std::sqrt(squares);
+    return ScaledLength(p);
+}
 
 // out = a x b for column-major 4x4 matrices; out must not alias a or b.
 void MultiplyMatrix4(const double a[16], const double b[16], double out[16]);

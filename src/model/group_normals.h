@@ -8,10 +8,11 @@
 #include "model/group.h"
 
 // out := sum / |sum|. Returns false and leaves out untouched when the length is
-// 0 or not finite (normals that cancel out, or overflow), so no NaN is stored.
+// 0 or not finite (normals that cancel out, or a sum that is not finite), so no
+// NaN is stored; a huge finite sum is measured without overflow.
 // Inline: the revolve normalises one sum per turned copy of every line.
 inline bool NormaliseNormalSum(const Point3& sum, Point3& out) {
-    const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    const double length = Length(sum);
     if (!(length > 0) || !std::isfinite(length)) return false;
     out = {sum.x / length, sum.y / length, sum.z / length};
     return true;

@@ -273,6 +273,26 @@ public:
         }
     }
 
+    // ---- What a write changed ----
+    // A copy taken before a write still holds every chunk the write did not
+    // touch: a written chunk was made this array's own, an added record went
+    // into a new or owned one. AllChangedFrom calls test(record, index) for
+    // every record of every chunk that is not the chunk before held at the
+    // same place, and stops with false at the first record the test refuses.
+    // Records that moved place are tested too, which costs time only.
+    template <class Test>
+    bool AllChangedFrom(const OwningArray& before, Test test) const {
+        for (size_t k = 0; k < chunks_.size(); ++k) {
+            const Entry& e = chunks_[k];
+            if (k < before.chunks_.size() && before.chunks_[k].chunk == e.chunk) continue;
+            const T* data = Data(e.chunk);
+            size_t index = e.first;
+            for (uint32_t s = 0; s < e.chunk->used; ++s)
+                if (!(e.chunk->holes >> s & 1) && !test(data[s], index++)) return false;
+        }
+        return true;
+    }
+
 private:
     struct Chunk {
         std::atomic<uint32_t> refs{1};

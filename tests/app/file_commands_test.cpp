@@ -386,7 +386,8 @@ void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, siz
 }  // namespace
 
 // A damaged file is read as far as it goes; one history line names the file
-// and where reading stopped, for Open and Insert alike.
+// and where reading stopped, or how many damaged records were left out, for
+// Open and Insert alike.
 TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     TempDir dir;
     std::string binary;
@@ -408,24 +409,33 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
                              "0,0,0,1,0,0,1,1,1,1,1,1\r\nab" + std::string("\0\0", 2) +
                              "\r\n0,0,0,0,1,0,1,1,1,1,1,1\r\n[END]\r\n";
     kvtest::WriteBytes(dir.File("nul.kvr"), text);
+    // Rows with numbers that are not finite are damaged records: left out,
+    // counted, and the rows after them still read.
+    const std::string notFinite = "ver3data=2.0\r\nnumlines=3\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n"
+                                  "nan,0,0,1,0,0,1,1,1,1,1,1\r\n0,0,0,1e999,0,0,1,1,1,1,1,1\r\n"
+                                  "0,0,0,0,1,0,1,1,1,1,1,1\r\n[END]\r\n";
+    kvtest::WriteBytes(dir.File("nan.kvr"), notFinite);
+    const std::string stopped = "; the rest of the file is damaged and was not read";
     const struct {
         wxString path;
-        std::string where;
+        std::string what;
         size_t linesRead;
     } cases[] = {
-        {dir.File("cut.kvr"), "byte " + std::to_string(lines + 7), 0},
-        {dir.File("nul.kvr"), "line 7", 1},
+        {dir.File("cut.kvr"), "reading stopped at byte " + std::to_string(lines + 7) + stopped, 0},
+        {dir.File("nul.kvr"), "reading stopped at line 7" + stopped, 1},
+        {dir.File("nan.kvr"), "2 damaged records were not read: a number in them is not finite", 1},
     };
     for (const auto& c : cases) {
-        const wxString expected =
-            c.path + ": reading stopped at " + c.where + "; the rest of the file is damaged and was not read";
-        ExpectOpenAndInsertTell(c.path, expected, c.linesRead);
+        ExpectOpenAndInsertTell(c.path, c.path + ": " + c.what, c.linesRead);
     }
     // A whole file says nothing of the kind.
     kvtest::Driver d;
     Script().paths.push_back(dir.File("whole.kvr"));
     d.Frame().OnOpen(*d.Frame().nullEvent);
-    for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
+    for (const wxString& line : d.History()) {
+        EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
+        EXPECT_EQ(line.Find("damaged records"), wxNOT_FOUND) << line;
+    }
 }
 
 // A model cut short at a record boundary (the text at a line, the binary

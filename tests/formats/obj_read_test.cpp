@@ -200,13 +200,34 @@ TEST(ObjRead, NormalsOfFansAndMixedCorners) {
 }
 
 TEST(ObjRead, NumbersReadTheLongestPrefixInTheCLocale) {
-    Imported r("v 1.5e1 -2x +3\nv .5\t\t-0.25   7\nv 1e999 0x10 junk\nf 1 2 3\n");
+    Imported r("v 1.5e1 -2x +3\nv .5\t\t-0.25   7\nv 1e-999 0x10 junk\nf 1 2 3\n");
     ASSERT_EQ(r.Triangles(), 1u);
     ExpectPoint(r.Tri(0, 0).vertex0, 15, -2, 3);
     ExpectPoint(r.Tri(0, 0).vertex1, 0.5, -0.25, 7);
-    EXPECT_EQ(r.Tri(0, 0).vertex2.x, HUGE_VAL);
+    EXPECT_EQ(r.Tri(0, 0).vertex2.x, 0);
     EXPECT_EQ(r.Tri(0, 0).vertex2.y, 16);
     EXPECT_EQ(r.Tri(0, 0).vertex2.z, 0);
+}
+
+// A value that is not finite ("1e999", "nan", "inf") is damaged: every face
+// that names it, as a position, a texture coordinate or a normal, is left out
+// and counted, and the values after it keep their numbers.
+TEST(ObjRead, FacesNamingValuesThatAreNotFiniteAreSkippedAndCounted) {
+    Imported r("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1e999 0 0\nv nan 0 0\nv 0 -1e999 0\n"
+               "vt 0 0\nvt nan 1\nvn 0 0 1\nvn 0 inf 0\n"
+               "f 1 2 4\nf 1 5 2\nf 6 1 2\nf 1/2 2/1 3/1\nf 1//2 2//1 3//1\nf 1 2 3 4\n"
+               "f 1 2 3\nf -6 -5 -4\nf 1/1/1 2/1/1 3/1/1\n");
+    EXPECT_EQ(r.Triangles(), 3u);
+    EXPECT_EQ(r.obj.Counts().skippedFaces, 6);
+    EXPECT_EQ(r.status.back(), "3 triangles loaded, 6 faces skipped");
+    for (size_t g = 0; g < r.groups.GetCount(); ++g)
+        for (size_t i = 0; i < r.groups[g].triangles.GetCount(); ++i) {
+            const CadTriangle& t = r.groups[g].triangles[i];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_TRUE(std::isfinite(t.Vertex(k).x) && std::isfinite(t.Vertex(k).y) && std::isfinite(t.Vertex(k).z));
+                EXPECT_TRUE(std::isfinite(t.Normal(k).y) && std::isfinite(t.UvAt(k).u));
+            }
+        }
 }
 
 // Plain fields are read eight bytes at a time; whatever that reading leaves
@@ -362,9 +383,10 @@ TEST_F(ObjFileRead, TheLastLineEndsAtTheEndOfTheFile) {
 }
 
 // The base point is gathered while the triangles are made; it must be the one
-// the group finds by walking its corners, NaN and signed zeros included.
+// the group finds by walking its corners, signed zeros included (a value that
+// is not finite leaves its faces out, so none reaches a group).
 TEST(ObjRead, BasePointIsTheOneTheGroupWouldFind) {
-    Imported r("v 0 -0 nan\nv -0 0 1\nv nan -1 -0\nv 2 nan 0\nf 1 2 3\nf 4 1 2\nf 3 4 1\ng\nf 2 3 4\n");
+    Imported r("v 0 -0 3\nv -0 0 1\nv 4 -1 -0\nv 2 5 0\nf 1 2 3\nf 4 1 2\nf 3 4 1\ng\nf 2 3 4\n");
     ASSERT_EQ(r.groups.GetCount(), 2u);
     for (size_t g = 0; g < 2; ++g) {
         CadGroup walked = r.groups[g];

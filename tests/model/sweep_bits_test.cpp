@@ -4,6 +4,7 @@
 // result's every stored bit hashed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -89,9 +90,9 @@ struct ExtrudeCase {
 
 TEST(SweepBits, ExtrudeGivesTheBitsItGave) {
     const ExtrudeCase cases[] = {
-        {2, 2, 0xf5bd8d28c4c59b42ull, 0x49ece77c51bf9dedull},
-        {-0.75, 0, 0x2336291dcdc6e1c4ull, 0x9e63f63dd7684f40ull},
-        {1e-3, 1, 0xee1b57bf9d79a20bull, 0x71d5671abd9761aeull},
+        {2, 2, 0x8f0fc5c7a97f9dc2ull, 0x6cc090a853f844c5ull},
+        {-0.75, 0, 0x90a3dbb222466535ull, 0x1bdc3657d0c36f15ull},
+        {1e-3, 1, 0x20c8ca12e85b09d6ull, 0x98102617e9761e2full},
         {0, 2, 0x2bfb38fc4081a515ull, 0x1def2d226edce891ull},
     };
     unsigned seed = 40;
@@ -104,6 +105,16 @@ TEST(SweepBits, ExtrudeGivesTheBitsItGave) {
         CadGroup grouped, lines = source;
         grouped.ExtrudeLines(lines, c.height, c.axis);
         EXPECT_TRUE(lines.lines.IsEmpty());
+        // Swept along Z, the far line's two faces are too large for their
+        // cross products to be squared, yet they get unit normals as the
+        // others do. (Along X or Y its far end absorbs the height: those faces
+        // are flat.)
+        for (const CadGroup* g : {&loose, &grouped})
+            for (size_t i : {60, 61}) {
+                if (c.axis != 2 || c.height == 0) break;
+                const Point3& n = g->triangles[i].normal0;
+                EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1, 1e-15) << "height " << c.height;
+            }
         const uint64_t l = HashOf(loose), g = HashOf(grouped);
         EXPECT_EQ(l, c.loose) << "height " << c.height << ": 0x" << std::hex << l;
         EXPECT_EQ(g, c.grouped) << "height " << c.height << ": 0x" << std::hex << g;
