@@ -4,6 +4,7 @@
 #include "formats/file_3ds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "formats/message_text.h"
@@ -311,10 +312,27 @@ std::vector<std::string> File3ds::MapPaths() const {
     return paths;
 }
 
+namespace {
+
+// A face whose corners' positions or texture coordinates hold a number that is
+// not finite is damage: it is left out, never let into the document.
+bool CornersFinite(const Object3ds& object, size_t face) {
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t i = object.indices[face + k];
+        for (size_t a = 0; a < 3; ++a)
+            if (!std::isfinite(object.vertices[3 * i + a])) return false;
+        if (object.hasUv && !(std::isfinite(object.uvs[2 * i]) && std::isfinite(object.uvs[2 * i + 1]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     FreeIdWalker ids(groups);
     int lastId = kFirstGroupId - 1;
     long triangleTotal = 0;
+    long long skipped = 0;
     const std::vector<std::string> mapPaths = MapPaths();
     for (Object3ds& object : objects) {
         int textureIndex = 0;
@@ -330,6 +348,10 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
         const std::vector<float>& v = object.vertices;
         const std::vector<float>& uv = object.uvs;
         for (size_t f = 0; f + 2 < object.indices.size(); f += 3) {
+            if (!CornersFinite(object, f)) {
+                ++skipped;
+                continue;
+            }
             CadTriangle& t = group.triangles.AddNew();
             for (int k = 0; k < 3; ++k) {
                 const size_t i = object.indices[f + static_cast<size_t>(k)];
@@ -339,7 +361,7 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
             t.textureIndex = textureIndex;
             t.ComputeFaceNormal();
         }
-        triangleTotal += static_cast<long>(object.indices.size() / 3);
+        triangleTotal += static_cast<long>(group.triangles.GetCount());
         group.MeanNormals();
         group.UpdateBasePoint();
     }
@@ -348,5 +370,8 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     materials.clear();
     SendStatus(FillMessage("Objects loaded=%d", "d", std::to_string(loaded)));
     SendStatus(FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal)));
+    if (skipped > 0)
+        SendStatus(FillCountMessage("%d damaged record was not read: a number in it is not finite",
+                                    "%d damaged records were not read: a number in them is not finite", "d", skipped));
     return 1;
 }

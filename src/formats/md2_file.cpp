@@ -4,6 +4,7 @@
 #include "formats/md2_file.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formats/byte_io.h"
 #include "formats/safe_file.h"
@@ -41,6 +42,9 @@ bool ReadFrameView(std::string_view bytes, size_t at, FrameView& view) {
     for (float& t : view.translate)
         if (!in.F32(t)) return false;
     view.vertices = at + kFrameHeadBytes;
+    // A scale or translate that is not finite would put it into every corner.
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(view.scale[a]) || !std::isfinite(view.translate[a])) return false;
     return true;
 }
 
@@ -110,6 +114,7 @@ private:
         words_.F32(t);
         words_.I32(index);
         if (index < 0 || index >= md2_.header.vertexCount) return false;
+        if (!std::isfinite(s) || !std::isfinite(t)) return false;
         const size_t at = frame_.vertices + 4 * static_cast<size_t>(index);
         const uint8_t* v = reinterpret_cast<const uint8_t*>(bytes_.data() + at);
         c.position = {v[0] * double{frame_.scale[0]} + frame_.translate[0],

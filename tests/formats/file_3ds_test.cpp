@@ -360,3 +360,30 @@ TEST(File3ds, TextureMapsAreFoundIgnoringLetterCaseAndMissingOnesAreNamed) {
                                                   "Texture file not found: " + dir.path + "/LOST.PNG",
                                                   "Objects loaded=3", "Triangles Total=6"}));
 }
+
+// A face whose corner holds a position or texture coordinate that is not a
+// number or is infinite is damage: it is left out and counted, the rest of the
+// model is read.
+TEST(File3ds, FacesWithNumbersThatAreNotFiniteAreLeftOutAndCounted) {
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    Mesh position = Square("a", 0, "");
+    position.vertices[1][2] = nan;  // corner 1 belongs to the first face only
+    Mesh uv = Square("b", 2, "");
+    uv.uvs[3][0] = -inf;  // corner 3 belongs to the second face only
+    Read3ds r(File(MeshObject(position) + MeshObject(uv) + MeshObject(Square("c", 4, ""))));
+    ASSERT_EQ(r.loaded, 1);
+    ASSERT_EQ(r.groups.GetCount(), 3u);
+    EXPECT_EQ(r.groups[0].triangles.GetCount(), 1u);
+    EXPECT_EQ(r.groups[1].triangles.GetCount(), 1u);
+    EXPECT_EQ(r.groups[2].triangles.GetCount(), 2u);
+    for (size_t g = 0; g < r.groups.GetCount(); ++g)
+        for (size_t t = 0; t < r.groups[g].triangles.GetCount(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const CadTriangle& tri = r.groups[g].triangles[t];
+                EXPECT_TRUE(std::isfinite(tri.Vertex(k).z) && std::isfinite(tri.UvAt(k).u));
+                EXPECT_TRUE(std::isfinite(tri.Normal(k).x) && std::isfinite(tri.Normal(k).z));
+            }
+    ASSERT_GE(r.status.size(), 2u);
+    EXPECT_EQ(r.status[r.status.size() - 2], "Triangles Total=4");
+    EXPECT_EQ(r.status.back(), "2 damaged records were not read: a number in them is not finite");
+}

@@ -158,6 +158,10 @@ TEST(Md2File, DamagedFramesAddNothing) {
         const char* what;
         std::string bytes;
     };
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    std::vector<Frame> nanScale = frames, infTranslate = frames;
+    nanScale[0].scale[1] = nan;
+    infTranslate[0].translate[2] = -inf;
     std::string overlong = Build(frames, {{false, ok}});
     overlong.replace(overlong.size() - 4 * 11, 4, I32(4));  // the strip claims a fourth vertex
     const Case cases[] = {
@@ -165,6 +169,10 @@ TEST(Md2File, DamagedFramesAddNothing) {
         {"a negative vertex index", Build(frames, {{true, {{0, 0, -1}, {0, 0, 1}, {0, 0, 2}}}})},
         {"a normal byte beyond the table", Build(badNormal, {{false, ok}})},
         {"a command running past the list", overlong},
+        {"a scale that is not a number", Build(nanScale, {{false, ok}})},
+        {"a translate that is infinite", Build(infTranslate, {{false, ok}})},
+        {"a texture coordinate that is not a number", Build(frames, {{false, {{0, 0, 0}, {nan, 0, 1}, {0, 0, 2}}}})},
+        {"a texture coordinate that is infinite", Build(frames, {{true, {{0, 0, 0}, {0, 0, 1}, {0, inf, 2}}}})},
     };
     for (const Case& c : cases) {
         Md2File md2;
