@@ -5,7 +5,16 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
 
 #include "modal/modal_seam.h"
 
@@ -37,18 +46,175 @@ void FitToContents(wxDialog& dialog) {
     dialog.Layout();
 }
 
-void CentreOver(wxTopLevelWindow& window, const wxWindow* over) {
-    const wxWindow* owner = over != nullptr ? wxGetTopLevelParent(const_cast<wxWindow*>(over)) : nullptr;
+namespace {
+
+// The frame a window manager drew around a shown top-level window, where the
+// display server has it; false while no manager has framed the window. The
+// toolkit's own account (GetRect) rests on a guess at that frame made before
+// the window was shown, and on the toolkit's last report of a move: under a
+// window manager both have been seen a title bar off. The toolkit calls are
+// looked up at run time, so no GTK headers are needed.
+bool FramedOnScreen(const wxWindow& window, wxRect& frame) {
+#ifdef __WXGTK__
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using WindowOf = void* (*)(void*);
+    using Query = int (*)(void*);
+    using Extents = void (*)(void*, Rectangle*);
+    static const auto windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto viewable = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_is_viewable"));
+    static const auto width = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    static const auto height = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    static const auto extents = reinterpret_cast<Extents>(dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    if (windowOf == nullptr || viewable == nullptr || width == nullptr || height == nullptr || extents == nullptr)
+        return false;
+    void* widget = window.GetHandle();
+    void* shown = widget != nullptr ? windowOf(widget) : nullptr;
+    if (shown == nullptr || !viewable(shown)) return false;
+    Rectangle r{0, 0, 0, 0};
+    extents(shown, &r);
+    // Without a manager the frame is the window itself.
+    if (r.width <= width(shown) && r.height <= height(shown)) return false;
+    frame = wxRect(r.x, r.y, r.width, r.height);
+    return true;
+#else
+    (void)window;
+    (void)frame;
+    return false;
+#endif
+}
+
+// Asks for the window's frame to stand at place, whatever the toolkit takes its
+// place to be (it skips a move to where it thinks the window already stands).
+void MoveFrameTo(wxWindow& window, const wxPoint& place) {
+#ifdef __WXGTK__
+    using Mover = void (*)(void*, int, int);
+    static const auto move = reinterpret_cast<Mover>(dlsym(RTLD_DEFAULT, "gtk_window_move"));
+    if (move != nullptr && window.GetHandle() != nullptr) {
+        move(window.GetHandle(), place.x, place.y);
+        return;
+    }
+#endif
+    window.Move(place);
+}
+
+// A top-level window's frame on the screen: the display server's when a window
+// manager framed it, else the toolkit's rectangle.
+wxRect FrameOf(const wxWindow& window) {
+    wxRect frame;
+    return FramedOnScreen(window, frame) ? frame : window.GetRect();
+}
+
+// Where a frame of the given size stands centred on the owner's frame (on the
+// screen when there is no owner), kept on that display.
+wxPoint CentredPlace(const wxWindow& window, const wxSize& size, const wxWindow* owner) {
     const int index = wxDisplay::GetFromWindow(owner != nullptr ? owner : &window);
     const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-    // A top-level window's rectangle is its frame's, on the screen.
-    const wxRect area = owner != nullptr && owner->GetRect().Intersects(screen) ? owner->GetRect() : screen;
-    wxRect placed = window.GetRect().CentreIn(area);
+    const wxRect ownerFrame = owner != nullptr ? FrameOf(*owner) : wxRect();
+    const wxRect area = owner != nullptr && ownerFrame.Intersects(screen) ? ownerFrame : screen;
+    wxRect placed = wxRect(size).CentreIn(area);
     // Kept on the display: a window larger than its owner may not start above
     // or left of the screen, where its title bar could not be reached.
     placed.x = std::max(screen.x, std::min(placed.x, screen.GetRight() + 1 - placed.width));
     placed.y = std::max(screen.y, std::min(placed.y, screen.GetBottom() + 1 - placed.height));
-    window.Move(placed.GetPosition());
+    return placed.GetPosition();
+}
+
+// Once a window manager has framed a window that was centred by the toolkit's
+// guess, the window is centred again from the frames as they stand: at each
+// move or resize its showing brings, and at short intervals (the manager's
+// replies may come while the toolkit reports nothing), until the manager
+// activates it or a second has passed. A window the user moves later stays
+// where the user put it.
+class FrameCentring {
+public:
+    static void Follow(wxTopLevelWindow& window, const wxWindow* owner) {
+        const auto found = Following().find(&window);
+        FrameCentring* centring = found != Following().end() ? found->second : new FrameCentring(window);
+        centring->owner_ = const_cast<wxWindow*>(owner);
+        centring->looks_ = 0;
+        centring->timer_.Start(kLookInterval);
+    }
+
+private:
+    static constexpr int kLookInterval = 20;  // milliseconds
+    static constexpr int kMostLooks = 50;
+
+    explicit FrameCentring(wxTopLevelWindow& window) : window_(window) {
+        Following()[&window] = this;
+        window.Bind(wxEVT_MOVE, &FrameCentring::OnMove, this);
+        window.Bind(wxEVT_SIZE, &FrameCentring::OnSize, this);
+        window.Bind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
+        window.Bind(wxEVT_SHOW, &FrameCentring::OnShow, this);
+        window.Bind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
+        timer_.Bind(wxEVT_TIMER, &FrameCentring::OnTimer, this);
+    }
+
+    static std::map<const wxWindow*, FrameCentring*>& Following() {
+        static std::map<const wxWindow*, FrameCentring*> windows;
+        return windows;
+    }
+
+    void Centre() {
+        wxRect frame;
+        if (!window_.IsShown() || !FramedOnScreen(window_, frame)) return;
+        const wxPoint place = CentredPlace(window_, frame.GetSize(), owner_.get());
+        if (std::abs(place.x - frame.x) > 1 || std::abs(place.y - frame.y) > 1) MoveFrameTo(window_, place);
+    }
+
+    void OnMove(wxMoveEvent& event) {
+        event.Skip();
+        Centre();
+    }
+    void OnSize(wxSizeEvent& event) {
+        event.Skip();
+        Centre();
+    }
+    void OnTimer(wxTimerEvent&) {
+        if (++looks_ >= kMostLooks) timer_.Stop();
+        Centre();
+    }
+    void OnActivate(wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive() || !window_.IsShown()) return;
+        Centre();
+        End();
+    }
+    void OnShow(wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) End();
+    }
+    void OnDestroy(wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == &window_) End();
+    }
+
+    // Called last in a handler: the object is gone after it.
+    void End() {
+        timer_.Stop();
+        window_.Unbind(wxEVT_MOVE, &FrameCentring::OnMove, this);
+        window_.Unbind(wxEVT_SIZE, &FrameCentring::OnSize, this);
+        window_.Unbind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
+        window_.Unbind(wxEVT_SHOW, &FrameCentring::OnShow, this);
+        window_.Unbind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
+        Following().erase(&window_);
+        delete this;
+    }
+
+    wxTopLevelWindow& window_;
+    wxWeakRef<wxWindow> owner_;
+    wxTimer timer_;
+    int looks_ = 0;
+};
+
+}  // namespace
+
+void CentreOver(wxTopLevelWindow& window, const wxWindow* over) {
+    const wxWindow* owner = over != nullptr ? wxGetTopLevelParent(const_cast<wxWindow*>(over)) : nullptr;
+    // A top-level window's rectangle is its frame's, on the screen.
+    window.Move(CentredPlace(window, window.GetSize(), owner));
+    FrameCentring::Follow(window, owner);
 }
 
 int ShowModalPlaced(wxDialog& dialog) {

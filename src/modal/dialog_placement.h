@@ -22,7 +22,8 @@ void FitToContents(wxDialog& dialog);
 
 // Centres the window on the top-level window that holds over (the main window
 // for a dialog that belongs to the command pane), kept on that display. A
-// window over nothing is centred on the screen.
+// window over nothing is centred on the screen. Under a window manager the
+// window is centred again from the real frames once the manager has framed it.
 void CentreOver(wxTopLevelWindow& window, const wxWindow* over);
 
 // FitToContents, CentreOver the dialog's parent, then the modal show through

@@ -339,19 +339,21 @@ public:
     }
 };
 
-// Over the middle of its owner's frame, with the client area holding what its
-// sizer needs and the frame its title. Where the window manager puts the frame
-// follows the toolkit's guess at the frame's size, which it makes before the
-// dialog is shown; the middles have been seen up to about 35 pixels apart.
+// Centred on its owner's frame, frame on frame as the X server shows them (to
+// within a few pixels: a frame of odd size cannot stand exactly on a middle,
+// and window managers round), with the client area holding what its sizer
+// needs and the frame its title.
 void ExpectOnScreen(const Seen& s, const kvtest::ScreenWindow& screen, const kvtest::ScreenWindow& owner) {
     SCOPED_TRACE(s.what);
     ASSERT_TRUE(screen.shown) << "not framed by the window manager";
     ASSERT_TRUE(owner.shown) << "its owner is not framed by the window manager";
     const wxRect& f = screen.frame;
     const wxRect& o = owner.frame;
-    const wxPoint middle(o.x + o.width / 2, o.y + o.height / 2);
-    EXPECT_TRUE(f.Contains(middle)) << f.x << "," << f.y << " " << f.width << "x" << f.height << " over " << o.x << ","
-                                    << o.y << " " << o.width << "x" << o.height;
+    const std::string where = std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+                              std::to_string(f.height) + " over " + std::to_string(o.x) + "," + std::to_string(o.y) +
+                              " " + std::to_string(o.width) + "x" + std::to_string(o.height);
+    EXPECT_NEAR(f.x + f.width / 2.0, o.x + o.width / 2.0, 3) << where;
+    EXPECT_NEAR(f.y + f.height / 2.0, o.y + o.height / 2.0, 3) << where;
     EXPECT_GE(screen.client.width, s.contents.x);
     EXPECT_GE(screen.client.height, s.contents.y);
     EXPECT_GE(f.width, TitleBarWidth(s.title)) << s.title;
@@ -360,10 +362,10 @@ void ExpectOnScreen(const Seen& s, const kvtest::ScreenWindow& screen, const kvt
 }  // namespace
 
 // Every dialog, opened as a user opens it, and the help window, as the window
-// manager shows them: over the window they belong to (the dialogs opened from
+// manager shows them: centred on the window they belong to (the dialogs opened from
 // a property dialog over it, the others and the help window over the main
 // window), the contents and title whole.
-TEST(WindowManager, DialogsStandOverTheirWindowWithContentsAndTitleWhole) {
+TEST(WindowManager, DialogsStandCentredOnTheirWindowWithContentsAndTitleWhole) {
     kvtest::TempDir dir;
     kvtest::Driver d;
     ASSERT_NE(kvtest::ShowViewport(d), nullptr);
