@@ -125,8 +125,8 @@ wxPoint CentredPlace(const wxWindow& window, const wxSize& size, const wxWindow*
 // guess, the window is centred again from the frames as they stand: at each
 // move or resize its showing brings, and at short intervals (the manager's
 // replies may come while the toolkit reports nothing), until the manager
-// activates it or a second has passed. A window the user moves later stays
-// where the user put it.
+// activates it or it has stood framed for half a second. A window the user
+// moves later stays where the user put it.
 class FrameCentring {
 public:
     static void Follow(wxTopLevelWindow& window, const wxWindow* owner) {
@@ -134,12 +134,17 @@ public:
         FrameCentring* centring = found != Following().end() ? found->second : new FrameCentring(window);
         centring->owner_ = const_cast<wxWindow*>(owner);
         centring->looks_ = 0;
+        centring->framedLooks_ = 0;
+        centring->done_ = false;
         centring->timer_.Start(kLookInterval);
     }
 
 private:
     static constexpr int kLookInterval = 20;  // milliseconds
-    static constexpr int kMostLooks = 50;
+    // Looks while framed before the window is left alone; looks in all, for a
+    // window manager that is slow to frame it on a loaded machine.
+    static constexpr int kFramedLooks = 25;
+    static constexpr int kMostLooks = 500;
 
     explicit FrameCentring(wxTopLevelWindow& window) : window_(window) {
         Following()[&window] = this;
@@ -156,11 +161,18 @@ private:
         return windows;
     }
 
-    void Centre() {
+    // True when the window stands framed (and is now centred).
+    bool Centre() {
         wxRect frame;
-        if (!window_.IsShown() || !FramedOnScreen(window_, frame)) return;
+        if (done_ || !window_.IsShown() || !FramedOnScreen(window_, frame)) return false;
         const wxPoint place = CentredPlace(window_, frame.GetSize(), owner_.get());
         if (std::abs(place.x - frame.x) > 1 || std::abs(place.y - frame.y) > 1) MoveFrameTo(window_, place);
+        return true;
+    }
+
+    void Done() {
+        timer_.Stop();
+        done_ = true;
     }
 
     void OnMove(wxMoveEvent& event) {
@@ -172,14 +184,14 @@ private:
         Centre();
     }
     void OnTimer(wxTimerEvent&) {
-        if (++looks_ >= kMostLooks) timer_.Stop();
-        Centre();
+        if (Centre()) ++framedLooks_;
+        if (++looks_ >= kMostLooks || framedLooks_ >= kFramedLooks) Done();
     }
     void OnActivate(wxActivateEvent& event) {
         event.Skip();
         if (!event.GetActive() || !window_.IsShown()) return;
         Centre();
-        End();
+        Done();
     }
     void OnShow(wxShowEvent& event) {
         event.Skip();
@@ -205,7 +217,8 @@ private:
     wxTopLevelWindow& window_;
     wxWeakRef<wxWindow> owner_;
     wxTimer timer_;
-    int looks_ = 0;
+    int looks_ = 0, framedLooks_ = 0;
+    bool done_ = false;
 };
 
 }  // namespace
