@@ -23,15 +23,17 @@ public:
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
     // texture index is mapped for an Insert and noted for the bounds check.
+    // A reader that has already found every number of the record finite says
+    // so, and the record is not looked at again.
     template <class Make>
-    void Triangle(int32_t groupId, Make make) {
+    void Triangle(int32_t groupId, Make make, bool knownFinite = false) {
         groupId = RoutedGroup(groupId);
         const bool topLevel = groupId == 0 && !ToGroups();
         const size_t groupsBefore = target_.groups.GetCount();
         CadTriangleArray& into = topLevel ? target_.triangles : GroupFor(groupId).triangles;
         CadTriangle& t = into.AppendMade(make);
         // A number that is not finite makes the record damaged: it is left out.
-        if (!IsFinite(t)) return LeaveOutLastTriangle(into, groupsBefore);
+        if (!knownFinite && !IsFinite(t)) return LeaveOutLastTriangle(into, groupsBefore);
         if (!topLevel) t.state = 1;  // a group member's state
         MapTextureIndex(t.textureIndex);
     }

@@ -5,12 +5,121 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "formats/c_number.h"
+#include "formats/ordered_work.h"
 
 namespace {
 
 const char* const kEnd = "[END]";
+
+// A line row as read, before the document takes it; rows that yield no value
+// at all (blank or garbage lines) make no entity.
+struct LineRead {
+    CadLine line;
+    int32_t groupId = 0;
+    bool any = false;
+};
+
+void ReadLineRow(std::string_view text, int version, LineRead& row) {
+    double r[12] = {};
+    int32_t d[2] = {0, 0};
+    RowScanner scan(text);
+    row.any = scan.Row(version >= 3 ? "rrrrrrrrrrrrdd" : "rrrrrrrrrrrr", r, d) != 0;
+    if (!row.any) return;
+    row.line = CadLine();
+    row.line.SetP0(r[0], r[1], r[2]);
+    row.line.SetP1(r[3], r[4], r[5]);
+    row.line.SetColor0(r[6], r[7], r[8]);
+    row.line.SetColor1(r[9], r[10], r[11]);
+    row.line.isSnapLine = d[0];
+    row.groupId = d[1];
+}
+
+// The fields a short row leaves out keep a new record's values: its
+// vertices, colours and normals in row order, then zero texture coordinates.
+const double* TriangleDefaults() {
+    static const auto defaults = [] {
+        std::array<double, 33> r{};
+        const CadTriangle tri;
+        for (int c = 0; c < 3; ++c) {
+            const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
+            for (int f = 0; f < 3; ++f) {
+                r[f * 9 + c * 3] = fields[f]->x;
+                r[f * 9 + c * 3 + 1] = fields[f]->y;
+                r[f * 9 + c * 3 + 2] = fields[f]->z;
+            }
+        }
+        return r;
+    }();
+    return defaults.data();
+}
+
+struct TriangleRead {
+    CadTriangle triangle;
+    int32_t groupId = 0;
+    bool any = false;
+    bool finite = false;
+};
+
+void ReadTriangleRow(std::string_view text, int version, TriangleRead& row) {
+    double r[33];
+    std::memcpy(r, TriangleDefaults(), sizeof r);
+    int32_t d[2] = {0, 0};
+    RowScanner scan(text);
+    const char* kinds = version >= 3 ? "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd" : "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr";
+    row.any = scan.Row(kinds, r, d) != 0;
+    if (!row.any) return;
+    CadTriangle& tri = row.triangle;
+    tri = CadTriangle();
+    for (int c = 0; c < 3; ++c) {
+        tri.Vertex(c) = {r[c * 3], r[c * 3 + 1], r[c * 3 + 2]};
+        tri.Color(c) = {r[9 + c * 3], r[9 + c * 3 + 1], r[9 + c * 3 + 2]};
+        tri.Normal(c) = {r[18 + c * 3], r[18 + c * 3 + 1], r[18 + c * 3 + 2]};
+        tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
+    }
+    tri.textureIndex = d[0];
+    row.groupId = d[1];
+    row.finite = IsFinite(tri);
+}
+
+// Rows copied out of the file (the line cursor's views last only until it
+// reads on), then converted, then used.
+template <class Read>
+class RowBatch {
+public:
+    static constexpr size_t kRows = 2048;
+    bool Full() const { return ends_.size() == kRows; }
+    bool Empty() const { return ends_.empty(); }
+    void Clear() {
+        text_.clear();
+        ends_.clear();
+    }
+    void Add(std::string_view row) {
+        text_.append(row.data(), row.size());
+        ends_.push_back(text_.size());
+    }
+    template <class F>
+    void Convert(F convert) {
+        if (read_.size() < ends_.size()) read_.resize(ends_.size());
+        size_t start = 0;
+        for (size_t i = 0; i < ends_.size(); ++i) {
+            convert(std::string_view(text_.data() + start, ends_[i] - start), read_[i]);
+            start = ends_[i];
+        }
+    }
+    template <class F>
+    void Use(F use) {
+        for (size_t i = 0; i < ends_.size(); ++i) use(read_[i]);
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+    std::vector<Read> read_;
+};
 
 class TextReader {
 public:
@@ -55,6 +164,14 @@ private:
     void LineRow();
     void TriangleRow();
     void TextRow();
+    // The rows of a section up to its closing line, converted in batches by
+    // helper threads when there are many; used in file order.
+    template <class Read, class Convert, class Use>
+    void ManyRows(Convert convert, Use use);
+    void LineRows();
+    void TriangleRows();
+    void UseLine(LineRead& row);
+    void UseTriangle(TriangleRead& row);
 
     LineCursor& lines_;
     NativeSink& sink_;
@@ -115,8 +232,8 @@ void TextReader::SectionLoop() {
             sink_.TextureSection();
             Rows(kEnd, [this] { TextureRow(); });
         }
-        if (line_ == "[LINES]") Rows(kEnd, [this] { LineRow(); });
-        if (line_ == "[TRIANGLES]") Rows(kEnd, [this] { TriangleRow(); });
+        if (line_ == "[LINES]") LineRows();
+        if (line_ == "[TRIANGLES]") TriangleRows();
         if (line_ == "[TEXT]") Rows(kEnd, [this] { TextRow(); });
         if (v4 && line_ == "[ARCS]") Rows(kEnd, [] {});
         sawSettings_ = sawSettings_ || (v4 && line_ == "[SETTINGS]");
@@ -188,60 +305,67 @@ void TextReader::LinkRow() {
     if (scan.Row("dd", nullptr, v) > 0) sink_.Link(v[0], v[1]);
 }
 
-// Rows that yield no value at all (blank or garbage lines) make no entity.
 void TextReader::LineRow() {
-    double r[12] = {};
-    int32_t d[2] = {0, 0};
-    RowScanner scan(line_);
-    if (scan.Row(version_ >= 3 ? "rrrrrrrrrrrrdd" : "rrrrrrrrrrrr", r, d) == 0) return;
-    CadLine line;
-    line.SetP0(r[0], r[1], r[2]);
-    line.SetP1(r[3], r[4], r[5]);
-    line.SetColor0(r[6], r[7], r[8]);
-    line.SetColor1(r[9], r[10], r[11]);
-    line.isSnapLine = d[0];
-    if (d[1] == 0 || d[0] == 0) ++linesRead_;
-    sink_.Line(line, d[1]);
+    LineRead row;
+    ReadLineRow(line_, version_, row);
+    UseLine(row);
 }
 
-// The fields a short row leaves out keep a new record's values: its
-// vertices, colours and normals in row order, then zero texture coordinates.
-const double* TriangleDefaults() {
-    static const auto defaults = [] {
-        std::array<double, 33> r{};
-        const CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
-            for (int f = 0; f < 3; ++f) {
-                r[f * 9 + c * 3] = fields[f]->x;
-                r[f * 9 + c * 3 + 1] = fields[f]->y;
-                r[f * 9 + c * 3 + 2] = fields[f]->z;
-            }
-        }
-        return r;
-    }();
-    return defaults.data();
+void TextReader::UseLine(LineRead& row) {
+    if (!row.any) return;
+    if (row.groupId == 0 || row.line.isSnapLine == 0) ++linesRead_;
+    sink_.Line(row.line, row.groupId);
 }
 
 void TextReader::TriangleRow() {
-    double r[33];
-    std::memcpy(r, TriangleDefaults(), sizeof r);
-    int32_t d[2] = {0, 0};
-    RowScanner scan(line_);
-    const char* kinds = version_ >= 3 ? "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd" : "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr";
-    if (scan.Row(kinds, r, d) == 0) return;
+    TriangleRead row;
+    ReadTriangleRow(line_, version_, row);
+    UseTriangle(row);
+}
+
+void TextReader::UseTriangle(TriangleRead& row) {
+    if (!row.any) return;
     ++trianglesRead_;
-    sink_.Triangle(d[1], [&r, &d] {
-        CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            tri.Vertex(c) = {r[c * 3], r[c * 3 + 1], r[c * 3 + 2]};
-            tri.Color(c) = {r[9 + c * 3], r[9 + c * 3 + 1], r[9 + c * 3 + 2]};
-            tri.Normal(c) = {r[18 + c * 3], r[18 + c * 3 + 1], r[18 + c * 3 + 2]};
-            tri.UvAt(c) = {r[27 + c * 2], r[27 + c * 2 + 1]};
-        }
-        tri.textureIndex = d[0];
-        return tri;
-    });
+    sink_.Triangle(row.groupId, [&row] { return row.triangle; }, row.finite);
+}
+
+void TextReader::LineRows() {
+    const int version = version_;
+    ManyRows<LineRead>([version](std::string_view text, LineRead& row) { ReadLineRow(text, version, row); },
+                       [this](LineRead& row) { UseLine(row); });
+}
+
+void TextReader::TriangleRows() {
+    const int version = version_;
+    ManyRows<TriangleRead>(
+        [version](std::string_view text, TriangleRead& row) { ReadTriangleRow(text, version, row); },
+        [this](TriangleRead& row) { UseTriangle(row); });
+}
+
+template <class Read, class Convert, class Use>
+void TextReader::ManyRows(Convert convert, Use use) {
+    RowBatch<Read> first;
+    while (!first.Full() && Take() && line_ != kEnd) first.Add(line_);
+    if (!first.Full()) {
+        // A section this short is converted here, with no thread started.
+        first.Convert(convert);
+        first.Use(use);
+        return;
+    }
+    OrderedWork<RowBatch<Read>> work([convert](RowBatch<Read>& batch) { batch.Convert(convert); },
+                                     RowHelperThreads());
+    const auto useBatch = [&use](RowBatch<Read>& batch) { batch.Use(use); };
+    std::swap(work.ToFill(useBatch), first);
+    work.Hand();
+    bool more = true;
+    while (more) {
+        RowBatch<Read>& batch = work.ToFill(useBatch);
+        batch.Clear();
+        while (!batch.Full() && (more = Take() && line_ != kEnd)) batch.Add(line_);
+        if (batch.Empty()) break;
+        work.Hand();
+    }
+    work.Drain(useBatch);
 }
 
 // text,values...,font: the font is after the last comma, the text before the

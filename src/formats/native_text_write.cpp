@@ -2,27 +2,33 @@
 // names and links, lines, triangles, texts and the origin offset, CR LF each.
 // Rows are formatted straight into a stream that passes them on in large
 // pieces, so no copy of the whole file is ever held.
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "formats/byte_io.h"
 #include "formats/c_number.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
 #include "formats/native_walk.h"
+#include "formats/ordered_work.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
 
 namespace {
 
-class TextWriter {
+// Comma-separated rows of numbers and texts, CR LF each, formatted in place
+// into an output with Reserve/Commit/Raw: the file's stream, or a piece of
+// text that a helper thread fills.
+template <class Out>
+class RowFormat {
 public:
-    TextWriter(const NativeDocument& doc, ByteStream& out) : doc_(doc), out_(out) {}
-    bool Run();
+    explicit RowFormat(Out& out) : out_(out) {}
 
-private:
     void Line(std::string_view s) { Put(s), Put("\r\n"); }
     void Put(std::string_view s) { out_.Raw(s); }
-    // Builds one row from comma-separated pieces.
     void Real(double v) {
         char* at = out_.Reserve(kMaxFixed6Chars + 1);
         if (rowStarted_) *at++ = ',';
@@ -53,17 +59,79 @@ private:
         Put(std::string_view(buf, static_cast<size_t>(WriteInt(buf, n) - buf)));
         EndRow();
     }
+    void TriangleRow(const CadTriangle& t, int32_t id, const Point3& offset) {
+        for (int c = 0; c < 3; ++c) Point(Shifted(t.Vertex(c), offset));
+        for (int c = 0; c < 3; ++c) Point(t.Color(c));
+        for (int c = 0; c < 3; ++c) Point(t.Normal(c));
+        Int(t.textureIndex);
+        for (int c = 0; c < 3; ++c) Real(t.UvAt(c).u), Real(t.UvAt(c).v);
+        Ints({id});
+    }
 
+private:
+    Out& out_;
+    bool rowStarted_ = false;
+};
+
+// Text gathered in memory, kept from batch to batch so that its room is made
+// only once.
+class TextPiece {
+public:
+    char* Reserve(size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n));
+        return text_.data() + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+    void Raw(std::string_view s) {
+        char* at = Reserve(s.size());
+        std::memcpy(at, s.data(), s.size());
+        Commit(at + s.size());
+    }
+    void Clear() { used_ = 0; }
+    std::string_view View() const { return {text_.data(), used_}; }
+
+private:
+    std::string text_;
+    size_t used_ = 0;
+};
+
+// Triangle rows formatted by a helper thread: runs of one array with one
+// group id, in file order.
+struct TriangleBatch {
+    static constexpr size_t kRows = 4096;  // about a megabyte of text: written as it stands
+    struct Run {
+        const CadTriangleArray* array;
+        int32_t id;
+        size_t from, to;
+    };
+    std::vector<Run> runs;
+    Point3 offset;
+    TextPiece text;
+
+    void Format() {
+        text.Clear();
+        RowFormat<TextPiece> rows(text);
+        for (const Run& run : runs)
+            for (size_t i = run.from; i < run.to; ++i) rows.TriangleRow((*run.array)[i], run.id, offset);
+    }
+};
+
+class TextWriter : private RowFormat<ByteStream> {
+public:
+    TextWriter(const NativeDocument& doc, ByteStream& out) : RowFormat(out), doc_(doc), out_(out) {}
+    bool Run();
+
+private:
     void Header();
     void Groups();
     void Lines();
     void Triangles();
+    void ManyTriangles();
     void Texts();
     void Settings();
 
     const NativeDocument& doc_;
     ByteStream& out_;
-    bool rowStarted_ = false;
 };
 
 // A raw line break would end the row early: in a text it becomes the stored
@@ -168,15 +236,45 @@ void TextWriter::Lines() {
 
 void TextWriter::Triangles() {
     Line("[TRIANGLES]");
-    ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) {
-        for (int c = 0; c < 3; ++c) Point(Shifted(t.Vertex(c), doc_.originOffset));
-        for (int c = 0; c < 3; ++c) Point(t.Color(c));
-        for (int c = 0; c < 3; ++c) Point(t.Normal(c));
-        Int(t.textureIndex);
-        for (int c = 0; c < 3; ++c) Real(t.UvAt(c).u), Real(t.UvAt(c).v);
-        Ints({id});
-    });
+    size_t count = doc_.triangles.GetCount();
+    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) count += doc_.groups[g].triangles.GetCount();
+    if (count >= 2 * TriangleBatch::kRows && RowHelperThreads() > 0) {
+        ManyTriangles();
+    } else {
+        ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) { TriangleRow(t, id, doc_.originOffset); });
+    }
     Line("[END]");
+}
+
+// The rows of many triangles are formatted by helper threads, a batch at a
+// time, and written in the order ForEachTriangle gives.
+void TextWriter::ManyTriangles() {
+    OrderedWork<TriangleBatch> work([](TriangleBatch& batch) { batch.Format(); }, RowHelperThreads());
+    const auto write = [this](TriangleBatch& batch) { Put(batch.text.View()); };
+    TriangleBatch* batch = nullptr;
+    size_t rows = 0;
+    const auto add = [&](const CadTriangleArray& array, int32_t id) {
+        for (size_t from = 0; from < array.GetCount();) {
+            if (batch == nullptr) {
+                batch = &work.ToFill(write);
+                batch->runs.clear();
+                batch->offset = doc_.originOffset;
+                rows = 0;
+            }
+            const size_t to = std::min(array.GetCount(), from + (TriangleBatch::kRows - rows));
+            batch->runs.push_back({&array, id, from, to});
+            rows += to - from;
+            from = to;
+            if (rows == TriangleBatch::kRows) {
+                work.Hand();
+                batch = nullptr;
+            }
+        }
+    };
+    add(doc_.triangles, 0);
+    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) add(doc_.groups[g].triangles, doc_.groups[g].id);
+    if (batch != nullptr) work.Hand();
+    work.Drain(write);
 }
 
 void TextWriter::Texts() {
