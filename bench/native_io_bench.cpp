@@ -26,6 +26,7 @@
 #include "bench_process.h"
 #include "bench_timing.h"
 #include "formats/native_format.h"
+#include "formats/ordered_work.h"
 #include "formats/safe_file.h"
 
 namespace {
@@ -161,8 +162,8 @@ void Encoding(const Document& doc, const std::string& folder, bool binary, int r
         readsTouched.Add(Measure([&] { ReadInto(path, touched.get(), bytes.size()); }));
         readsFresh.Add(Measure([&] { PlainReadFresh(path); }));
     }
-    std::printf("%s file: %.1f MB, %zu triangles read back, %d rounds\n", name, bytes.size() / (1024.0 * 1024.0),
-                triangles, rounds);
+    std::printf("%s file: %.1f MB, %zu triangles read back, %d rounds, %u helper threads beside the calling one\n",
+                name, bytes.size() / (1024.0 * 1024.0), triangles, rounds, RowHelperThreads());
     const char* saveTarget = binary ? "target >= 400 MB/s and <= 1.5x" : "target <= 1.5x";
     Print((std::string(name) + " save").c_str(), saves.Median(), "plain write", writes.Median(), bytes.size(),
           saveTarget);

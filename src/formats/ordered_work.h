@@ -1,10 +1,14 @@
 // Batches of rows worked on by helper threads and taken back in the order they
-// were handed over: the calling thread fills a batch, any thread (the calling
-// one too, while it waits) works on it, and the calling thread uses each
-// finished batch in turn. Large text files are read and written this way, so
+// were handed over: the calling thread fills a batch, a helper works on it
+// (or the calling thread itself, when it needs a batch no helper has started),
+// and the calling thread uses each finished batch in turn. Large text files are read and written this way, so
 // the numbers of many rows are converted at once while the order of the file
 // and of the document stays that of a plain loop.
 #pragma once
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,9 +19,15 @@
 #include <thread>
 #include <vector>
 
-// How many threads besides the calling one may share out such work.
+// How many threads besides the calling one may share out such work: one
+// fewer than the cores this process may run on (taskset, a container's
+// limit), at most seven.
 inline unsigned RowHelperThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
     return cores <= 1 ? 0 : std::min(cores - 1, 7u);
 }
 
