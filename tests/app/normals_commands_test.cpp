@@ -55,7 +55,7 @@ struct Scene {
     Scene() {
         f.lines.Add(new CadLine(line));
         f.triangles.Add(new CadTriangle(tri));
-        f.texts.AddNew().text = u"t";
+        f.texts.AddNew().text.assign(1, u't');  // not = u"t": GCC 12 -O3 warns of a false overlap there
         CadGroup& g = kvtest::AddBareGroup(f, 300);
         g.AddLine(line);
         g.AddTriangle(tri);
