@@ -206,8 +206,7 @@ void BinaryWriter<Out>::Lines() {
 
 template <class Out>
 void BinaryWriter<Out>::Triangles() {
-    size_t n = doc_.triangles.GetCount();
-    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) n += doc_.groups[g].triangles.GetCount();
+    const size_t n = TriangleCount(doc_);
     Count(n);
     Records(n, kTriangleRecord, [this] {
         ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) {

@@ -68,8 +68,10 @@ public:
         Ints({id});
     }
 
-private:
+protected:
     Out& out_;
+
+private:
     bool rowStarted_ = false;
 };
 
@@ -118,7 +120,7 @@ struct TriangleBatch {
 
 class TextWriter : private RowFormat<ByteStream> {
 public:
-    TextWriter(const NativeDocument& doc, ByteStream& out) : RowFormat(out), doc_(doc), out_(out) {}
+    TextWriter(const NativeDocument& doc, ByteStream& out) : RowFormat(out), doc_(doc) {}
     bool Run();
 
 private:
@@ -126,12 +128,11 @@ private:
     void Groups();
     void Lines();
     void Triangles();
-    void ManyTriangles();
+    void ManyTriangles(unsigned helpers);
     void Texts();
     void Settings();
 
     const NativeDocument& doc_;
-    ByteStream& out_;
 };
 
 // A raw line break would end the row early: in a text it becomes the stored
@@ -183,14 +184,10 @@ bool TextWriter::Run() {
 
 void TextWriter::Header() {
     long lines = static_cast<long>(doc_.lines.GetCount());
-    long triangles = static_cast<long>(doc_.triangles.GetCount());
-    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) {
-        lines += static_cast<long>(doc_.groups[g].lines.GetCount());
-        triangles += static_cast<long>(doc_.groups[g].triangles.GetCount());
-    }
+    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) lines += static_cast<long>(doc_.groups[g].lines.GetCount());
     Line("ver3data=4.0");
     Counted("numlines=", lines);
-    Counted("numtriangles=", triangles);
+    Counted("numtriangles=", static_cast<long long>(TriangleCount(doc_)));
     Counted("numtextures=", static_cast<long long>(doc_.textures.size()));
     Line("[TEXTURES]");
     for (const std::string& entry : doc_.textures) Line(OneLine(BareFileName(entry), " "));
@@ -236,10 +233,9 @@ void TextWriter::Lines() {
 
 void TextWriter::Triangles() {
     Line("[TRIANGLES]");
-    size_t count = doc_.triangles.GetCount();
-    for (size_t g = 0; g < doc_.groups.GetCount(); ++g) count += doc_.groups[g].triangles.GetCount();
-    if (count >= 2 * TriangleBatch::kRows && RowHelperThreads() > 0) {
-        ManyTriangles();
+    const unsigned helpers = RowHelperThreads();
+    if (helpers > 0 && TriangleCount(doc_) >= 2 * TriangleBatch::kRows) {
+        ManyTriangles(helpers);
     } else {
         ForEachTriangle(doc_, [this](const CadTriangle& t, int32_t id) { TriangleRow(t, id, doc_.originOffset); });
     }
@@ -248,8 +244,8 @@ void TextWriter::Triangles() {
 
 // The rows of many triangles are formatted by helper threads, a batch at a
 // time, and written in the order ForEachTriangle gives.
-void TextWriter::ManyTriangles() {
-    OrderedWork<TriangleBatch> work([](TriangleBatch& batch) { batch.Format(); }, RowHelperThreads());
+void TextWriter::ManyTriangles(unsigned helpers) {
+    OrderedWork<TriangleBatch> work([](TriangleBatch& batch) { batch.Format(); }, helpers);
     const auto write = [this](TriangleBatch& batch) { Put(batch.text.View()); };
     TriangleBatch* batch = nullptr;
     size_t rows = 0;

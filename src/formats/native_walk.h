@@ -41,6 +41,13 @@ void ForEachOf(const NativeDocument& doc, const OwningArray<T>& topLevel, Owning
     }
 }
 
+// Every triangle the walk below emits: the top-level ones and each group's.
+inline size_t TriangleCount(const NativeDocument& doc) {
+    size_t n = doc.triangles.GetCount();
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) n += doc.groups[g].triangles.GetCount();
+    return n;
+}
+
 template <class F>
 void ForEachTriangle(const NativeDocument& doc, F emit) {
     ForEachOf(doc, doc.triangles, &CadGroup::triangles, emit);
