@@ -95,22 +95,55 @@ void AppendCp1252(std::string& out, std::u16string_view text) {
     }
 }
 
-// The header variable is a code 9 line "$DWGCODEPAGE" followed by its code 3
-// pair; it stands near the start of the file, before any entity.
-bool DeclaresAnsi1252(std::string_view bytes) {
-    for (size_t at = bytes.find("$DWGCODEPAGE"); at != std::string_view::npos;
-         at = bytes.find("$DWGCODEPAGE", at + 1)) {
+namespace {
+
+// The value of a header variable: a code 9 line that names it, then its own
+// code and value lines; empty when the file names none. The variables stand
+// near the start of the file, before any entity.
+std::string_view HeaderValue(std::string_view bytes, std::string_view name, std::string_view code) {
+    for (size_t at = bytes.find(name); at != std::string_view::npos; at = bytes.find(name, at + 1)) {
+        size_t start = at;
+        while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t')) --start;
+        if (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r') continue;  // it ends a longer line
         size_t from = at;
-        if (TrimLine(TakeLine(bytes, from)) != "$DWGCODEPAGE") continue;
-        if (TrimLine(TakeLine(bytes, from)) != "3") continue;
-        return SameLetters(TrimLine(TakeLine(bytes, from)), "ANSI_1252");
+        if (TrimLine(TakeLine(bytes, from)) != name) continue;
+        if (TrimLine(TakeLine(bytes, from)) != code) continue;
+        return TrimLine(TakeLine(bytes, from));
     }
-    return false;
+    return {};
 }
 
+// True for a drawing whose header names a release before AC1021, the first
+// whose texts are UTF-8; false when it names none.
+bool OlderThanUtf8(std::string_view bytes) {
+    const std::string_view version = HeaderValue(bytes, "$ACADVER", "1");
+    if (version.size() < 3 || version.size() > 8 || version.substr(0, 2) != "AC") return false;
+    int release = 0;
+    for (const char c : version.substr(2)) {
+        if (c < '0' || c > '9') return false;
+        release = release * 10 + (c - '0');
+    }
+    return release < 1021;
+}
+
+}  // namespace
+
+bool DeclaresAnsi1252(std::string_view bytes) {
+    return SameLetters(HeaderValue(bytes, "$DWGCODEPAGE", "3"), "ANSI_1252");
+}
+
+// A drawing older than AC1021 that names its code page is read in it, however
+// its bytes look (Windows-1252 text can form valid UTF-8); a byte-order mark
+// says what the file is whatever its header says. Other drawings are UTF-8
+// when they can be, then in the code page they name, then a guess.
 DxfEncoding DecodeDxfBytes(std::string_view bytes, std::string& utf8) {
+    const bool declared = DeclaresAnsi1252(bytes);
+    if (declared && Utf8Start(bytes) == 0 && OlderThanUtf8(bytes)) {
+        utf8 = Cp1252ToUtf8(bytes);
+        return DxfEncoding::kDeclaredCodePage;
+    }
     if (DecodeModelText(bytes, utf8)) return DxfEncoding::kUtf8;
-    if (DeclaresAnsi1252(bytes)) {
+    if (declared) {
         utf8 = Cp1252ToUtf8(bytes);
         return DxfEncoding::kDeclaredCodePage;
     }

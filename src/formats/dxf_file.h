@@ -34,6 +34,9 @@ enum class DxfEncoding {
     kDeclaredCodePage, // Windows-1252, which the header names ($DWGCODEPAGE ANSI_1252)
     kLatin1Guess,      // neither: read as ISO-8859-1, which the user is told
 };
+// A drawing of a release before AC1021 whose header names Windows-1252 is in
+// that code page; otherwise UTF-8 when the bytes are valid UTF-8, then the
+// code page the header names, then ISO-8859-1.
 DxfEncoding DecodeDxfBytes(std::string_view bytes, std::string& utf8);
 // True when the header of a drawing's bytes names the Windows-1252 code page.
 bool DeclaresAnsi1252(std::string_view bytes);
@@ -104,10 +107,9 @@ public:
         return 1;
     }
 
-    // Appends what the file at fileName holds to the three arrays. A file that
-    // is not valid UTF-8 is read in the code page its header names, else as
-    // ISO-8859-1 after an information box; one that cannot be read shows "Open
-    // failed". Boxes go through the model host; damage that was passed over and
+    // Appends what the file at fileName holds to the three arrays. The bytes
+    // are decoded as DecodeDxfBytes says; a guess of ISO-8859-1 is told in an
+    // information box, and a file that cannot be read shows "Open failed". Boxes go through the model host; damage that was passed over and
     // a file that ends early are told in status lines. The report, when given,
     // tells which kinds of entity were passed over.
     void Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,

@@ -460,10 +460,65 @@ TEST_F(DxfImport, TheCodePageTheHeaderNames) {
     std::remove(path.c_str());
 
     std::string text;
-    EXPECT_EQ(DecodeDxfBytes(header + "\xC3\xA9", text), DxfEncoding::kUtf8);
     EXPECT_EQ(DecodeDxfBytes("9\n$DWGCODEPAGE\n3\nANSI_1251\n\xE9", text), DxfEncoding::kLatin1Guess);
     EXPECT_EQ(DecodeDxfBytes("9\n$DWGCODEPAGE\r\n  3\r\nANSI_1252 \r\n\x81", text), DxfEncoding::kDeclaredCodePage);
     EXPECT_EQ(text, "9\n$DWGCODEPAGE\r\n  3\r\nANSI_1252 \r\n\xC2\x81");
+}
+
+// A drawing older than AC1021 that names its code page is read in it, also
+// when its bytes happen to form valid UTF-8 ("\xC3\xA9" is "Ã©" there); from
+// AC1021 on, and in a drawing that names no release or no code page, valid
+// UTF-8 is UTF-8. A byte-order mark says what the file is.
+TEST_F(DxfImport, TheReleaseSaysWhetherTheCodePageHolds) {
+    const auto header = [](const char* release, const char* codePage) {
+        std::string h = "0\nSECTION\n2\nHEADER\n";
+        if (*release) h += std::string("9\n$ACADVER\n1\n") + release + "\n";
+        if (*codePage) h += std::string("9\n$DWGCODEPAGE\n3\n") + codePage + "\n";
+        return h + "0\nENDSEC\n";
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        DxfEncoding encoding;
+        const char* text;  // the decoded text after the header, UTF-8
+    } cases[] = {
+        {"AC1015 in Windows-1252", header("AC1015", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kDeclaredCodePage,
+         "\xC3\x83\xC2\xA9"},
+        {"AC1018 in Windows-1252", header("AC1018", "ansi_1252") + "\xC3\xA9", DxfEncoding::kDeclaredCodePage,
+         "\xC3\x83\xC2\xA9"},
+        {"AC1009 in Windows-1252", header("AC1009", "ANSI_1252") + "\xE9", DxfEncoding::kDeclaredCodePage, "\xC3\xA9"},
+        {"AC1021 is UTF-8", header("AC1021", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kUtf8, "\xC3\xA9"},
+        {"AC1032 is UTF-8", header("AC1032", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kUtf8, "\xC3\xA9"},
+        {"AC1021 that is not UTF-8", header("AC1021", "ANSI_1252") + "\xE9", DxfEncoding::kDeclaredCodePage,
+         "\xC3\xA9"},
+        {"no release", header("", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kUtf8, "\xC3\xA9"},
+        {"a release that reads as none", header("AC10x5", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kUtf8, "\xC3\xA9"},
+        {"no code page", header("AC1015", "") + "\xC3\xA9", DxfEncoding::kUtf8, "\xC3\xA9"},
+        {"a code page this reader lacks", header("AC1015", "ANSI_1251") + "\xC3\xA9", DxfEncoding::kUtf8,
+         "\xC3\xA9"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + header("AC1015", "ANSI_1252") + "\xC3\xA9", DxfEncoding::kUtf8,
+         "\xC3\xA9"},
+        {"a release named inside a longer line", "1\nnot $ACADVER\n1\nAC1015\n" + header("", "ANSI_1252") + "\xC3\xA9",
+         DxfEncoding::kUtf8, "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_EQ(DecodeDxfBytes(c.bytes, text), c.encoding) << c.what;
+        ASSERT_GE(text.size(), std::string(c.text).size()) << c.what;
+        EXPECT_EQ(text.substr(text.size() - std::string(c.text).size()), c.text) << c.what;
+    }
+
+    // Through Insert: the text reads as it was written, without a box.
+    const std::string path = TempPath("cp1252-utf8-look.dxf");
+    WriteFile(path, header("AC1015", "ANSI_1252") + Entities("0\nTEXT\n1\n\xC3\xA9t\xC3\xA9\n"));
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].text, u"\u00c3\u00a9t\u00c3\u00a9");
+    EXPECT_TRUE(host.boxes.empty());
+    std::remove(path.c_str());
 }
 
 // Texts standing in the YZ and XZ planes come with their plane's extrusion
