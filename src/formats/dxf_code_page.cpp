@@ -34,14 +34,19 @@ unsigned HexValue(char16_t c) {
     return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
+// True when "\U+" and four hex digits stand at i, whatever character they name.
+bool StartsEscape(std::u16string_view s, size_t i) {
+    if (i + 7 > s.size() || s[i] != '\\' || s[i + 1] != 'U' || s[i + 2] != '+') return false;
+    for (size_t k = i + 3; k < i + 7; ++k)
+        if (!IsHexDigit(s[k])) return false;
+    return true;
+}
+
 // The unit named by the escape "\U+XXXX" at i, or 0 when there is none there.
-char16_t EscapeAt(const std::u16string& s, size_t i) {
-    if (i + 7 > s.size() || s[i] != '\\' || s[i + 1] != 'U' || s[i + 2] != '+') return 0;
+char16_t EscapeAt(std::u16string_view s, size_t i) {
+    if (!StartsEscape(s, i)) return 0;
     unsigned value = 0;
-    for (size_t k = i + 3; k < i + 7; ++k) {
-        if (!IsHexDigit(s[k])) return 0;
-        value = value * 16 + HexValue(s[k]);
-    }
+    for (size_t k = i + 3; k < i + 7; ++k) value = value * 16 + HexValue(s[k]);
     return static_cast<char16_t>(value);
 }
 
@@ -82,17 +87,35 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-void AppendCp1252(std::string& out, std::u16string_view text) {
+namespace {
+
+void AppendEscape(std::string& out, char16_t unit) {
     static const char kHex[] = "0123456789ABCDEF";
+    out += "\\U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+}  // namespace
+
+void AppendCp1252(std::string& out, std::u16string_view text) {
     for (const char16_t unit : text) {
         const int byte = Cp1252Byte(unit);
-        if (byte >= 0) {
-            out += static_cast<char>(byte);
-            continue;
-        }
-        out += "\\U+";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+        if (byte >= 0) out += static_cast<char>(byte);
+        else AppendEscape(out, unit);
     }
+}
+
+// A backslash that would start such an escape is itself written as one, so
+// that "\U+0041" typed in a text is read back as typed, not as "A".
+void AppendCp1252Text(std::string& out, std::u16string_view text) {
+    size_t from = 0;
+    for (size_t at = text.find(u"\\U+"); at != std::u16string_view::npos; at = text.find(u"\\U+", at + 1)) {
+        if (!StartsEscape(text, at)) continue;
+        AppendCp1252(out, text.substr(from, at - from));
+        AppendEscape(out, u'\\');
+        from = at + 1;
+    }
+    AppendCp1252(out, text.substr(from));
 }
 
 namespace {

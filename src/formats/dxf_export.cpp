@@ -61,9 +61,11 @@ void DxfWriter::Pair(const char* code, std::string_view value) {
     out_ += "\r\n";
 }
 
+// A value that rounds to zero is written as zero, without a sign.
 void DxfWriter::Real(const char* code, double value) {
     scratch_.clear();
     AppendFixed6(scratch_, value);
+    if (scratch_ == "-0.000000") scratch_.erase(0, 1);
     Pair(code, scratch_);
 }
 
@@ -201,13 +203,13 @@ void DxfWriter::TextRecord(std::u16string_view piece, const DxfTextFrame& frame,
     Start("TEXT", ColorNumber(text.baseLine.color0), true, true, "AcDbText");
     WritePoint(kStartCodes, written(first));
     Real("40", text.height);
+    // A line end inside a value would end the record's line; the layout
+    // draws none there either.
+    shownPiece_.assign(piece.data(), piece.size());
+    for (char16_t& unit : shownPiece_)
+        if (unit == '\r' || unit == '\n') unit = u' ';
     pieceBytes_.clear();
-    for (const char16_t unit : piece) {
-        // A line end inside a value would end the record's line; the layout
-        // draws none there either.
-        const char16_t shown = unit == '\r' || unit == '\n' ? u' ' : unit;
-        AppendCp1252(pieceBytes_, std::u16string_view(&shown, 1));
-    }
+    AppendCp1252Text(pieceBytes_, shownPiece_);
     Pair("  1", pieceBytes_);
     Real("50", plane == 2 ? text.angle : OcsTextAngle(plane, text.angle));
     Pair("71", text.mirrored ? "2" : "0");

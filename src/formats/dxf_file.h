@@ -44,6 +44,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Appends text in Windows-1252, each character the code page lacks written as
 // the escape "\U+XXXX" (one per UTF-16 unit).
 void AppendCp1252(std::string& out, std::u16string_view text);
+// The same for the value of a text, where a backslash that begins "\U+" and
+// four hex digits is written as an escape too, so the reader takes no escape
+// from what was typed.
+void AppendCp1252Text(std::string& out, std::u16string_view text);
 // Replaces each escape "\U+XXXX" by the character it names (a pair of escapes
 // for a character beyond U+FFFF). In an MTEXT a doubled backslash is a
 // backslash and starts no escape.
@@ -166,7 +170,8 @@ private:
     int64_t handle_ = 0xE5;
     std::string out_;
     std::string scratch_;
-    std::string pieceBytes_;  // a text line in the file's code page
+    std::u16string shownPiece_;  // a text line as it is written
+    std::string pieceBytes_;      // the same in the file's code page
     Point3 lastColor_;
     int lastNumber_ = -1;
 };

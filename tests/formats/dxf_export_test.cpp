@@ -14,19 +14,6 @@
 
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/kv-dxfx-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(const char* name) const { return (path / name).string(); }
-};
-
 struct Document {
     CadTriangleArray triangles;
     CadLineArray lines;
@@ -464,6 +451,26 @@ TEST_F(DxfExport, TheHeaderNamesTheCodePage) {
         ASSERT_TRUE(doc.Export(dir.File("h.dxf")).written);
         EXPECT_EQ(Bytes(dir.File("h.dxf")), c.written + Template("testfin.txt"));
     }
+}
+
+// A coordinate that rounds to zero is written as zero, never "-0.000000";
+// other negative values keep their sign.
+TEST_F(DxfExport, ZeroIsWrittenWithoutASign) {
+    TempFolder dir;
+    Document doc;
+    doc.lines.Add(new CadLine(Line({-1e-9, -0.0, -4e-7}, {-0.25, -1e-12, 0}, {1, 0, 0})));
+    doc.triangles.Add(new CadTriangle(Triangle({-0.0, 0, 0}, {1, -3e-7, 0}, {0, 1, -0.0}, {0, 1, 0})));
+    doc.texts.Add(new CadText(Text(u"z", {-1e-8, -0.0, 0}, 9, 180, 1)));
+    CadText upright;
+    upright.SetAttributes({-0.0, 0, -2e-7}, 5, 1, 1, 270, 1, {1, 1, 1});
+    upright.SetFontName("stdtext");
+    upright.Layout(u"xz\\n");
+    doc.texts.Add(new CadText(upright));
+    ASSERT_TRUE(doc.Export(dir.File("zero.dxf")).written);
+    const std::string bytes = Bytes(dir.File("zero.dxf"));
+    EXPECT_EQ(bytes.find("-0.000000"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n-0.250000\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n0.000000\r\n"), std::string::npos);
 }
 
 // Without the header template and without a place to write, the user is told

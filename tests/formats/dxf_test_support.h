@@ -1,10 +1,15 @@
 // Helpers of the DXF tests: a host whose program path is the data folder (the
 // stroke font and the templates) and that records every box, the arrays an
-// import fills, and drawings written as code/value lines.
+// import fills, drawings written as code/value lines, a temporary folder and
+// Debian's ezdxf as a second reader.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,3 +47,38 @@ inline std::string Entities(const std::string& records) {
 }
 
 inline std::string Ascii(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// A folder of its own for a test's files, removed with everything in it.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        char pattern[] = "/tmp/kv-dxfx-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string File(const char* name) const { return (path / name).string(); }
+};
+
+inline bool HaveEzdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
+
+// Runs a Python script, written into the folder, on the arguments; its
+// output (with what it wrote to stderr), and whether it ended well.
+inline std::string RunPython(const TempFolder& dir, const std::string& script, const std::string& arguments,
+                             bool* ok) {
+    const std::string path = dir.File("script.py");
+    std::ofstream(path, std::ios::trunc) << script;
+    const std::string command = "/usr/bin/python3 " + path + " " + arguments + " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        *ok = false;
+        return out;
+    }
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    *ok = pclose(pipe) == 0;
+    return out;
+}
