@@ -76,6 +76,35 @@ public:
     // Takes the next pair; false at the end of the file (a code left without
     // its value there ends the file too).
     bool Next() {
+        const size_t before = report_.damagedPlaces;
+        const bool got = NextPair();
+        passedDamage_ = report_.damagedPlaces > before;
+        return got;
+    }
+    // True when damage was passed over on the way to the pair just taken.
+    bool PassedDamage() const { return passedDamage_; }
+    int32_t Code() const { return code_; }
+    std::string_view Value() const { return Trim(value_); }
+    // Texts keep their blanks.
+    std::string_view RawValue() const { return value_; }
+    // A value that does not read as its code's kind is damage too; the target
+    // keeps what it held.
+    bool Int(int32_t& out) { return Checked(ParseInt(value_, out)); }
+    bool Real(double& out) { return Checked(ParseReal(value_, out)); }
+
+    // Notes damage at the value of the last pair (one that reads but cannot
+    // be what its place asks for).
+    void MarkDamage() { Damage(lastValue_.number); }
+    const DxfReadReport& Report() const { return report_; }
+
+private:
+    struct Line {
+        std::string_view text;
+        size_t offset = 0;  // where the line starts in the file
+        size_t number = 0;  // from 1
+    };
+
+    bool NextPair() {
         for (;;) {
             Line code, value;
             if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
@@ -100,26 +129,6 @@ public:
             return true;
         }
     }
-    int32_t Code() const { return code_; }
-    std::string_view Value() const { return Trim(value_); }
-    // Texts keep their blanks.
-    std::string_view RawValue() const { return value_; }
-    // A value that does not read as its code's kind is damage too; the target
-    // keeps what it held.
-    bool Int(int32_t& out) { return Checked(ParseInt(value_, out)); }
-    bool Real(double& out) { return Checked(ParseReal(value_, out)); }
-
-    // Notes damage at the value of the last pair (one that reads but cannot
-    // be what its place asks for).
-    void MarkDamage() { Damage(lastValue_.number); }
-    const DxfReadReport& Report() const { return report_; }
-
-private:
-    struct Line {
-        std::string_view text;
-        size_t offset = 0;  // where the line starts in the file
-        size_t number = 0;  // from 1
-    };
 
     // The names whose loss would cost a whole section or an entity the
     // reader knows.
@@ -202,6 +211,7 @@ private:
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
+    bool passedDamage_ = false;
     DxfReadReport report_;
 };
 
@@ -213,6 +223,28 @@ int Axis(int32_t code, int32_t base) {
 }
 
 double& Component(Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// Where the scan is: outside any section, in a section whose name was lost
+// (its first record tells which it is), in the entity section or in another.
+enum class Place { kOutside, kUnnamed, kEntities, kOther };
+
+bool IsSectionName(std::string_view name) {
+    static const char* const kNames[] = {"HEADER",  "CLASSES", "TABLES",         "BLOCKS",
+                                         "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
+    for (const char* known : kNames)
+        if (name == known) return true;
+    return false;
+}
+
+// The records that begin every section but the entity section; any other
+// record begins the entity section, which is read once.
+Place SectionBegunBy(std::string_view kind, bool entitiesRead) {
+    static const char* const kOthers[] = {"CLASS",  "TABLE",      "ENDTAB",     "BLOCK",
+                                          "ENDBLK", "DICTIONARY", "ACDSSCHEMA", "ACDSRECORD"};
+    for (const char* other : kOthers)
+        if (kind == other) return Place::kOther;
+    return entitiesRead ? Place::kOther : Place::kEntities;
+}
 
 class DxfReader {
 public:
@@ -235,6 +267,8 @@ private:
     void ReadMText();
     void ReadText();
     void ReadPolyline();
+    // Reads the name of a section; the scan goes on after it.
+    Place OpenSection(bool entitiesRead);
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // An entity of a kind the reader does not read, counted and named once.
     void Skip(std::string_view kind);
@@ -271,35 +305,52 @@ void DxfReader::Skip(std::string_view kind) {
     have_ = pairs_.Next();
 }
 
+// A name that is lost or damaged, or that names no section, is damage: the
+// first record of the section tells which it is.
+Place DxfReader::OpenSection(bool entitiesRead) {
+    have_ = pairs_.Next();
+    if (!have_) return Place::kOutside;
+    if (pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
+        const bool entities = pairs_.Value() == "ENTITIES" && !entitiesRead;
+        have_ = pairs_.Next();
+        return entities ? Place::kEntities : Place::kOther;
+    }
+    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
+    if (pairs_.Code() == 2) have_ = pairs_.Next();
+    return Place::kUnnamed;
+}
+
 // Only the first entity section is read; the scan goes on to the EOF record
-// so that a file cut short is noticed.
+// so that a file cut short is noticed. A record met outside any section just
+// after damage begins a section whose opening was lost.
 void DxfReader::Run() {
-    bool inEntities = false, entitiesRead = false;
+    Place place = Place::kOutside;
+    bool entitiesRead = false;
     have_ = pairs_.Next();
     while (have_) {
         if (pairs_.Code() != 0) {
+            if (place == Place::kUnnamed && pairs_.Code() == 9) place = Place::kOther;  // header variables
             have_ = pairs_.Next();
             continue;
         }
         const std::string_view kind = pairs_.Value();
         if (kind == "SECTION") {
-            have_ = pairs_.Next();
-            if (have_ && pairs_.Code() == 2) {
-                if (!IsRecordName(pairs_.Value())) pairs_.MarkDamage();
-                inEntities = pairs_.Value() == "ENTITIES" && !entitiesRead;
-                have_ = pairs_.Next();
-            }
+            place = OpenSection(entitiesRead);
             continue;
         }
         if (kind == "EOF") {
             sawEnd_ = true;
             return;
         }
-        if (kind == "ENDSEC" && inEntities) {
-            inEntities = false;
-            entitiesRead = true;
+        if (kind == "ENDSEC") {
+            entitiesRead = entitiesRead || place == Place::kEntities;
+            place = Place::kOutside;
+            have_ = pairs_.Next();
+            continue;
         }
-        if (!inEntities) have_ = pairs_.Next();
+        if (place == Place::kUnnamed || (place == Place::kOutside && pairs_.PassedDamage()))
+            place = SectionBegunBy(kind, entitiesRead);
+        if (place != Place::kEntities) have_ = pairs_.Next();
         else if (kind == "LINE") ReadLine();
         else if (kind == "3DFACE") ReadFace();
         else if (kind == "MTEXT") ReadMText();

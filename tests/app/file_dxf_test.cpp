@@ -244,6 +244,30 @@ TEST(InsertDxf, DamageAndAnEarlyEndAreToldInTheHistory) {
     EXPECT_EQ(d.Prompt(), "Move:");
 }
 
+// A drawing whose entity section has lost the line that names it: its
+// records show which section it is, every entity arrives, and the history
+// says where the damage was.
+TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
+    AppHostInForce host;
+    TempDir dir;
+    std::string drawing = kDrawing;
+    drawing.replace(drawing.find("2\nENTITIES\n"), 11, "2\n");  // the name line deleted
+    kvtest::WriteBytes(dir.File("unnamed.dxf"), drawing);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("unnamed.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+    EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
+    // The next record's "0" was taken for the name: its name line is out of step too.
+    EXPECT_EQ(CountLines(d, "The DXF file is damaged at line 4; what could not be read there was passed over (and "
+                            "at 1 more places)"),
+              1u);
+    EXPECT_EQ(CountLines(d, "2 triangles, 1 line, 1 text loaded"), 1u);
+    EXPECT_EQ(d.Prompt(), "Move:");
+}
+
 namespace {
 
 // The running program's host with a program path that holds no templates.

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf_test_support.h"
@@ -23,7 +24,8 @@ struct SourceLine {
     int entity = -1;         // the entity record the line belongs to, -1 outside any
 };
 
-// The lines that open the entity section: damage there costs the section.
+// The lines that open the entity section: its records show which section it
+// is, so damage there costs no entity either.
 constexpr int kWholeSection = -2;
 
 // A drawing written line by line.
@@ -185,10 +187,16 @@ TEST_F(DxfDamage, SeededSingleLineDamage) {
 
     enum Op { kDelete, kDouble, kGarble, kSplit };
     const char* opNames[] = {"delete", "double", "garble", "split"};
+    // The seeded places, then every damage of each line that opens the entity section.
+    std::vector<std::pair<Op, size_t>> trials;
     std::mt19937 random(20240611);
-    for (int trial = 0; trial < 600; ++trial) {
-        const Op op = static_cast<Op>(trial % 4);
-        const size_t at = std::uniform_int_distribution<size_t>(0, drawing.lines.size() - 1)(random);
+    for (int trial = 0; trial < 600; ++trial)
+        trials.emplace_back(static_cast<Op>(trial % 4),
+                            std::uniform_int_distribution<size_t>(0, drawing.lines.size() - 1)(random));
+    for (size_t at = 0; at < drawing.lines.size(); ++at)
+        for (int op = 0; op < 4 && drawing.lines[at].entity == kWholeSection; ++op)
+            trials.emplace_back(static_cast<Op>(op), at);
+    for (const auto& [op, at] : trials) {
         const SourceLine& hit = drawing.lines[at];
         std::vector<SourceLine> damaged = drawing.lines;
         switch (op) {
@@ -203,7 +211,7 @@ TEST_F(DxfDamage, SeededSingleLineDamage) {
 
         std::map<std::string, int> got;
         for (const std::string& piece : Pieces(doc)) ++got[piece];
-        for (int e = 0; e < drawing.entities && hit.entity != kWholeSection; ++e) {
+        for (int e = 0; e < drawing.entities; ++e) {
             if (e == hit.entity) continue;
             for (const std::string& piece : expected[static_cast<size_t>(e)])
                 EXPECT_GT(got[piece]--, 0) << where << ": entity " << e << " lost: " << piece;

@@ -347,7 +347,7 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         {"a record that is a number", start + "0\n5\n10\n1.5\n" + after, 1, 6, 1},
         {"a value that does not read", start + "0\nLINE\n10\n1.x5\n" + after, 2, 8, 1},
         {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n" + after, 2, 8, 1},
-        {"a section name garbled", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 0, 4, 1},
+        {"a section name garbled: its records show it", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 2, 4, 1},
         {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 3, 8, 2},
     };
     for (const auto& c : cases) {
@@ -358,10 +358,97 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         EXPECT_EQ(report.damagedPlaces, c.places) << c.name;
         EXPECT_FALSE(report.endedEarly) << c.name;
         // The record after the damage is read whole.
-        if (c.lines > 0) {
+        if (c.lines > 0 && doc.lines.GetCount() == c.lines) {
             EXPECT_EQ(doc.lines[c.lines - 1].p0.x, 7) << c.name;
         }
     }
+}
+
+// The lines that open the entity section ("0", "SECTION", "2", "ENTITIES"),
+// each lost, doubled, garbled or split: the records after them show it is
+// the entity section, every entity is read and the damage is noted. The name
+// pair lost whole, or a name no section has, is damage too.
+TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
+    const std::vector<std::string> head = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC"};
+    const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};
+    const std::string records = "0\nLINE\n10\n1\n11\n2\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const auto join = [](const std::vector<std::string>& lines) {
+        std::string out;
+        for (const std::string& l : lines) out += l + "\n";
+        return out;
+    };
+    struct Case {
+        std::string what, text;
+    };
+    std::vector<Case> cases;
+    const char* ops[] = {"lost", "doubled", "garbled", "split"};
+    for (size_t at = 0; at < opening.size(); ++at) {
+        for (int op = 0; op < 4; ++op) {
+            std::vector<std::string> lines = opening;
+            if (op == 0) lines.erase(lines.begin() + static_cast<long>(at));
+            if (op == 1) lines.insert(lines.begin() + static_cast<long>(at), lines[at]);
+            if (op == 2) lines[at] = "#?garbled?#";
+            if (op == 3) lines[at].insert(lines[at].size() / 2, "\r");
+            cases.push_back({"'" + opening[at] + "' " + ops[op], join(head) + join(lines) + records});
+        }
+    }
+    cases.push_back({"the name pair lost", join(head) + "0\nSECTION\n" + records});
+    cases.push_back({"a name no section has", join(head) + "0\nSECTION\n2\nENTITIEZ\n" + records});
+    cases.push_back({"the name in lower case", join(head) + "0\nSECTION\n2\nentities\n" + records});
+    cases.push_back({"no header before it", "0\nSECTION\n2\n#?garbled?#\n" + records});
+    for (const Case& c : cases) {
+        DxfDoc doc;
+        DxfImportReport kinds;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts, &kinds);
+        ASSERT_EQ(doc.lines.GetCount(), 2u) << c.what;
+        EXPECT_EQ(doc.lines[0].p1.x, 2) << c.what;
+        EXPECT_EQ(doc.lines[1].p0.x, 7) << c.what;
+        ASSERT_EQ(doc.texts.GetCount(), 1u) << c.what;
+        EXPECT_EQ(Ascii(doc.texts[0].text), "T") << c.what;
+        EXPECT_EQ(doc.triangles.GetCount(), 1u) << c.what;
+        EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"CIRCLE"}) << c.what;
+        EXPECT_GE(report.damagedPlaces, 1u) << c.what;
+        EXPECT_FALSE(report.endedEarly) << c.what;
+    }
+
+    // The first record of another section shows that it is not the entity
+    // section, and only the first entity section is read.
+    const std::string block = "0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t lines;
+    } others[] = {
+        {"a damaged name over blocks", "0\nSECTION\n2\n#?garbled?#\n" + block + "0\nEOF\n", 0},
+        {"a damaged name over header variables",
+         "0\nSECTION\n2\n#?garbled?#\n9\n$ACADVER\n1\nAC1015\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
+        {"a damaged name over tables", "0\nSECTION\n2\nTABL#S\n0\nTABLE\n2\nLAYER\n0\nLINE\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n", 0},
+        {"a damaged name after the entity section",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJ#CTS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 1},
+        {"blocks, then a damaged entity section",
+         "0\nSECTION\n2\nBLOCKS\n" + block + "0\nSECTION\n2\n#?garbled?#\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 1},
+    };
+    for (const auto& c : others) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.what;
+        EXPECT_GE(report.damagedPlaces, 1u) << c.what;
+    }
+
+    // Through Insert the damage is said, with the line where it was found.
+    const std::string path = TempPath("section-name.dxf");
+    WriteFile(path, "0\nSECTION\n2\nENTITI#S\n" + records);
+    DxfFile dxf;
+    std::vector<std::string> status;
+    dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    EXPECT_EQ(doc.lines.GetCount(), 2u);
+    EXPECT_EQ(status, std::vector<std::string>{
+                          "The DXF file is damaged at line 4; what could not be read there was passed over"});
+    std::remove(path.c_str());
 }
 
 // A carriage return inside a line is dropped and noted; the pairs stay in
