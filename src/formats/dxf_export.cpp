@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // The templates' model space owns every entity.
 constexpr const char* kOwner = "1F";
 // The code page every text of the file is written in.
@@ -32,19 +31,6 @@ const char* const kExtrusionCodes[3] = {"210", "220", "230"};
 const char* const kFaceCodes[4][3] = {{"10", "20", "30"}, {"11", "21", "31"}, {"12", "22", "32"}, {"13", "23", "33"}};
 
 Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-// The writing direction of an angle in degrees, exact at the quarter turns.
-void CosSin(double degrees, double& c, double& s) {
-    static const struct { double angle, c, s; } kExact[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
-    for (const auto& e : kExact)
-        if (degrees == e.angle) {
-            c = e.c;
-            s = e.s;
-            return;
-        }
-    c = std::cos(degrees * kPi / 180);
-    s = std::sin(degrees * kPi / 180);
-}
 
 // A template read as text (byte-order mark, else UTF-8); false when it cannot be.
 bool ReadTemplate(const std::string& path, std::string& text) {
@@ -135,7 +121,7 @@ struct DxfTextFrame {
 
     explicit DxfTextFrame(const CadText& text) : insertion(text.baseLine.p0), plane(text.plane) {
         double c = 1, s = 0;
-        CosSin(text.angle, c, s);
+        TextDirection(text.angle, c, s);
         if (plane == 1) std::swap(c, s);
         writing = text.mirrored ? Point3{-c, -s, 0} : Point3{c, s, 0};
         down = {s, -c, 0};

@@ -9,6 +9,7 @@
 #include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
+#include "model/finite.h"
 #include "model/host.h"
 
 namespace {
@@ -223,6 +224,66 @@ int Axis(int32_t code, int32_t base) {
 }
 
 double& Component(Point3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// One TEXT record as the file gives it: its points and angle are in the
+// object coordinate system of its extrusion direction.
+struct TextValues {
+    int32_t color = 0, halign = 0, valign = 0, mirrored = 0;
+    double height = 1, angle = 0;
+    Point3 first, second, extrusion{0, 0, 1};
+    bool firstGiven = false, secondGiven = false;
+};
+
+// The line pitch of the layout, in heights.
+constexpr double kPitch = 1.3;
+// The stroke font's capitals are one height tall and its descenders reach a
+// third of a height below the base line, the proportions other readers
+// assume of a text too.
+constexpr double kDescent = 1.0 / 3;
+// How far the base line lies above the alignment point, in heights, for the
+// vertical alignments 0 (the base line), 1 (bottom: the foot of the
+// descenders), 2 (the middle of the capitals) and 3 (their top).
+constexpr double kBaseAbove[4] = {0, kDescent, -0.5, -1};
+
+// Where a text stands as other readers place it, in this program's terms:
+// the bottom-row justification of the alignment's column, and the insertion
+// point at which the layout draws the base line where the file puts it.
+struct TextPlace {
+    int32_t justification = 7;
+    Point3 at;
+    double angle = 0;
+    Point3 anchor;  // the point the alignment holds
+};
+
+// The left base-line alignment is held at the first point; aligned and fit
+// texts (3, 5) run from the first point towards the second (a backward one
+// from the second back to the first), at their own height: this program
+// cannot stretch them between the points. The others are held at the second
+// point, middle (4) halfway between the foot of the descenders and the top of
+// the capitals. The layout draws a right-aligned bottom row 0.3 heights above
+// its insertion point. A height so large that the point would leave the
+// doubles keeps the point the file gives.
+TextPlace PlaceText(const TextValues& v) {
+    const int32_t halign = v.halign >= 0 && v.halign <= 5 ? v.halign : 0;
+    const int32_t valign = halign <= 2 && v.valign >= 0 && v.valign <= 3 ? v.valign : 0;
+    const bool stretched = halign == 3 || halign == 5;
+    TextPlace place;
+    place.angle = v.angle;
+    const bool atFirst = (stretched && !v.mirrored) || (halign == 0 && valign == 0);
+    place.anchor = (atFirst ? v.firstGiven || !v.secondGiven : !v.secondGiven) ? v.first : v.second;
+    if (stretched && v.firstGiven && v.secondGiven && (v.second.x != v.first.x || v.second.y != v.first.y))
+        place.angle = std::atan2(v.second.y - v.first.y, v.second.x - v.first.x) * 180 / kPi;
+    const int column = halign == 1 || halign == 4 ? 1 : halign == 2 ? 2 : 0;
+    double above = halign == 4 ? -(1 - kDescent) / 2 : kBaseAbove[valign];
+    if (column == 2) above -= kPitch - 1;
+    double c = 1, s = 0;
+    TextDirection(place.angle, c, s);
+    const double rise = above * v.height;
+    const Point3 at{place.anchor.x - s * rise, place.anchor.y + c * rise, place.anchor.z};
+    place.at = IsFinite(at) ? at : place.anchor;
+    place.justification = 7 + column;
+    return place;
+}
 
 // Where the scan is: outside any section, in a section whose name was lost
 // (its first record tells which it is), in the entity section or in another.
@@ -442,32 +503,35 @@ void DxfReader::ReadMText() {
     text.Layout(units);
 }
 
-// The insertion point and the second alignment point share one target, so the
-// one the file gives later wins. A text standing in the YZ or XZ plane (by its
-// extrusion direction) has its point and angle in that plane's own system.
+// A text standing in the YZ or XZ plane (by its extrusion direction) has
+// its points and angle in that plane's own system.
 void DxfReader::ReadText() {
-    int32_t color = 0, justification = 7, mirrored = 0;
-    double height = 1, angle = 0;
-    Point3 at, extrusion{0, 0, 1};
+    TextValues v;
     std::string content;
     while (NextInEntity()) {
         const int32_t code = pairs_.Code();
         int32_t flag = 0;
-        if (code == 62) pairs_.Int(color);
-        else if (code == 40) pairs_.Real(height);
-        else if (code == 50) pairs_.Real(angle);
-        else if (code == 71 && pairs_.Int(flag)) mirrored = flag > 0 ? 1 : 0;
-        else if (code == 72 && pairs_.Int(flag)) justification = (flag == 1 || flag == 2) ? 7 + flag : 7;
+        if (code == 62) pairs_.Int(v.color);
+        else if (code == 40) pairs_.Real(v.height);
+        else if (code == 50) pairs_.Real(v.angle);
+        else if (code == 71 && pairs_.Int(flag)) v.mirrored = flag > 0 ? 1 : 0;
+        else if (code == 72) pairs_.Int(v.halign);
+        else if (code == 73) pairs_.Int(v.valign);
         else if (code == 1) content = pairs_.RawValue();
-        else if (!PointCode(10, at) && !PointCode(11, at)) PointCode(210, extrusion);
+        else if (PointCode(10, v.first)) v.firstGiven = true;
+        else if (PointCode(11, v.second)) v.secondGiven = true;
+        else PointCode(210, v.extrusion);
     }
-    const int32_t plane = PlaneOfExtrusion(extrusion);
+    const TextPlace place = PlaceText(v);
+    Point3 at = place.at;
+    double angle = place.angle;
+    const int32_t plane = PlaneOfExtrusion(v.extrusion);
     if (plane != kXyPlane) {
-        at = FromOcs(OcsOf(extrusion), at);
+        at = FromOcs(OcsOf(v.extrusion), at);
         angle = OcsTextAngle(plane, angle);
     }
     CadText& text = texts_.AddNew();
-    text.SetAttributes(at, justification, mirrored, plane, angle, height, AciColor(color));
+    text.SetAttributes(at, place.justification, v.mirrored, plane, angle, v.height, AciColor(v.color));
     text.SetFontName("stdtext");
     std::u16string units = Utf8ToText(content);
     DecodeUnicodeEscapes(units, false);

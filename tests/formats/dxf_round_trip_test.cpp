@@ -1,13 +1,59 @@
-// DXF texts exported and inserted again come back with their strings as
-// they were typed.
+// DXF texts exported and inserted again: a drawing's texts of every alignment
+// land where ezdxf places them and come back from an export where they stood;
+// the program's own texts come back with their strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <sstream>
 
 #include "dxf_test_support.h"
 #include "formats/safe_file.h"
+#include "model/stroke_font.h"
 
 namespace {
+
+double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point3 Unit(const Point3& a) {
+    const double n = Length(a);
+    return {a.x / n, a.y / n, a.z / n};
+}
+Point3 Midpoint(const Point3& a, const Point3& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+double Distance(const Point3& a, const Point3& b) { return Length(Sub(a, b)); }
+
+// Where ezdxf places a text: the two ends of its base line and its capital
+// height as a vector, in world coordinates, from the box it draws the text in
+// (the foot of the descenders to the top of the capitals, in ezdxf's own
+// proportions, measured on a reference text).
+struct EzdxfPlace {
+    Point3 start, end, capital;
+};
+
+std::vector<EzdxfPlace> PlacesByEzdxf(const TempFolder& dir, const std::string& path) {
+    const std::string script =
+        "import ezdxf, sys\n"
+        "from ezdxf import disassemble\n"
+        "ref = ezdxf.new('R2000').modelspace().add_text('H', dxfattribs={'height': 1.0})\n"
+        "d = -min(v.y for v in disassemble.make_primitive(ref).vertices())\n"
+        "k = d / (1 + d)\n"
+        "for t in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
+        "    v = list(disassemble.make_primitive(t).vertices())\n"
+        "    start = v[0] + (v[3] - v[0]) * k\n"
+        "    end = v[1] + (v[2] - v[1]) * k\n"
+        "    cap = (v[3] - v[0]) / (1 + d)\n"
+        "    print(' '.join('%.9f' % c for p in (start, end, cap) for c in p.xyz))\n";
+    bool ok = false;
+    const std::string out = RunPython(dir, script, path, &ok);
+    EXPECT_TRUE(ok) << out;
+    std::vector<EzdxfPlace> places;
+    std::istringstream lines(out);
+    EzdxfPlace p;
+    while (lines >> p.start.x >> p.start.y >> p.start.z >> p.end.x >> p.end.y >> p.end.z >> p.capital.x >>
+           p.capital.y >> p.capital.z)
+        places.push_back(p);
+    return places;
+}
 
 // The drawing's texts written by the export and read again by Insert.
 DxfDoc ExportAndInsert(const TempFolder& dir, const CadTextArray& texts, const char* name) {
@@ -24,6 +70,160 @@ DxfDoc ExportAndInsert(const TempFolder& dir, const CadTextArray& texts, const c
     return back;
 }
 
+void ExpectSamePlace(const CadText& got, const CadText& want, const std::string& what) {
+    EXPECT_NEAR(got.baseLine.p0.x, want.baseLine.p0.x, 1e-6) << what;
+    EXPECT_NEAR(got.baseLine.p0.y, want.baseLine.p0.y, 1e-6) << what;
+    EXPECT_NEAR(got.baseLine.p0.z, want.baseLine.p0.z, 1e-6) << what;
+    EXPECT_NEAR(got.angle, want.angle, 1e-6) << what;
+    EXPECT_NEAR(got.height, want.height, 1e-6) << what;
+    EXPECT_EQ(got.justification, want.justification) << what;
+    EXPECT_EQ(got.plane, want.plane) << what;
+    EXPECT_EQ(got.mirrored, want.mirrored) << what;
+}
+
+// A record's alignment codes and the orientation it is drawn in.
+struct Alignment {
+    int halign, valign;
+};
+struct Orientation {
+    const char* name;
+    double angle;
+    int mirrored;
+    Point3 extrusion;
+};
+
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    return buf;
+}
+
+std::string PointPairs(int base, const Point3& p) {
+    return std::to_string(base) + "\n" + Number(p.x) + "\n" + std::to_string(base + 10) + "\n" + Number(p.y) + "\n" +
+           std::to_string(base + 20) + "\n" + Number(p.z) + "\n";
+}
+
+// A TEXT record as other programs write it: the point the alignment holds,
+// and for the alignments held at the second point a first point elsewhere
+// (a reader must not place the text by it); aligned and fit texts run from
+// the first point along their angle.
+std::string Record(const Alignment& a, const Orientation& o, const Point3& held, double height) {
+    const double radians = o.angle * 3.141592653589793 / 180;
+    const bool stretched = a.halign == 3 || a.halign == 5;
+    const bool left = a.halign == 0 && a.valign == 0;
+    const Point3 elsewhere{held.x - 3, held.y + 1, held.z};
+    const Point3 first = left || stretched ? held : elsewhere;
+    std::string r = "0\nTEXT\n8\n0\n" + PointPairs(10, first) + "40\n" + Number(height) + "\n1\nHH\n50\n" +
+                    Number(o.angle) + "\n71\n" + (o.mirrored ? "2" : "0") + "\n72\n" + std::to_string(a.halign) + "\n";
+    if (stretched) r += PointPairs(11, {held.x + 8 * std::cos(radians), held.y + 8 * std::sin(radians), held.z});
+    else r += PointPairs(11, left ? elsewhere : held);
+    r += "210\n" + Number(o.extrusion.x) + "\n220\n" + Number(o.extrusion.y) + "\n230\n" + Number(o.extrusion.z) + "\n";
+    if (a.halign <= 2) r += "73\n" + std::to_string(a.valign) + "\n";
+    return r;
+}
+
+}  // namespace
+
+using DxfRoundTrip = DxfTest;
+
+// Every alignment (72 = 0..5, with 73 = 0..3 where it applies), turned,
+// mirrored and standing in the YZ and XZ planes: the program draws each text
+// on the base line where ezdxf puts it, held at the point its alignment
+// names; an export then inserted again gives each text back at the
+// insertion point, angle and height it had, and ezdxf places the exported
+// text where it placed the drawing's.
+TEST_F(DxfRoundTrip, EveryAlignmentLandsWhereEzdxfPlacesItAndComesBack) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    std::vector<Alignment> alignments;
+    for (int h = 0; h <= 2; ++h)
+        for (int v = 0; v <= 3; ++v) alignments.push_back({h, v});
+    for (int h = 3; h <= 5; ++h) alignments.push_back({h, 0});
+    const Orientation orientations[] = {
+        {"XY", 0, 0, {0, 0, 1}},     {"XY turned", 30, 0, {0, 0, 1}}, {"XY mirrored", 215.5, 1, {0, 0, 1}},
+        {"XY upright", 90, 0, {0, 0, 1}}, {"YZ", 0, 0, {1, 0, 0}},    {"XZ turned", 30, 0, {0, -1, 0}},
+    };
+    const double height = 1.5;
+    std::string drawing = "0\nSECTION\n2\nENTITIES\n";
+    std::vector<std::string> names;
+    std::vector<Alignment> of;
+    for (const Orientation& o : orientations) {
+        for (const Alignment& a : alignments) {
+            const Point3 held{5.0 * static_cast<double>(of.size() % 15) + 1.25,
+                              7.0 * static_cast<double>(of.size() / 15) - 3.5, 0.75};
+            drawing += Record(a, o, held, height);
+            names.push_back(std::string(o.name) + " 72=" + std::to_string(a.halign) + " 73=" + std::to_string(a.valign));
+            of.push_back(a);
+        }
+    }
+    drawing += "0\nENDSEC\n0\nEOF\n";
+    TempFolder dir;
+    const std::string original = dir.File("aligned.dxf");
+    std::ofstream(original, std::ios::binary) << drawing;
+
+    DxfDoc read;
+    read.Import(drawing);
+    ASSERT_EQ(read.texts.GetCount(), names.size());
+    const std::vector<EzdxfPlace> placed = PlacesByEzdxf(dir, original);
+    ASSERT_EQ(placed.size(), names.size());
+
+    // The glyph H of the stroke font stands on the base line and is one
+    // height tall; its strokes span minX..maxX of its advance.
+    ASSERT_TRUE(UseTextFont("stdtext"));
+    const FontGlyph& h = CurrentStrokeFont->glyphs['H'];
+    double minX = 1e9, maxX = -1e9;
+    for (size_t i = 0; i < h.strokes.GetCount(); ++i)
+        for (const Point3& p : {h.strokes[i].p0, h.strokes[i].p1}) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        const CadText& text = read.texts[i];
+        const EzdxfPlace& ez = placed[i];
+        const Alignment& a = of[i];
+        const int column = a.halign == 1 || a.halign == 4 ? 1 : a.halign == 2 ? 2 : 0;
+        EXPECT_EQ(text.justification, 7 + column) << names[i];
+        const Point3 along = Unit(Sub(ez.end, ez.start));
+        const Point3 up = Unit(ez.capital);
+        const Point3 held = column == 0 ? ez.start : column == 1 ? Midpoint(ez.start, ez.end) : ez.end;
+        // ezdxf measures descenders as 0.333 of the height, the stroke font 1/3.
+        const double slack = 1e-6 + (a.valign == 1 || a.halign == 4 ? 1e-3 * height : 0);
+        double lowAlong = 1e9, highAlong = -1e9, lowUp = 1e9, highUp = -1e9, off = 0;
+        for (size_t s = 0; s < text.strokes.GetCount(); ++s) {
+            for (const Point3& p : {text.strokes[s].p0, text.strokes[s].p1}) {
+                const Point3 d = Sub(p, held);
+                lowAlong = std::min(lowAlong, Dot(d, along)), highAlong = std::max(highAlong, Dot(d, along));
+                lowUp = std::min(lowUp, Dot(d, up)), highUp = std::max(highUp, Dot(d, up));
+                off = std::max(off, std::fabs(Dot(d, Unit(Cross(along, up)))));
+            }
+        }
+        const double start = -h.advance * height * column;  // "HH" is two advances wide
+        EXPECT_NEAR(lowAlong, start + minX * height, slack) << names[i];
+        EXPECT_NEAR(highAlong, start + (h.advance + maxX) * height, slack) << names[i];
+        EXPECT_NEAR(lowUp, 0, slack) << names[i];
+        EXPECT_NEAR(highUp, height, slack) << names[i];
+        EXPECT_NEAR(off, 0, 1e-9) << names[i];
+    }
+
+    const DxfDoc back = ExportAndInsert(dir, read.texts, "again.dxf");
+    ASSERT_EQ(back.texts.GetCount(), names.size());
+    const std::vector<EzdxfPlace> again = PlacesByEzdxf(dir, dir.File("again.dxf"));
+    ASSERT_EQ(again.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        ExpectSamePlace(back.texts[i], read.texts[i], names[i]);
+        EXPECT_EQ(Ascii(back.texts[i].text), "HH") << names[i];
+        const Alignment& a = of[i];
+        const double slack = 1e-5 + (a.valign == 1 || a.halign == 4 ? 1e-3 * height : 0);
+        const bool stretched = a.halign == 3 || a.halign == 5;
+        EXPECT_NEAR(Distance(again[i].start, placed[i].start), 0, slack) << names[i];
+        if (!stretched) {
+            EXPECT_NEAR(Distance(again[i].end, placed[i].end), 0, slack) << names[i];
+        }
+        EXPECT_NEAR(Distance(Unit(Sub(again[i].end, again[i].start)), Unit(Sub(placed[i].end, placed[i].start))), 0,
+                    1e-6)
+            << names[i];
+    }
+}
+
+namespace {
+
 CadText MakeText(const std::u16string& content, const Point3& at, int justification, double angle, int mirrored,
                  int plane) {
     CadText t;
@@ -34,8 +234,6 @@ CadText MakeText(const std::u16string& content, const Point3& at, int justificat
 }
 
 }  // namespace
-
-using DxfRoundTrip = DxfTest;
 
 // Strings come back as they were typed: Windows-1252 text whose bytes form
 // valid UTF-8, a literal "\U+0041" and its kin, the codes other readers give
