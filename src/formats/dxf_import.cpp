@@ -252,7 +252,8 @@ struct TextPlace {
     int32_t justification = 7;
     Point3 at;
     double angle = 0;
-    Point3 anchor;  // the point the alignment holds
+    Point3 anchor;       // the point the alignment holds
+    bool plain = false;  // left, centred or right on the base line
 };
 
 // The left base-line alignment is held at the first point; aligned and fit
@@ -268,6 +269,7 @@ TextPlace PlaceText(const TextValues& v) {
     const int32_t valign = halign <= 2 && v.valign >= 0 && v.valign <= 3 ? v.valign : 0;
     const bool stretched = halign == 3 || halign == 5;
     TextPlace place;
+    place.plain = halign <= 2 && valign == 0;
     place.angle = v.angle;
     const bool atFirst = (stretched && !v.mirrored) || (halign == 0 && valign == 0);
     place.anchor = (atFirst ? v.firstGiven || !v.secondGiven : !v.secondGiven) ? v.first : v.second;
@@ -283,6 +285,45 @@ TextPlace PlaceText(const TextValues& v) {
     place.at = IsFinite(at) ? at : place.anchor;
     place.justification = 7 + column;
     return place;
+}
+
+// A line break as the layout finds one: units whose low bytes are a
+// backslash and "n".
+bool HasLineBreak(const std::u16string& s) {
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if ((s[i] & 0xFF) == '\\' && (s[i + 1] & 0xFF) == 'n') return true;
+    return false;
+}
+
+// A text whose record is read and whose lines may go on in the records after
+// it: this program writes each line of a text as a TEXT record of its own,
+// alike but for its string and held 1.3 heights below the line before.
+struct PendingText {
+    bool active = false;
+    bool joinable = false;  // another line may follow
+    TextValues values;      // of the last line
+    TextPlace place;        // of the last line
+    std::u16string content;
+};
+
+// The written coordinates have six decimals.
+constexpr double kLineSlack = 2e-6;
+
+// True when a record with these values, placed here, is the next line of the
+// pending text.
+bool NextLineOf(const PendingText& text, const TextValues& v, const TextPlace& place) {
+    const TextValues& last = text.values;
+    if (!text.joinable || !place.plain || v.halign != last.halign || v.color != last.color ||
+        v.mirrored != last.mirrored || v.height != last.height || place.angle != text.place.angle ||
+        v.extrusion.x != last.extrusion.x || v.extrusion.y != last.extrusion.y || v.extrusion.z != last.extrusion.z)
+        return false;
+    double c = 1, s = 0;
+    TextDirection(place.angle, c, s);
+    const double step = kPitch * v.height;
+    const Point3& from = text.place.anchor;
+    return std::fabs(place.anchor.x - (from.x + s * step)) <= kLineSlack &&
+           std::fabs(place.anchor.y - (from.y - c * step)) <= kLineSlack &&
+           std::fabs(place.anchor.z - from.z) <= kLineSlack;
 }
 
 // Where the scan is: outside any section, in a section whose name was lost
@@ -328,6 +369,8 @@ private:
     void ReadMText();
     void ReadText();
     void ReadPolyline();
+    // The text whose lines were read so far joins the texts.
+    void FlushText();
     // Reads the name of a section; the scan goes on after it.
     Place OpenSection(bool entitiesRead);
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
@@ -347,6 +390,7 @@ private:
     CadLineArray& lines_;
     CadTextArray& texts_;
     DxfImportReport* report_;
+    PendingText pending_;
 };
 
 // Vertices, attributes and the end marker belong to the entity before them
@@ -395,6 +439,7 @@ void DxfReader::Run() {
             continue;
         }
         const std::string_view kind = pairs_.Value();
+        if (kind != "TEXT") FlushText();
         if (kind == "SECTION") {
             place = OpenSection(entitiesRead);
             continue;
@@ -419,6 +464,7 @@ void DxfReader::Run() {
         else if (kind == "LWPOLYLINE") ReadPolyline();
         else Skip(kind);
     }
+    FlushText();
 }
 
 void DxfReader::ReadLine() {
@@ -504,7 +550,9 @@ void DxfReader::ReadMText() {
 }
 
 // A text standing in the YZ or XZ plane (by its extrusion direction) has
-// its points and angle in that plane's own system.
+// its points and angle in that plane's own system. Records in a row that are
+// the lines of one text as this program writes them are read as that text,
+// empty lines included.
 void DxfReader::ReadText() {
     TextValues v;
     std::string content;
@@ -522,20 +570,39 @@ void DxfReader::ReadText() {
         else if (PointCode(11, v.second)) v.secondGiven = true;
         else PointCode(210, v.extrusion);
     }
+    std::u16string line = Utf8ToText(content);
+    DecodeUnicodeEscapes(line, false);
     const TextPlace place = PlaceText(v);
-    Point3 at = place.at;
-    double angle = place.angle;
+    // A record that holds a line break of its own is a text of its own.
+    const bool oneLine = !HasLineBreak(line);
+    if (pending_.active && oneLine && NextLineOf(pending_, v, place)) {
+        pending_.content += u"\\n";
+        pending_.content += line;
+    } else {
+        FlushText();
+        pending_.active = true;
+        pending_.content.swap(line);
+    }
+    pending_.values = v;
+    pending_.place = place;
+    pending_.joinable = place.plain && v.height > 0 && oneLine;
+}
+
+void DxfReader::FlushText() {
+    if (!pending_.active) return;
+    pending_.active = false;
+    const TextValues& v = pending_.values;
+    Point3 at = pending_.place.at;
+    double angle = pending_.place.angle;
     const int32_t plane = PlaneOfExtrusion(v.extrusion);
     if (plane != kXyPlane) {
         at = FromOcs(OcsOf(v.extrusion), at);
         angle = OcsTextAngle(plane, angle);
     }
     CadText& text = texts_.AddNew();
-    text.SetAttributes(at, place.justification, v.mirrored, plane, angle, v.height, AciColor(v.color));
+    text.SetAttributes(at, pending_.place.justification, v.mirrored, plane, angle, v.height, AciColor(v.color));
     text.SetFontName("stdtext");
-    std::u16string units = Utf8ToText(content);
-    DecodeUnicodeEscapes(units, false);
-    text.Layout(units);
+    text.Layout(pending_.content);
 }
 
 // Every vertex (a 10 and the 20 after it) starts a segment and ends the one

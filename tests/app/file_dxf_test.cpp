@@ -290,3 +290,38 @@ TEST(ExportDxf, OneBoxWhenNothingCanBeWritten) {
     ASSERT_EQ(Script().shown.size(), 1u);
     EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
 }
+
+// Texts exported and inserted again come back as they were: where they stood
+// (a right-aligned one too), with their strings as typed and their empty lines.
+TEST(ExportDxf, TextsComeBackFromInsertAsTheyWere) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    const struct {
+        std::u16string text;
+        int justification;
+    } texts[] = {{u"R", 9}, {u"\u00c3\u00a9t\u00c3\u00a9", 7}, {u"\\U+0041", 8}, {u"a\\n\\nb", 7}};
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        CadText& t = f.texts.AddNew();
+        t.SetAttributes({10, 10 - 10.0 * static_cast<double>(i), 0}, texts[i].justification, 0, 2, 0, 2, {1, 1, 1});
+        t.SetFontName("stdtext");
+        t.Layout(texts[i].text);
+    }
+    ExportDxf(d, dir.File("texts.dxf"));
+    InsertDxf(d, dir.File("texts.dxf"));
+    d.Point(0, 0, 0);
+    d.Word("");
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    const CadGroup& placed = f.groups[0];
+    ASSERT_EQ(placed.texts.GetCount(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const CadText& got = placed.texts[i];
+        EXPECT_EQ(got.text, texts[i].text) << i;
+        EXPECT_EQ(got.justification, texts[i].justification) << i;
+        EXPECT_NEAR(got.baseLine.p0.x, 10, 1e-9) << i;
+        EXPECT_NEAR(got.baseLine.p0.y, 10 - 10.0 * static_cast<double>(i), 1e-9) << i;
+        EXPECT_EQ(got.height, 2) << i;
+    }
+}

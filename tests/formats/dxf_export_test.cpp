@@ -311,7 +311,7 @@ TEST(DxfPalette, ColourNumbersOfEntityColours) {
 }
 
 // Lines and triangles come back with their six-decimal coordinates; texts by
-// count and string.
+// count and string, a text of two lines as one text.
 TEST_F(DxfExport, ReadBackKeepsLinesTrianglesAndTexts) {
     TempFolder dir;
     Document doc;
@@ -328,7 +328,7 @@ TEST_F(DxfExport, ReadBackKeepsLinesTrianglesAndTexts) {
     back.Import(Bytes(dir.File("round.dxf")));
     ASSERT_EQ(back.lines.GetCount(), 2u);
     ASSERT_EQ(back.triangles.GetCount(), 2u);
-    ASSERT_EQ(back.texts.GetCount(), 3u);
+    ASSERT_EQ(back.texts.GetCount(), 2u);
     const auto six = [](double v) { return std::round(v * 1e6) / 1e6; };
     const CadLine* lines[2] = {&doc.lines[0], &g.lines[0]};
     for (size_t i = 0; i < 2; ++i) {
@@ -349,8 +349,7 @@ TEST_F(DxfExport, ReadBackKeepsLinesTrianglesAndTexts) {
             EXPECT_EQ(back.triangles[i].Vertex(c).z, six(tris[i]->Vertex(c).z));
         }
     EXPECT_EQ(Ascii(back.texts[0].text), "top");
-    EXPECT_EQ(Ascii(back.texts[1].text), "one");
-    EXPECT_EQ(Ascii(back.texts[2].text), "two");
+    EXPECT_EQ(Ascii(back.texts[1].text), "one\\ntwo");
     EXPECT_NEAR(back.texts[0].angle, 30, 1e-6);
 }
 

@@ -610,6 +610,56 @@ TEST_F(DxfImport, TheReleaseSaysWhetherTheCodePageHolds) {
     std::remove(path.c_str());
 }
 
+// TEXT records in a row that are alike but for their strings, each held 1.3
+// heights below the one before at the same point of its base line, are the
+// lines of one text, as this program writes them; an empty one among them is
+// an empty line. Records that differ in anything else stay texts of their own.
+TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
+    const auto text = [](const std::string& value, double x, double y, const std::string& more = "") {
+        char point[96];
+        std::snprintf(point, sizeof point, "10\n%.6f\n20\n%.6f\n30\n0.5\n", x, y);
+        return "0\nTEXT\n" + std::string(point) + "40\n2.0\n1\n" + value + "\n" + more;
+    };
+    const struct {
+        const char* what;
+        std::string records;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {"three lines, the middle one empty", text("a", 1, 5) + text("", 1, 2.4) + text("b", 1, -0.2), {u"a\\n\\nb"}},
+        {"an empty first and last line", text("", 1, 5) + text("x", 1, 2.4) + text("", 1, -0.2), {u"\\nx\\n"}},
+        {"turned by 90 degrees", text("a", 1, 5, "50\n90\n") + text("b", 3.6, 5, "50\n90\n"), {u"a\\nb"}},
+        {"right-aligned", text("a", 0, 0, "72\n2\n11\n4\n21\n5\n31\n0.5\n") +
+                              text("b", 0, 0, "72\n2\n11\n4\n21\n2.4\n31\n0.5\n"),
+         {u"a\\nb"}},
+        {"another pitch", text("a", 1, 5) + text("b", 1, 2.5), {u"a", u"b"}},
+        {"along the line too", text("a", 1, 5) + text("b", 1.5, 2.4), {u"a", u"b"}},
+        {"another height", text("a", 1, 5) + text("b", 1, 2.4, "40\n2.5\n"), {u"a", u"b"}},
+        {"another angle", text("a", 1, 5) + text("b", 1, 2.4, "50\n0.5\n"), {u"a", u"b"}},
+        {"another colour", text("a", 1, 5) + text("b", 1, 2.4, "62\n1\n"), {u"a", u"b"}},
+        {"mirrored", text("a", 1, 5) + text("b", 1, 2.4, "71\n2\n"), {u"a", u"b"}},
+        {"another column", text("a", 1, 5, "72\n1\n11\n1\n21\n5\n") + text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n"),
+         {u"a", u"b"}},
+        {"held at the top", text("a", 1, 5, "73\n3\n") + text("b", 1, 2.4, "73\n3\n"), {u"a", u"b"}},
+        {"another plane", text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
+        {"an entity between", text("a", 1, 5) + "0\nCIRCLE\n40\n1\n" + text("b", 1, 2.4), {u"a", u"b"}},
+        {"a line break of its own", text("a\\nz", 1, 5) + text("b", 1, 2.4), {u"a\\nz", u"b"}},
+        {"height 0", text("a", 1, 5, "40\n0\n") + text("b", 1, 5, "40\n0\n"), {u"a", u"b"}},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        doc.Import(Entities(c.records));
+        ASSERT_EQ(doc.texts.GetCount(), c.texts.size()) << c.what;
+        for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(doc.texts[i].text, c.texts[i]) << c.what;
+    }
+    // The text is held where its last line is, and drawn where its records are.
+    DxfDoc doc;
+    doc.Import(Entities(cases[0].records));
+    ExpectAt(doc.texts[0].baseLine.p0, 1, -0.2, 0.5);
+    EXPECT_EQ(doc.texts[0].justification, 7);
+    EXPECT_EQ(doc.texts[0].lineCount, 3);
+    EXPECT_NEAR(doc.texts[0].topEdge.p0.y, 7, 1e-12);  // the first line's capitals reach 5 + 2
+}
+
 // Texts standing in the YZ and XZ planes come with their plane's extrusion
 // direction and their point and angle in its own system.
 TEST_F(DxfImport, TextsInTheOtherPlanes) {

@@ -1,6 +1,7 @@
 // DXF texts exported and inserted again: a drawing's texts of every alignment
 // land where ezdxf places them and come back from an export where they stood;
-// the program's own texts come back with their strings.
+// the program's own texts come back with their strings, their empty lines
+// and, on the bottom row, their insertion points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,9 +236,61 @@ CadText MakeText(const std::u16string& content, const Point3& at, int justificat
 
 }  // namespace
 
+// The program's texts of every justification, turned, mirrored and in every
+// plane, of one line and of several with empty lines among them, come back
+// each as one text with its string, drawn where it was: a bottom-row text at
+// its own insertion point (a right-aligned one too, not 0.3 heights higher),
+// the others on the bottom row of their column.
+TEST_F(DxfRoundTrip, ProgramTextsComeBackWholeAndInPlace) {
+    const std::u16string contents[] = {u"HH", u"a\\n\\nb", u"\\nlead", u"trail\\n", u"\\n", u"one\\ntwo\\nthree"};
+    const struct {
+        double angle;
+        int mirrored, plane;
+    } orientations[] = {{0, 0, 2}, {30, 0, 2}, {215.5, 1, 2}, {90, 0, 0}, {30, 0, 1}, {0, 1, 1}};
+    CadTextArray texts;
+    std::vector<std::string> names;
+    for (const auto& o : orientations)
+        for (int j = 1; j <= 9; ++j)
+            for (const std::u16string& content : contents) {
+                const double k = static_cast<double>(names.size());
+                texts.Add(new CadText(MakeText(content, {10 + 20 * k, 10 - 0.5 * k, 0.25 * k}, j, o.angle, o.mirrored,
+                                               o.plane)));
+                names.push_back("justification " + std::to_string(j) + " angle " + std::to_string(o.angle) + " plane " +
+                                std::to_string(o.plane) + " '" + Ascii(content) + "'");
+            }
+    TempFolder dir;
+    const DxfDoc back = ExportAndInsert(dir, texts, "texts.dxf");
+    ASSERT_EQ(back.texts.GetCount(), texts.GetCount());
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        const CadText& want = texts[i];
+        const CadText& got = back.texts[i];
+        EXPECT_EQ(got.text, want.text) << names[i];
+        EXPECT_EQ(got.lineCount, want.lineCount) << names[i];
+        if (want.justification >= 7) {
+            ExpectSamePlace(got, want, names[i]);
+        } else {
+            EXPECT_EQ(got.justification, 7 + (want.justification - 1) % 3) << names[i];
+        }
+        ASSERT_EQ(got.strokes.GetCount(), want.strokes.GetCount()) << names[i];
+        double apart = 0;
+        for (size_t s = 0; s < want.strokes.GetCount(); ++s)
+            apart = std::max({apart, Distance(got.strokes[s].p0, want.strokes[s].p0),
+                              Distance(got.strokes[s].p1, want.strokes[s].p1)});
+        EXPECT_LT(apart, 2e-6) << names[i];
+    }
+
+    // The one the report names: right-aligned, height 2 at (10, 10).
+    CadTextArray one;
+    one.Add(new CadText(MakeText(u"R", {10, 10, 0}, 9, 0, 0, 2)));
+    const DxfDoc right = ExportAndInsert(dir, one, "right.dxf");
+    ASSERT_EQ(right.texts.GetCount(), 1u);
+    EXPECT_EQ(right.texts[0].baseLine.p0.x, 10);
+    EXPECT_EQ(right.texts[0].baseLine.p0.y, 10);
+}
+
 // Strings come back as they were typed: Windows-1252 text whose bytes form
 // valid UTF-8, a literal "\U+0041" and its kin, the codes other readers give
-// a meaning in texts (%%d, \P, ...).
+// a meaning in texts (%%d, \P, ...), and empty lines.
 TEST_F(DxfRoundTrip, StringsComeBackAsWritten) {
     const std::u16string strings[] = {
         u"\u00c3\u00a9t\u00c3\u00a9",
@@ -248,6 +301,7 @@ TEST_F(DxfRoundTrip, StringsComeBackAsWritten) {
         u"\u0416\\U+0416",
         u"%%c %%d %%p %%u %%o %%% %%",
         u"\\P \\~ {\\C2;} \\f \\\\ C:\\Users",
+        u"first\\n\\nthird",
         u"  blanks kept  ",
     };
     CadTextArray texts;
