@@ -306,8 +306,11 @@ struct PendingText {
     std::u16string content;
 };
 
-// The written coordinates have six decimals.
+// The written coordinates and angle have six decimals: the points may be off
+// by that much, and the step from one line to the next by as much as half a
+// millionth of a degree turns it.
 constexpr double kLineSlack = 2e-6;
+constexpr double kTurnSlack = 1e-8;
 
 // True when a record with these values, placed here, is the next line of the
 // pending text.
@@ -320,10 +323,10 @@ bool NextLineOf(const PendingText& text, const TextValues& v, const TextPlace& p
     double c = 1, s = 0;
     TextDirection(place.angle, c, s);
     const double step = kPitch * v.height;
+    const double slack = kLineSlack + kTurnSlack * step;
     const Point3& from = text.place.anchor;
-    return std::fabs(place.anchor.x - (from.x + s * step)) <= kLineSlack &&
-           std::fabs(place.anchor.y - (from.y - c * step)) <= kLineSlack &&
-           std::fabs(place.anchor.z - from.z) <= kLineSlack;
+    return std::fabs(place.anchor.x - (from.x + s * step)) <= slack &&
+           std::fabs(place.anchor.y - (from.y - c * step)) <= slack && std::fabs(place.anchor.z - from.z) <= slack;
 }
 
 // Where the scan is: outside any section, in a section whose name was lost

@@ -279,6 +279,18 @@ TEST_F(DxfRoundTrip, ProgramTextsComeBackWholeAndInPlace) {
         EXPECT_LT(apart, 2e-6) << names[i];
     }
 
+    // A large text at an angle the file gives to six decimals keeps its lines.
+    CadTextArray large;
+    CadText& big = large.AddNew();
+    big.SetAttributes({-1234.5, 678.25, 3}, 9, 0, 2, 33.3333333, 800, {1, 1, 1});
+    big.SetFontName("stdtext");
+    big.Layout(u"a\\n\\nb");
+    const DxfDoc bigBack = ExportAndInsert(dir, large, "large.dxf");
+    ASSERT_EQ(bigBack.texts.GetCount(), 1u);
+    EXPECT_EQ(bigBack.texts[0].text, u"a\\n\\nb");
+    EXPECT_NEAR(bigBack.texts[0].baseLine.p0.x, -1234.5, 1e-5);
+    EXPECT_NEAR(bigBack.texts[0].baseLine.p0.y, 678.25, 1e-5);
+
     // The one the report names: right-aligned, height 2 at (10, 10).
     CadTextArray one;
     one.Add(new CadText(MakeText(u"R", {10, 10, 0}, 9, 0, 0, 2)));
