@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "dxf_test_support.h"
 #include "formats/safe_file.h"
@@ -510,24 +511,21 @@ std::vector<ReadText> ReadWithEzdxf(const TempFolder& dir, const std::string& pa
         "    back = 1 if t.dxf.text_generation_flag & 2 else 0\n"
         "    print(t.dxf.text.encode('unicode_escape').decode('ascii'), t.dxf.halign, '%.6f %.6f %.6f' % p.xyz,\n"
         "          '%.6f %.6f %.6f' % d.xyz, back)\n";
-    std::ofstream(dir.File("read.py")) << script;
-    const std::string command = "/usr/bin/python3 " + dir.File("read.py") + " " + path + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    bool ok = false;
+    std::istringstream lines(RunPython(dir, script, path, &ok));
+    EXPECT_TRUE(ok);
     std::vector<ReadText> out;
-    if (pipe == nullptr) return out;
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, pipe)) {
+    for (std::string line; std::getline(lines, line);) {
         ReadText r;
         char text[512];
-        if (std::sscanf(buf, "%511s %d %lf %lf %lf %lf %lf %lf %d", text, &r.halign, &r.at.x, &r.at.y, &r.at.z,
-                        &r.direction.x, &r.direction.y, &r.direction.z, &r.backward) != 9) {
-            ADD_FAILURE() << buf;
+        if (std::sscanf(line.c_str(), "%511s %d %lf %lf %lf %lf %lf %lf %d", text, &r.halign, &r.at.x, &r.at.y,
+                        &r.at.z, &r.direction.x, &r.direction.y, &r.direction.z, &r.backward) != 9) {
+            ADD_FAILURE() << line;
             continue;
         }
         r.text = text;
         out.push_back(r);
     }
-    EXPECT_EQ(pclose(pipe), 0);
     return out;
 }
 

@@ -29,6 +29,18 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What an Insert of a file holding these bytes reads.
+DxfDoc InsertBytes(const char* name, const std::string& bytes) {
+    const std::string path = TempPath(name);
+    WriteFile(path, bytes);
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    DxfDoc doc;
+    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    std::remove(path.c_str());
+    return doc;
+}
+
 }  // namespace
 
 using DxfImport = DxfTest;
@@ -537,16 +549,10 @@ TEST_F(DxfImport, UnicodeEscapesAreDecoded) {
 // that code page, without the box that a guess brings.
 TEST_F(DxfImport, TheCodePageTheHeaderNames) {
     const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nansi_1252\n0\nENDSEC\n";
-    const std::string path = TempPath("cp1252.dxf");
-    WriteFile(path, header + Entities("0\nTEXT\n1\nl\xEDnea \x80 \x93x\x94\n"));
-    DxfFile dxf;
-    dxf.SetFileName(path);
-    DxfDoc doc;
-    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    const DxfDoc doc = InsertBytes("cp1252.dxf", header + Entities("0\nTEXT\n1\nl\xEDnea \x80 \x93x\x94\n"));
     ASSERT_EQ(doc.texts.GetCount(), 1u);
     EXPECT_EQ(doc.texts[0].text, u"l\u00ednea \u20ac \u201cx\u201d");
     EXPECT_TRUE(host.boxes.empty());
-    std::remove(path.c_str());
 
     std::string text;
     EXPECT_EQ(DecodeDxfBytes("9\n$DWGCODEPAGE\n3\nANSI_1251\n\xE9", text), DxfEncoding::kLatin1Guess);
@@ -598,16 +604,11 @@ TEST_F(DxfImport, TheReleaseSaysWhetherTheCodePageHolds) {
     }
 
     // Through Insert: the text reads as it was written, without a box.
-    const std::string path = TempPath("cp1252-utf8-look.dxf");
-    WriteFile(path, header("AC1015", "ANSI_1252") + Entities("0\nTEXT\n1\n\xC3\xA9t\xC3\xA9\n"));
-    DxfFile dxf;
-    dxf.SetFileName(path);
-    DxfDoc doc;
-    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    const DxfDoc doc =
+        InsertBytes("cp1252-utf8-look.dxf", header("AC1015", "ANSI_1252") + Entities("0\nTEXT\n1\n\xC3\xA9t\xC3\xA9\n"));
     ASSERT_EQ(doc.texts.GetCount(), 1u);
     EXPECT_EQ(doc.texts[0].text, u"\u00c3\u00a9t\u00c3\u00a9");
     EXPECT_TRUE(host.boxes.empty());
-    std::remove(path.c_str());
 }
 
 // TEXT records in a row that are alike but for their strings, each held 1.3
