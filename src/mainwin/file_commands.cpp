@@ -123,6 +123,11 @@ void ReportSkippedRecords(cmds& commands, const wxString& path, const NativeRead
     commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
 }
 
+// How many texts the read brought in hold characters their font cannot draw.
+void ReportMissingGlyphs(cmds& commands, const wxString& path, long long texts) {
+    if (texts > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(texts));
+}
+
 }  // namespace
 
 // A cancelled question or dialog changes nothing: the running command, the
@@ -157,6 +162,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
         if (!frame->m_closing) frame->Close(false);
     for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
     selection.Empty();
+    const long long missingGlyphs = filemessages::TextsMissingGlyphs(read.texts, read.groups);
     lines = std::move(read.lines);
     triangles = std::move(read.triangles);
     texts = std::move(read.texts);
@@ -171,6 +177,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     MarkDocumentUnchanged();
     if (result.damaged) commands->AppendText(DamageLine(path, result));
     ReportSkippedRecords(*commands, path, result);
+    ReportMissingGlyphs(*commands, path, missingGlyphs);
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
@@ -364,6 +371,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     // The title names the document's file, which an insert does not change.
     if (result.damaged) commands->AppendText(DamageLine(path, result));
     ReportSkippedRecords(*commands, path, result);
+    ReportMissingGlyphs(*commands, path, filemessages::TextsMissingGlyphs(previewTexts, previewGroups));
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);
