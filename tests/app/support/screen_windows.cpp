@@ -2,6 +2,8 @@
 // connection of its own.
 #include "support/screen_windows.h"
 
+#include <wx/utils.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,6 +11,8 @@
 
 #include <string>
 #include <vector>
+
+#include "support/wx_harness.h"
 
 namespace kvtest {
 
@@ -119,6 +123,17 @@ bool SettledWindow::Look() {
     stillLooks_ = same ? stillLooks_ + 1 : 0;
     seen_ = now;
     return stillLooks_ >= kStillLooks;
+}
+
+ScreenWindow SettledOnScreen(const wxString& title) {
+    // Looks 20 ms apart: ten seconds at most.
+    constexpr int kMostLooks = 500;
+    SettledWindow window(title);
+    for (int looks = 0; looks < kMostLooks && !window.Look(); ++looks) {
+        PumpEvents();
+        wxMilliSleep(20);
+    }
+    return window.Seen();
 }
 
 }  // namespace kvtest

@@ -34,4 +34,8 @@ private:
     int stillLooks_ = 0;
 };
 
+// Pumps events until the window titled title has settled on the screen (a
+// bounded number of looks, for a loaded machine); what the last look saw.
+ScreenWindow SettledOnScreen(const wxString& title);
+
 }  // namespace kvtest
