@@ -28,26 +28,28 @@ namespace {
 using kvtest::Script;
 using kvtest::WaitFor;
 
-// Most looks at the screen before a step gives up: a bound for a loaded
-// machine, not a time the test measures.
+// Most looks at the screen, 20 ms apart, before a step gives up: a bound for a
+// loaded machine, not a time the test measures.
 constexpr int kMostLooks = 500;
 
-// The real windows of the program, modal as a user meets them; the file and
-// directory choosers stay scripted. While a dialog is up, a timer runs the
-// test's next step every few tens of milliseconds until the step says it is
-// done; a dialog still open after every step and kMostLooks more looks is
-// ended as Cancel, so a key that does nothing fails the test instead of
-// hanging it.
+// The program's own dialogs and message boxes for real, modal as a user meets
+// them; the file and folder choosers stay scripted. While a dialog is up, a
+// timer runs the test's next step at each look until the step says it is done;
+// a dialog still open long after its last step is ended as Cancel, so a key
+// that does nothing fails the test instead of hanging it.
 class RealDialogs : public ModalSeam {
 public:
     // Returns true once it has done its part.
     using Step = std::function<bool(wxDialog& dialog)>;
     std::vector<Step> steps;
-    std::vector<int> results;  // of every modal dialog of the program shown
+    std::vector<int> results;  // of every dialog of the program shown
 
     wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
                       const wxString& wildcard, long style) override {
         return Script().FilePath(parent, message, folder, file, wildcard, style);
+    }
+    wxString DirPath(wxWindow* parent, const wxString& message, const wxString& folder) override {
+        return Script().DirPath(parent, message, folder);
     }
     int ShowModal(wxDialog& dialog) override {
         size_t next = 0;
@@ -55,11 +57,11 @@ public:
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (next < steps.size()) {
-                if (steps[next](dialog)) ++next, looks = 0;
-                else if (++looks >= kMostLooks) ++next, looks = 0;
+                if (steps[next](dialog) || ++looks >= kMostLooks) ++next, looks = 0;
                 return;
             }
-            if (++looks < kMostLooks || !dialog.IsModal()) return;
+            // A box of the dialog's own may still be on its way.
+            if (++looks < 2 * kMostLooks || !dialog.IsModal()) return;
             timer.Stop();
             dialog.EndModal(wxID_CANCEL);
         });
@@ -72,12 +74,12 @@ public:
     }
 };
 
-// A step that waits until the window titled title has settled on the screen,
-// then runs act once on the dialog.
+// A step that waits until the window titled title has settled on the screen
+// with the keyboard in it, then runs act once on the dialog.
 RealDialogs::Step WhenSettled(const wxString& title, std::function<void(wxDialog&)> act) {
     auto window = std::make_shared<kvtest::SettledWindow>(title);
-    return [window, act](wxDialog& dialog) {
-        if (!window->Look()) return false;
+    return [window, title, act](wxDialog& dialog) {
+        if (!window->Look() || !kvtest::HasKeyboard(title)) return false;
         act(dialog);
         return true;
     };
@@ -91,12 +93,13 @@ void ReadyOnScreen(kvtest::Driver& d) {
     d.Frame().Raise();
     ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
     d.Frame().commandInput->SetFocus();
-    kvtest::Settle();
+    WaitFor([&] { return kvtest::HasKeyboard(d.Frame().GetTitle()); });
+    ASSERT_TRUE(kvtest::HasKeyboard(d.Frame().GetTitle()));
 }
 
 // The about box's only way out besides Escape and the close box is OK: each key
 // that presses a default button ends it with OK, as a user presses it.
-TEST(WindowManager, TheAboutBoxClosesWithEnterKeypadEnterAndSpace) {
+TEST(WindowManagerKeys, TheAboutBoxClosesWithEnterKeypadEnterAndSpace) {
     kvtest::Driver d;
     ASSERT_NO_FATAL_FAILURE(ReadyOnScreen(d));
     RealDialogs seam;
@@ -113,10 +116,45 @@ TEST(WindowManager, TheAboutBoxClosesWithEnterKeypadEnterAndSpace) {
     SetModalSeam(&Script());
 }
 
-// Clicks OK in the settings dialog after picking a language, then presses
-// Enter in the restart box once it has settled; the dialog's result.
+// Presses Enter in the restart box once it has settled with the keyboard, again
+// while it stays; a box that will not go is closed as by its close box. Runs in
+// the box's own modal loop, from a timer.
+class RestartBoxAnswer {
+public:
+    RestartBoxAnswer() : title_(wxGetTranslation("Information")), box_(title_) {
+        timer_.Bind(wxEVT_TIMER, &RestartBoxAnswer::Look, this);
+        timer_.Start(20);
+    }
+    ~RestartBoxAnswer() { timer_.Stop(); }
+    RestartBoxAnswer(const RestartBoxAnswer&) = delete;
+    RestartBoxAnswer& operator=(const RestartBoxAnswer&) = delete;
+    int presses = 0;
+    bool closedByForce = false;
+
+private:
+    void Look(wxTimerEvent&) {
+        ++looks_;
+        if (presses > 0 && !kvtest::OnScreen(title_).shown) return;  // gone
+        if (looks_ >= 2 * kMostLooks) {
+            closedByForce = true;
+            kvtest::AskToClose(title_);
+            return;
+        }
+        if (!box_.Look() || !kvtest::HasKeyboard(title_) || looks_ < nextPress_) return;
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ++presses;
+        nextPress_ = looks_ + 150;
+    }
+
+    wxString title_;
+    kvtest::SettledWindow box_;
+    wxTimer timer_;
+    int looks_ = 0, nextPress_ = 0;
+};
+
+// Clicks OK in the settings dialog after picking a language, and answers the
+// restart box with Enter; the dialog's result.
 int SettingsWithRestart(kvtest::Driver& d, RealDialogs& seam) {
-    bool restartShown = false;
     seam.results.clear();
     seam.steps = {WhenSettled(wxGetTranslation("Settings"), [](wxDialog& dialog) {
         auto* settings = dynamic_cast<PrgSettings*>(&dialog);
@@ -128,29 +166,19 @@ int SettingsWithRestart(kvtest::Driver& d, RealDialogs& seam) {
         kvtest::Settle();
         mouse.MouseClick();
     })};
-    // The restart box runs a loop of its own, where this timer presses Enter.
-    wxTimer restart;
-    kvtest::SettledWindow box(wxGetTranslation("Information"));
-    int looks = 0;
-    restart.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!box.Look() && ++looks < kMostLooks) return;
-        restart.Stop();
-        restartShown = box.Seen().shown;
-        wxUIActionSimulator().Char(WXK_RETURN);
-    });
-    restart.Start(20);
+    RestartBoxAnswer answer;
     d.Menu(menus::kSettingsId);
-    restart.Stop();
-    EXPECT_TRUE(restartShown) << "the restart box was not shown";
+    EXPECT_GT(answer.presses, 0) << "the restart box was not shown";
+    EXPECT_FALSE(answer.closedByForce) << "Enter did not close the restart box";
     return seam.results.size() == 1 ? seam.results[0] : -1;
 }
 
 // OK after a change asks for a restart; once that box and the dialog are gone,
-// typed keys reach the input line and Ctrl+Q quits, without a click first. The
-// window manager may or may not have given the keyboard to some window by
-// then (it depends on the order in which it and the program see the two
-// windows go), so the settings are gone through several times.
-TEST(WindowManager, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputLine) {
+// the main window has the keyboard: typed keys reach the input line and Ctrl+Q
+// quits, without a click first. Whether the window manager had found the
+// keyboard a home by then depends on the order in which it and the program
+// see the two windows go, so the settings are gone through several times.
+TEST(WindowManagerKeys, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputLine) {
     wxConfigBase* config = wxConfigBase::Get();
     ASSERT_NE(config, nullptr);
     const bool hadLanguage = config->HasEntry(dialogs::kLanguageKey);
@@ -158,12 +186,15 @@ TEST(WindowManager, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputLine)
     {
         kvtest::Driver d;
         ASSERT_NO_FATAL_FAILURE(ReadyOnScreen(d));
+        const wxString title = d.Frame().GetTitle();
         RealDialogs seam;
         SetModalSeam(&seam);
         wxUIActionSimulator keys;
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(round);
             EXPECT_EQ(SettingsWithRestart(d, seam), 1);
+            WaitFor([&] { return kvtest::HasKeyboard(title); });
+            EXPECT_TRUE(kvtest::HasKeyboard(title));
             d.Frame().commandInput->ChangeValue(wxEmptyString);
             keys.Text("lime");
             WaitFor([&] { return d.Frame().commandInput->GetValue() == "lime"; });
