@@ -102,9 +102,13 @@ struct NativeReadResult {
     // True when the stored origin offset was not a finite number: it was set
     // to 0 and everything else was read.
     bool offsetDamaged = false;
-    // Line, triangle and text records left out because a number in them (or
-    // in a text's layout) is not finite: damaged records, reading went on.
+    // Line, triangle and text records left out as damaged: a number in them
+    // (or in a text's layout) is not finite, or a row of the text encoding
+    // does not hold exactly its values; reading went on.
     long skippedRecords = 0;
+    // True when a section of the text encoding holds more sound line or
+    // triangle rows than the header's total of them; all were read.
+    bool moreRowsThanCounted = false;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.

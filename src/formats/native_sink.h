@@ -42,6 +42,8 @@ public:
     void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
               int32_t plane, double angle, double height, const Point3& colour,
               const std::string& fontName, int32_t groupId);
+    // A row that does not hold its record's values: left out and counted.
+    void DamagedRecord() { Skip(); }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
@@ -55,7 +57,7 @@ public:
     // True when Finish found an origin offset that is not a finite number and
     // set it to 0.
     bool OffsetDamaged() const { return offsetDamaged_; }
-    // Records left out as damaged: a number in them is not finite.
+    // Records left out as damaged.
     long Skipped() const { return skipped_; }
     NativeTarget& Target() { return target_; }
 

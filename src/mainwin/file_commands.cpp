@@ -114,13 +114,21 @@ wxString DamageLine(const wxString& path, const NativeReadResult& result) {
     return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
-// How many damaged records a read left out, when it left any out.
-void ReportSkippedRecords(cmds& commands, const wxString& path, const NativeReadResult& result) {
-    if (result.skippedRecords == 0) return;
-    const std::string line =
-        FillCountMessage("%d damaged record was not read: a number in it is not finite",
-                         "%d damaged records were not read: a number in them is not finite", "d", result.skippedRecords);
-    commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+// What a read found damaged, one history line each, naming the file: where
+// reading stopped, how many damaged records it left out, and a section that
+// held more rows than the header counts.
+void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
+    if (result.damaged) commands.AppendText(DamageLine(path, result));
+    if (result.skippedRecords > 0) {
+        const std::string line = FillCountMessage(
+            "%d damaged record was not read: a value in it is missing, malformed, out of range or not finite",
+            "%d damaged records were not read: a value in them is missing, malformed, out of range or not finite", "d",
+            result.skippedRecords);
+        commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+    }
+    if (result.moreRowsThanCounted)
+        commands.AppendText("\n" + path + ": " +
+                            Tr("the file holds more rows than its header counts; every sound row was read"));
 }
 
 }  // namespace
@@ -169,8 +177,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     ShowFileInTitle();
     MarkDocumentUnchanged();
-    if (result.damaged) commands->AppendText(DamageLine(path, result));
-    ReportSkippedRecords(*commands, path, result);
+    ReportDamage(*commands, path, result);
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
@@ -362,8 +369,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
         return;
     }
     // The title names the document's file, which an insert does not change.
-    if (result.damaged) commands->AppendText(DamageLine(path, result));
-    ReportSkippedRecords(*commands, path, result);
+    ReportDamage(*commands, path, result);
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);

@@ -423,7 +423,8 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     } cases[] = {
         {dir.File("cut.kvr"), "reading stopped at byte " + std::to_string(lines + 7) + stopped, 0},
         {dir.File("nul.kvr"), "reading stopped at line 7" + stopped, 1},
-        {dir.File("nan.kvr"), "2 damaged records were not read: a number in them is not finite", 1},
+        {dir.File("nan.kvr"),
+         "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite", 1},
     };
     for (const auto& c : cases) {
         ExpectOpenAndInsertTell(c.path, c.path + ": " + c.what, c.linesRead);
@@ -473,6 +474,85 @@ TEST(FileCommands, ModelCutShortSaysReadingStopped) {
         Script().paths.push_back(dir.File(whole));
         d.Frame().OnOpen(*d.Frame().nullEvent);
         for (const wxString& line : d.History()) EXPECT_EQ(line.Find("reading stopped"), wxNOT_FOUND) << line;
+    }
+}
+
+namespace {
+
+// The history lines that Open and Insert of path each print about the file
+// (those starting with the path) are exactly expected, with no box, and
+// linesRead lines are read.
+void ExpectOpenAndInsertSay(const wxString& path, const std::vector<std::string>& expected, size_t linesRead) {
+    for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(path);
+        if (insert) f.OnInsertNative(*f.nullEvent);
+        else f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty());
+        std::vector<std::string> said;
+        for (const wxString& line : d.History())
+            if (line.StartsWith(path + ": ")) said.push_back(line.Mid(path.size() + 2).utf8_string());
+        EXPECT_EQ(said, expected);
+        const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
+                                   : f.lines.GetCount();
+        EXPECT_EQ(read, linesRead);
+    }
+}
+
+std::string SoundTriangle(const char* texture, const char* group) {
+    return std::string("0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,") + texture + ",0,0,1,0,0,1," + group;
+}
+
+}  // namespace
+
+// A text model's rows that do not hold their values are left out, counted
+// and said, for Open and Insert alike; the rows around them are read.
+TEST(FileCommands, DamagedRowsAreLeftOutAndSaid) {
+    TempDir dir;
+    const std::string line = "0,0,0,1,2,3,1,1,1,1,1,1,0,0";
+    const std::string head = "ver3data=4.0\r\nnumlines=2\r\nnumtriangles=2\r\nnumtextures=0\r\n[LINES]\r\n" + line +
+                             "\r\n";
+    const std::string tail = "[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
+    const std::string triangle = SoundTriangle("0", "300");
+    std::string split = triangle;
+    split[50] = '\n';
+    const std::string one =
+        "1 damaged record was not read: a value in it is missing, malformed, out of range or not finite";
+    const std::string two =
+        "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite";
+    const std::string more = "the file holds more rows than its header counts; every sound row was read";
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::string> said;
+        size_t linesRead;
+    } cases[] = {
+        {"cut-inside-a-row", head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle.substr(0, 40),
+         {"reading stopped at line 11, where the file ends early; the rest of the model is missing", one}, 2},
+        {"split-by-a-line-break",
+         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + split + "\r\n" + tail, {two}, 2},
+        {"id-beyond-int",
+         head + "0,0,0,1,2,3,1,1,1,1,1,1,0,2147483648\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
+             SoundTriangle("0", "4294967296") + "\r\n" + tail,
+         {two}, 1},
+        {"texture-index-beyond-int",
+         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + SoundTriangle("2147483648", "0") +
+             "\r\n" + tail,
+         {one}, 2},
+        {"fewer-values", head + "0,0,0,1,2,3,1,1,1,1,1,1\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
+                             triangle + "\r\n" + tail,
+         {one}, 1},
+        {"more-rows-than-counted",
+         head + line + "\r\n" + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle + "\r\n" + tail,
+         {more}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(wxString(c.name) + ".kvr");
+        kvtest::WriteBytes(path, c.content);
+        ExpectOpenAndInsertSay(path, c.said, c.linesRead);
     }
 }
 
