@@ -556,6 +556,38 @@ TEST(FileCommands, DamagedRowsAreLeftOutAndSaid) {
     }
 }
 
+// Texture files named like the file's section tags come back from a text
+// export, and the triangles after them keep their textures.
+TEST(FileCommands, TexturesNamedLikeSectionTagsComeBackFromExport) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    const wxString names[] = {"[END]", "[LINES]", "wood.png"};
+    for (const wxString& name : names) {
+        kvtest::WriteBytes(dir.File(name), "picture");
+        f.commands->m_textureNames.Add(dir.File(name));
+    }
+    for (int32_t k = 1; k <= 3; ++k) {
+        CadTriangle& t = f.triangles.AddNew();
+        t.SetVertex1(k, 0, 0);
+        t.SetVertex2(0, 1, 0);
+        t.textureIndex = k;
+    }
+    Script().paths.push_back(dir.File("tags"));
+    f.OnExportNative(*f.nullEvent);
+    f.OnNew(*f.nullEvent);
+    ASSERT_EQ(f.triangles.GetCount(), 0u);
+    Script().paths.push_back(dir.File("tags.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.commands->m_textureNames[i], dir.File(names[i]));
+    ASSERT_EQ(f.triangles.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.triangles[i].textureIndex, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u);
+    for (const wxString& line : d.History()) EXPECT_EQ(line.Find("not found"), wxNOT_FOUND) << line;
+}
+
 // A binary save that would cut a text longer than 255 characters asks first:
 // save as text instead (the whole text kept), cut, or cancel (nothing written).
 TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {

@@ -182,11 +182,12 @@ TEST(NativeDamagedRows, OlderVersionsKeepTheirRowLengths) {
     EXPECT_EQ(doc.texts[0].height, 2.5);
 }
 
-// A document with every kind of record the writer knows: written as text, it
-// reads back whole, with nothing said.
+// A document with every kind of record the writer knows, and the texture
+// names that look like section tags: written as text, it reads back whole,
+// with nothing said.
 TEST(NativeDamagedRows, EveryFileThisProgramWritesReadsWhole) {
     TestDoc doc;
-    for (const char* name : {"a.png", "b.png", "wood.png", "c.png"})
+    for (const char* name : {"[END]", "[LINES]", "wood.png", "[TRIANGLES"})
         doc.textures.push_back(std::string("/models/") + name);
     CadLine line;
     line.SetP1(1, 2, 3);
@@ -222,6 +223,8 @@ TEST(NativeDamagedRows, EveryFileThisProgramWritesReadsWhole) {
     doc.links.AddNew() = GroupNameLink{300, 1};
     doc.originOffset = {0.5, 0, -2};
     const std::string bytes = EncodeNativeText(doc.View());
+    EXPECT_NE(bytes.find("[TEXTURES]\r\n./[END]\r\n./[LINES]\r\nwood.png\r\n[TRIANGLES\r\n[END]"),
+              std::string::npos);
     for (const bool insert : {false, true}) {
         SCOPED_TRACE(insert ? "insert" : "open");
         InsertDoc inserted;
@@ -234,6 +237,17 @@ TEST(NativeDamagedRows, EveryFileThisProgramWritesReadsWhole) {
         EXPECT_EQ(back.textures, doc.textures);
         if (!insert) ExpectSameDocument(doc, back, 0);
     }
+}
+
+// A texture row that starts with "./" in a file of any program reads as the
+// bare name after it, as it always did.
+TEST(NativeDamagedRows, TextureRowsWithAFolderReadAsTheBareName) {
+    TestDoc doc;
+    doc.Read(CrLf({"ver3data=4.0", "", "", "numtextures=3", "[TEXTURES]", "./a.png", "./[END]", ".\\[LINES]", "[END]",
+                   "[TRIANGLES]", Triangle4("3").c_str(), "[END]"}));
+    EXPECT_EQ(doc.textures, (TexturePaths{"/models/a.png", "/models/[END]", "/models/[LINES]"}));
+    ASSERT_EQ(doc.triangles.GetCount(), 1u);
+    EXPECT_EQ(doc.triangles[0].textureIndex, 3);
 }
 
 }  // namespace
