@@ -24,6 +24,11 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+bool RegularFileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 namespace {
 
 bool SameIgnoringCase(const char* a, const std::string& b) {
@@ -41,14 +46,13 @@ bool SameIgnoringCase(const char* a, const std::string& b) {
 std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return std::string();
     const std::string base = folder.empty() ? std::string(".") : folder;
-    struct stat st;
-    if (stat((base + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+    if (RegularFileExists(base + "/" + name)) return name;
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr) return std::string();
     std::string found;
     while (const dirent* entry = readdir(dir)) {
         if (!SameIgnoringCase(entry->d_name, name) || (!found.empty() && found <= entry->d_name)) continue;
-        if (stat((base + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found = entry->d_name;
+        if (RegularFileExists(base + "/" + entry->d_name)) found = entry->d_name;
     }
     closedir(dir);
     return found;

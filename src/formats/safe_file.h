@@ -12,6 +12,8 @@
 constexpr size_t kMaxModelFileBytes = size_t{1} << 30;
 
 bool FileExists(const std::string& path);
+// True when the path names a regular file (a folder or a device is none).
+bool RegularFileExists(const std::string& path);
 // The name under which a file of the folder (the current folder when empty)
 // is found: name itself when it exists as written, else the name of a regular
 // file that differs from it only in letter case (ASCII; the first such name in

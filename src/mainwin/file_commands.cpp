@@ -131,6 +131,12 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
                             Tr("the file holds more rows than its header counts; every sound row was read"));
 }
 
+// Texture files a model names but its folder does not hold: the triangles
+// show their plain colour, so the user is told which, once each.
+void ReportTexturesNotFound(cmds& commands, const TexturePaths& paths) {
+    for (const std::string& line : TextureNotFoundLines(paths)) commands.Print(wxString::FromUTF8(line));
+}
+
 }  // namespace
 
 // A cancelled question or dialog changes nothing: the running command, the
@@ -181,6 +187,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
+    ReportTexturesNotFound(*commands, textures);
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
     OnNewViewport(*nullEvent);
@@ -344,6 +351,15 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
     }
 }
 
+// The texture paths the inserted file names, in its order: the entries its
+// rows were merged into (versions 3.0 and 4.0), else the entries it appended.
+TexturePaths FileTextures(const TexturePaths& textures, size_t before, const NativeInsertOptions& options) {
+    if (options.textureMap.empty()) return TexturePaths(textures.begin() + static_cast<long>(before), textures.end());
+    TexturePaths named;
+    for (size_t i = 1; i < options.textureMap.size(); ++i) named.push_back(textures[options.textureMap[i] - 1]);
+    return named;
+}
+
 }  // namespace
 
 void CadForm::OnInsertNative(wxCommandEvent&) {
@@ -355,6 +371,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     GroupNameArray fileNames;
     GroupNameLinkArray fileLinks;
     TexturePaths textures = TexturePathsOfList();
+    const size_t texturesBefore = textures.size();
     Point3 unusedOffset;
     NativeInsertOptions options;
     options.version2GroupId = groups.FirstFreeId(300);
@@ -370,6 +387,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     }
     // The title names the document's file, which an insert does not change.
     ReportDamage(*commands, path, result);
+    ReportTexturesNotFound(*commands, FileTextures(textures, texturesBefore, options));
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);

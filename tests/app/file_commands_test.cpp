@@ -588,6 +588,36 @@ TEST(FileCommands, TexturesNamedLikeSectionTagsComeBackFromExport) {
     for (const wxString& line : d.History()) EXPECT_EQ(line.Find("not found"), wxNOT_FOUND) << line;
 }
 
+// A model whose texture files are not in its folder says which, once each,
+// when it is opened or inserted, as a 3DS import does.
+TEST(FileCommands, OpenAndInsertNameTheTexturesNotFound) {
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("here.png"), "picture");
+    const std::string model =
+        "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=1\r\nnumtextures=4\r\n[TEXTURES]\r\ngone.png\r\nhere.png\r\n"
+        "gone.png\r\nlost.jpg\r\n[END]\r\n[TRIANGLES]\r\n" +
+        SoundTriangle("1", "0") + "\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
+    kvtest::WriteBytes(dir.File("m.kvr"), model);
+    const std::vector<std::string> expected = {"Texture file not found: " + dir.File("gone.png").utf8_string(),
+                                               "Texture file not found: " + dir.File("lost.jpg").utf8_string()};
+    for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(dir.File("m.kvr"));
+        if (insert) f.OnInsertNative(*f.nullEvent);
+        else f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty());
+        std::vector<std::string> said;
+        for (const wxString& line : d.History())
+            if (line.StartsWith("Texture file not found")) said.push_back(line.utf8_string());
+        EXPECT_EQ(said, expected);
+        // The model is read as before: the paths are in the list (an Insert
+        // adds a path once).
+        EXPECT_EQ(f.commands->m_textureNames.GetCount(), insert ? 3u : 4u);
+    }
+}
+
 // A binary save that would cut a text longer than 255 characters asks first:
 // save as text instead (the whole text kept), cut, or cancel (nothing written).
 TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
