@@ -366,21 +366,48 @@ TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
 
 namespace {
 
-// Open and Insert of path each print expected once, with no box, and read
-// linesRead lines.
-void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, size_t linesRead) {
+// Opens path in one new window and inserts it into another; neither shows a
+// box. check(driver, insert, linesRead) then looks at each, linesRead being
+// the lines read (those of the first preview group for Insert).
+template <class Check>
+void OpenAndInsert(const wxString& path, Check check) {
     for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
         kvtest::Driver d;
         CadForm& f = d.Frame();
         Script().paths.push_back(path);
         if (insert) f.OnInsertNative(*f.nullEvent);
         else f.OnOpen(*f.nullEvent);
         EXPECT_TRUE(Script().shown.empty());
-        EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
         const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
                                    : f.lines.GetCount();
-        EXPECT_EQ(read, linesRead) << expected;
+        check(d, insert, read);
     }
+}
+
+// Open and Insert of path each print expected once and read linesRead lines.
+void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, size_t linesRead) {
+    OpenAndInsert(path, [&](kvtest::Driver& d, bool, size_t read) {
+        EXPECT_EQ(CountLines(d, expected), 1u) << expected;
+        EXPECT_EQ(read, linesRead) << expected;
+    });
+}
+
+// The history lines that Open and Insert of path each print about the file
+// (those starting with the path) are exactly expected, and linesRead lines
+// are read.
+void ExpectOpenAndInsertSay(const wxString& path, const std::vector<std::string>& expected, size_t linesRead) {
+    OpenAndInsert(path, [&](kvtest::Driver& d, bool, size_t read) {
+        std::vector<std::string> said;
+        for (const wxString& line : d.History())
+            if (line.StartsWith(path + ": ")) said.push_back(line.Mid(path.size() + 2).utf8_string());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(read, linesRead);
+    });
+}
+
+std::string SoundTriangle(const char* texture, const char* group) {
+    return std::string("0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,") + texture + ",0,0,1,0,0,1," + group;
 }
 
 }  // namespace
@@ -477,36 +504,6 @@ TEST(FileCommands, ModelCutShortSaysReadingStopped) {
     }
 }
 
-namespace {
-
-// The history lines that Open and Insert of path each print about the file
-// (those starting with the path) are exactly expected, with no box, and
-// linesRead lines are read.
-void ExpectOpenAndInsertSay(const wxString& path, const std::vector<std::string>& expected, size_t linesRead) {
-    for (bool insert : {false, true}) {
-        SCOPED_TRACE(insert ? "insert" : "open");
-        kvtest::Driver d;
-        CadForm& f = d.Frame();
-        Script().paths.push_back(path);
-        if (insert) f.OnInsertNative(*f.nullEvent);
-        else f.OnOpen(*f.nullEvent);
-        EXPECT_TRUE(Script().shown.empty());
-        std::vector<std::string> said;
-        for (const wxString& line : d.History())
-            if (line.StartsWith(path + ": ")) said.push_back(line.Mid(path.size() + 2).utf8_string());
-        EXPECT_EQ(said, expected);
-        const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
-                                   : f.lines.GetCount();
-        EXPECT_EQ(read, linesRead);
-    }
-}
-
-std::string SoundTriangle(const char* texture, const char* group) {
-    return std::string("0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,") + texture + ",0,0,1,0,0,1," + group;
-}
-
-}  // namespace
-
 // A text model's rows that do not hold their values are left out, counted
 // and said, for Open and Insert alike; the rows around them are read.
 TEST(FileCommands, DamagedRowsAreLeftOutAndSaid) {
@@ -600,22 +597,15 @@ TEST(FileCommands, OpenAndInsertNameTheTexturesNotFound) {
     kvtest::WriteBytes(dir.File("m.kvr"), model);
     const std::vector<std::string> expected = {"Texture file not found: " + dir.File("gone.png").utf8_string(),
                                                "Texture file not found: " + dir.File("lost.jpg").utf8_string()};
-    for (bool insert : {false, true}) {
-        SCOPED_TRACE(insert ? "insert" : "open");
-        kvtest::Driver d;
-        CadForm& f = d.Frame();
-        Script().paths.push_back(dir.File("m.kvr"));
-        if (insert) f.OnInsertNative(*f.nullEvent);
-        else f.OnOpen(*f.nullEvent);
-        EXPECT_TRUE(Script().shown.empty());
+    OpenAndInsert(dir.File("m.kvr"), [&](kvtest::Driver& d, bool insert, size_t) {
         std::vector<std::string> said;
         for (const wxString& line : d.History())
             if (line.StartsWith("Texture file not found")) said.push_back(line.utf8_string());
         EXPECT_EQ(said, expected);
         // The model is read as before: the paths are in the list (an Insert
         // adds a path once).
-        EXPECT_EQ(f.commands->m_textureNames.GetCount(), insert ? 3u : 4u);
-    }
+        EXPECT_EQ(d.Frame().commands->m_textureNames.GetCount(), insert ? 3u : 4u);
+    });
 }
 
 // A binary save that would cut a text longer than 255 characters asks first:
