@@ -29,7 +29,7 @@ void cmds::CmdOriginOffset() {
     if (m_step == 0) {
         Print(Tr("--Origin Offset--"));
         const Point3& o = *m_originOffset;
-        ShowPrompt(FormatTr("<Current offset %lf,%lf,%lf> pickpoint:", {o.x, o.y, o.z}));
+        ShowPrompt(PromptTr("<Current offset %lf,%lf,%lf> pickpoint:", {o.x, o.y, o.z}));
         SetMouseMode(kMousePoint);
         m_step = 1;
         return;
