@@ -319,6 +319,54 @@ TEST_F(NewOrigin, AMoveThatWouldOverflowTheUndoRingIsRefusedAndUndoStillWorks) {
     EXPECT_TRUE(DocumentIsFinite(f));
 }
 
+// ---- typed sizes that put points where zoom to everything cannot show them ----
+
+// A text of height 1e308 (or 1e30) would lie where no view can fit it: it is
+// refused as a number that is not finite is, the height step waits again and
+// the remembered height stays; a large height a view can show is taken, and
+// the prompt shows it short.
+TEST_F(NewOrigin, ATextHeightBeyondWhatAViewShowsIsRefused) {
+    for (const char* height : {"1e308", "1e30"}) {
+        TypeAll(d, {"text", "2,3,0"});
+        AnswerText("Hi");
+        Type(d, height);
+        EXPECT_EQ(d.LastLine(), "Data reject") << height;
+        EXPECT_EQ(d.Engine().m_step, 2) << height;
+        EXPECT_EQ(f.texts.GetCount(), 0u) << height;
+        EXPECT_EQ(d.Prompt(), "Height<1.000000>:") << height;
+        d.Esc();
+    }
+    TypeAll(d, {"text", "2,3,0"});
+    AnswerText("Hi");
+    Type(d, "1e20");
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.texts[0].height, 1e20);
+    TypeAll(d, {"text", "2,3,0"});
+    EXPECT_EQ(d.Prompt(), "Height<1e+20>:");
+    d.Esc();
+}
+
+// Every command writes through one check, so other typed sizes are refused the
+// same way: a box, a sphere, an extrusion and a line to a far point.
+TEST_F(NewOrigin, OtherTypedSizesBeyondWhatAViewShowsAreRefused) {
+    kvtest::AddLine(f, {0, 0, 0}, {1, 0, 0});
+    const std::string before = DocumentText(f, false);
+    const std::vector<std::vector<std::string>> scripts = {
+        {"box", "0,0,0", "1e30", "1", "1"},
+        {"sphere", "0,0,0", "1e28", "2"},
+        {"extrude", "h", "1e29", ""},
+        {"line", "0,0,0", "1e28,0,0"},
+    };
+    for (const auto& script : scripts) {
+        TypeAll(d, script);
+        EXPECT_EQ(d.LastLine(), "Data reject") << script[0];
+        if (d.Engine().m_commandActive) d.Esc();
+        EXPECT_EQ(DocumentText(f, false), before) << script[0];
+    }
+    TypeAll(d, {"box", "0,0,0", "1e20", "1", "1"});
+    EXPECT_EQ(f.groups.GetCount(), 1u);
+}
+
 // ---- every command that takes typed numbers, with the values a mistyped
 // exponent gives ----
 

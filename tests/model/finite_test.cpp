@@ -98,7 +98,7 @@ TEST(Finite, AWriteCheckpointFindsWhatTheWriteMadeNotFiniteAndPutsItBack) {
         WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, &d.links);
         c.write(d);
         d.links.AddNew().groupId = 999;
-        EXPECT_EQ(before.WrittenIsFinite(), c.finite) << c.name;
+        EXPECT_EQ(before.WrittenIsAcceptable(), c.finite) << c.name;
         before.Restore();
         EXPECT_EQ(d.lines.GetCount(), 200u) << c.name;
         EXPECT_EQ(d.groups.GetCount(), 3u) << c.name;
@@ -116,7 +116,7 @@ TEST(Finite, AWriteCheckpointReadsOnlyTheChunksTheWriteTouched) {
     WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr);
     d.lines[199].p1.x = 1;  // the last
     d.lines.Append(LineAt(1));
-    EXPECT_TRUE(before.WrittenIsFinite());
+    EXPECT_TRUE(before.WrittenIsAcceptable());
 }
 
 // A move that leaves the doubles anywhere, in the document or in any copy,
@@ -153,6 +153,37 @@ TEST(Finite, AMoveIsMadeOnlyWhenTheDocumentAndEveryCopyStayFinite) {
         EXPECT_TRUE(DocumentIsFinite(d.lines, d.triangles, d.texts, d.groups)) << c.name;
         EXPECT_TRUE(DocumentIsFinite(copy.lines, copy.triangles, copy.texts, copy.groups)) << c.name;
     }
+}
+
+// A write may not put a point where zoom to everything cannot show it, in a
+// loose record, a group or a new group; a drawing that reached that far
+// before stays editable within its reach.
+TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
+    const struct {
+        const char* name;
+        void (*write)(Document&);
+        bool accepted;
+    } cases[] = {
+        {"a line within reach", [](Document& d) { d.lines.Append(LineAt(1e26)); }, true},
+        {"a line beyond it", [](Document& d) { d.lines.Append(LineAt(1e28)); }, false},
+        {"a triangle corner below it", [](Document& d) { d.triangles[0].SetVertex2(0, -1e28, 0); }, false},
+        {"a group member far up", [](Document& d) { d.groups[1].lines[3].SetP1(0, 0, 1e28); }, false},
+        {"a base point", [](Document& d) { d.groups[0].basePoint = {2e27, 0, 0}; }, false},
+        {"a new group", [](Document& d) { d.groups.AGroup.AddNew().AddLine(LineAt(-1e30)); }, false},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr);
+        c.write(d);
+        EXPECT_EQ(before.WrittenIsAcceptable(), c.accepted) << c.name;
+    }
+    Document far;
+    far.lines[150] = LineAt(1e30);
+    WriteCheckpoint before(far.lines, far.triangles, far.texts, far.groups, nullptr);
+    far.lines[0].SetP0(5e29, 0, 0);
+    EXPECT_TRUE(before.WrittenIsAcceptable());
+    far.lines[0].SetP0(2e30, 0, 0);
+    EXPECT_FALSE(before.WrittenIsAcceptable());
 }
 
 }  // namespace
