@@ -319,6 +319,66 @@ TEST_F(NewOrigin, AMoveThatWouldOverflowTheUndoRingIsRefusedAndUndoStillWorks) {
     EXPECT_TRUE(DocumentIsFinite(f));
 }
 
+// Far away and back: a shift that would round a coordinate of the drawing or
+// of the undo ring so that moving back does not give it again is refused,
+// however far, and changes nothing; undo still brings back each step. An
+// ordinary shift is taken and undone exactly.
+TEST_F(NewOrigin, AFarShiftThatWouldRoundTheDrawingAwayIsRefused) {
+    TypeAll(d, {"box", "0,0,0", "4", "4", "4"});
+    const std::string withBox = DocumentText(f, false);
+    TypeAll(d, {"line", "1,1,0", "5,5,0", ""});
+    const std::string both = DocumentText(f, false);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    for (const char* far : {"1e17", "1e200", "1e308"}) {
+        for (const std::string sign : {"", "-"}) {
+            const std::string to = "@" + sign + far + ",0,0";
+            Move(to);
+            EXPECT_EQ(d.LastLine(), "Data reject") << to;
+            EXPECT_EQ(d.Engine().m_step, 1) << to;
+            EXPECT_EQ(DocumentText(f, false), both) << to;
+            EXPECT_EQ(f.originOffset.x, 0) << to;
+            d.Esc();
+        }
+    }
+    Move("10,0,0");
+    EXPECT_EQ(f.originOffset.x, 10);
+    EXPECT_EQ(f.lines[0].p0.x, -9);
+    Move("0,0,0");
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(DocumentText(f, false), both);
+    Type(d, "undo");
+    EXPECT_EQ(DocumentText(f, false), withBox);
+    Type(d, "undo");
+    EXPECT_EQ(f.groups.GetCount(), 0u);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+}
+
+// The undo ring counts as much as the document: a box only an undo slot still
+// holds is not rounded away either, so undo brings it back where it was. With
+// nothing anywhere, any finite shift is taken, and the prompt shows the far
+// offset in a few characters.
+TEST_F(NewOrigin, AShiftIsCheckedAgainstTheUndoRingToo) {
+    TypeAll(d, {"box", "0,0,0", "4", "4", "4"});
+    const std::string withBox = DocumentText(f, false);
+    kvtest::Select(f, kSelGroup, 0);
+    Type(d, "erase");
+    ASSERT_EQ(f.groups.GetCount(), 0u);
+    Move("@1e17,0,0");
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    EXPECT_EQ(f.originOffset.x, 0);
+    d.Esc();
+    Type(d, "undo");
+    EXPECT_EQ(DocumentText(f, false), withBox);
+    f.groups.AGroup.Empty();
+    d.Engine().ClearUndo();
+    Move("@1e200,0,0");
+    EXPECT_EQ(f.originOffset.x, 1e200);
+    Type(d, "oriset");
+    EXPECT_EQ(d.Prompt(), "<Current offset 1e+200,0.000000,0.000000> pickpoint:");
+    d.Esc();
+}
+
 // ---- typed sizes that put points where zoom to everything cannot show them ----
 
 // A text of height 1e308 (or 1e30) would lie where no view can fit it: it is

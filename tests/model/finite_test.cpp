@@ -186,4 +186,51 @@ TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
     EXPECT_FALSE(before.WrittenIsAcceptable());
 }
 
+// A shift is taken only when moving back gives every coordinate of the
+// document and of its copies back within a billionth of the drawing's size.
+TEST(Finite, AShiftComesBackOnlyWhenNoCoordinateIsRoundedAway) {
+    const struct {
+        const char* name;
+        Point3 by;
+        bool copyOffThePlane;  // the copy holds a line at y = 0.5 besides
+        bool back;
+    } cases[] = {
+        {"an ordinary shift", {10, -3.25, 0.1}, false, true},
+        {"far along x", {1e17, 0, 0}, false, false},
+        {"far back along x", {-1e200, 0, 0}, false, false},
+        {"to the edge of the doubles", {1e308, 0, 0}, false, false},
+        {"a shift the drawing's size allows", {1e9, 0, 0}, false, true},
+        {"far along y, where every point lies at y = 0", {0, 1e17, 0}, false, true},
+        {"the same with a copy off that plane", {0, 1e17, 0}, true, false},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        docdump::Geometry copy;
+        copy.lines = d.lines;
+        copy.groups = d.groups;
+        if (c.copyOffThePlane) {
+            CadLine& l = copy.lines.AddNew();
+            l.SetP0(0, 0.5, 0);
+            l.SetP1(1, 0.5, 0);
+        }
+        EXPECT_EQ(ShiftComesBack(d.lines, d.triangles, d.texts, d.groups,
+                                 {{&copy.lines, &copy.triangles, &copy.texts, &copy.groups}}, c.by),
+                  c.back)
+            << c.name;
+    }
+    // Nothing to move comes back from anywhere; one point alone has the size
+    // of its distance from the origin.
+    const CadLineArray none;
+    const CadTriangleArray noTriangles;
+    const CadTextArray noTexts;
+    const CadGroupArray noGroups;
+    EXPECT_TRUE(ShiftComesBack(none, noTriangles, noTexts, noGroups, {}, {1e308, -1e308, 0}));
+    CadLineArray point;
+    CadLine& l = point.AddNew();
+    l.SetP0(4, 4, 4);
+    l.SetP1(4, 4, 4);
+    EXPECT_TRUE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {0.1, 0, 0}));
+    EXPECT_FALSE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {1e17, 0, 0}));
+}
+
 }  // namespace
