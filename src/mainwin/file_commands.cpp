@@ -219,20 +219,6 @@ wxString AskSavePath(CadForm& f) {
     return answer == wxYES ? named : wxString();
 }
 
-// A binary file holds strings of at most 255 bytes: before any is cut the user
-// chooses between the text encoding, which keeps them whole, cutting them, and
-// not saving. wxID_YES, wxID_NO or wxID_CANCEL.
-int AskAboutLongTexts(CadForm& f, int count) {
-    const char* format =
-        "%d texts or names are longer than the 255 characters a binary model file holds.\n"
-        "Save the model as text instead (everything kept, reals with six decimals), cut them to 255 "
-        "characters, or cancel the save?";
-    wxMessageDialog dialog(&f, FormatNumber(Tr(format), format, count), Tr("Warning"),
-                           wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
-    dialog.SetYesNoCancelLabels(Tr("Save as text"), Tr("Cut them"), wxID_CANCEL);
-    return Modal().ShowModal(dialog);
-}
-
 }  // namespace
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
@@ -255,17 +241,9 @@ bool CadForm::SaveDocumentAs() {
 
 bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
-    const NativeDocument doc = DocumentToSave(*this, textures);
-    if (const int cuts = CountBinaryCuts(doc); cuts > 0) {
-        const int answer = AskAboutLongTexts(*this, cuts);
-        if (answer == wxID_YES) return WriteText(path);
-        if (answer != wxID_NO) return false;
-    }
-    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), doc);
+    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (result.opened) commands->AppendText("\n--Save--");
     if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
-    if (result.truncatedStrings > 0)
-        commands->AppendText(CountLine("\nTexts cut to 255 characters: %d", result.truncatedStrings));
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;

@@ -6,9 +6,16 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iterator>
+
+#include "dialogs/text_diag.h"
 #include "mainwin/app_host.h"
 #include "model/stroke_font.h"
 #include "view/gl_app.h"
+#include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -608,58 +615,135 @@ TEST(FileCommands, OpenAndInsertNameTheTexturesNotFound) {
     });
 }
 
-// A binary save that would cut a text longer than 255 characters asks first:
-// save as text instead (the whole text kept), cut, or cancel (nothing written).
-TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
+// A binary save keeps texts and names longer than the 255 characters of a
+// Latin STRING whole: nothing is asked, nothing is cut, and the binary file
+// opens with them whole (its Latin STRINGs hold what older builds read).
+TEST(FileCommands, SaveKeepsLongTextsWholeWithoutAsking) {
     TempDir dir;
     const std::u16string longText(300, u'x');
+    const std::string longName(400, 'n');
     const wxString path = dir.File("long.kvr");
-    for (int answer : {wxID_CANCEL, wxID_NO, wxID_YES}) {
-        SCOPED_TRACE(answer);
-        if (wxFileExists(path)) wxRemoveFile(path);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    CadText& t = f.texts.AddNew();
+    t.SetFontName("stdtext");
+    t.Layout(longText);
+    f.groupNames.AddNew().name = longName;
+    f.fileName.Assign(path);
+    bool asked = false;
+    Script().dialogs.push_back([&](wxDialog&) {
+        asked = true;
+        return static_cast<int>(wxID_CANCEL);
+    });
+    f.OnSave(*f.nullEvent);
+    EXPECT_FALSE(asked);
+    Script().dialogs.clear();
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.LastLine(), "--Save--");
+    EXPECT_EQ(CountLines(d, "--Save--"), 1u);
+    const std::string bytes = kvtest::ReadBytes(path);
+    EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
+    EXPECT_NE(bytes.find(std::string("\xFF\0", 2) + std::string(255, 'x')), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(300, 'x')), std::string::npos);
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);  // saved just now: nothing to ask
+    EXPECT_EQ(Script().messageAnswers.size(), 1u);
+    Script().messageAnswers.clear();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_TRUE(f.texts[0].text == longText);
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNames[1].name, longName);
+}
+
+// A title block with Cyrillic cells, Greek, CJK and the euro sign, in texts
+// typed in the text dialog and in group names and descriptions: File > Save
+// and File > Open bring every one back as written.
+TEST(FileCommands, SaveAndOpenKeepEveryCharacterOfTextsAndNames) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    const wxString typed[] = {wxString::FromUTF8("Дата"), wxString::FromUTF8("Масса"),
+                              wxString::FromUTF8("Ωμέγα"), wxString::FromUTF8("漢字"),
+                              wxString::FromUTF8("12,50 €"), wxString::FromUTF8("Größe")};
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        const wxString content = typed[i];
+        Script().dialogs.push_back([content](wxDialog& dialog) {
+            auto& t = dynamic_cast<TextDiag&>(dialog);
+            t.editor->ChangeValue(content);
+            kvtest::Press(t, wxID_OK);
+            return t.GetReturnCode();
+        });
+        d.Word("text");
+        d.Point(static_cast<double>(i), 0, 0);
+        d.Word("");
+    }
+    ASSERT_EQ(f.texts.GetCount(), std::size(typed));
+    kvtest::AddGroup(f, 300, {0, 5, 0}, "Масса (кг)", false);
+    kvtest::AddGroup(f, 301, {5, 5, 0}, "Ωμέγα 漢字", false);
+    f.groupNames[1].description = "Дата € 2024";
+    f.groupNames[2].description = "plain";
+    f.groups[1].texts[0].Layout(u"€ Дата");
+
+    Script().paths.push_back(dir.File("title"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.LastLine(), "--Save--");
+    f.OnNew(*f.nullEvent);  // saved just now: nothing to ask
+    ASSERT_EQ(f.texts.GetCount(), 0u);
+    Script().paths.push_back(dir.File("title.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), std::size(typed));
+    for (size_t i = 0; i < std::size(typed); ++i)
+        EXPECT_EQ(wxString::FromUTF8(TextToUtf8(f.texts[i].text)), typed[i]) << i;
+    ASSERT_EQ(f.groupNames.GetCount(), 3u);
+    EXPECT_EQ(f.groupNames[1].name, "Масса (кг)");
+    EXPECT_EQ(f.groupNames[1].description, "Дата € 2024");
+    EXPECT_EQ(f.groupNames[2].name, "Ωμέγα 漢字");
+    ASSERT_EQ(f.groups.GetCount(), 2u);
+    EXPECT_TRUE(f.groups[1].texts[0].text == u"€ Дата");
+}
+
+// File > Save through a symbolic link writes the file it points at, also one
+// that does not exist yet, and the link stays a link; a file with two names
+// is rewritten so both names open the new model.
+TEST(FileCommands, SaveThroughLinksReachesTheFileTheyName) {
+    TempDir dir;
+    const std::string folder = dir.path.utf8_string();
+    ASSERT_EQ(symlink("real.kvr", (folder + "/dangling.kvr").c_str()), 0);
+    kvtest::WriteBytes(dir.File("old.kvr"), "old");
+    ASSERT_EQ(symlink((folder + "/old.kvr").c_str(), (folder + "/to-old.kvr").c_str()), 0);
+    kvtest::WriteBytes(dir.File("one.kvr"), "old");
+    ASSERT_EQ(link((folder + "/one.kvr").c_str(), (folder + "/two.kvr").c_str()), 0);
+    const struct {
+        const char* saveTo;
+        const char* file;
+        const char* otherName;
+    } cases[] = {{"dangling.kvr", "real.kvr", nullptr}, {"to-old.kvr", "old.kvr", nullptr},
+                 {"one.kvr", "one.kvr", "two.kvr"}};
+    double x = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saveTo);
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        CadText& t = f.texts.AddNew();
-        t.SetFontName("stdtext");
-        t.Layout(longText);
-        f.fileName.Assign(path);
-        wxString message, yes, no;
-        Script().dialogs.push_back([&](wxDialog& dialog) {
-            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
-            if (box == nullptr) return static_cast<int>(wxID_CANCEL);
-            message = box->GetMessage();
-            yes = box->GetYesLabel();
-            no = box->GetNoLabel();
-            return answer;
-        });
+        DrawLine(d, ++x);
+        f.fileName.Assign(dir.File(c.saveTo));
         f.OnSave(*f.nullEvent);
-        EXPECT_TRUE(Script().dialogs.empty());
-        EXPECT_TRUE(message.StartsWith("1 texts or names are longer than the 255 characters")) << message;
-        EXPECT_EQ(yes, "Save as text");
-        EXPECT_EQ(no, "Cut them");
         EXPECT_TRUE(Script().shown.empty());
-        if (answer == wxID_CANCEL) {
-            EXPECT_FALSE(wxFileExists(path));
-            EXPECT_EQ(CountLines(d, "--Save--"), 0u);
-            continue;
+        EXPECT_EQ(d.LastLine(), "--Save--");
+        struct stat st;
+        ASSERT_EQ(lstat((folder + "/" + c.saveTo).c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.otherName == nullptr);
+        for (const char* name : {c.file, c.otherName}) {
+            if (name == nullptr) continue;
+            Script().paths.push_back(dir.File(name));
+            f.OnOpen(*f.nullEvent);
+            ASSERT_EQ(f.lines.GetCount(), 1u) << name;
+            EXPECT_EQ(f.lines[0].p1.x, x) << name;
         }
-        const std::string bytes = kvtest::ReadBytes(path);
-        if (answer == wxID_NO) {
-            EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
-            EXPECT_EQ(CountLines(d, "Texts cut to 255 characters: 1"), 1u);
-            EXPECT_EQ(bytes.find(std::string(256, 'x')), std::string::npos);
-            EXPECT_NE(bytes.find(std::string(255, 'x')), std::string::npos);
-            continue;
-        }
-        EXPECT_EQ(bytes.rfind("ver3data=4.0\r\n", 0), 0u);
-        EXPECT_NE(bytes.find(std::string(300, 'x') + ","), std::string::npos);
-        EXPECT_EQ(CountLines(d, "--Save file--"), 1u);
-        EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
-        // The text file opens with the whole text.
-        Script().paths.push_back(path);
-        f.OnOpen(*f.nullEvent);
-        ASSERT_EQ(f.texts.GetCount(), 1u);
-        EXPECT_TRUE(f.texts[0].text == longText);
     }
 }
 
