@@ -36,7 +36,7 @@ bool PlaceText(cmds& c, double height) {
     return true;
 }
 
-void ShowHeightPrompt(cmds& c) { c.ShowPrompt(cmds::FormatTr("Height<%lf>:", c.m_textHeight)); }
+void ShowHeightPrompt(cmds& c) { c.ShowPrompt(cmds::PromptTr("Height<%lf>:", c.m_textHeight)); }
 
 // The point a height input stands for: an absolute point as it is, a relative
 // one from the engine's base point.
