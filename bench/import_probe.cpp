@@ -56,6 +56,10 @@ ProbeRead ReadKvr(const std::string& path, ProbeDoc& doc) {
     ProbeRead read;
     read.message = result.message;
     if (read.message.empty() && result.damaged) read.message = "reading stopped at damage in the file";
+    if (read.message.empty() && result.skippedRecords > 0)
+        read.message = std::to_string(result.skippedRecords) + " damaged records were not read";
+    if (read.message.empty() && result.moreRowsThanCounted)
+        read.message = "the file holds more rows than its header counts";
     return read;
 }
 

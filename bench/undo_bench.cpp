@@ -145,6 +145,8 @@ Figures MeasureNewOrigin(bool together) {
         if (together) {
             std::vector<DocumentCopy> copies;
             for (Document& slot : ring) copies.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
+            // As the command does: the round trip is checked first.
+            if (!ShiftComesBack(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by)) return;
             TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by);
             return;
         }

@@ -44,14 +44,14 @@ cmds::StepRules RulesOf(int step) {
     return rules;
 }
 
-wxString AnglePrompt(const cmds& e) { return cmds::FormatTr("Array Angle<%0.2f>:", e.m_arrayAngle); }
+wxString AnglePrompt(const cmds& e) { return cmds::PromptTr("Array Angle<%0.2f>:", e.m_arrayAngle); }
 
 wxString SegmentsPrompt(const cmds& e) {
-    return cmds::FormatTr("Array Segments [Angle<%0.2f>/Basepoint]:<%0.2f>", {e.m_arrayAngle, e.m_arrayItems});
+    return cmds::PromptTr("Array Segments [Angle<%0.2f>/Basepoint]:<%0.2f>", {e.m_arrayAngle, e.m_arrayItems});
 }
 
 wxString RectPrompt(const cmds& e) {
-    return cmds::FormatTr("Array Rectangular [Base point/Items<%d>]:", e.m_arrayRectItems);
+    return cmds::PromptTr("Array Rectangular [Base point/Items<%d>]:", e.m_arrayRectItems);
 }
 
 void TooManyItems(cmds& e) { e.Print(cmds::FormatTr("Too many items, at most %d", kMaxArrayItems)); }
@@ -216,7 +216,7 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
             // A count whose copies are refused is not kept: the step stays as it was.
             const double kept = e.m_arrayItems;
             e.m_arrayItems = e.m_cmdInput.x;
-            e.ShowPrompt(cmds::FormatTr("Array Segments [Angle<%0.2f>]:<%0.2f>", {e.m_arrayAngle, e.m_arrayItems}));
+            e.ShowPrompt(cmds::PromptTr("Array Segments [Angle<%0.2f>]:<%0.2f>", {e.m_arrayAngle, e.m_arrayItems}));
             if (!PolarCopies(e)) {
                 e.m_arrayItems = kept;
                 e.ShowPrompt(SegmentsPrompt(e));

@@ -96,7 +96,7 @@ bool cmds::TakePolygonRadius() {
     m_workValues[1] = r.y;
     m_workValues[2] = r.z;
     m_rubberBand.kind = 0;
-    ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+    ShowPrompt(PromptTr("Poly Segments<%0.2f>:", m_polygonSides));
     return true;
 }
 
@@ -107,7 +107,7 @@ bool cmds::TakePolygonSides() {
         return false;
     }
     m_polygonSides = m_cmdInput.x;
-    ShowPrompt(FormatTr("Poly Segments<%0.2f>:", m_polygonSides));
+    ShowPrompt(PromptTr("Poly Segments<%0.2f>:", m_polygonSides));
     return true;
 }
 
@@ -141,18 +141,18 @@ void cmds::CmdBox() {
     const bool input = answer.kind == kAnswerPoint || answer.kind == kAnswerNumber;
     const bool keep = m_step >= 2 && (answer.kind == kAnswerEnter || answer.kind == kAnswerRightButton);
     if (m_step == 1 && input) {
-        StartBandAtInput(answer.kind, 1, FormatTr("Box (Length):<%lf>", m_boxLength));
+        StartBandAtInput(answer.kind, 1, PromptTr("Box (Length):<%lf>", m_boxLength));
     } else if ((m_step == 2 || m_step == 3 || m_step == 4) && (input || keep)) {
         // A size measured between points too far apart to be a number is refused.
         const double size = input ? DistanceFromAnchor() : 0;
         if (input && !AcceptLength(size)) return;
         if (m_step == 2) {
             if (input) m_boxLength = size;
-            ShowPrompt(FormatTr("Box (Width):<%lf>", m_boxWidth));
+            ShowPrompt(PromptTr("Box (Width):<%lf>", m_boxWidth));
             m_step = 3;
         } else if (m_step == 3) {
             if (input) m_boxWidth = size;
-            ShowPrompt(input ? Tr("Box (Height):<1>") : FormatTr("Box (Height):<%lf>", m_boxHeight));
+            ShowPrompt(input ? Tr("Box (Height):<1>") : PromptTr("Box (Height):<%lf>", m_boxHeight));
             m_step = 4;
         } else {
             m_boxHeight = input ? size : 1.0;
@@ -178,7 +178,7 @@ bool cmds::TakeSphereRadius() {
     Point3 unused;
     if (!ReadRadius(unused, m_workValues[0])) return false;
     m_rubberBand.kind = 0;
-    ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+    ShowPrompt(PromptTr("Sphere Detail Level<%d>:", m_sphereDetail));
     return true;
 }
 
@@ -190,7 +190,7 @@ bool cmds::TakeSphereDetail() {
         return false;
     }
     m_sphereDetail = static_cast<int>(level);
-    ShowPrompt(FormatTr("Sphere Detail Level<%d>:", m_sphereDetail));
+    ShowPrompt(PromptTr("Sphere Detail Level<%d>:", m_sphereDetail));
     return true;
 }
 

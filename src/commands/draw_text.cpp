@@ -5,6 +5,7 @@
 
 #include "dialogs/text_diag.h"
 #include "engine/cmds.h"
+#include "mainwin/file_messages.h"
 
 namespace {
 
@@ -19,19 +20,23 @@ Point3 InsertionPoint(const cmds& c) { return {c.m_workValues[0], c.m_workValues
 bool PlaceText(cmds& c, double height) {
     wxString content;
     if (EnterText(&c, cmds::Tr("Text"), content)) {
+        bool missingGlyphs = false;
         const bool placed = c.WriteDocument([&] {
             CadText& text = c.m_texts->AddNew();
             text.SetAttributes(InsertionPoint(c), 1, 0, c.CurrentPlane(), 0.0, height, c.CurrentColour());
             text.SetFontName(cmds::Tr("stdtext").utf8_string());
             text.Layout(Utf8ToText(content.utf8_string()));
+            missingGlyphs = text.missingGlyphs > 0;
         });
         if (!placed) return false;
+        // Typed characters the font cannot draw show as "?": the user is told why.
+        if (missingGlyphs) c.Print(filemessages::MissingGlyphs(1));
     }
     c.EndCommand();
     return true;
 }
 
-void ShowHeightPrompt(cmds& c) { c.ShowPrompt(cmds::FormatTr("Height<%lf>:", c.m_textHeight)); }
+void ShowHeightPrompt(cmds& c) { c.ShowPrompt(cmds::PromptTr("Height<%lf>:", c.m_textHeight)); }
 
 // The point a height input stands for: an absolute point as it is, a relative
 // one from the engine's base point.

@@ -39,6 +39,14 @@ wxString cmds::FormatTr(const char* format, std::initializer_list<double> values
     return FormatNumbers(Tr(format), format, values);
 }
 
+wxString cmds::PromptTr(const char* format, double value) {
+    return FormatNumber(Tr(format), format, value, NumberForm::kShort);
+}
+
+wxString cmds::PromptTr(const char* format, std::initializer_list<double> values) {
+    return FormatNumbers(Tr(format), format, values, NumberForm::kShort);
+}
+
 void cmds::ShowPrompt(const wxString& prompt) {
     m_prompt = prompt;
     SetPrompt(m_prompt);

@@ -307,7 +307,7 @@ void TakeOffsetSide(cmds& e, cmds::AnswerKind kind) {
 }  // namespace
 
 void cmds::CmdOffset() {
-    const wxString distancePrompt = FormatTr("Select offset distance <%lf>:", m_offsetDistance);
+    const wxString distancePrompt = PromptTr("Select offset distance <%lf>:", m_offsetDistance);
     if (m_step == 0) {
         Print(Tr("offset"));
         m_pickCount = 0;

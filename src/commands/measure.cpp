@@ -154,7 +154,7 @@ void TakeDimLengthInput(cmds& e, cmds::AnswerKind kind) {
         e.m_workValues[kInsertionX] = typed.x;
         e.m_workValues[kInsertionX + 1] = typed.y;
         e.m_workValues[kInsertionX + 2] = typed.z;
-        e.ShowPrompt(cmds::FormatTr("Height<%lf>:", e.m_textHeight));
+        e.ShowPrompt(cmds::PromptTr("Height<%lf>:", e.m_textHeight));
         e.m_step = 3;
         return;
     }

@@ -13,13 +13,15 @@ namespace {
 // document, so an undo after a new origin brings back geometry where the user
 // saw it rather than shifted by the offset. They move together, so what the
 // snapshots shared with the document they still share. A move that would
-// leave the range of doubles anywhere, in the document or in a snapshot, is
+// round any coordinate, in the document or in a snapshot, so that moving back
+// would not give it again (or that would leave the range of doubles) is
 // refused whole (false): otherwise nothing, not even undo, could bring the
 // drawing back.
 bool ShiftDocumentAndUndo(cmds& e, const Point3& by) {
-    MessageGathering gathering;  // a missing font is reported once, not per text
     std::vector<DocumentCopy> slots;
     for (UndoSnapshot& slot : e.m_undoRing) slots.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
+    if (!ShiftComesBack(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by)) return false;
+    MessageGathering gathering;  // a missing font is reported once, not per text
     return TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by);
 }
 
@@ -29,7 +31,7 @@ void cmds::CmdOriginOffset() {
     if (m_step == 0) {
         Print(Tr("--Origin Offset--"));
         const Point3& o = *m_originOffset;
-        ShowPrompt(FormatTr("<Current offset %lf,%lf,%lf> pickpoint:", {o.x, o.y, o.z}));
+        ShowPrompt(PromptTr("<Current offset %lf,%lf,%lf> pickpoint:", {o.x, o.y, o.z}));
         SetMouseMode(kMousePoint);
         m_step = 1;
         return;

@@ -3,6 +3,7 @@
 // set in it is written into every selected entity of that kind.
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/checked_format.h"
 #include "engine/cmds.h"
 #include "engine/events.h"
+#include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
 #include "model/finite.h"
 
@@ -162,6 +164,14 @@ bool ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
     return !KeepFiniteTexts(texts, before);
 }
 
+// A content or font typed in the dialog that the font cannot draw whole shows
+// "?" marks: the history says why, once for all the texts edited.
+void TellMissingGlyphs(cmds& c, const ProperTxtDiag& d, const std::vector<CadText*>& texts) {
+    if (!d.edited.Has(ProperTxtDiag::kTextRow, 1) && !d.edited.Has(ProperTxtDiag::kFontRow, 1)) return;
+    const auto count = std::count_if(texts.begin(), texts.end(), [](const CadText* t) { return t->missingGlyphs > 0; });
+    if (count > 0) c.Print(filemessages::MissingGlyphs(count));
+}
+
 // The group takes the new id and every name link of the old one follows it.
 // A link already keyed by the new id named no group (the id was free): it goes,
 // so it cannot name the group instead. Undo restores the links with the ids.
@@ -249,10 +259,13 @@ void ShowProperties(cmds& c, int kind) {
     switch (kind) {
         case kSelLine: ApplyLines(*static_cast<ProperLineDiag*>(dialog), Records(*c.m_lines, indices)); break;
         case kSelTriangle: ApplyTriangles(*static_cast<ProperDiag*>(dialog), Records(*c.m_triangles, indices)); break;
-        case kSelText:
-            if (!ApplyTexts(*static_cast<ProperTxtDiag*>(dialog), Records(*c.m_texts, indices)))
-                c.Print(cmds::Tr("Data reject"));
+        case kSelText: {
+            auto& textDialog = *static_cast<ProperTxtDiag*>(dialog);
+            const std::vector<CadText*> edited = Records(*c.m_texts, indices);
+            if (!ApplyTexts(textDialog, edited)) c.Print(cmds::Tr("Data reject"));
+            TellMissingGlyphs(c, textDialog, edited);
             break;
+        }
         default: ApplyGroups(c, *static_cast<ProperGroupDiag*>(dialog), indices); break;
     }
 }

@@ -28,7 +28,7 @@ wxString SegmentsPrompt(const cmds& e, bool afterAxis) {
                                          "Revolve Segments [Angle<%0.3f>/Basepoint/X/Y/Z]<Y>:<%0.2f>",
                                          "Revolve Segments [Angle<%0.3f>/Basepoint/X/Y/Z]<Z>:<%0.2f>"};
     const int axis = e.m_revolveAxis >= 0 && e.m_revolveAxis <= 2 ? e.m_revolveAxis : 2;
-    return cmds::FormatTr((afterAxis ? kAxis : kPlain)[axis], {e.m_revolveAngle, e.m_revolveSegments});
+    return cmds::PromptTr((afterAxis ? kAxis : kPlain)[axis], {e.m_revolveAngle, e.m_revolveSegments});
 }
 
 // Lines the revolve would sweep: the selected lines and those of the selected groups.
@@ -103,7 +103,7 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
     switch (answer.kind) {
         case cmds::kAnswerOption:
             if (answer.option == kOptionAngle) {
-                e.ShowPrompt(cmds::FormatTr("Revolve Angle<%0.3f>:", e.m_revolveAngle));
+                e.ShowPrompt(cmds::PromptTr("Revolve Angle<%0.3f>:", e.m_revolveAngle));
                 e.m_step = kStepAngle;
             } else if (answer.option == kOptionBase) {
                 e.Print(cmds::Tr("Base point"));
@@ -123,7 +123,7 @@ void SegmentsStep(cmds& e, const cmds::Answer& answer) {
             // A count whose surface is refused is not kept.
             const double kept = e.m_revolveSegments;
             e.m_revolveSegments = e.m_cmdInput.x;
-            e.ShowPrompt(cmds::FormatTr("Revolve Segments [Angle<%0.3f>]:<%0.2f>",
+            e.ShowPrompt(cmds::PromptTr("Revolve Segments [Angle<%0.3f>]:<%0.2f>",
                                         {e.m_revolveAngle, e.m_revolveSegments}));
             if (BuildRevolve(e)) return;
             e.m_revolveSegments = kept;
@@ -146,7 +146,7 @@ void BaseStep(cmds& e, const cmds::Answer& answer) { gripframe::BasePointAnswer(
 
 // ---- extrude ----
 
-wxString ExtrudePrompt(const cmds& e) { return cmds::FormatTr("Extrude [Height<%lf>]", e.m_extrudeHeight); }
+wxString ExtrudePrompt(const cmds& e) { return cmds::PromptTr("Extrude [Height<%lf>]", e.m_extrudeHeight); }
 
 // Each line entry at selection position i is extruded with the parity of i,
 // each group entry's lines together; nothing is built from a selection that
@@ -181,7 +181,7 @@ void BuildExtrude(cmds& e) {
 void cmds::CmdRevolve() {
     if (m_step == 0) {
         Print(Tr("--Revolve--"));
-        ShowPrompt(FormatTr("Revolve Angle<%.3f>:", m_revolveAngle));
+        ShowPrompt(PromptTr("Revolve Angle<%.3f>:", m_revolveAngle));
         // The working plane's normal axis: YZ turns about X, XZ about Y, XY about Z.
         m_revolveAxis = CurrentPlane();
         m_basePoint.p = Point3{0, 0, 0};

@@ -36,7 +36,7 @@ wxString FormatLetters(const char* format, std::initializer_list<wxString> lette
     wxString chosen = cmds::Tr(format);
     const int texts = MarkTexts(original);
     if (MarkTexts(chosen) != texts) chosen = original;
-    wxString out = FormatNumbers(chosen, original.utf8_string().c_str(), values);
+    wxString out = FormatNumbers(chosen, original.utf8_string().c_str(), values, NumberForm::kShort);
     int place = 0;
     for (const wxString& letter : letters) out.Replace(wxString(wxUniChar(1 + place++)), letter);
     return out;
@@ -117,10 +117,10 @@ void ScaleStep(cmds& e, const cmds::Answer& answer) {
                 e.ShowPrompt(PlanePrompt(e));
                 e.m_step = 1;
             } else if (answer.option == kOptionU) {
-                e.ShowPrompt(cmds::FormatTr("Texture Scale U<%.2lf>:", e.m_texScaleU));
+                e.ShowPrompt(cmds::PromptTr("Texture Scale U<%.2lf>:", e.m_texScaleU));
                 e.m_step = 3;
             } else {
-                e.ShowPrompt(cmds::FormatTr("Texture Scale V<%.2lf>:", e.m_texScaleV));
+                e.ShowPrompt(cmds::PromptTr("Texture Scale V<%.2lf>:", e.m_texScaleV));
                 e.m_step = 4;
             }
             return;
@@ -158,7 +158,7 @@ void ScaleValueStep(cmds& e, const cmds::Answer& answer) {
 // ---- texsp and texyz ----
 
 wxString SpherifyPrompt(const cmds& e) {
-    return cmds::FormatTr("Texture Spherify [Scale<%lf>]:", e.m_texSpherifyScale);
+    return cmds::PromptTr("Texture Spherify [Scale<%lf>]:", e.m_texSpherifyScale);
 }
 
 bool Spherify(cmds& e) {
@@ -219,7 +219,7 @@ void cmds::CmdTexSpherify() {
     if (answer.kind == kAnswerDone) return;
     if (m_step == 1) {
         if (answer.kind == kAnswerOption) {
-            ShowPrompt(FormatTr("Scale <%lf>:", m_texSpherifyScale));
+            ShowPrompt(PromptTr("Scale <%lf>:", m_texSpherifyScale));
             m_step = 3;
             return;
         }

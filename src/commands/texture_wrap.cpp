@@ -10,7 +10,7 @@ const cmds::OptionLetter kWrapOptions[] = {{"s", "S", 0}, {"r", "R", 0}};
 enum { kOptionScale, kOptionRotation };
 
 wxString WrapPrompt(const cmds& e) {
-    return cmds::FormatTr("Warp texture [Scale<%lf>/Rotation<%lf>] select triangle:",
+    return cmds::PromptTr("Warp texture [Scale<%lf>/Rotation<%lf>] select triangle:",
                           {e.m_wrapScale, e.m_wrapRotation});
 }
 
@@ -69,10 +69,10 @@ void cmds::CmdWrapTexture() {
         case kAnswerDone: return;
         case kAnswerOption:
             if (answer.option == kOptionScale) {
-                ShowPrompt(FormatTr("Scale <%lf>:", m_wrapScale));
+                ShowPrompt(PromptTr("Scale <%lf>:", m_wrapScale));
                 m_step = 3;
             } else {
-                ShowPrompt(FormatTr("Rotation <%lf>:", m_wrapRotation));
+                ShowPrompt(PromptTr("Rotation <%lf>:", m_wrapRotation));
                 m_step = 2;
             }
             return;

@@ -50,6 +50,10 @@ About::About(wxWindow* parent, wxWindowID id, const wxString& title)
     column->Add(okButton, wxSizerFlags(0).Expand().Border(wxALL, 10));
     SetSizer(column);
     column->SetSizeHints(this);
+    // The picture comes first and would take the keyboard: Enter, keypad Enter
+    // and Space close the box on OK instead.
+    okButton->SetDefault();
+    okButton->SetFocus();
 }
 
 About::~About() = default;

@@ -6,6 +6,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -49,15 +50,37 @@ bool Scan(const std::string& f, std::vector<Conversion>& out) {
     return true;
 }
 
-std::string Render(const Conversion& c, double value) {
+constexpr int kShortDigits = 15;
+
+// Whether a value is shown in exponent form in the short form: too large for
+// 15 digits, or too small for the decimals to show anything of it.
+bool ShortInExponent(double value, int precision) {
+    const double a = std::fabs(value);
+    return std::isfinite(a) && (a >= 1e15 || (a != 0 && a < 0.5 * std::pow(10.0, -precision)));
+}
+
+// The decimals of the short form: as many as asked while the digits stay 15.
+int ShortDecimals(double value, int precision) {
+    const double a = std::fabs(value);
+    int whole = 0;
+    for (double power = 1; power <= a && whole < kShortDigits; power *= 10) ++whole;
+    return std::min(precision, kShortDigits - whole);
+}
+
+std::string Render(const Conversion& c, double value, NumberForm form) {
     char buf[512];
+    char* const end = buf + sizeof buf;
     std::to_chars_result r{};
+    const bool shortForm = form == NumberForm::kShort;
     if (c.kind == 'd') {
         const double t = std::trunc(value);
         const long long n = (t >= static_cast<double>(LLONG_MIN) && t <= 9.2e18) ? static_cast<long long>(t) : 0;
-        r = std::to_chars(buf, buf + sizeof buf, n);
+        r = std::to_chars(buf, end, n);
+    } else if (shortForm && ShortInExponent(value, c.precision)) {
+        r = std::to_chars(buf, end, value, std::chars_format::general, kShortDigits);
     } else {
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, c.precision);
+        const int decimals = shortForm ? ShortDecimals(value, c.precision) : c.precision;
+        r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
     }
     std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
     if (static_cast<int>(s.size()) < c.width) {
@@ -69,12 +92,12 @@ std::string Render(const Conversion& c, double value) {
     return s;
 }
 
-std::string Apply(const std::string& f, const std::vector<Conversion>& cs, const double* values) {
+std::string Apply(const std::string& f, const std::vector<Conversion>& cs, const double* values, NumberForm form) {
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < f.size(); ++i) {
         if (next < cs.size() && i == cs[next].begin) {
-            out += Render(cs[next], values[next]);
+            out += Render(cs[next], values[next], form);
             i = cs[next].end - 1;
             ++next;
         } else {
@@ -110,11 +133,12 @@ int TextConversions(const wxString& format) {
 
 }  // namespace
 
-wxString FormatNumber(const wxString& format, const char* fallback, double value) {
-    return FormatNumbers(format, fallback, {value});
+wxString FormatNumber(const wxString& format, const char* fallback, double value, NumberForm form) {
+    return FormatNumbers(format, fallback, {value}, form);
 }
 
-wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values) {
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values,
+                       NumberForm form) {
     const std::string base(fallback);
     std::vector<Conversion> expected;
     Scan(base, expected);
@@ -125,7 +149,7 @@ wxString FormatNumbers(const wxString& format, const char* fallback, std::initia
         found = expected;
     }
     if (found.size() != values.size()) return wxString::FromUTF8(chosen);
-    return wxString::FromUTF8(Apply(chosen, found, values.begin()));
+    return wxString::FromUTF8(Apply(chosen, found, values.begin(), form));
 }
 
 

@@ -9,14 +9,26 @@
 #include <initializer_list>
 #include <string>
 
+// How a number fills a %f conversion.
+enum class NumberForm {
+    kAsFormat,  // with the decimals the conversion asks for, however long
+    // The same while that stays short (a prompt's remembered value must not fill
+    // the command row): at most 15 significant digits, fewer decimals when the
+    // whole part is long, and exponent form for a value of 1e15 or more or one
+    // too small for the decimals to show.
+    kShort,
+};
+
 // Formats one number into a printf-style format with exactly one conversion
 // (%f, %lf, %.Nf, %0.Nf or %d, with "%%" for a percent sign), always in the C
 // locale. A format whose conversions are not exactly one of the expected kind
 // (a faulty translation) falls back to the untranslated fallback format.
-wxString FormatNumber(const wxString& format, const char* fallback, double value);
+wxString FormatNumber(const wxString& format, const char* fallback, double value,
+                      NumberForm form = NumberForm::kAsFormat);
 // The same with one value per conversion, in order; a translation whose
 // conversions differ from the fallback's in number or kind falls back to it.
-wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values);
+wxString FormatNumbers(const wxString& format, const char* fallback, std::initializer_list<double> values,
+                       NumberForm form = NumberForm::kAsFormat);
 
 // A counted message: the catalogue's form for count (Spanish has one for 1 and
 // one for the rest; English takes singular for 1 and plural otherwise), with

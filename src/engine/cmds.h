@@ -186,6 +186,10 @@ public:
     void CancelCommand();
     static wxString FormatTr(const char* format, double value);
     static wxString FormatTr(const char* format, std::initializer_list<double> values);
+    // A prompt with remembered values: each in the short form, so a huge or
+    // tiny one never fills the command row.
+    static wxString PromptTr(const char* format, double value);
+    static wxString PromptTr(const char* format, std::initializer_list<double> values);
     Point3 InputPoint(const Point3* last) const;
     Point3 CurrentColour() const;
     // The working plane, by the index of its normal axis.

@@ -30,14 +30,16 @@ void cmds::SaveUndoSnapshot() {
     if (m_undoCount < kUndoSlots) ++m_undoCount;
 }
 
-// Nothing that is not a finite number may enter the document. Every command
-// writes its result through here: what the write changed or added is tested,
-// and a result with an infinity or a NaN anywhere (a coordinate, a normal, a
-// texture coordinate, a text's height or strokes) is taken back whole.
+// Nothing that is not a finite number may enter the document, nor a point
+// that zoom to everything could not show. Every command writes its result
+// through here: what the write changed or added is tested, and a result with
+// an infinity or a NaN anywhere (a coordinate, a normal, a texture coordinate,
+// a text's height or strokes) or a point beyond the view's reach (a typed size
+// that puts one there) is taken back whole.
 bool cmds::WriteDocument(const std::function<void()>& write) {
     WriteCheckpoint before(*m_lines, *m_triangles, *m_texts, *DSGr, AGrx);
     write();
-    if (before.WrittenIsFinite()) return true;
+    if (before.WrittenIsAcceptable()) return true;
     before.Restore();
     Print(Tr("Data reject"));
     return false;

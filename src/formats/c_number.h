@@ -28,6 +28,13 @@ public:
 
     int Count() const { return count_; }
     bool Ok() const { return ok_; }
+    // True when every step so far matched and nothing but blanks follows.
+    bool Complete() const {
+        if (!ok_) return false;
+        for (size_t i = pos_; i < row_.size(); ++i)
+            if (row_[i] != ' ' && row_[i] != '\t') return false;
+        return true;
+    }
 
 private:
     template <class T, class Parse>

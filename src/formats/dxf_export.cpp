@@ -102,10 +102,6 @@ void DxfWriter::Face(const CadTriangle& triangle, bool inGroup) {
 
 namespace {
 
-bool IsBreakAt(const std::u16string& s, size_t i) {
-    return i + 1 < s.size() && (s[i] & 0xFF) == '\\' && (s[i + 1] & 0xFF) == 'n';
-}
-
 Point3 Along(const Point3& p, const Point3& direction, double distance) {
     return {p.x + direction.x * distance, p.y + direction.y * distance, p.z + direction.z * distance};
 }
@@ -151,7 +147,7 @@ void DxfWriter::Text(const CadText& text) {
     const int row = justification >= 1 && justification <= 9 ? (justification - 1) / 3 : 0;
     int lines = 1;
     for (size_t i = 0; i < content.size(); ++i)
-        if (IsBreakAt(content, i)) ++lines, ++i;
+        if (IsLineBreakAt(content, i)) ++lines, ++i;
     // The rows move the whole block up; a right-aligned block counts 1.3
     // heights for every line, the others one height for the first.
     const double block = column == 2 ? 1.3 * h * lines : h * (1 + 1.3 * (lines - 1));
@@ -164,8 +160,10 @@ void DxfWriter::Text(const CadText& text) {
     for (int line = 0; line < lines; ++line) {
         size_t end = start;
         double advance = 0;
-        for (; end < content.size() && !IsBreakAt(content, end); ++end)
-            advance += font != nullptr ? font->glyphs[content[end] & 0xFF].advance : 0;
+        for (size_t units = 1; end < content.size() && !IsLineBreakAt(content, end); end += units) {
+            const char32_t code = CharacterAt(content, end, units);
+            if (font != nullptr) advance += font->GlyphOf(code).advance;
+        }
         const Point3 held = Along(Along(frame.insertion, frame.down, h * (1 + 1.3 * line)), frame.up, lift);
         const Point3 first = Along(held, frame.writing, -advance * h * column / 2);
         const std::u16string_view piece(content.data() + start, end - start);

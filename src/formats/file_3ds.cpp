@@ -298,17 +298,13 @@ bool File3ds::FaceIndicesFit() const {
 // the history says which file is missing, once per name.
 std::vector<std::string> File3ds::MapPaths() const {
     std::vector<std::string> paths(materials.size());
-    std::vector<std::string> reported;
     for (size_t m = 0; m < materials.size(); ++m) {
         if (materials[m].mapFile.empty()) continue;
         const std::string bare = BareFileName(materials[m].mapFile);
         const std::string found = NameInFolderIgnoringCase(directory, bare);
-        const std::string& name = found.empty() ? bare : found;
-        paths[m] = PathInFolder(directory, name);
-        if (!found.empty() || std::find(reported.begin(), reported.end(), bare) != reported.end()) continue;
-        reported.push_back(bare);
-        SendStatus(FillMessage("Texture file not found: %s", "s", paths[m]));
+        paths[m] = PathInFolder(directory, found.empty() ? bare : found);
     }
+    for (const std::string& line : TextureNotFoundLines(paths)) SendStatus(line);
     return paths;
 }
 

@@ -2,6 +2,9 @@
 // conversions.
 #include "formats/message_text.h"
 
+#include <algorithm>
+
+#include "formats/safe_file.h"
 #include "model/host.h"
 
 namespace {
@@ -44,6 +47,17 @@ std::string Fill(std::string format, const std::string& untranslated, std::strin
 
 std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value) {
     return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, value);
+}
+
+std::vector<std::string> TextureNotFoundLines(const std::vector<std::string>& paths) {
+    std::vector<std::string> lines, told;
+    for (const std::string& path : paths) {
+        if (path.empty() || RegularFileExists(path)) continue;
+        if (std::find(told.begin(), told.end(), path) != told.end()) continue;
+        told.push_back(path);
+        lines.push_back(FillMessage("Texture file not found: %s", "s", path));
+    }
+    return lines;
 }
 
 std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count) {

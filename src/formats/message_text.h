@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The translated message with its one conversion (named by conversion without
 // its "%": "s", "d" or "ld") replaced by value; "%%" stays a percent sign. A
@@ -17,3 +18,8 @@ std::string FillCountMessage(const char* singular, const char* plural, std::stri
 
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);
+
+// "Texture file not found: PATH" for each path that names no file, once each
+// in their order (an empty path names no texture): what an import says of the
+// textures it could not find.
+std::vector<std::string> TextureNotFoundLines(const std::vector<std::string>& paths);

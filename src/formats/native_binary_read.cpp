@@ -2,6 +2,8 @@
 // bounded by its parent, with every count checked against the bytes left.
 #include "formats/native_binary_read.h"
 
+#include <algorithm>
+
 #include "formats/byte_io.h"
 #include "formats/native_strings.h"
 
@@ -34,6 +36,9 @@ private:
     bool Lines();
     bool Triangles();
     bool Texts();
+    bool Utf8Strings();
+    // n bytes, taken in pieces a streamed input can hold.
+    bool Bytes(size_t n, std::string& out);
     bool Point(Point3& p) { return in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
 
     ByteReader& in_;
@@ -84,6 +89,7 @@ bool BinaryReader::Section(std::string_view tag) {
     if (tag == "[LINES]") return Lines();
     if (tag == "[TRIANGLES]") return Triangles();
     if (tag == "[TEXT]") return Texts();
+    if (tag == kUtf8StringsTag) return Utf8Strings();
     // Insert takes coordinates as stored, so it skips the settings.
     if (tag == "[SETTINGS]" && !sink_.Inserting()) return SubBlocks(&BinaryReader::SettingsBlock);
     return true;
@@ -214,6 +220,35 @@ bool BinaryReader::Texts() {
         record.text = Latin1ToText(text);
         sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour,
                    Latin1ToUtf8(font), groupId);
+    }
+    return true;
+}
+
+bool BinaryReader::Bytes(size_t n, std::string& out) {
+    if (n > in_.Left()) return false;
+    out.clear();
+    out.reserve(n);
+    while (out.size() < n) {
+        std::string_view piece;
+        if (!in_.Raw(std::min(n - out.size(), ByteReader::kWindowBytes), piece)) return false;
+        out.append(piece.data(), piece.size());
+    }
+    return true;
+}
+
+// An entry that does not fit its record is left out; one whose lengths do not
+// fit the section is damage.
+bool BinaryReader::Utf8Strings() {
+    int32_t n;
+    if (!Count(kUtf8EntryHead, n)) return false;
+    std::string utf8;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t kind;
+        int32_t index, length;
+        if (!in_.U8(kind) || !in_.I32(index) || !in_.I32(length) || length < 0 ||
+            !Bytes(static_cast<size_t>(length), utf8))
+            return false;
+        sink_.Utf8String(kind, index, utf8);
     }
     return true;
 }

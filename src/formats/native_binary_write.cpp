@@ -12,6 +12,7 @@
 #include "formats/native_strings.h"
 #include "formats/native_walk.h"
 #include "formats/safe_file.h"
+#include "formats/text_decode.h"
 
 namespace {
 
@@ -46,10 +47,19 @@ void EncodeTriangle(char* p, const CadTriangle& t, int32_t id, const Point3& off
     byteio::StoreLe(p, static_cast<uint32_t>(id));
 }
 
-// Lengths of the sections and sub-blocks in the order they start, found by
-// the counting pass and written by the streaming pass.
+// A string whose Latin STRING does not keep it, in the section of UTF-8 strings.
+struct Utf8Entry {
+    Utf8StringKind kind;
+    size_t index;
+    std::string bytes;
+};
+
+// Lengths of the sections and sub-blocks in the order they start, and the
+// strings that need their UTF-8 form kept, found by the counting pass and
+// written by the streaming pass.
 struct Layout {
     std::vector<int32_t> lengths;
+    std::vector<Utf8Entry> utf8;
     int truncated = 0;
     bool tooLarge = false;
 };
@@ -117,10 +127,21 @@ private:
             out_.Commit(at + recordBytes);
         }
     }
+    // The counting pass notes a string its Latin STRING does not keep (one
+    // that is not valid UTF-8 has no UTF-8 form to keep).
+    void KeepUtf8(Utf8StringKind kind, size_t index, const std::string& utf8) {
+        if constexpr (kCounting)
+            if (!LatinStringKeeps(utf8) && IsValidUtf8(utf8)) layout_.utf8.push_back({kind, index, utf8});
+    }
+    void KeepUtf8(size_t index, const std::u16string& text) {
+        if constexpr (kCounting)
+            if (!LatinStringKeeps(text)) layout_.utf8.push_back({Utf8StringKind::kText, index, TextToUtf8(text)});
+    }
     void Groups();
     void Lines();
     void Triangles();
     void Texts();
+    void Utf8Strings();
 
     const NativeDocument& doc_;
     Out& out_;
@@ -129,13 +150,16 @@ private:
 };
 
 // The length written always equals the bytes that follow; longer strings are
-// cut to what a reader accepts (UTF-8 ones between two characters).
+// cut to what a reader accepts (UTF-8 ones between two characters). Names,
+// descriptions, fonts and texts come back whole all the same, from the
+// section of UTF-8 strings; only a texture file name longer than any file
+// name the system allows is cut.
 template <class Out>
 void BinaryWriter<Out>::String(const std::string& bytes, bool utf8) {
     size_t n = bytes.size();
     if (n > kMaxBinaryString) {
         n = utf8 ? Utf8CutLength(bytes, kMaxBinaryString) : kMaxBinaryString;
-        if constexpr (kCounting) ++layout_.truncated;
+        if constexpr (kCounting) layout_.truncated += utf8 ? 1 : 0;
     }
     out_.I16(static_cast<int16_t>(n));
     out_.Raw(std::string_view(bytes).substr(0, n));
@@ -155,6 +179,9 @@ void BinaryWriter<Out>::Run() {
     Section("[LINES]", [this] { Lines(); });
     Section("[TRIANGLES]", [this] { Triangles(); });
     Section("[TEXT]", [this] { Texts(); });
+    // Only a document that needs it has the section, so any other is saved
+    // byte for byte as before.
+    if (!layout_.utf8.empty()) Section(kUtf8StringsTag, [this] { Utf8Strings(); });
     Section("[SETTINGS]", [this] { SubBlock("[ORIGIN_OFFSET]", [this] { Point(doc_.originOffset); }); });
 }
 
@@ -177,8 +204,11 @@ void BinaryWriter<Out>::Groups() {
         const size_t n = doc_.names.GetCount();
         Count(n > 0 ? n - 1 : 0);
         for (size_t i = 1; i < n; ++i) {
-            String(Utf8ToLatin1(doc_.names[i].name));
-            String(Utf8ToLatin1(doc_.names[i].description));
+            const GroupName& entry = doc_.names[i];
+            String(Utf8ToLatin1(entry.name));
+            String(Utf8ToLatin1(entry.description));
+            KeepUtf8(Utf8StringKind::kGroupName, i - 1, entry.name);
+            KeepUtf8(Utf8StringKind::kDescription, i - 1, entry.description);
         }
     });
     SubBlock("[ID]", [this] {
@@ -220,7 +250,10 @@ void BinaryWriter<Out>::Texts() {
     size_t n = doc_.texts.GetCount();
     for (size_t g = 0; g < doc_.groups.GetCount(); ++g) n += doc_.groups[g].texts.GetCount();
     Count(n);
-    ForEachText(doc_, [this](const CadText& t, int32_t id) {
+    size_t index = 0;
+    ForEachText(doc_, [this, &index](const CadText& t, int32_t id) {
+        KeepUtf8(index, t.text);
+        KeepUtf8(Utf8StringKind::kFontName, index++, t.fontName);
         String(TextToLatin1(t.text));
         Point(Shifted(t.baseLine.p0, doc_.originOffset));
         // The three small fields travel as their low bytes.
@@ -232,6 +265,17 @@ void BinaryWriter<Out>::Texts() {
         out_.I32(id);
         String(Utf8ToLatin1(t.fontName));
     });
+}
+
+template <class Out>
+void BinaryWriter<Out>::Utf8Strings() {
+    Count(layout_.utf8.size());
+    for (const Utf8Entry& entry : layout_.utf8) {
+        out_.U8(static_cast<uint8_t>(entry.kind));
+        out_.I32(Fit(entry.index));
+        out_.I32(Fit(entry.bytes.size()));
+        out_.Raw(entry.bytes);
+    }
 }
 
 // The counting pass: every length, the total size and whether it fits.
@@ -263,17 +307,10 @@ std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings)
     return bytes;
 }
 
-int CountBinaryCuts(const NativeDocument& doc) {
-    Layout layout;
-    Measure(doc, layout);
-    return layout.truncated;
-}
-
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     Layout layout;
     Measure(doc, layout);
-    result.truncatedStrings = layout.truncated;
     // A document too large for the 32-bit lengths is refused before any file
     // is touched.
     const SaveStep step = layout.tooLarge ? SaveStep::kWriteFailed

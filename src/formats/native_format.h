@@ -102,9 +102,13 @@ struct NativeReadResult {
     // True when the stored origin offset was not a finite number: it was set
     // to 0 and everything else was read.
     bool offsetDamaged = false;
-    // Line, triangle and text records left out because a number in them (or
-    // in a text's layout) is not finite: damaged records, reading went on.
+    // Line, triangle and text records left out as damaged: a number in them
+    // (or in a text's layout) is not finite, or a row of the text encoding
+    // does not hold exactly its values; reading went on.
     long skippedRecords = 0;
+    // True when a section of the text encoding holds more sound line or
+    // triangle rows than the header's total of them; all were read.
+    bool moreRowsThanCounted = false;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.
@@ -125,12 +129,12 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
 void ApplyOriginOffset(NativeTarget& target);
 
 // The encodings as bytes. The binary encoding is empty for a document too
-// large for its 32-bit lengths and counts.
+// large for its 32-bit lengths and counts. It keeps every name, description,
+// font name and text whole; truncatedStrings counts the texture file names it
+// cuts to the 255 bytes a reader accepts (longer than any file name the
+// system allows, so they name no file that could be found again).
 std::string EncodeNativeText(const NativeDocument& doc);
 std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings = nullptr);
-// How many strings (texts, names, descriptions, font and texture names) a
-// binary save would cut to the 255 bytes a reader accepts.
-int CountBinaryCuts(const NativeDocument& doc);
 
 struct NativeWriteResult {
     bool ok = false;
@@ -140,9 +144,6 @@ struct NativeWriteResult {
     // Untranslated "Fatal error" text and its %s argument (empty when none).
     std::string message;
     std::string messageArgument;
-    // Binary strings longer than the 255 bytes a reader accepts are cut; this
-    // counts them so the caller can say so.
-    int truncatedStrings = 0;
 };
 
 // File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing

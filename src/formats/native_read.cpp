@@ -75,19 +75,19 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
         return result;
     }
     result.titleChanged = true;
-    size_t lastLine = 0;
-    const bool endedEarly = ReadNativeTextRows(lines, sink, known, lastLine);
+    const TextReadOutcome read = ReadNativeTextRows(lines, sink, known);
     result.offsetDamaged = sink.OffsetDamaged();
     result.skippedRecords = sink.Skipped();
+    result.moreRowsThanCounted = read.moreRowsThanCounted;
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told. So are the rows of a file
     // cut short.
     if (cut.cutShort) {
         result.damaged = true;
         result.damagedAt = cut.textEnd();
-    } else if (endedEarly) {
+    } else if (read.endedEarly) {
         result.damaged = result.endedEarly = true;
-        result.damagedAt = lastLine;
+        result.damagedAt = read.lastLine;
     }
     return result;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "formats/native_strings.h"
+#include "formats/text_decode.h"
 #include "model/document_shift.h"
 #include "model/finite.h"
 
@@ -13,7 +15,8 @@
 // the file may use too.
 NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
     : target_(target), folder_(folder), version_(version),
-      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
+      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()),
+      namesBefore_(target.names.GetCount()) {
     if (!Inserting())
         for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
     for (size_t i = 0; i < target.textures.size(); ++i) textureIndex_[target.textures[i]] = i + 1;
@@ -116,10 +119,54 @@ void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     text.SetFontName(fontName);
     text.Layout(content);
     // A height or place too large for the layout to stay finite is damage too.
-    if (!IsFinite(text)) return Skip();
+    if (!IsFinite(text)) {
+        textRecords_.push_back(nullptr);
+        return Skip();
+    }
     groupId = RoutedGroup(groupId);
-    if (groupId == 0 && !ToGroups()) target_.texts.Append(std::move(text));
-    else GroupFor(groupId).AddText(text);
+    if (groupId == 0 && !ToGroups()) {
+        textRecords_.push_back(&target_.texts.Append(std::move(text)));
+    } else {
+        CadGroup& group = GroupFor(groupId);
+        group.AddText(text);
+        textRecords_.push_back(&group.texts.Last());
+    }
+}
+
+bool NativeSink::Utf8String(uint8_t kind, int64_t index, const std::string& utf8) {
+    if (index < 0 || !IsValidUtf8(utf8)) return false;
+    const size_t i = static_cast<size_t>(index);
+    if (kind == static_cast<uint8_t>(Utf8StringKind::kText) || kind == static_cast<uint8_t>(Utf8StringKind::kFontName))
+        return i < textRecords_.size() && textRecords_[i] != nullptr && ReplaceTextString(kind, *textRecords_[i], utf8);
+    const bool name = kind == static_cast<uint8_t>(Utf8StringKind::kGroupName);
+    if (!name && kind != static_cast<uint8_t>(Utf8StringKind::kDescription)) return false;
+    if (i >= target_.names.GetCount() - namesBefore_) return false;
+    GroupName& entry = target_.names[namesBefore_ + i];
+    std::string& field = name ? entry.name : entry.description;
+    // The string read came from ISO-8859-1 bytes, so it converts back to them.
+    if (LatinStringOf(utf8) != Utf8ToLatin1(field)) return false;
+    field = utf8;
+    return true;
+}
+
+// The text keeps its content and font as read when the whole one would not
+// lay out to finite numbers.
+bool NativeSink::ReplaceTextString(uint8_t kind, CadText& text, const std::string& utf8) {
+    const std::u16string content = text.text;
+    const std::string font = text.fontName;
+    if (kind == static_cast<uint8_t>(Utf8StringKind::kText)) {
+        std::u16string whole = Utf8ToText(utf8);
+        if (LatinStringOf(whole) != TextToLatin1(content)) return false;
+        text.Layout(whole);
+    } else {
+        if (LatinStringOf(utf8) != Utf8ToLatin1(font)) return false;
+        text.SetFontName(utf8);
+        text.Layout(content);
+    }
+    if (IsFinite(text)) return true;
+    text.SetFontName(font);
+    text.Layout(content);
+    return false;
 }
 
 // The texture map of an Insert starts afresh at each texture section: a file

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "formats/native_format.h"
 #include "model/finite.h"
@@ -42,10 +43,19 @@ public:
     void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
               int32_t plane, double angle, double height, const Point3& colour,
               const std::string& fontName, int32_t groupId);
+    // A row that does not hold its record's values: left out and counted.
+    void DamagedRecord() { Skip(); }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
     void Name(const std::string& name, const std::string& description);
+    // The UTF-8 form of a string of the binary encoding that its Latin STRING
+    // could not keep: the index-th text (or its font name) or name-table entry
+    // (name or description) of this read. It replaces the string only when it
+    // is valid UTF-8 and the Latin STRING read is the one a writer gives for
+    // it, so an entry of a damaged or foreign file never lands on another
+    // record; a text is laid out again. False when it was not taken.
+    bool Utf8String(uint8_t kind, int64_t index, const std::string& utf8);
     void Link(int32_t groupId, int32_t nameIndex);
     // Bounds texture and name indices, sets every group's base point and, for
     // Open, subtracts the origin offset.
@@ -55,7 +65,7 @@ public:
     // True when Finish found an origin offset that is not a finite number and
     // set it to 0.
     bool OffsetDamaged() const { return offsetDamaged_; }
-    // Records left out as damaged: a number in them is not finite.
+    // Records left out as damaged.
     long Skipped() const { return skipped_; }
     NativeTarget& Target() { return target_; }
 
@@ -69,6 +79,7 @@ private:
     int32_t RoutedGroup(int32_t groupId) const;
     void LeaveOutLastTriangle(CadTriangleArray& into, size_t groupsBefore);
     void MapTextureIndex(int32_t& k);
+    bool ReplaceTextString(uint8_t kind, CadText& text, const std::string& utf8);
     void BoundTextureIndices();
     void BoundNameIndices();
 
@@ -77,6 +88,10 @@ private:
     int version_;
     size_t texturesBefore_;
     size_t linksBefore_;
+    size_t namesBefore_;
+    // Where each text record of this read went (null when it was left out),
+    // for the UTF-8 strings that may follow. Appends never move a record.
+    std::vector<CadText*> textRecords_;
     long skipped_ = 0;
     std::unordered_map<int32_t, size_t> groupIndex_;
     // The group the last routed row went to: a file's rows of one group come

@@ -81,6 +81,33 @@ std::string FileNameToUtf8(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
+std::string LatinStringOf(const std::string& utf8) {
+    std::string latin = Utf8ToLatin1(utf8);
+    if (latin.size() > kMaxBinaryString) latin.resize(kMaxBinaryString);
+    return latin;
+}
+
+std::string LatinStringOf(const std::u16string& text) {
+    std::string latin = TextToLatin1(text);
+    if (latin.size() > kMaxBinaryString) latin.resize(kMaxBinaryString);
+    return latin;
+}
+
+// An invalid byte reads as U+FFFD, which is beyond ISO-8859-1 too.
+bool LatinStringKeeps(const std::string& utf8) {
+    size_t characters = 0;
+    for (size_t i = 0; i < utf8.size(); ++characters)
+        if (characters == kMaxBinaryString || NextCodePoint(utf8, i) > 0xFF) return false;
+    return true;
+}
+
+bool LatinStringKeeps(const std::u16string& text) {
+    if (text.size() > kMaxBinaryString) return false;
+    for (const char16_t u : text)
+        if (u > 0xFF) return false;
+    return true;
+}
+
 std::u16string Latin1ToText(std::string_view bytes) {
     std::u16string out;
     for (const char ch : bytes) out += static_cast<char16_t>(static_cast<uint8_t>(ch));

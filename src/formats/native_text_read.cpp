@@ -3,8 +3,6 @@
 #include "formats/native_text_read.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,20 +13,49 @@ namespace {
 
 const char* const kEnd = "[END]";
 
-// A line row as read, before the document takes it; rows that yield no value
-// at all (blank or garbage lines) make no entity.
+constexpr size_t kNone = std::string_view::npos;
+
+// The last comma before position at, kNone when there is none (or at is kNone).
+size_t CommaBefore(std::string_view row, size_t at) { return at == kNone || at == 0 ? kNone : row.rfind(',', at - 1); }
+
+// What a line, triangle or text row turned out to be. A blank row is no
+// record. A row is damaged when it does not give exactly the values of its
+// version's row: fewer (a file cut inside the row, a row split by a line
+// break), a value out of its range (an integer beyond 32 bits), or anything
+// after its last value.
+enum class RowKind : uint8_t { kBlank, kDamaged, kSound };
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The scan took every value of the row and nothing follows them.
+bool Whole(const RowScanner& scan, int values) { return scan.Count() == values && scan.Complete(); }
+
+RowKind KindOf(const RowScanner& scan, int values, std::string_view text) {
+    if (Whole(scan, values)) return RowKind::kSound;
+    return IsBlank(text) ? RowKind::kBlank : RowKind::kDamaged;
+}
+
+// The values of each row, versions 3.0 and 4.0 first, then 1.0 and 2.0: the
+// older rows stop before the snap flag and group id.
+const char* const kLineKinds[2] = {"rrrrrrrrrrrrdd", "rrrrrrrrrrrr"};
+const char* const kTriangleKinds[2] = {"rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd", "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr"};
+const char* const kTextKinds[2] = {"rrrdddrrrrrd", "rrrdddrrrrr"};
+
+// A line row as read, before the document takes it.
 struct LineRead {
     CadLine line;
     int32_t groupId = 0;
-    bool any = false;
+    RowKind kind = RowKind::kBlank;
 };
 
 void ReadLineRow(std::string_view text, int version, LineRead& row) {
-    double r[12] = {};
+    double r[12];
     int32_t d[2] = {0, 0};
     RowScanner scan(text);
-    row.any = scan.Row(version >= 3 ? "rrrrrrrrrrrrdd" : "rrrrrrrrrrrr", r, d) != 0;
-    if (!row.any) return;
+    const bool old = version < 3;
+    scan.Row(kLineKinds[old], r, d);
+    row.kind = KindOf(scan, old ? 12 : 14, text);
+    if (row.kind != RowKind::kSound) return;
     row.line = CadLine();
     row.line.SetP0(r[0], r[1], r[2]);
     row.line.SetP1(r[3], r[4], r[5]);
@@ -38,40 +65,21 @@ void ReadLineRow(std::string_view text, int version, LineRead& row) {
     row.groupId = d[1];
 }
 
-// The fields a short row leaves out keep a new record's values: its
-// vertices, colours and normals in row order, then zero texture coordinates.
-const double* TriangleDefaults() {
-    static const auto defaults = [] {
-        std::array<double, 33> r{};
-        const CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            const Point3* fields[3] = {&tri.Vertex(c), &tri.Color(c), &tri.Normal(c)};
-            for (int f = 0; f < 3; ++f) {
-                r[f * 9 + c * 3] = fields[f]->x;
-                r[f * 9 + c * 3 + 1] = fields[f]->y;
-                r[f * 9 + c * 3 + 2] = fields[f]->z;
-            }
-        }
-        return r;
-    }();
-    return defaults.data();
-}
-
 struct TriangleRead {
     CadTriangle triangle;
     int32_t groupId = 0;
-    bool any = false;
+    RowKind kind = RowKind::kBlank;
     bool finite = false;
 };
 
 void ReadTriangleRow(std::string_view text, int version, TriangleRead& row) {
     double r[33];
-    std::memcpy(r, TriangleDefaults(), sizeof r);
     int32_t d[2] = {0, 0};
     RowScanner scan(text);
-    const char* kinds = version >= 3 ? "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd" : "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr";
-    row.any = scan.Row(kinds, r, d) != 0;
-    if (!row.any) return;
+    const bool old = version < 3;
+    scan.Row(kTriangleKinds[old], r, d);
+    row.kind = KindOf(scan, old ? 34 : 35, text);
+    if (row.kind != RowKind::kSound) return;
     CadTriangle& tri = row.triangle;
     tri = CadTriangle();
     for (int c = 0; c < 3; ++c) {
@@ -130,6 +138,11 @@ public:
     bool Run();
     // The number of the last line taken (the first line counts as 1).
     size_t LastLine() const { return taken_; }
+    // True when a section holds more sound line or triangle rows than the
+    // header's total of them (when the header gives that total).
+    bool MoreRowsThanCounted() const {
+        return (counted_[0] && linesRead_ > counts_[0]) || (counted_[1] && trianglesRead_ > counts_[1]);
+    }
 
 private:
     // The next line of the part being read; the file must not end here.
@@ -172,19 +185,26 @@ private:
     void TriangleRows();
     void UseLine(LineRead& row);
     void UseTriangle(TriangleRead& row);
+    // A row of version 1.0, which has no section to be left unclosed: a
+    // damaged one on the file's last line, with no line break after it, is
+    // where the file was cut.
+    void NoteCut(RowKind kind);
 
     LineCursor& lines_;
     NativeSink& sink_;
     int version_;
     std::string_view line_;  // a view into the decoded file
     int32_t counts_[3] = {0, 0, 0};  // numlines, numtriangles, numtextures
+    bool counted_[3] = {false, false, false};  // the header line gave the count
     bool quotedNames_ = false;  // the group section said that names are quoted
     size_t taken_ = 1;          // the first line was taken by the dispatch
     bool endedEarly_ = false;   // the file ended inside a part that it must close
     bool sawSettings_ = false;  // a version 4.0 file reached its last section
-    // Rows read that the header's totals count: lines other than the snap
-    // lines of groups, and triangles.
+    // Sound rows read that the header's totals count: lines other than the
+    // snap lines of groups, and triangles.
     int64_t linesRead_ = 0, trianglesRead_ = 0;
+    // Damaged rows of either section, which may be rows the totals count.
+    int64_t damagedLines_ = 0, damagedTriangles_ = 0;
 };
 
 bool TextReader::Run() {
@@ -201,7 +221,8 @@ bool TextReader::Run() {
 // to its end; fewer line or triangle rows than the header's totals; or a
 // version 4.0 file without the settings section that every writer puts last.
 bool TextReader::Ended() const {
-    return endedEarly_ || linesRead_ < counts_[0] || trianglesRead_ < counts_[1] || (version_ == 4 && !sawSettings_);
+    return endedEarly_ || linesRead_ + damagedLines_ < counts_[0] || trianglesRead_ + damagedTriangles_ < counts_[1] ||
+           (version_ == 4 && !sawSettings_);
 }
 
 // Lines 2 to 4 are taken whatever they hold; a line that does not match
@@ -211,7 +232,7 @@ void TextReader::Header() {
     for (int i = 0; i < 3; ++i) {
         if (!Take()) break;
         RowScanner scan(line_);
-        if (scan.Lit(kKeys[i])) scan.Int(counts_[i]);
+        counted_[i] = scan.Lit(kKeys[i]) && scan.Int(counts_[i]);
     }
     sink_.Target().lineTotal = counts_[0];
     sink_.Target().triangleTotal = counts_[1];
@@ -309,22 +330,36 @@ void TextReader::LineRow() {
     LineRead row;
     ReadLineRow(line_, version_, row);
     UseLine(row);
+    NoteCut(row.kind);
 }
 
 void TextReader::UseLine(LineRead& row) {
-    if (!row.any) return;
+    if (row.kind == RowKind::kBlank) return;
+    if (row.kind == RowKind::kDamaged) {
+        ++damagedLines_;
+        return sink_.DamagedRecord();
+    }
     if (row.groupId == 0 || row.line.isSnapLine == 0) ++linesRead_;
     sink_.Line(row.line, row.groupId);
+}
+
+void TextReader::NoteCut(RowKind kind) {
+    if (kind == RowKind::kDamaged && lines_.AtEnd() && lines_.LastLineUnended()) endedEarly_ = true;
 }
 
 void TextReader::TriangleRow() {
     TriangleRead row;
     ReadTriangleRow(line_, version_, row);
     UseTriangle(row);
+    NoteCut(row.kind);
 }
 
 void TextReader::UseTriangle(TriangleRead& row) {
-    if (!row.any) return;
+    if (row.kind == RowKind::kBlank) return;
+    if (row.kind == RowKind::kDamaged) {
+        ++damagedTriangles_;
+        return sink_.DamagedRecord();
+    }
     ++trianglesRead_;
     sink_.Triangle(row.groupId, [&row] { return row.triangle; }, row.finite);
 }
@@ -369,36 +404,38 @@ void TextReader::ManyRows(Convert convert, Use use) {
 }
 
 // text,values...,font: the font is after the last comma, the text before the
-// first; commas of the text itself show as surplus commas in the values.
+// first; commas of the text itself show as surplus commas in the values. Only
+// when the values between do not scan is a font name with commas tried (the
+// writer never quoted one): the font takes one more piece at a time, the
+// text the rest, until a split gives the values whole.
 void TextReader::TextRow() {
-    const size_t first = line_.find(',');
-    const size_t last = line_.rfind(',');
-    if (first == std::string_view::npos || first == last) return;
-    std::string text(line_.substr(0, first));
-    std::string values(line_.substr(first + 1, last - first - 1));
-    const std::string font(line_.substr(last + 1));
-    const size_t valueCommas = version_ >= 3 ? 11 : 10;
-    const size_t commas = static_cast<size_t>(std::count(values.begin(), values.end(), ','));
-    if (commas > valueCommas) {
-        size_t cut = 0;
-        for (size_t moved = 0; moved < commas - valueCommas; ++moved) cut = values.find(',', cut) + 1;
-        text += "," + values.substr(0, cut - 1);
-        values.erase(0, cut);
+    if (IsBlank(line_)) return;
+    const bool old = version_ < 3;
+    const int valueCount = old ? 11 : 12;
+    size_t fontComma = line_.rfind(',');
+    size_t textComma = fontComma;
+    for (int i = 0; i < valueCount; ++i) textComma = CommaBefore(line_, textComma);
+    double r[8];
+    int32_t d[4] = {0, 0, 0, 0};
+    for (; textComma != kNone; textComma = CommaBefore(line_, textComma), fontComma = CommaBefore(line_, fontComma)) {
+        RowScanner scan(line_.substr(textComma + 1, fontComma - textComma - 1));
+        scan.Row(kTextKinds[old], r, d);
+        if (Whole(scan, valueCount)) break;
     }
+    if (textComma == kNone) return sink_.DamagedRecord();
     CadText record;
-    double r[8] = {0, 0, 0, record.angle, record.height, 0, 0, 0};
-    int32_t d[4] = {record.justification, record.mirrored, record.plane, 0};
-    RowScanner scan(values);
-    if (scan.Row(version_ >= 3 ? "rrrdddrrrrrd" : "rrrdddrrrrr", r, d) == 0) return;
-    record.text = Utf8ToText(text);
+    record.text = Utf8ToText(std::string(line_.substr(0, textComma)));
+    const std::string font(line_.substr(fontComma + 1));
     sink_.Text(record, {r[0], r[1], r[2]}, d[0], d[1], d[2], r[3], r[4], {r[5], r[6], r[7]}, font, d[3]);
 }
 
 }  // namespace
 
-bool ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version, size_t& lastLine) {
+TextReadOutcome ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int version) {
     TextReader reader(lines, sink, version);
-    const bool ended = reader.Run();
-    lastLine = reader.LastLine();
-    return ended;
+    TextReadOutcome out;
+    out.endedEarly = reader.Run();
+    out.lastLine = reader.LastLine();
+    out.moreRowsThanCounted = reader.MoreRowsThanCounted();
+    return out;
 }

@@ -155,6 +155,16 @@ std::string OneLine(const std::string& s, const char* breakAs) {
     return out;
 }
 
+// A texture row holds the file name alone. A name written like a section tag
+// ("[END]", "[LINES]") would close the texture section or start another, so
+// it gets "./" before it: the same file in the model's folder, and every
+// reader keeps only what follows the last separator of a texture row.
+std::string TextureRow(const std::string& entry) {
+    std::string name = OneLine(BareFileName(entry), " ");
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name.insert(0, "./");
+    return name;
+}
+
 // A name is quoted when it holds a comma or starts with a quote mark; any other
 // name is written as it stands, as every earlier version wrote it.
 bool NeedsQuotes(const std::string& name) {
@@ -190,7 +200,7 @@ void TextWriter::Header() {
     Counted("numtriangles=", static_cast<long long>(TriangleCount(doc_)));
     Counted("numtextures=", static_cast<long long>(doc_.textures.size()));
     Line("[TEXTURES]");
-    for (const std::string& entry : doc_.textures) Line(OneLine(BareFileName(entry), " "));
+    for (const std::string& entry : doc_.textures) Line(TextureRow(entry));
     Line("[END]");
 }
 

@@ -24,6 +24,11 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+bool RegularFileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 namespace {
 
 bool SameIgnoringCase(const char* a, const std::string& b) {
@@ -41,14 +46,13 @@ bool SameIgnoringCase(const char* a, const std::string& b) {
 std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return std::string();
     const std::string base = folder.empty() ? std::string(".") : folder;
-    struct stat st;
-    if (stat((base + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+    if (RegularFileExists(base + "/" + name)) return name;
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr) return std::string();
     std::string found;
     while (const dirent* entry = readdir(dir)) {
         if (!SameIgnoringCase(entry->d_name, name) || (!found.empty() && found <= entry->d_name)) continue;
-        if (stat((base + "/" + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found = entry->d_name;
+        if (RegularFileExists(base + "/" + entry->d_name)) found = entry->d_name;
     }
     closedir(dir);
     return found;
@@ -191,18 +195,32 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 
 namespace {
 
-// The real file a save replaces: a symbolic link is followed, a missing file
-// is created under the given name.
-std::string ResolveTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return path;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t cut = path.find_last_of('/');
     if (cut == std::string::npos) return ".";
     return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// How many symbolic links a save follows before it takes them for a loop, as
+// the system does when it opens a path.
+constexpr int kMaxLinkHops = 40;
+
+// The file a save writes: a symbolic link is followed to the end of its chain
+// (a relative one from the folder that holds it), also when that end does not
+// exist yet, so the link stays a link and the file appears where it points.
+// False for a chain that loops or cannot be read.
+bool ResolveTarget(const std::string& path, std::string& target) {
+    target = path;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+        const std::string to(link.data(), static_cast<size_t>(n));
+        target = to[0] == '/' ? to : FolderOf(target) + "/" + to;
+    }
+    return false;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -268,10 +286,39 @@ SaveStep SaveInPlace(int fd, const std::function<bool(const PieceWriter&)>& prod
     return ok ? SaveStep::kDone : SaveStep::kWriteFailed;
 }
 
+// Copies the first n bytes of one file over the start of another.
+bool CopyInto(int from, int to, size_t n) {
+    if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
+    std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
+    for (size_t done = 0; done < n;) {
+        const ssize_t got = ReadUpTo(from, buffer.get(), std::min(kPieceBytes, n - done));
+        if (got <= 0 || !WriteAll(to, std::string_view(buffer.get(), static_cast<size_t>(got)))) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// A file with more than one name is rewritten where it is, so that every name
+// sees the new model (a rename would give the new content to this name alone).
+// The content goes whole to the temporary file first, so a failed or cut-short
+// write leaves the file as it was; only a failure while copying it over the
+// file (a full disk, when the model grew) can leave the file damaged.
+SaveStep SaveThroughCopy(int tmp, const char* tmpName, int target,
+                         const std::function<bool(const PieceWriter&)>& produce) {
+    size_t total = 0;
+    bool ok = WriteContent(tmp, produce, total);
+    ok = ok && CopyInto(tmp, target, total) && ftruncate(target, static_cast<off_t>(total)) == 0 && fsync(target) == 0;
+    close(tmp);
+    unlink(tmpName);
+    ok = (close(target) == 0) && ok;
+    return ok ? SaveStep::kDone : SaveStep::kWriteFailed;
+}
+
 }  // namespace
 
 SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce) {
-    const std::string target = ResolveTarget(path);
+    std::string target;
+    if (!ResolveTarget(path, target)) return SaveStep::kCreateFailed;
     const Existing old = Examine(target);
     // A file the user may not write is not replaced, though the folder would
     // allow a rename over it. Opening it for writing changes nothing yet.
@@ -285,6 +332,7 @@ SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(co
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) return inPlace >= 0 ? SaveInPlace(inPlace, produce) : SaveStep::kCreateFailed;
+    if (old.exists && old.st.st_nlink > 1) return SaveThroughCopy(fd, name.data(), inPlace, produce);
     // The owner goes first: changing it clears set-id bits of the mode.
     if (!KeepOwner(fd, old)) {
         close(fd);

@@ -12,6 +12,8 @@
 constexpr size_t kMaxModelFileBytes = size_t{1} << 30;
 
 bool FileExists(const std::string& path);
+// True when the path names a regular file (a folder or a device is none).
+bool RegularFileExists(const std::string& path);
 // The name under which a file of the folder (the current folder when empty)
 // is found: name itself when it exists as written, else the name of a regular
 // file that differs from it only in letter case (ASCII; the first such name in
@@ -62,12 +64,15 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 enum class SaveStep { kDone, kNotWritable, kCreateFailed, kWriteFailed };
 
 // Writes the bytes to a new file in the target's folder, flushes and closes it,
-// then renames it over the target (keeping an existing file's mode and owner,
-// and following a symbolic link to the file it names). On any failure the
-// temporary file is removed and an existing target is left as it was. An
-// existing target that the user may write is rewritten in place instead when
-// the folder refuses the new file or the new file could not take the old one's
-// owner and group (a write that fails then leaves the file damaged).
+// then renames it over the target (keeping an existing file's mode and owner).
+// A symbolic link is followed to the end of its chain, also to a file that
+// does not exist yet, which is then made there: the link stays a link. On any
+// failure the temporary file is removed and an existing target is left as it
+// was. A target with more than one hard link gets the new content copied into
+// it from the complete temporary file, so every name sees it. An existing
+// target that the user may write is rewritten in place instead when the folder
+// refuses the new file or the new file could not take the old one's owner and
+// group (a write that fails then leaves the file damaged).
 SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes);
 // The same with the content produced piece by piece: produce hands each piece
 // to its argument (which answers false once a write failed) and returns false

@@ -301,6 +301,7 @@ bool LineCursor::Next(std::string_view& line) {
         if (!MoreToFetch()) {
             line = window_.substr(pos_);
             pos_ = size;
+            unended_ = true;
             return true;
         }
         Refill();

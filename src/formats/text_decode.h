@@ -88,6 +88,9 @@ public:
     // The same as a view, valid until the next call (in memory: while the text is).
     bool Next(std::string_view& line);
     bool AtEnd() const { return base_ + pos_ >= length_; }
+    // True when the line taken last was the text's last and no line break
+    // ended it: a file cut inside that line.
+    bool LastLineUnended() const { return unended_; }
 
 private:
     bool MoreToFetch() const { return base_ + window_.size() < length_; }
@@ -101,4 +104,5 @@ private:
     std::string buffer_;
     size_t lf_ = 0;         // the next LF at or after pos_ in the window, or its size
     bool lfKnown_ = false;  // lf_ holds for this window
+    bool unended_ = false;
 };

@@ -32,6 +32,8 @@ void ReportDxfImport(cmds& history, const CadGroup& group, const DxfImportReport
     }
     history.Print(filemessages::Loaded(counts));
     if (!report.skippedKinds.empty()) history.Print(filemessages::SkippedKinds(report.skippedKinds, moreKinds));
+    const long long missingGlyphs = filemessages::TextsMissingGlyphs(group.texts, CadGroupArray());
+    if (missingGlyphs > 0) history.Print(filemessages::MissingGlyphs(missingGlyphs));
 }
 
 }  // namespace

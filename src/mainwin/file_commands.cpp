@@ -114,13 +114,32 @@ wxString DamageLine(const wxString& path, const NativeReadResult& result) {
     return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
-// How many damaged records a read left out, when it left any out.
-void ReportSkippedRecords(cmds& commands, const wxString& path, const NativeReadResult& result) {
-    if (result.skippedRecords == 0) return;
-    const std::string line =
-        FillCountMessage("%d damaged record was not read: a number in it is not finite",
-                         "%d damaged records were not read: a number in them is not finite", "d", result.skippedRecords);
-    commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+// What a read found damaged, one history line each, naming the file: where
+// reading stopped, how many damaged records it left out, and a section that
+// held more rows than the header counts.
+void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
+    if (result.damaged) commands.AppendText(DamageLine(path, result));
+    if (result.skippedRecords > 0) {
+        const std::string line = FillCountMessage(
+            "%d damaged record was not read: a value in it is missing, malformed, out of range or not finite",
+            "%d damaged records were not read: a value in them is missing, malformed, out of range or not finite", "d",
+            result.skippedRecords);
+        commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+    }
+    if (result.moreRowsThanCounted)
+        commands.AppendText("\n" + path + ": " +
+                            Tr("the file holds more rows than its header counts; every sound row was read"));
+}
+
+// Texture files a model names but its folder does not hold: the triangles
+// show their plain colour, so the user is told which, once each.
+void ReportTexturesNotFound(cmds& commands, const TexturePaths& paths) {
+    for (const std::string& line : TextureNotFoundLines(paths)) commands.Print(wxString::FromUTF8(line));
+}
+
+// How many texts the read brought in hold characters their font cannot draw.
+void ReportMissingGlyphs(cmds& commands, const wxString& path, long long texts) {
+    if (texts > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(texts));
 }
 
 }  // namespace
@@ -157,6 +176,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
         if (!frame->m_closing) frame->Close(false);
     for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
     selection.Empty();
+    const long long missingGlyphs = filemessages::TextsMissingGlyphs(read.texts, read.groups);
     lines = std::move(read.lines);
     triangles = std::move(read.triangles);
     texts = std::move(read.texts);
@@ -169,11 +189,12 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     ShowFileInTitle();
     MarkDocumentUnchanged();
-    if (result.damaged) commands->AppendText(DamageLine(path, result));
-    ReportSkippedRecords(*commands, path, result);
+    ReportDamage(*commands, path, result);
+    ReportMissingGlyphs(*commands, path, missingGlyphs);
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
+    ReportTexturesNotFound(*commands, textures);
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
     OnNewViewport(*nullEvent);
@@ -205,20 +226,6 @@ wxString AskSavePath(CadForm& f) {
     return answer == wxYES ? named : wxString();
 }
 
-// A binary file holds strings of at most 255 bytes: before any is cut the user
-// chooses between the text encoding, which keeps them whole, cutting them, and
-// not saving. wxID_YES, wxID_NO or wxID_CANCEL.
-int AskAboutLongTexts(CadForm& f, int count) {
-    const char* format =
-        "%d texts or names are longer than the 255 characters a binary model file holds.\n"
-        "Save the model as text instead (everything kept, reals with six decimals), cut them to 255 "
-        "characters, or cancel the save?";
-    wxMessageDialog dialog(&f, FormatNumber(Tr(format), format, count), Tr("Warning"),
-                           wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
-    dialog.SetYesNoCancelLabels(Tr("Save as text"), Tr("Cut them"), wxID_CANCEL);
-    return Modal().ShowModal(dialog);
-}
-
 }  // namespace
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
@@ -241,17 +248,9 @@ bool CadForm::SaveDocumentAs() {
 
 bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
-    const NativeDocument doc = DocumentToSave(*this, textures);
-    if (const int cuts = CountBinaryCuts(doc); cuts > 0) {
-        const int answer = AskAboutLongTexts(*this, cuts);
-        if (answer == wxID_YES) return WriteText(path);
-        if (answer != wxID_NO) return false;
-    }
-    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), doc);
+    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (result.opened) commands->AppendText("\n--Save--");
     if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
-    if (result.truncatedStrings > 0)
-        commands->AppendText(CountLine("\nTexts cut to 255 characters: %d", result.truncatedStrings));
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
@@ -337,6 +336,15 @@ void RenumberPreviewGroups(CadForm& form, const GroupNameArray& fileNames, const
     }
 }
 
+// The texture paths the inserted file names, in its order: the entries its
+// rows were merged into (versions 3.0 and 4.0), else the entries it appended.
+TexturePaths FileTextures(const TexturePaths& textures, size_t before, const NativeInsertOptions& options) {
+    if (options.textureMap.empty()) return TexturePaths(textures.begin() + static_cast<long>(before), textures.end());
+    TexturePaths named;
+    for (size_t i = 1; i < options.textureMap.size(); ++i) named.push_back(textures[options.textureMap[i] - 1]);
+    return named;
+}
+
 }  // namespace
 
 void CadForm::OnInsertNative(wxCommandEvent&) {
@@ -348,6 +356,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     GroupNameArray fileNames;
     GroupNameLinkArray fileLinks;
     TexturePaths textures = TexturePathsOfList();
+    const size_t texturesBefore = textures.size();
     Point3 unusedOffset;
     NativeInsertOptions options;
     options.version2GroupId = groups.FirstFreeId(300);
@@ -362,8 +371,9 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
         return;
     }
     // The title names the document's file, which an insert does not change.
-    if (result.damaged) commands->AppendText(DamageLine(path, result));
-    ReportSkippedRecords(*commands, path, result);
+    ReportDamage(*commands, path, result);
+    ReportMissingGlyphs(*commands, path, filemessages::TextsMissingGlyphs(previewTexts, previewGroups));
+    ReportTexturesNotFound(*commands, FileTextures(textures, texturesBefore, options));
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);

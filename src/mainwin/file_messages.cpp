@@ -48,6 +48,21 @@ wxString SkippedKinds(const std::vector<std::string>& skippedKinds, bool moreKin
     return FormatWithTexts("Entities this program does not read were skipped: %s", {KindList(skippedKinds, moreKinds)});
 }
 
+wxString MissingGlyphs(long long texts) {
+    return FormatCount("%d text holds characters that its font has no glyph for; each is drawn as ?",
+                       "%d texts hold characters that their font has no glyph for; each is drawn as ?", texts);
+}
+
+long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& groups) {
+    long long count = 0;
+    const auto add = [&count](const CadTextArray& some) {
+        for (size_t i = 0; i < some.GetCount(); ++i) count += some[i].missingGlyphs > 0 ? 1 : 0;
+    };
+    add(texts);
+    for (size_t g = 0; g < groups.GetCount(); ++g) add(groups[g].texts);
+    return count;
+}
+
 std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder) {
     std::vector<wxString> out;
     for (const wxString& entry : textures) {

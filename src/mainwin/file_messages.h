@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "model/group.h"
+#include "model/text.h"
+
 namespace filemessages {
 
 // What a file holds: triangles, lines and, when withTexts, texts.
@@ -29,6 +32,12 @@ wxString Loaded(const Counts& counts);
 wxString NothingReadable(const std::vector<std::string>& skippedKinds, bool moreKinds);
 // The line of a DXF import that read something yet passed over other kinds.
 wxString SkippedKinds(const std::vector<std::string>& skippedKinds, bool moreKinds);
+
+// The line that says how many texts hold characters their font has no glyph
+// for (each drawn as a "?"): said once by whatever brings texts in.
+wxString MissingGlyphs(long long texts);
+// How many texts, loose and in the groups, hold such characters.
+long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& groups);
 
 // A saved model keeps only the file names of its textures and looks for them in
 // its own folder when it is opened: one line for each texture kept elsewhere

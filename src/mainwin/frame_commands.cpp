@@ -18,16 +18,22 @@
 
 namespace {
 
-// Shows the dialog modally on the seam, ignores its result and destroys it.
-void ShowAndDestroy(wxDialog* dialog) {
+// Shows the dialog modally on the seam, ignores its result and destroys it,
+// then gives the keyboard back to the input line, as at start-up. Under a
+// window manager a box that closes just before its dialog (the settings'
+// restart box) can leave no window with the focus: the manager hands it to the
+// dialog, which is gone before it takes it, and gives it to nothing else.
+void ShowAndDestroy(CadForm& form, wxDialog* dialog) {
     placement::ShowModalPlaced(*dialog);
     dialog->Destroy();
+    if (form.IsShown()) form.Raise();
+    form.commandInput->SetFocus();
 }
 
 }  // namespace
 
 void CadForm::OnProgramSettings(wxCommandEvent&) {
-    ShowAndDestroy(new PrgSettings(this, wxID_ANY, wxGetTranslation("Settings")));
+    ShowAndDestroy(*this, new PrgSettings(this, wxID_ANY, wxGetTranslation("Settings")));
 }
 
 // An import waiting at "Move:" names its groups through its own links into the
@@ -35,10 +41,10 @@ void CadForm::OnProgramSettings(wxCommandEvent&) {
 void CadForm::OnGroupNames(wxCommandEvent&) {
     auto* dialog = new GroupNameDiag(this, wxID_ANY, wxGetTranslation("Group Names"), &groupNames, &groupNameLinks);
     dialog->otherLinks = &previewNameLinks;
-    ShowAndDestroy(dialog);
+    ShowAndDestroy(*this, dialog);
 }
 
-void CadForm::OnAbout(wxCommandEvent&) { ShowAndDestroy(new About(this, wxID_ANY, wxGetTranslation("About"))); }
+void CadForm::OnAbout(wxCommandEvent&) { ShowAndDestroy(*this, new About(this, wxID_ANY, wxGetTranslation("About"))); }
 
 // The help window has no parent: it stays open, and keeps the program running,
 // after the main window closes. Each Help opens one more, over the main window.

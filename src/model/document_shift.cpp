@@ -1,6 +1,10 @@
 // Moving a whole document by one offset (see document_shift.h).
 #include "model/document_shift.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
 #include "model/finite.h"
 
 namespace {
@@ -120,7 +124,76 @@ struct MovedCopy {
     }
 };
 
+// The round trip of every coordinate by an offset, and the box they fill.
+class RoundTrip {
+public:
+    explicit RoundTrip(const Point3& by) : by_{by.x, by.y, by.z} {}
+
+    void Add(const Point3& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            low_[k] = std::min(low_[k], c[k]);
+            high_[k] = std::max(high_[k], c[k]);
+            largest_ = std::max(largest_, std::fabs(c[k]));
+            const double error = std::fabs((c[k] + by_[k]) - by_[k] - c[k]);
+            // Not a number (a coordinate that left the doubles) counts as lost.
+            if (!(error <= worst_)) worst_ = std::isnan(error) ? HUGE_VAL : error;
+        }
+    }
+    void Add(const CadLine& l) {
+        Add(l.p0);
+        Add(l.p1);
+    }
+    void Add(const CadTriangle& t) {
+        for (int c = 0; c < 3; ++c) Add(t.Vertex(c));
+    }
+    void Add(const CadText& t, std::unordered_set<const void*>& seen) {
+        for (const CadLine* l : {&t.baseLine, &t.topEdge, &t.bottomEdge}) Add(*l);
+        Add(t.gripPoint);
+        t.strokes.ForEachUnseen(seen, [this](const CadLine& l) { Add(l); });
+    }
+    bool ComesBack() const {
+        double size = 0;
+        for (int k = 0; k < 3; ++k) size = std::max(size, high_[k] - low_[k]);
+        if (size == 0) size = largest_;
+        return std::isfinite(worst_) && worst_ <= 1e-9 * size;
+    }
+
+private:
+    double by_[3];
+    double low_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double high_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double largest_ = 0;
+    double worst_ = 0;
+};
+
+// Read through const arrays, so no chunk is copied.
+void AddArrays(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+               const CadGroupArray& groups, RoundTrip& trip, std::unordered_set<const void*>& seen) {
+    const auto line = [&trip](const CadLine& l) { trip.Add(l); };
+    const auto triangle = [&trip](const CadTriangle& t) { trip.Add(t); };
+    const auto text = [&trip, &seen](const CadText& t) { trip.Add(t, seen); };
+    lines.ForEachUnseen(seen, line);
+    triangles.ForEachUnseen(seen, triangle);
+    texts.ForEachUnseen(seen, text);
+    groups.AGroup.ForEachUnseen(seen, [&](const CadGroup& g) {
+        g.snapLines.ForEachUnseen(seen, line);
+        g.lines.ForEachUnseen(seen, line);
+        g.triangles.ForEachUnseen(seen, triangle);
+        g.texts.ForEachUnseen(seen, text);
+    });
+}
+
 }  // namespace
+
+bool ShiftComesBack(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                    const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& offset) {
+    RoundTrip trip(offset);
+    std::unordered_set<const void*> seen;
+    AddArrays(lines, triangles, texts, groups, trip, seen);
+    for (const DocumentCopy& copy : copies) AddArrays(*copy.lines, *copy.triangles, *copy.texts, *copy.groups, trip, seen);
+    return trip.ComesBack();
+}
 
 void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                        CadGroupArray& groups, const Point3& offset) {

@@ -28,6 +28,15 @@ struct DocumentCopy {
     CadGroupArray* groups;
 };
 
+// Whether moving the document and the copies by the offset and then back by
+// its opposite gives every position back to within a billionth of the size of
+// what they hold (its largest extent along an axis; the largest coordinate
+// when every point is the same), so that nothing the user made is lost to
+// rounding far from the origin. Nothing to move comes back from any finite
+// offset. Reads each record that copies share with the document once.
+bool ShiftComesBack(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                    const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& offset);
+
 // TranslateDocument on the document and TranslateDocumentCopy on every copy,
 // with the same result, but what the copies shared with the document and with
 // each other stays shared: each chunk of records is moved once and every array

@@ -1,11 +1,13 @@
-// What the document may hold: only finite numbers. The tests of single records,
-// and the check that a write (a command's result, a dialog's values) left
-// nothing else behind, with the arrays as they were to put back when it did.
+// What the document may hold: only finite numbers, and from a write only
+// points a view can show. The tests of single records, and the check that a
+// write (a command's result, a dialog's values) left nothing else behind, with
+// the arrays as they were to put back when it did.
 #pragma once
 
 #include <cmath>
 
 #include "model/group.h"
+#include "model/screen.h"
 
 inline bool IsFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 inline bool IsFinite(const Uv& t) { return std::isfinite(t.u) && std::isfinite(t.v); }
@@ -21,6 +23,17 @@ bool IsFinite(const CadGroup& group);
 bool DocumentIsFinite(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
                       const CadGroupArray& groups);
 
+// How far from the origin a record's points lie: the largest coordinate of any
+// of them (colours, normals and texture coordinates are no points).
+double Reach(const CadLine& line);
+double Reach(const CadTriangle& triangle);
+// Base line, box edges, grip point and strokes.
+double Reach(const CadText& text);
+// Base point and every record the group holds.
+double Reach(const CadGroup& group);
+double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                     const CadGroupArray& groups);
+
 // The document's arrays as a write found them: copies share their chunks, so
 // taking them costs a table per array, and the chunks the arrays no longer
 // share with them afterwards hold all that the write changed or added. Only
@@ -34,8 +47,11 @@ public:
     WriteCheckpoint(const WriteCheckpoint&) = delete;
     WriteCheckpoint& operator=(const WriteCheckpoint&) = delete;
 
-    // Whether every record the write changed or added is finite.
-    bool WrittenIsFinite() const;
+    // Whether every record the write changed or added is finite and lies where
+    // zoom to everything can show it: no point farther from the origin than
+    // kMaxShownCoordinate, unless the document reached as far before the write
+    // (a far drawing read from a file stays editable).
+    bool WrittenIsAcceptable() const;
     // The arrays (and the name links) as they were when the checkpoint was taken.
     void Restore();
 

@@ -33,31 +33,31 @@ std::u16string UnicodeEscape(char16_t c) {
     return esc;
 }
 
-unsigned LowByte(char16_t unit) { return static_cast<unsigned>(unit) & 0xFFu; }
-
 // Breaks lines where the running width passes the reference width; a paragraph
 // break always forces a break, and font codes (backslash f ... ;) are dropped.
+// A surrogate pair is one character, never cut by a break; each character
+// counts the advance of what the layout draws for it.
 std::u16string Wrap(const std::u16string& s, const StrokeFont& font, double height, double width) {
     std::u16string out;
     double x = 0;
     bool copying = true;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned b = LowByte(s[i]);
-        if (b == '\\' && i + 1 < s.size()) {
-            if (LowByte(s[i + 1]) == 'n') x = 2 * width;
-            if (LowByte(s[i + 1]) == 'f') copying = false;
+    for (std::size_t i = 0, units = 1; i < s.size(); i += units) {
+        const char32_t code = CharacterAt(s, i, units);
+        if (code == u'\\' && i + 1 < s.size()) {
+            if (s[i + 1] == u'n') x = 2 * width;
+            if (s[i + 1] == u'f') copying = false;
         }
         if (!copying) {
-            if (b == ';') copying = true;
+            if (code == u';') copying = true;
             continue;
         }
-        x += height * font.glyphs[b].advance;
+        x += height * font.GlyphOf(code).advance;
         if (x <= width) {
-            out += s[i];
+            out.append(s, i, units);
             continue;
         }
         out += u"\\n";
-        if (s[i] != u' ') out += s[i];
+        if (code != u' ') out.append(s, i, units);
         x = 0;
     }
     return out;

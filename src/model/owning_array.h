@@ -28,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -270,6 +271,20 @@ public:
             for (uint32_t s = 0; s < e.chunk->used; ++s)
                 if (!(e.chunk->holes >> s & 1)) change(data[s]);
             map.Note(from, e.chunk);
+        }
+    }
+
+    // ---- Reading shared arrays once ----
+    // Calls visit(record) for the records of every chunk that is not yet in
+    // seen, and adds the chunks to seen: arrays that share chunks (a document
+    // and its undo snapshots) are read once where they share them.
+    template <class F>
+    void ForEachUnseen(std::unordered_set<const void*>& seen, F visit) const {
+        for (const Entry& e : chunks_) {
+            if (!seen.insert(e.chunk).second) continue;
+            const T* data = Data(e.chunk);
+            for (uint32_t s = 0; s < e.chunk->used; ++s)
+                if (!(e.chunk->holes >> s & 1)) visit(data[s]);
         }
     }
 

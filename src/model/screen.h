@@ -8,6 +8,19 @@
 
 #include "model/geometry.h"
 
+// The view scales (half the height of the visible area, in model units) that
+// zoom to everything may give: the projection and the model-view matrix are
+// kept in single precision, where a half height far outside this range no
+// longer shows anything.
+constexpr double kMinFitScale = 1e-30;
+constexpr double kMaxFitScale = 1e30;
+// The farthest from the origin, along any axis, that a command may put a
+// point: a drawing within it spans at most 2 x sqrt(3) of it, so zoom to
+// everything fits it with a scale of at most 0.6 x that span / the viewport's
+// width-to-height ratio, below kMaxFitScale for any viewport down to one
+// hundred times taller than wide.
+constexpr double kMaxShownCoordinate = 1e27;
+
 // A point with a flag: cursor (1 while on a grip), base point (set), snap point (found).
 struct FlaggedPoint {
     Point3 p;

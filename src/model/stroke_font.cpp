@@ -144,6 +144,7 @@ void ApplyLinesRow(StrokeFont& font, std::string_view row) {
     if (!scan.Literal(",") || !scan.Integer(flag) || !scan.Literal(",") || !scan.Integer(code)) return;
     FontGlyph* glyph = GlyphFor(font, code);
     if (flag != 0 || !glyph) return;
+    glyph->inFont = true;
     CadLine& seg = glyph->strokes.AddNew();
     seg.SetP0(v[0], v[1], v[2]);
     seg.SetP1(v[3], v[4], v[5]);
@@ -155,7 +156,10 @@ void ApplySpaceRow(StrokeFont& font, std::string_view row) {
     double advance = 0;
     int code = 0;
     if (!scan.Real(advance) || !scan.Literal(",") || !scan.Integer(code)) return;
-    if (FontGlyph* glyph = GlyphFor(font, code)) glyph->advance = advance;
+    if (FontGlyph* glyph = GlyphFor(font, code)) {
+        glyph->advance = advance;
+        glyph->inFont = true;
+    }
 }
 
 using RowHandler = void (*)(StrokeFont&, std::string_view);
@@ -239,7 +243,26 @@ bool StrokeFont::LoadBytes(const std::string& fontName, const std::string& bytes
     for (FontGlyph& g : glyphs) {
         g.strokes.Empty();
         g.triangles.Empty();
+        g.inFont = false;
     }
     ApplyBody(*this, lines);
     return true;
+}
+
+DrawnGlyph StrokeFont::GlyphOf(char32_t code) const {
+    if (code < glyphs.size() && glyphs[code].inFont) return {&glyphs[code].strokes, glyphs[code].advance, false};
+    const FontGlyph& question = glyphs['?'];
+    if (question.inFont) return {&question.strokes, question.advance, true};
+    static const CadLineArray kNothing;
+    return {&kNothing, glyphs[' '].advance, true};
+}
+
+char32_t CharacterAt(std::u16string_view text, std::size_t i, std::size_t& units) {
+    const char32_t unit = text[i];
+    units = 1;
+    if (unit < 0xD800 || unit > 0xDBFF || i + 1 >= text.size()) return unit;
+    const char32_t low = text[i + 1];
+    if (low < 0xDC00 || low > 0xDFFF) return unit;
+    units = 2;
+    return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "model/selection.h"
 
@@ -13,6 +15,17 @@ struct FontGlyph {
     double advance = 1.0;
     CadTriangleArray triangles;  // always empty
     CadLineArray strokes;
+    // The loaded font file gave the character a segment or an advance: the font
+    // has a glyph for it. Without one the entry is only a left-over advance.
+    bool inFont = false;
+};
+
+// What a text draws for one character: the character's own glyph, or, for a
+// character the font has no glyph for, the placeholder.
+struct DrawnGlyph {
+    const CadLineArray* strokes;  // in glyph units, never null
+    double advance;
+    bool missing;  // the placeholder stands for a character the font cannot draw
 };
 
 enum class FontLoad { kLoaded, kMissing, kNotAFont };
@@ -32,6 +45,12 @@ public:
     // name; false (font unchanged, nothing shown) when the bytes are no font.
     bool LoadBytes(const std::string& fontName, const std::string& bytes);
 
+    // The glyph a character code draws. A character the font has no glyph for
+    // (every code above 0xFF among them) draws the font's "?" instead, or, in a
+    // font without one, nothing but the advance of a space: never the glyph of
+    // another character.
+    DrawnGlyph GlyphOf(char32_t code) const;
+
     std::string name;  // empty until a file has been loaded
     std::array<FontGlyph, 256> glyphs;  // indexed by character code
 };
@@ -40,6 +59,11 @@ public:
 extern StrokeFont* CurrentStrokeFont;
 // Creates CurrentStrokeFont if it does not exist yet and returns it.
 StrokeFont& UseCurrentStrokeFont();
+
+// The character that starts at unit i of a text (i below the text's size): a
+// surrogate pair is one character of two units, any other unit, an unpaired
+// surrogate too, one of its own. units receives how many units it takes.
+char32_t CharacterAt(std::u16string_view text, std::size_t i, std::size_t& units);
 
 // Makes a text's font current for laying the text out. A font that cannot be
 // loaded gives way to the default font ("stdtext", through the catalogue), and

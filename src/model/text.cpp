@@ -27,10 +27,13 @@ namespace {
 constexpr double kLinePitch = 1.3;
 constexpr double kPi = 3.141592653589793;
 
-unsigned LowByte(char16_t unit) { return static_cast<unsigned>(unit) & 0xFFu; }
-
-bool IsBreakAt(const std::u16string& s, std::size_t i) {
-    return i + 1 < s.size() && LowByte(s[i]) == '\\' && LowByte(s[i + 1]) == 'n';
+// The unit at which the character that ends with unit i starts: the high half
+// of a surrogate pair whose low half is at i, else i itself.
+std::size_t CharacterStart(std::u16string_view text, std::size_t i) {
+    if (i == 0) return i;
+    std::size_t units = 1;
+    CharacterAt(text, i - 1, units);
+    return units == 2 ? i - 1 : i;
 }
 
 Point3 Add(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -83,12 +86,19 @@ Point3 PlaceGlyphPoint(const Pen& pen, const Point3& g) {
     return {x * pen.c - y * pen.s + pen.at.x, x * pen.s + y * pen.c + pen.at.y, z + pen.at.z};
 }
 
-void PlaceGlyph(CadLineArray& strokes, const Pen& pen, const FontGlyph& glyph) {
-    for (std::size_t i = 0; i < glyph.strokes.GetCount(); ++i) {
+void PlaceGlyph(CadLineArray& strokes, const Pen& pen, const CadLineArray& glyph) {
+    for (std::size_t i = 0; i < glyph.GetCount(); ++i) {
         CadLine& line = strokes.AddNew();
-        line.p0 = PlaceGlyphPoint(pen, glyph.strokes[i].p0);
-        line.p1 = PlaceGlyphPoint(pen, glyph.strokes[i].p1);
+        line.p0 = PlaceGlyphPoint(pen, glyph[i].p0);
+        line.p1 = PlaceGlyphPoint(pen, glyph[i].p1);
     }
+}
+
+// The glyph of the character at unit i, counted when the font has none for it.
+DrawnGlyph GlyphAt(CadText& t, const StrokeFont& font, std::size_t i, std::size_t& units) {
+    const DrawnGlyph glyph = font.GlyphOf(CharacterAt(t.text, i, units));
+    if (glyph.missing) t.missingGlyphs += 1;
+    return glyph;
 }
 
 void MoveStrokes(CadLineArray& strokes, std::size_t from, const Point3& by) {
@@ -133,16 +143,16 @@ double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred)
         pen.ReturnToStart();
     };
     pen.lineOffset = pen.h;
-    for (std::size_t i = 0; i < t.text.size(); ++i) {
-        if (IsBreakAt(t.text, i)) {
+    for (std::size_t i = 0, units = 1; i < t.text.size(); i += units) {
+        if (IsLineBreakAt(t.text, i)) {
             finishLine();
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
-            ++i;
+            units = 2;
             continue;
         }
-        const FontGlyph& glyph = font.glyphs[LowByte(t.text[i])];
-        PlaceGlyph(t.strokes, pen, glyph);
+        const DrawnGlyph glyph = GlyphAt(t, font, i, units);
+        PlaceGlyph(t.strokes, pen, *glyph.strokes);
         pen.at = Add(pen.at, Scaled(pen.writing(), glyph.advance * pen.h));
         width += glyph.advance;
     }
@@ -155,14 +165,14 @@ double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred)
 double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
     pen.lineOffset = pen.h;
     for (std::size_t i = 0; i < t.text.size(); ++i)
-        if (IsBreakAt(t.text, i)) {
+        if (IsLineBreakAt(t.text, i)) {
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
             ++i;
         }
     double width = 0, widest = 0;
     for (std::size_t i = t.text.size(); i-- > 0;) {
-        if (i > 0 && IsBreakAt(t.text, i - 1)) {
+        if (i > 0 && IsLineBreakAt(t.text, i - 1)) {
             pen.lineOffset -= kLinePitch * pen.h;
             pen.ReturnToStart();
             widest = std::max(widest, width);
@@ -170,10 +180,12 @@ double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
             --i;
             continue;
         }
-        const FontGlyph& glyph = font.glyphs[LowByte(t.text[i])];
+        i = CharacterStart(t.text, i);
+        std::size_t units = 1;
+        const DrawnGlyph glyph = GlyphAt(t, font, i, units);
         width += glyph.advance;
         pen.at = Add(pen.at, Scaled(pen.writing(), -glyph.advance * pen.h));
-        PlaceGlyph(t.strokes, pen, glyph);
+        PlaceGlyph(t.strokes, pen, *glyph.strokes);
     }
     return std::max(widest, width);
 }
@@ -229,6 +241,7 @@ void TurnIntoPlane(CadText& t) {
 void CadText::Layout(const std::u16string& content) {
     text = content;
     lineCount = 1;
+    missingGlyphs = 0;
     if (!UseTextFont(fontName)) return;
     const StrokeFont& font = *CurrentStrokeFont;
     baseLine.p1 = baseLine.p0;
@@ -250,3 +263,7 @@ void CadText::Layout(const std::u16string& content) {
 }
 
 void CadText::Regenerate() { Layout(std::u16string(text)); }
+
+bool IsLineBreakAt(std::u16string_view text, std::size_t i) {
+    return i + 1 < text.size() && text[i] == u'\\' && text[i + 1] == u'n';
+}

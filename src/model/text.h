@@ -2,14 +2,17 @@
 // point generated from a stroke font; also the clean-up of imported MTEXT.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/geometry.h"
 #include "model/selection.h"
 
 // Two consecutive units backslash and 'n' in a content mark a line break; each
-// unit selects its glyph by its low eight bits.
+// other character (a surrogate pair is one) is drawn with its glyph in the
+// text's font, or with the font's placeholder when the font has none for it.
 class CadText {
 public:
     // Stores the placement in one call; nothing is laid out.
@@ -42,8 +45,14 @@ public:
     CadTriangleArray triangles;  // always empty
     CadLineArray strokes;
     int32_t lineCount = 1;
+    // Generated: how many characters the font has no glyph for (each drawn as
+    // the placeholder), so that whoever brings the text in can say so.
+    int32_t missingGlyphs = 0;
     int32_t state = 1;
 };
+
+// True when the units at i and i + 1 are a line break (backslash, then 'n').
+bool IsLineBreakAt(std::u16string_view text, std::size_t i);
 
 using CadTextArray = OwningArray<CadText>;
 

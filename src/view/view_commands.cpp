@@ -15,12 +15,6 @@ using scene::ReadOnly;
 
 namespace {
 
-// The view scales a fit may give: the projection and the model-view matrix
-// are kept in single precision, where a half height far outside this range no
-// longer shows anything.
-constexpr double kMinFitScale = 1e-30;
-constexpr double kMaxFitScale = 1e30;
-
 // The angle nearest to -atan(sqrt(2)) in degrees that single precision holds.
 constexpr float kIsometricTilt = -54.73561f;
 

@@ -300,16 +300,6 @@ namespace {
 // loaded machine, not a time limit the test measures.
 constexpr int kMostLooks = 500;
 
-// Waits, pumping events, until the window titled title has settled on the screen.
-kvtest::ScreenWindow SettledOnScreen(const wxString& title) {
-    kvtest::SettledWindow window(title);
-    for (int looks = 0; looks < kMostLooks && !window.Look(); ++looks) {
-        kvtest::PumpEvents();
-        wxMilliSleep(20);
-    }
-    return window.Seen();
-}
-
 // Shows each dialog for real, modally: once the window manager has framed it and
 // it stands still, its place on the screen is kept, the scripted answer looks at
 // it (and opens the dialogs inside it), and the answer's result ends it.
@@ -370,7 +360,7 @@ TEST(WindowManager, DialogsStandCentredOnTheirWindowWithContentsAndTitleWhole) {
     kvtest::Driver d;
     ASSERT_NE(kvtest::ShowViewport(d), nullptr);
     PlaceMainWindow(d);
-    const kvtest::ScreenWindow main = SettledOnScreen(d.Frame().GetTitle());
+    const kvtest::ScreenWindow main = kvtest::SettledOnScreen(d.Frame().GetTitle());
     ASSERT_TRUE(main.shown) << "the main window was not framed by the window manager";
     OnScreenSeam seam;
     SetModalSeam(&seam);
@@ -389,7 +379,7 @@ TEST(WindowManager, DialogsStandCentredOnTheirWindowWithContentsAndTitleWhole) {
     Seen helpSeen;
     helpSeen.what = "help";
     helpSeen.title = help->GetTitle();
-    ExpectOnScreen(helpSeen, SettledOnScreen(help->GetTitle()), main);
+    ExpectOnScreen(helpSeen, kvtest::SettledOnScreen(help->GetTitle()), main);
     help->Destroy();
     wxTheApp->ProcessIdle();
 }

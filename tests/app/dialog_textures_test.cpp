@@ -359,24 +359,29 @@ TEST(TextureFilesItem, TheListShowsOneThumbnailPerEntryDrawnFromItsFile) {
     auto* form = new TexForm(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
     form->SetSize(400, 300);
     form->Show();
-    kvtest::PumpEvents();
-    form->list->Update();
-    kvtest::PumpEvents();
-    const wxSize size = form->list->GetClientSize();
-    wxBitmap shot(size);
-    {
-        wxMemoryDC memory(shot);
-        wxClientDC screen(form->list);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxImage image = shot.ConvertToImage();
+    // The list is read off the screen, where it stands only once the X server
+    // has mapped and painted it: under load that takes more than one pump.
     long red = 0, blue = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-            red += r == 255 && g == 0 && b == 0;
-            blue += r == 0 && g == 0 && b == 255;
+    kvtest::WaitFor([&] {
+        form->list->Update();
+        const wxSize size = form->list->GetClientSize();
+        if (size.x <= 0 || size.y <= 0) return false;
+        wxBitmap shot(size);
+        {
+            wxMemoryDC memory(shot);
+            wxClientDC screen(form->list);
+            memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
         }
+        const wxImage image = shot.ConvertToImage();
+        red = blue = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                red += r == 255 && g == 0 && b == 0;
+                blue += r == 0 && g == 0 && b == 255;
+            }
+        return red > 64 * 60 && blue > 64 * 60;
+    });
     // One 64 x 64 picture of each colour (a selection highlight may cover a few pixels).
     EXPECT_GT(red, 64 * 60);
     EXPECT_LE(red, 64 * 64);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -58,6 +59,38 @@ TEST(CommandFrame, FormatsOneNumberAndRefusesAFaultyTranslation) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumber(c.translated, c.fallback, c.value), c.expected) << c.translated;
+}
+
+// A prompt's remembered value in the short form: as the format asks while
+// that is short, never more than 15 significant digits, and exponent form for
+// values too large or too small for the decimals.
+TEST(CommandFrame, PromptNumbersStayShort) {
+    const struct {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"Height<%lf>:", 10, "Height<10.000000>:"},
+        {"Height<%lf>:", -0.5, "Height<-0.500000>:"},
+        {"Height<%lf>:", 0, "Height<0.000000>:"},
+        {"Height<%lf>:", 123456789, "Height<123456789.000000>:"},
+        {"Height<%lf>:", 123456789012.5, "Height<123456789012.500>:"},
+        {"Height<%lf>:", 999999999999999, "Height<999999999999999>:"},
+        {"Height<%lf>:", 1e15, "Height<1e+15>:"},
+        {"Height<%lf>:", 1e308, "Height<1e+308>:"},
+        {"Height<%lf>:", -1.2345678901234567e200, "Height<-1.23456789012346e+200>:"},
+        {"Height<%lf>:", 0.0000015, "Height<0.000002>:"},
+        {"Height<%lf>:", 1e-7, "Height<1e-07>:"},
+        {"Poly Segments<%0.2f>:", 2.5, "Poly Segments<2.50>:"},
+        {"Poly Segments<%0.2f>:", 0.004, "Poly Segments<0.004>:"},
+        {"Sphere Detail Level<%d>:", 4, "Sphere Detail Level<4>:"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.format, c.format, c.value, NumberForm::kShort), c.expected) << c.value;
+    for (const double v : {DBL_MAX, -DBL_MAX, DBL_MIN, -5e-324, 1e300, 3e14 + 0.1})
+        EXPECT_LE(FormatNumber("%lf", "%lf", v, NumberForm::kShort).length(), 22u) << v;
+    // Messages keep the form their format asks for.
+    EXPECT_EQ(FormatNumber("%0.2f", "%0.2f", 1e15), "1000000000000000.00");
 }
 
 // ---- line ----

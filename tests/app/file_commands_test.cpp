@@ -6,9 +6,16 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iterator>
+
+#include "dialogs/text_diag.h"
 #include "mainwin/app_host.h"
 #include "model/stroke_font.h"
 #include "view/gl_app.h"
+#include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -366,21 +373,48 @@ TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
 
 namespace {
 
-// Open and Insert of path each print expected once, with no box, and read
-// linesRead lines.
-void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, size_t linesRead) {
+// Opens path in one new window and inserts it into another; neither shows a
+// box. check(driver, insert, linesRead) then looks at each, linesRead being
+// the lines read (those of the first preview group for Insert).
+template <class Check>
+void OpenAndInsert(const wxString& path, Check check) {
     for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
         kvtest::Driver d;
         CadForm& f = d.Frame();
         Script().paths.push_back(path);
         if (insert) f.OnInsertNative(*f.nullEvent);
         else f.OnOpen(*f.nullEvent);
         EXPECT_TRUE(Script().shown.empty());
-        EXPECT_EQ(CountLines(d, expected), 1u) << expected << (insert ? " (insert)" : " (open)");
         const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
                                    : f.lines.GetCount();
-        EXPECT_EQ(read, linesRead) << expected;
+        check(d, insert, read);
     }
+}
+
+// Open and Insert of path each print expected once and read linesRead lines.
+void ExpectOpenAndInsertTell(const wxString& path, const wxString& expected, size_t linesRead) {
+    OpenAndInsert(path, [&](kvtest::Driver& d, bool, size_t read) {
+        EXPECT_EQ(CountLines(d, expected), 1u) << expected;
+        EXPECT_EQ(read, linesRead) << expected;
+    });
+}
+
+// The history lines that Open and Insert of path each print about the file
+// (those starting with the path) are exactly expected, and linesRead lines
+// are read.
+void ExpectOpenAndInsertSay(const wxString& path, const std::vector<std::string>& expected, size_t linesRead) {
+    OpenAndInsert(path, [&](kvtest::Driver& d, bool, size_t read) {
+        std::vector<std::string> said;
+        for (const wxString& line : d.History())
+            if (line.StartsWith(path + ": ")) said.push_back(line.Mid(path.size() + 2).utf8_string());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(read, linesRead);
+    });
+}
+
+std::string SoundTriangle(const char* texture, const char* group) {
+    return std::string("0,0,0,1,0,0,0,1,0,1,1,1,1,1,1,1,1,1,0,0,1,0,0,1,0,0,1,") + texture + ",0,0,1,0,0,1," + group;
 }
 
 }  // namespace
@@ -423,7 +457,8 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
     } cases[] = {
         {dir.File("cut.kvr"), "reading stopped at byte " + std::to_string(lines + 7) + stopped, 0},
         {dir.File("nul.kvr"), "reading stopped at line 7" + stopped, 1},
-        {dir.File("nan.kvr"), "2 damaged records were not read: a number in them is not finite", 1},
+        {dir.File("nan.kvr"),
+         "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite", 1},
     };
     for (const auto& c : cases) {
         ExpectOpenAndInsertTell(c.path, c.path + ": " + c.what, c.linesRead);
@@ -476,58 +511,239 @@ TEST(FileCommands, ModelCutShortSaysReadingStopped) {
     }
 }
 
-// A binary save that would cut a text longer than 255 characters asks first:
-// save as text instead (the whole text kept), cut, or cancel (nothing written).
-TEST(FileCommands, SaveAsksBeforeCuttingLongTexts) {
+// A text model's rows that do not hold their values are left out, counted
+// and said, for Open and Insert alike; the rows around them are read.
+TEST(FileCommands, DamagedRowsAreLeftOutAndSaid) {
+    TempDir dir;
+    const std::string line = "0,0,0,1,2,3,1,1,1,1,1,1,0,0";
+    const std::string head = "ver3data=4.0\r\nnumlines=2\r\nnumtriangles=2\r\nnumtextures=0\r\n[LINES]\r\n" + line +
+                             "\r\n";
+    const std::string tail = "[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
+    const std::string triangle = SoundTriangle("0", "300");
+    std::string split = triangle;
+    split[50] = '\n';
+    const std::string one =
+        "1 damaged record was not read: a value in it is missing, malformed, out of range or not finite";
+    const std::string two =
+        "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite";
+    const std::string more = "the file holds more rows than its header counts; every sound row was read";
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::string> said;
+        size_t linesRead;
+    } cases[] = {
+        {"cut-inside-a-row", head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle.substr(0, 40),
+         {"reading stopped at line 11, where the file ends early; the rest of the model is missing", one}, 2},
+        {"split-by-a-line-break",
+         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + split + "\r\n" + tail, {two}, 2},
+        {"id-beyond-int",
+         head + "0,0,0,1,2,3,1,1,1,1,1,1,0,2147483648\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
+             SoundTriangle("0", "4294967296") + "\r\n" + tail,
+         {two}, 1},
+        {"texture-index-beyond-int",
+         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + SoundTriangle("2147483648", "0") +
+             "\r\n" + tail,
+         {one}, 2},
+        {"fewer-values", head + "0,0,0,1,2,3,1,1,1,1,1,1\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
+                             triangle + "\r\n" + tail,
+         {one}, 1},
+        {"more-rows-than-counted",
+         head + line + "\r\n" + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle + "\r\n" + tail,
+         {more}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(wxString(c.name) + ".kvr");
+        kvtest::WriteBytes(path, c.content);
+        ExpectOpenAndInsertSay(path, c.said, c.linesRead);
+    }
+}
+
+// Texture files named like the file's section tags come back from a text
+// export, and the triangles after them keep their textures.
+TEST(FileCommands, TexturesNamedLikeSectionTagsComeBackFromExport) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir dir;
+    const wxString names[] = {"[END]", "[LINES]", "wood.png"};
+    for (const wxString& name : names) {
+        kvtest::WriteBytes(dir.File(name), "picture");
+        f.commands->m_textureNames.Add(dir.File(name));
+    }
+    for (int32_t k = 1; k <= 3; ++k) {
+        CadTriangle& t = f.triangles.AddNew();
+        t.SetVertex1(k, 0, 0);
+        t.SetVertex2(0, 1, 0);
+        t.textureIndex = k;
+    }
+    Script().paths.push_back(dir.File("tags"));
+    f.OnExportNative(*f.nullEvent);
+    f.OnNew(*f.nullEvent);
+    ASSERT_EQ(f.triangles.GetCount(), 0u);
+    Script().paths.push_back(dir.File("tags.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.commands->m_textureNames[i], dir.File(names[i]));
+    ASSERT_EQ(f.triangles.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f.triangles[i].textureIndex, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u);
+    for (const wxString& line : d.History()) EXPECT_EQ(line.Find("not found"), wxNOT_FOUND) << line;
+}
+
+// A model whose texture files are not in its folder says which, once each,
+// when it is opened or inserted, as a 3DS import does.
+TEST(FileCommands, OpenAndInsertNameTheTexturesNotFound) {
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("here.png"), "picture");
+    const std::string model =
+        "ver3data=4.0\r\nnumlines=0\r\nnumtriangles=1\r\nnumtextures=4\r\n[TEXTURES]\r\ngone.png\r\nhere.png\r\n"
+        "gone.png\r\nlost.jpg\r\n[END]\r\n[TRIANGLES]\r\n" +
+        SoundTriangle("1", "0") + "\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
+    kvtest::WriteBytes(dir.File("m.kvr"), model);
+    const std::vector<std::string> expected = {"Texture file not found: " + dir.File("gone.png").utf8_string(),
+                                               "Texture file not found: " + dir.File("lost.jpg").utf8_string()};
+    OpenAndInsert(dir.File("m.kvr"), [&](kvtest::Driver& d, bool insert, size_t) {
+        std::vector<std::string> said;
+        for (const wxString& line : d.History())
+            if (line.StartsWith("Texture file not found")) said.push_back(line.utf8_string());
+        EXPECT_EQ(said, expected);
+        // The model is read as before: the paths are in the list (an Insert
+        // adds a path once).
+        EXPECT_EQ(d.Frame().commands->m_textureNames.GetCount(), insert ? 3u : 4u);
+    });
+}
+
+// A binary save keeps texts and names longer than the 255 characters of a
+// Latin STRING whole: nothing is asked, nothing is cut, and the binary file
+// opens with them whole (its Latin STRINGs hold what older builds read).
+TEST(FileCommands, SaveKeepsLongTextsWholeWithoutAsking) {
     TempDir dir;
     const std::u16string longText(300, u'x');
+    const std::string longName(400, 'n');
     const wxString path = dir.File("long.kvr");
-    for (int answer : {wxID_CANCEL, wxID_NO, wxID_YES}) {
-        SCOPED_TRACE(answer);
-        if (wxFileExists(path)) wxRemoveFile(path);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    CadText& t = f.texts.AddNew();
+    t.SetFontName("stdtext");
+    t.Layout(longText);
+    f.groupNames.AddNew().name = longName;
+    f.fileName.Assign(path);
+    bool asked = false;
+    Script().dialogs.push_back([&](wxDialog&) {
+        asked = true;
+        return static_cast<int>(wxID_CANCEL);
+    });
+    f.OnSave(*f.nullEvent);
+    EXPECT_FALSE(asked);
+    Script().dialogs.clear();
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.LastLine(), "--Save--");
+    EXPECT_EQ(CountLines(d, "--Save--"), 1u);
+    const std::string bytes = kvtest::ReadBytes(path);
+    EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
+    EXPECT_NE(bytes.find(std::string("\xFF\0", 2) + std::string(255, 'x')), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(300, 'x')), std::string::npos);
+    Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);  // saved just now: nothing to ask
+    EXPECT_EQ(Script().messageAnswers.size(), 1u);
+    Script().messageAnswers.clear();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_TRUE(f.texts[0].text == longText);
+    ASSERT_EQ(f.groupNames.GetCount(), 2u);
+    EXPECT_EQ(f.groupNames[1].name, longName);
+}
+
+// A title block with Cyrillic cells, Greek, CJK and the euro sign, in texts
+// typed in the text dialog and in group names and descriptions: File > Save
+// and File > Open bring every one back as written.
+TEST(FileCommands, SaveAndOpenKeepEveryCharacterOfTextsAndNames) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    const wxString typed[] = {wxString::FromUTF8("Дата"), wxString::FromUTF8("Масса"),
+                              wxString::FromUTF8("Ωμέγα"), wxString::FromUTF8("漢字"),
+                              wxString::FromUTF8("12,50 €"), wxString::FromUTF8("Größe")};
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    for (size_t i = 0; i < std::size(typed); ++i) {
+        const wxString content = typed[i];
+        Script().dialogs.push_back([content](wxDialog& dialog) {
+            auto& t = dynamic_cast<TextDiag&>(dialog);
+            t.editor->ChangeValue(content);
+            kvtest::Press(t, wxID_OK);
+            return t.GetReturnCode();
+        });
+        d.Word("text");
+        d.Point(static_cast<double>(i), 0, 0);
+        d.Word("");
+    }
+    ASSERT_EQ(f.texts.GetCount(), std::size(typed));
+    kvtest::AddGroup(f, 300, {0, 5, 0}, "Масса (кг)", false);
+    kvtest::AddGroup(f, 301, {5, 5, 0}, "Ωμέγα 漢字", false);
+    f.groupNames[1].description = "Дата € 2024";
+    f.groupNames[2].description = "plain";
+    f.groups[1].texts[0].Layout(u"€ Дата");
+
+    Script().paths.push_back(dir.File("title"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(d.LastLine(), "--Save--");
+    f.OnNew(*f.nullEvent);  // saved just now: nothing to ask
+    ASSERT_EQ(f.texts.GetCount(), 0u);
+    Script().paths.push_back(dir.File("title.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), std::size(typed));
+    for (size_t i = 0; i < std::size(typed); ++i)
+        EXPECT_EQ(wxString::FromUTF8(TextToUtf8(f.texts[i].text)), typed[i]) << i;
+    ASSERT_EQ(f.groupNames.GetCount(), 3u);
+    EXPECT_EQ(f.groupNames[1].name, "Масса (кг)");
+    EXPECT_EQ(f.groupNames[1].description, "Дата € 2024");
+    EXPECT_EQ(f.groupNames[2].name, "Ωμέγα 漢字");
+    ASSERT_EQ(f.groups.GetCount(), 2u);
+    EXPECT_TRUE(f.groups[1].texts[0].text == u"€ Дата");
+}
+
+// File > Save through a symbolic link writes the file it points at, also one
+// that does not exist yet, and the link stays a link; a file with two names
+// is rewritten so both names open the new model.
+TEST(FileCommands, SaveThroughLinksReachesTheFileTheyName) {
+    TempDir dir;
+    const std::string folder = dir.path.utf8_string();
+    ASSERT_EQ(symlink("real.kvr", (folder + "/dangling.kvr").c_str()), 0);
+    kvtest::WriteBytes(dir.File("old.kvr"), "old");
+    ASSERT_EQ(symlink((folder + "/old.kvr").c_str(), (folder + "/to-old.kvr").c_str()), 0);
+    kvtest::WriteBytes(dir.File("one.kvr"), "old");
+    ASSERT_EQ(link((folder + "/one.kvr").c_str(), (folder + "/two.kvr").c_str()), 0);
+    const struct {
+        const char* saveTo;
+        const char* file;
+        const char* otherName;
+    } cases[] = {{"dangling.kvr", "real.kvr", nullptr}, {"to-old.kvr", "old.kvr", nullptr},
+                 {"one.kvr", "one.kvr", "two.kvr"}};
+    double x = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saveTo);
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        CadText& t = f.texts.AddNew();
-        t.SetFontName("stdtext");
-        t.Layout(longText);
-        f.fileName.Assign(path);
-        wxString message, yes, no;
-        Script().dialogs.push_back([&](wxDialog& dialog) {
-            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
-            if (box == nullptr) return static_cast<int>(wxID_CANCEL);
-            message = box->GetMessage();
-            yes = box->GetYesLabel();
-            no = box->GetNoLabel();
-            return answer;
-        });
+        DrawLine(d, ++x);
+        f.fileName.Assign(dir.File(c.saveTo));
         f.OnSave(*f.nullEvent);
-        EXPECT_TRUE(Script().dialogs.empty());
-        EXPECT_TRUE(message.StartsWith("1 texts or names are longer than the 255 characters")) << message;
-        EXPECT_EQ(yes, "Save as text");
-        EXPECT_EQ(no, "Cut them");
         EXPECT_TRUE(Script().shown.empty());
-        if (answer == wxID_CANCEL) {
-            EXPECT_FALSE(wxFileExists(path));
-            EXPECT_EQ(CountLines(d, "--Save--"), 0u);
-            continue;
+        EXPECT_EQ(d.LastLine(), "--Save--");
+        struct stat st;
+        ASSERT_EQ(lstat((folder + "/" + c.saveTo).c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.otherName == nullptr);
+        for (const char* name : {c.file, c.otherName}) {
+            if (name == nullptr) continue;
+            Script().paths.push_back(dir.File(name));
+            f.OnOpen(*f.nullEvent);
+            ASSERT_EQ(f.lines.GetCount(), 1u) << name;
+            EXPECT_EQ(f.lines[0].p1.x, x) << name;
         }
-        const std::string bytes = kvtest::ReadBytes(path);
-        if (answer == wxID_NO) {
-            EXPECT_EQ(bytes.rfind("ver3data=4.0b\n", 0), 0u);
-            EXPECT_EQ(CountLines(d, "Texts cut to 255 characters: 1"), 1u);
-            EXPECT_EQ(bytes.find(std::string(256, 'x')), std::string::npos);
-            EXPECT_NE(bytes.find(std::string(255, 'x')), std::string::npos);
-            continue;
-        }
-        EXPECT_EQ(bytes.rfind("ver3data=4.0\r\n", 0), 0u);
-        EXPECT_NE(bytes.find(std::string(300, 'x') + ","), std::string::npos);
-        EXPECT_EQ(CountLines(d, "--Save file--"), 1u);
-        EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
-        // The text file opens with the whole text.
-        Script().paths.push_back(path);
-        f.OnOpen(*f.nullEvent);
-        ASSERT_EQ(f.texts.GetCount(), 1u);
-        EXPECT_TRUE(f.texts[0].text == longText);
     }
 }
 

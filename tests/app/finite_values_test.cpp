@@ -319,6 +319,114 @@ TEST_F(NewOrigin, AMoveThatWouldOverflowTheUndoRingIsRefusedAndUndoStillWorks) {
     EXPECT_TRUE(DocumentIsFinite(f));
 }
 
+// Far away and back: a shift that would round a coordinate of the drawing or
+// of the undo ring so that moving back does not give it again is refused,
+// however far, and changes nothing; undo still brings back each step. An
+// ordinary shift is taken and undone exactly.
+TEST_F(NewOrigin, AFarShiftThatWouldRoundTheDrawingAwayIsRefused) {
+    TypeAll(d, {"box", "0,0,0", "4", "4", "4"});
+    const std::string withBox = DocumentText(f, false);
+    TypeAll(d, {"line", "1,1,0", "5,5,0", ""});
+    const std::string both = DocumentText(f, false);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    for (const char* far : {"1e17", "1e200", "1e308"}) {
+        for (const std::string sign : {"", "-"}) {
+            const std::string to = "@" + sign + far + ",0,0";
+            Move(to);
+            EXPECT_EQ(d.LastLine(), "Data reject") << to;
+            EXPECT_EQ(d.Engine().m_step, 1) << to;
+            EXPECT_EQ(DocumentText(f, false), both) << to;
+            EXPECT_EQ(f.originOffset.x, 0) << to;
+            d.Esc();
+        }
+    }
+    Move("10,0,0");
+    EXPECT_EQ(f.originOffset.x, 10);
+    EXPECT_EQ(f.lines[0].p0.x, -9);
+    Move("0,0,0");
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(DocumentText(f, false), both);
+    Type(d, "undo");
+    EXPECT_EQ(DocumentText(f, false), withBox);
+    Type(d, "undo");
+    EXPECT_EQ(f.groups.GetCount(), 0u);
+    EXPECT_EQ(f.lines.GetCount(), 0u);
+}
+
+// The undo ring counts as much as the document: a box only an undo slot still
+// holds is not rounded away either, so undo brings it back where it was. With
+// nothing anywhere, any finite shift is taken, and the prompt shows the far
+// offset in a few characters.
+TEST_F(NewOrigin, AShiftIsCheckedAgainstTheUndoRingToo) {
+    TypeAll(d, {"box", "0,0,0", "4", "4", "4"});
+    const std::string withBox = DocumentText(f, false);
+    kvtest::Select(f, kSelGroup, 0);
+    Type(d, "erase");
+    ASSERT_EQ(f.groups.GetCount(), 0u);
+    Move("@1e17,0,0");
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    EXPECT_EQ(f.originOffset.x, 0);
+    d.Esc();
+    Type(d, "undo");
+    EXPECT_EQ(DocumentText(f, false), withBox);
+    f.groups.AGroup.Empty();
+    d.Engine().ClearUndo();
+    Move("@1e200,0,0");
+    EXPECT_EQ(f.originOffset.x, 1e200);
+    Type(d, "oriset");
+    EXPECT_EQ(d.Prompt(), "<Current offset 1e+200,0.000000,0.000000> pickpoint:");
+    d.Esc();
+}
+
+// ---- typed sizes that put points where zoom to everything cannot show them ----
+
+// A text of height 1e308 (or 1e30) would lie where no view can fit it: it is
+// refused as a number that is not finite is, the height step waits again and
+// the remembered height stays; a large height a view can show is taken, and
+// the prompt shows it short.
+TEST_F(NewOrigin, ATextHeightBeyondWhatAViewShowsIsRefused) {
+    for (const char* height : {"1e308", "1e30"}) {
+        TypeAll(d, {"text", "2,3,0"});
+        AnswerText("Hi");
+        Type(d, height);
+        EXPECT_EQ(d.LastLine(), "Data reject") << height;
+        EXPECT_EQ(d.Engine().m_step, 2) << height;
+        EXPECT_EQ(f.texts.GetCount(), 0u) << height;
+        EXPECT_EQ(d.Prompt(), "Height<1.000000>:") << height;
+        d.Esc();
+    }
+    TypeAll(d, {"text", "2,3,0"});
+    AnswerText("Hi");
+    Type(d, "1e20");
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.texts[0].height, 1e20);
+    TypeAll(d, {"text", "2,3,0"});
+    EXPECT_EQ(d.Prompt(), "Height<1e+20>:");
+    d.Esc();
+}
+
+// Every command writes through one check, so other typed sizes are refused the
+// same way: a box, a sphere, an extrusion and a line to a far point.
+TEST_F(NewOrigin, OtherTypedSizesBeyondWhatAViewShowsAreRefused) {
+    kvtest::AddLine(f, {0, 0, 0}, {1, 0, 0});
+    const std::string before = DocumentText(f, false);
+    const std::vector<std::vector<std::string>> scripts = {
+        {"box", "0,0,0", "1e30", "1", "1"},
+        {"sphere", "0,0,0", "1e28", "2"},
+        {"extrude", "h", "1e29", ""},
+        {"line", "0,0,0", "1e28,0,0"},
+    };
+    for (const auto& script : scripts) {
+        TypeAll(d, script);
+        EXPECT_EQ(d.LastLine(), "Data reject") << script[0];
+        if (d.Engine().m_commandActive) d.Esc();
+        EXPECT_EQ(DocumentText(f, false), before) << script[0];
+    }
+    TypeAll(d, {"box", "0,0,0", "1e20", "1", "1"});
+    EXPECT_EQ(f.groups.GetCount(), 1u);
+}
+
 // ---- every command that takes typed numbers, with the values a mistyped
 // exponent gives ----
 

@@ -147,17 +147,25 @@ TEST(ReadNumber, ManyDigitsRoundCorrectlyAndLeaveTheRangeOnTheirSide) {
 }
 
 // Typed through the real input line, such numbers reach the command as read.
+// (A line takes no point as far as the largest double, where no view could
+// show it: the one beyond the doubles reaches an empty drawing's new origin.)
 TEST(TypedInput, LongNumbersReachTheCommandCorrectlyRounded) {
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
     const std::string zeros(400, '0');
-    d.Type("line ");
-    d.Type(wxString::FromUTF8("0." + zeros + "1,1" + zeros + "e-399,0 "));
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        d.Type("line ");
+        d.Type(wxString::FromUTF8("0." + zeros + "1,1" + zeros + "e-399,0 "));
+        d.Type(wxString::FromUTF8("1" + zeros + "e-380,0,0 "));
+        ASSERT_EQ(f.lines.GetCount(), 1u);
+        EXPECT_EQ(f.lines[0].p0.x, 0);
+        EXPECT_EQ(f.lines[0].p0.y, 10);
+        EXPECT_EQ(f.lines[0].p1.x, 1e20);
+    }
+    kvtest::Driver d;
+    d.Type("oriset ");
     d.Type(wxString::FromUTF8("1" + zeros + "e-5,0,0 "));
-    ASSERT_EQ(f.lines.GetCount(), 1u);
-    EXPECT_EQ(f.lines[0].p0.x, 0);
-    EXPECT_EQ(f.lines[0].p0.y, 10);
-    EXPECT_EQ(f.lines[0].p1.x, DBL_MAX);
+    EXPECT_EQ(d.Frame().originOffset.x, DBL_MAX);
 }
 
 // The engine's notes typed as words are answered as any unknown word: inside a

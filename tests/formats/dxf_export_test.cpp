@@ -194,6 +194,23 @@ TEST_F(DxfExport, TextLinesAnglesAndMirroring) {
     EXPECT_EQ(r[0].mirror, 0);
 }
 
+// A character the font has no glyph for takes the room of the placeholder the
+// layout draws for it, a surrogate pair the room of one; units whose low bytes
+// read backslash and n break no line.
+TEST_F(DxfExport, CharactersBeyondTheFontTakeTheRoomTheyAreDrawnIn) {
+    TempFolder dir;
+    Document doc;
+    doc.texts.Add(new CadText(Text(u"A\U0001F600B", {0, 0, 0}, 8, 0, 2)));
+    doc.texts.Add(new CadText(Text(u"A?B", {0, 0, 0}, 8, 0, 2)));
+    doc.texts.Add(new CadText(Text(u"x\u015C\u016Ey", {0, 0, 0}, 1, 0, 1)));
+    ASSERT_TRUE(doc.Export(dir.File("beyond.dxf")).written);
+    const std::vector<TextFields> r = TextRecords(Bytes(dir.File("beyond.dxf")));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NEAR(r[0].at.x, doc.texts[0].topEdge.p0.x, 1e-6);  // where the drawing starts
+    EXPECT_NEAR(r[0].at.x, r[1].at.x, 1e-6);
+    EXPECT_EQ(doc.texts[2].lineCount, 1);
+}
+
 // The offset the user sees is added to every coordinate, in groups too.
 TEST_F(DxfExport, OriginOffsetIsAdded) {
     TempFolder dir;

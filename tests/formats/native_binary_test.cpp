@@ -94,7 +94,9 @@ TEST(NativeBinary, CharacterSets) {
     EXPECT_EQ(back.textures, (TexturePaths{"/m/m\xC3\xA1rmol.png", "/m/t\xE6\x9C\xA8.png"}));
     ASSERT_EQ(back.names.GetCount(), 2u);
     EXPECT_EQ(back.names[1].name, "Gr\xC3\xB6\xC3\x9F" "e");
-    EXPECT_EQ(back.names[1].description, "?");  // not in ISO-8859-1
+    // Not in ISO-8859-1: the Latin STRING holds "?", the UTF-8 section the sign.
+    EXPECT_NE(b.find(std::string("\x05\0Gr\xF6\xDF" "e\x01\0?", 10)), std::string::npos);
+    EXPECT_EQ(back.names[1].description, "\xE2\x82\xAC");
 }
 
 TEST(NativeBinary, GroupRecordsIncludeSnapLines) {
@@ -214,15 +216,18 @@ TEST(NativeBinary, FileCutAtASectionEndSaysSo) {
     EXPECT_FALSE(r.endedEarly);  // a length runs past the end: the rest is damaged
 }
 
+// A name longer than a Latin STRING holds is cut there and comes back whole
+// from the UTF-8 section; every length read stays bounded.
 TEST(NativeBinary, StringLengthsAreBounded) {
     TestDoc doc;
     doc.names.AddNew() = GroupName{std::string(300, 'n'), "d"};
     int truncated = 0;
     std::string b = EncodeNativeBinary(doc.View(), &truncated);
-    EXPECT_EQ(truncated, 1);
+    EXPECT_EQ(truncated, 0);
+    EXPECT_NE(b.find(std::string("\xFF\0", 2) + std::string(255, 'n') + std::string("\x01\0d", 3)), std::string::npos);
     TestDoc back;
     EXPECT_FALSE(back.Read(b).damaged);
-    EXPECT_EQ(back.names[1].name, std::string(255, 'n'));
+    EXPECT_EQ(back.names[1].name, std::string(300, 'n'));
     // A length above the limit or negative is damage, never a long read.
     const size_t at = b.find(std::string(255, 'n')) - 2;
     for (int16_t bad : {int16_t{256}, int16_t{-1}, int16_t{32767}}) {
@@ -289,6 +294,184 @@ TEST(NativeBinary, TextBytesComeBackAsSignedBytesAndAreBounded) {
     ASSERT_EQ(back.texts.GetCount(), 1u);
     EXPECT_EQ(back.texts[0].justification, 9);
     EXPECT_TRUE(back.texts[0].text == (std::u16string{0xE9, u't', 0xE9}));
+}
+
+// ---- strings beyond ISO-8859-1 or longer than a Latin STRING ----
+
+std::string TagAt(const std::string& b, size_t sectionStart) {
+    const size_t n = static_cast<uint8_t>(b[sectionStart + 4]) | static_cast<uint8_t>(b[sectionStart + 5]) << 8;
+    return b.substr(sectionStart + 6, n);
+}
+
+CadText& AddText(CadTextArray& texts, const std::u16string& content, const std::string& font) {
+    CadText& t = texts.AddNew();
+    t.SetAttributes({1, 2, 3}, 1, 0, 2, 0, 1, {1, 1, 1});
+    t.SetFontName(font);
+    t.Layout(content);
+    return t;
+}
+
+// Cyrillic, Greek, CJK and the euro sign in names, descriptions, fonts and
+// texts, top level and in a group, and a text longer than a Latin STRING.
+struct WorldDoc : TestDoc {
+    const std::u16string longText = std::u16string(290, u'x') + u"€";
+    WorldDoc() {
+        names.AddNew() = GroupName{"Дата", "Ωμέγα €"};
+        names.AddNew() = GroupName{"Größe", "plain"};
+        names.AddNew() = GroupName{std::string(300, 'n'), "漢字"};
+        AddText(texts, u"Масса", "stdtext");
+        AddText(texts, longText, "шрифт");
+        CadGroup& g = groups.AGroup.AddNew();
+        g.SetId(301);
+        AddText(g.texts, u"漢字 €", "stdtext");
+        AddText(texts, u"plain é", "stdtext");
+    }
+};
+
+TEST(NativeBinary, Utf8SectionBringsBackEveryCharacter) {
+    const WorldDoc doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_EQ(TagAt(b, s[4]), "[TEXT]");
+    EXPECT_EQ(TagAt(b, s[5]), "[UTF8]");
+    EXPECT_EQ(TagAt(b, s[6]), "[SETTINGS]");
+    TestDoc back;
+    EXPECT_FALSE(back.Read(b).damaged);
+    ASSERT_EQ(back.names.GetCount(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(back.names[i].name, doc.names[i].name) << i;
+        EXPECT_EQ(back.names[i].description, doc.names[i].description) << i;
+    }
+    ASSERT_EQ(back.texts.GetCount(), 3u);
+    EXPECT_TRUE(back.texts[0].text == u"Масса");
+    EXPECT_TRUE(back.texts[1].text == doc.longText);
+    EXPECT_EQ(back.texts[1].fontName, "шрифт");
+    EXPECT_TRUE(back.texts[2].text == u"plain é");
+    ASSERT_EQ(back.groups.GetCount(), 1u);
+    ASSERT_EQ(back.groups[0].texts.GetCount(), 1u);
+    EXPECT_TRUE(back.groups[0].texts[0].text == u"漢字 €");
+    EXPECT_EQ(back.groups[0].texts[0].baseLine.p0.z, 3);
+
+    // Without the section (an older build skips it) the Latin STRINGs read as
+    // they always did: "?" for what ISO-8859-1 lacks, cut at 255.
+    TestDoc older;
+    EXPECT_FALSE(older.Read(b.substr(0, s[5]) + b.substr(s[6])).damaged);
+    EXPECT_EQ(older.names[1].name, "????");
+    EXPECT_EQ(older.names[1].description, "????? ?");
+    EXPECT_EQ(older.names[2].name, "Größe");
+    EXPECT_EQ(older.names[3].name, std::string(255, 'n'));
+    EXPECT_TRUE(older.texts[0].text == u"?????");
+    EXPECT_TRUE(older.texts[1].text == std::u16string(255, u'x'));
+    EXPECT_EQ(older.texts[1].fontName, "?????");
+    EXPECT_TRUE(older.groups[0].texts[0].text == u"?? ?");
+}
+
+// Insert reads into other arrays: the entries name the file's own records,
+// never an earlier preview's.
+TEST(NativeBinary, Utf8SectionOfAnInsertNamesTheFilesOwnRecords) {
+    const WorldDoc doc;
+    InsertDoc ins;
+    ins.names.AddNew() = GroupName{"????", "????"};
+    CadGroup& earlier = ins.groups.AGroup.AddNew();
+    earlier.SetId(301);
+    AddText(earlier.texts, u"?????", "stdtext");
+    EXPECT_FALSE(ins.Read(EncodeNativeBinary(doc.View())).damaged);
+    ASSERT_EQ(ins.names.GetCount(), 4u);
+    EXPECT_EQ(ins.names[0].name, "????");
+    EXPECT_EQ(ins.names[1].name, "Дата");
+    EXPECT_EQ(ins.names[3].description, "漢字");
+    EXPECT_TRUE(ins.groups[0].texts[0].text == u"?????");
+    // The file's top-level texts arrive in a group of id 0, its group's in one of 301.
+    ASSERT_EQ(ins.groups.GetCount(), 3u);
+    EXPECT_TRUE(ins.groups[1].texts[0].text == u"Масса");
+    EXPECT_TRUE(ins.groups[1].texts[1].text == doc.longText);
+    EXPECT_TRUE(ins.groups[2].texts[0].text == u"漢字 €");
+}
+
+// A document whose strings ISO-8859-1 keeps is written as before, without
+// the section.
+TEST(NativeBinary, NoUtf8SectionWhenLatinKeepsEverything) {
+    TestDoc doc;
+    doc.names.AddNew() = GroupName{"Größe", std::string(255, 'd')};
+    AddText(doc.texts, std::u16string(255, u'é'), "stdtext");
+    const std::string b = EncodeNativeBinary(doc.View());
+    EXPECT_EQ(SectionStarts(b).size(), 6u);
+    EXPECT_EQ(b.find("[UTF8]"), std::string::npos);
+}
+
+struct Utf8Entry {
+    uint8_t kind;
+    int32_t index;
+    std::string bytes;
+    int32_t length = -2;  // -2: the length of the bytes
+};
+
+// The section with the entries; a count of its own when given.
+std::string Utf8Section(const std::vector<Utf8Entry>& entries, const int32_t* count = nullptr) {
+    ByteWriter body;
+    body.I32(count ? *count : static_cast<int32_t>(entries.size()));
+    for (const Utf8Entry& e : entries) {
+        body.U8(e.kind), body.I32(e.index);
+        body.I32(e.length == -2 ? static_cast<int32_t>(e.bytes.size()) : e.length);
+        body.Raw(e.bytes);
+    }
+    ByteWriter section;
+    section.I32(static_cast<int32_t>(4 + 2 + 6 + body.Bytes().size() + 2 + 5));
+    section.I16(6), section.Raw("[UTF8]"), section.Raw(body.Bytes()), section.I16(5), section.Raw("[END]");
+    return section.Bytes();
+}
+
+// An entry of a damaged or foreign file lands only on a record whose Latin
+// STRING is the one a writer gives for it; lengths that leave the section are
+// damage.
+TEST(NativeBinary, Utf8EntriesThatDoNotFitTheirRecordAreLeftOut) {
+    TestDoc doc;
+    doc.names.AddNew() = GroupName{"Дата", "d"};
+    AddText(doc.texts, u"Масса", "f");
+    doc.originOffset = {0, 0, 4};
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(TagAt(b, s[5]), "[UTF8]");
+    const auto with = [&](const std::string& section) { return b.substr(0, s[5]) + section + b.substr(s[6]); };
+    const std::vector<Utf8Entry> foreign = {
+        {9, 0, "Дата"},            // no such kind
+        {3, 1, "Дата"},            // no such name
+        {3, -1, "Дата"},           // nor that
+        {3, 0, "\xD0\x94\xFF\xFE"},  // not UTF-8
+        {3, 0, "Другое"},          // another Latin STRING: "??????"
+        {4, 0, "д"},               // "?" is not "d"
+        {1, 0, "Дата"},            // "????" is not "?????"
+        {2, 0, "ф"},               // "?" is not "f"
+        {1, 1, "Масса"},           // no such text
+        {1, 0, "Масло"},           // fits: taken
+    };
+    TestDoc back;
+    const NativeReadResult r = back.Read(with(Utf8Section(foreign)));
+    EXPECT_FALSE(r.damaged);
+    EXPECT_EQ(back.names[1].name, "????");
+    EXPECT_EQ(back.names[1].description, "d");
+    EXPECT_TRUE(back.texts[0].text == u"Масло");
+    EXPECT_EQ(back.texts[0].fontName, "f");
+    EXPECT_EQ(back.originOffset.z, 4);
+
+    const int32_t five = 5, negative = INT32_MIN;
+    const struct {
+        const char* what;
+        std::string section;
+    } damaged[] = {
+        {"length past the section", Utf8Section({{3, 0, "Дата", 1000}})},
+        {"negative length", Utf8Section({{3, 0, "Дата", -1}})},
+        {"count past the section", Utf8Section({{3, 0, "Дата"}}, &five)},
+        {"negative count", Utf8Section({}, &negative)},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        TestDoc again;
+        EXPECT_TRUE(again.Read(with(c.section)).damaged);
+        EXPECT_EQ(again.names[1].name, "????");
+        EXPECT_EQ(again.originOffset.z, 0);  // reading stopped before the settings
+    }
 }
 
 }  // namespace

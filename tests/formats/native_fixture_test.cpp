@@ -31,7 +31,10 @@ TEST(NativeFixture, Version1StopsAtTheEndOfTheFile) {
     EXPECT_TRUE(r.endedEarly);  // the counts ask for more rows than the file holds
     for (const char* whole : {"v1.kvr", "v2.kvr", "v3.kvr"}) {
         TestDoc other;
-        EXPECT_FALSE(other.Read(Fixture(whole)).damaged) << whole;
+        const NativeReadResult r = other.Read(Fixture(whole));
+        EXPECT_FALSE(r.damaged) << whole;
+        EXPECT_EQ(r.skippedRecords, 0) << whole;
+        EXPECT_FALSE(r.moreRowsThanCounted) << whole;
     }
     EXPECT_EQ(doc.lines.GetCount(), 1u);
     EXPECT_EQ(doc.triangles.GetCount(), 1u);

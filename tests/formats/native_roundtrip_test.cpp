@@ -121,6 +121,9 @@ TEST(NativeRoundTrip, TextWithinPrintedPrecisionAndStableOnSecondExport) {
             TestDoc back;
             const NativeReadResult r = back.Read(text, "/work/models");
             ASSERT_EQ(r.status, NativeReadStatus::kRead);
+            EXPECT_FALSE(r.damaged);
+            EXPECT_EQ(r.skippedRecords, 0);
+            EXPECT_FALSE(r.moreRowsThanCounted);
             // A point comes back as (point + offset) - offset, each stored
             // with six decimals: two roundings of half a unit each at most.
             ExpectSameDocument(doc, back, 1.5e-6);

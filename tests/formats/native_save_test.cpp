@@ -78,6 +78,71 @@ TEST_F(NativeSave, SymbolicLinkKeepsPointingAtTheSavedFile) {
     EXPECT_EQ(Content(real), EncodeNativeText(doc_.View()));
 }
 
+// A link whose file does not exist yet (relative, through a chain of links,
+// or absolute) gets the file made where it points, and stays a link.
+TEST_F(NativeSave, SymbolicLinkToAFileNotThereYetMakesItThere) {
+    ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+    doc_.lines.AddNew().SetP1(1, 2, 3);
+    const struct {
+        const char* link;
+        std::string to;
+        const char* file;
+    } cases[] = {
+        {"relative.kvr", "sub/one.kvr", "sub/one.kvr"},
+        {"sub/up.kvr", "../two.kvr", "two.kvr"},
+        {"absolute.kvr", Path("sub/three.kvr"), "sub/three.kvr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(symlink(c.to.c_str(), Path(c.link).c_str()), 0);
+        EXPECT_TRUE(SaveNativeBinaryFile(Path(c.link), doc_.View()).ok);
+        struct stat st;
+        ASSERT_EQ(lstat(Path(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(lstat(Path(c.file).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(Content(Path(c.file)), EncodeNativeBinary(doc_.View()));
+    }
+    // A chain of two links, the last one dangling.
+    ASSERT_EQ(symlink("relative.kvr", Path("chain.kvr").c_str()), 0);
+    ASSERT_EQ(unlink(Path("sub/one.kvr").c_str()), 0);
+    EXPECT_TRUE(SaveNativeTextFile(Path("chain.kvr"), doc_.View()).ok);
+    EXPECT_EQ(Content(Path("sub/one.kvr")), EncodeNativeText(doc_.View()));
+    // Links that point at each other lead to no file: nothing is made.
+    ASSERT_EQ(symlink("loop-b.kvr", Path("loop-a.kvr").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.kvr", Path("loop-b.kvr").c_str()), 0);
+    const size_t before = Entries();
+    const NativeWriteResult r = SaveNativeBinaryFile(Path("loop-a.kvr"), doc_.View());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Open failed");
+    EXPECT_EQ(Entries(), before);
+}
+
+// A file with two names is rewritten where it is: both names see the new
+// model. A write that fails leaves both with the old one.
+TEST_F(NativeSave, FileWithTwoHardLinksIsRewrittenForBothNames) {
+    const std::string one = Path("one.kvr");
+    const std::string two = Path("two.kvr");
+    Put(one, std::string(5000, 'o'));
+    chmod(one.c_str(), 0640);
+    ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+    EXPECT_EQ(SaveFileAtomically(one, [](const PieceWriter& write) { return write("new") && false; }),
+              SaveStep::kWriteFailed);
+    EXPECT_EQ(Content(two), std::string(5000, 'o'));
+    EXPECT_EQ(Entries(), 2u);
+    doc_.lines.AddNew().SetP1(1, 2, 3);
+    EXPECT_TRUE(SaveNativeBinaryFile(one, doc_.View()).ok);
+    EXPECT_EQ(Content(one), EncodeNativeBinary(doc_.View()));
+    EXPECT_EQ(Content(two), EncodeNativeBinary(doc_.View()));
+    struct stat a, b;
+    ASSERT_EQ(stat(one.c_str(), &a), 0);
+    ASSERT_EQ(stat(two.c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(a.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(), 2u);  // no temporary file left behind
+}
+
 TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
     // A folder where the file should go cannot be opened for writing.
     const std::string blocked = Path("dir.kvr");

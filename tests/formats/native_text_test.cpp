@@ -67,7 +67,12 @@ TEST(NativeText, CommasInTextsAndNames) {
     EXPECT_TRUE(back.texts[0].text == U16("a,b"));
     EXPECT_EQ(back.texts[0].fontName, "std");
     EXPECT_EQ(back.texts[0].justification, 5);
-    EXPECT_EQ(back.texts[1].fontName, "font");  // the row is cut at its last comma
+    // A font name with a comma: the values do not scan when the row is cut at
+    // its last comma, so the font takes the piece before it.
+    EXPECT_TRUE(back.texts[1].text == U16("c"));
+    EXPECT_EQ(back.texts[1].fontName, "my,font");
+    EXPECT_EQ(back.texts[1].justification, 5);
+    EXPECT_EQ(back.texts[1].angle, 30);
     EXPECT_EQ(back.texts[0].height, 2.5);
     ASSERT_EQ(back.names.GetCount(), 2u);
     EXPECT_EQ(back.names[1].name, "x,y");
@@ -403,15 +408,16 @@ TEST(NativeText, ALinkPastTheNameTableIsDropped) {
     }
 }
 
+// A blank row is no record; any other row without its values is a damaged one.
 TEST(NativeText, RowsWithoutValuesMakeNothing) {
     TestDoc doc;
-    doc.Read(CrLf({"ver3data=4.0", "", "", "", "[LINES]", "", "garbage", "1,2,3", "[END]", "[TRIANGLES]", "x",
-                   "[END]", "[TEXT]", "only text", "a,b", "[END]"}));
-    ASSERT_EQ(doc.lines.GetCount(), 1u);  // the short row takes the values it has
-    EXPECT_EQ(doc.lines[0].p0.z, 3);
-    EXPECT_EQ(doc.lines[0].p1.x, 0);
+    const NativeReadResult r =
+        doc.Read(CrLf({"ver3data=4.0", "", "", "", "[LINES]", "", "garbage", "1,2,3", " ", "[END]", "[TRIANGLES]", "x",
+                       "", "[END]", "[TEXT]", "only text", "a,b", "\t", "[END]"}));
+    EXPECT_EQ(doc.lines.GetCount(), 0u);
     EXPECT_EQ(doc.triangles.GetCount(), 0u);
     EXPECT_EQ(doc.texts.GetCount(), 0u);
+    EXPECT_EQ(r.skippedRecords, 5);
 }
 
 TEST(NativeText, ManyCommasInATextCostLinearTime) {

@@ -98,7 +98,7 @@ TEST(Finite, AWriteCheckpointFindsWhatTheWriteMadeNotFiniteAndPutsItBack) {
         WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, &d.links);
         c.write(d);
         d.links.AddNew().groupId = 999;
-        EXPECT_EQ(before.WrittenIsFinite(), c.finite) << c.name;
+        EXPECT_EQ(before.WrittenIsAcceptable(), c.finite) << c.name;
         before.Restore();
         EXPECT_EQ(d.lines.GetCount(), 200u) << c.name;
         EXPECT_EQ(d.groups.GetCount(), 3u) << c.name;
@@ -116,7 +116,7 @@ TEST(Finite, AWriteCheckpointReadsOnlyTheChunksTheWriteTouched) {
     WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr);
     d.lines[199].p1.x = 1;  // the last
     d.lines.Append(LineAt(1));
-    EXPECT_TRUE(before.WrittenIsFinite());
+    EXPECT_TRUE(before.WrittenIsAcceptable());
 }
 
 // A move that leaves the doubles anywhere, in the document or in any copy,
@@ -153,6 +153,84 @@ TEST(Finite, AMoveIsMadeOnlyWhenTheDocumentAndEveryCopyStayFinite) {
         EXPECT_TRUE(DocumentIsFinite(d.lines, d.triangles, d.texts, d.groups)) << c.name;
         EXPECT_TRUE(DocumentIsFinite(copy.lines, copy.triangles, copy.texts, copy.groups)) << c.name;
     }
+}
+
+// A write may not put a point where zoom to everything cannot show it, in a
+// loose record, a group or a new group; a drawing that reached that far
+// before stays editable within its reach.
+TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
+    const struct {
+        const char* name;
+        void (*write)(Document&);
+        bool accepted;
+    } cases[] = {
+        {"a line within reach", [](Document& d) { d.lines.Append(LineAt(1e26)); }, true},
+        {"a line beyond it", [](Document& d) { d.lines.Append(LineAt(1e28)); }, false},
+        {"a triangle corner below it", [](Document& d) { d.triangles[0].SetVertex2(0, -1e28, 0); }, false},
+        {"a group member far up", [](Document& d) { d.groups[1].lines[3].SetP1(0, 0, 1e28); }, false},
+        {"a base point", [](Document& d) { d.groups[0].basePoint = {2e27, 0, 0}; }, false},
+        {"a new group", [](Document& d) { d.groups.AGroup.AddNew().AddLine(LineAt(-1e30)); }, false},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr);
+        c.write(d);
+        EXPECT_EQ(before.WrittenIsAcceptable(), c.accepted) << c.name;
+    }
+    Document far;
+    far.lines[150] = LineAt(1e30);
+    WriteCheckpoint before(far.lines, far.triangles, far.texts, far.groups, nullptr);
+    far.lines[0].SetP0(5e29, 0, 0);
+    EXPECT_TRUE(before.WrittenIsAcceptable());
+    far.lines[0].SetP0(2e30, 0, 0);
+    EXPECT_FALSE(before.WrittenIsAcceptable());
+}
+
+// A shift is taken only when moving back gives every coordinate of the
+// document and of its copies back within a billionth of the drawing's size.
+TEST(Finite, AShiftComesBackOnlyWhenNoCoordinateIsRoundedAway) {
+    const struct {
+        const char* name;
+        Point3 by;
+        bool copyOffThePlane;  // the copy holds a line at y = 0.5 besides
+        bool back;
+    } cases[] = {
+        {"an ordinary shift", {10, -3.25, 0.1}, false, true},
+        {"far along x", {1e17, 0, 0}, false, false},
+        {"far back along x", {-1e200, 0, 0}, false, false},
+        {"to the edge of the doubles", {1e308, 0, 0}, false, false},
+        {"a shift the drawing's size allows", {1e9, 0, 0}, false, true},
+        {"far along y, where every point lies at y = 0", {0, 1e17, 0}, false, true},
+        {"the same with a copy off that plane", {0, 1e17, 0}, true, false},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        docdump::Geometry copy;
+        copy.lines = d.lines;
+        copy.groups = d.groups;
+        if (c.copyOffThePlane) {
+            CadLine& l = copy.lines.AddNew();
+            l.SetP0(0, 0.5, 0);
+            l.SetP1(1, 0.5, 0);
+        }
+        EXPECT_EQ(ShiftComesBack(d.lines, d.triangles, d.texts, d.groups,
+                                 {{&copy.lines, &copy.triangles, &copy.texts, &copy.groups}}, c.by),
+                  c.back)
+            << c.name;
+    }
+    // Nothing to move comes back from anywhere; one point alone has the size
+    // of its distance from the origin.
+    const CadLineArray none;
+    const CadTriangleArray noTriangles;
+    const CadTextArray noTexts;
+    const CadGroupArray noGroups;
+    EXPECT_TRUE(ShiftComesBack(none, noTriangles, noTexts, noGroups, {}, {1e308, -1e308, 0}));
+    CadLineArray point;
+    CadLine& l = point.AddNew();
+    l.SetP0(4, 4, 4);
+    l.SetP1(4, 4, 4);
+    EXPECT_TRUE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {0.1, 0, 0}));
+    EXPECT_FALSE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {1e17, 0, 0}));
 }
 
 }  // namespace

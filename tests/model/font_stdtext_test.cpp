@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "font_fixture.h"
+#include "model/text.h"
 
 namespace {
 
@@ -50,6 +51,45 @@ TEST_F(StdTextFont, DrawsTheLettersOfConvertedMText) {
         EXPECT_GT(Glyph(code).strokes.GetCount(), 0u);
     }
     EXPECT_GT(Glyph(0xC1).strokes.GetCount(), Glyph('A').strokes.GetCount());
+}
+
+// Every stroke end of the text laid out in the shipped font.
+std::vector<double> Drawn(const std::u16string& content, int32_t* missing = nullptr) {
+    CadText t;
+    t.SetAttributes({0, 0, 0}, 1, 0, 2, 0, 1, {1, 1, 1});
+    t.SetFontName("stdtext");
+    t.Layout(content);
+    if (missing) *missing = t.missingGlyphs;
+    std::vector<double> ends;
+    for (size_t i = 0; i < t.strokes.GetCount(); ++i)
+        for (const Point3& p : {t.strokes[i].p0, t.strokes[i].p1}) ends.insert(ends.end(), {p.x, p.y, p.z});
+    return ends;
+}
+
+// Cyrillic has no glyphs here: a title is drawn as question marks, not as the
+// ASCII characters of its codes' low bytes; an emoji is one question mark.
+TEST_F(StdTextFont, CharactersBeyondTheFontAreQuestionMarksNotTheirLowBytes) {
+    const struct {
+        std::u16string text, lowBytes, shown;
+        int32_t missing;
+    } cases[] = {
+        {u"\u041D\u0430\u0438\u043C\u0435\u043D\u043E\u0432\u0430\u043D\u0438\u0435", u"08<5=>20=85",
+         u"????????????", 12},  // "Наименование"
+        {u"\u043E\u043C", u"><", u"??", 2},
+        {u"a\U0001F600b", std::u16string{u'a', u'=', 0, u'b'}, u"a?b", 1},
+        {u"\u00E4", u"?", u"?", 1},  // a Latin-1 letter the font has no glyph for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TextToUtf8(c.text));
+        int32_t missing = 0;
+        const std::vector<double> drawn = Drawn(c.text, &missing);
+        if (c.lowBytes != c.shown) {
+            EXPECT_NE(drawn, Drawn(c.lowBytes));
+        }
+        EXPECT_EQ(drawn, Drawn(c.shown));
+        EXPECT_EQ(missing, c.missing);
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

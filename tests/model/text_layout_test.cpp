@@ -137,8 +137,8 @@ TEST_F(TextLayout, BackslashesAndHighCharacters) {
         {u"\\\\nA", 2, 2, 1},      // backslash, then a break
         {u"\\x", 1, 1, 2},         // a backslash before another letter is drawn
         {u"n", 1, 1, 1},           // a lone n is a letter
-        {u"\u0141W", 1, 1, 3},     // U+0141 draws the glyph of 0x41
-        {u"\u015C\u016E", 0, 2, 0},  // the low bytes make a break
+        {u"\u0141W", 0, 1, 3},       // U+0141 is no A: the font has no glyph for it
+        {u"\u015C\u016E", 0, 1, 2},  // nor a break for its low bytes' backslash and n
     };
     for (const auto& c : cases) {
         for (int just : {1, 3}) {
@@ -149,6 +149,92 @@ TEST_F(TextLayout, BackslashesAndHighCharacters) {
             EXPECT_NEAR(std::fabs(t.baseLine.p1.x), c.width, 1e-12);
         }
     }
+}
+
+// A font with a "?" (one upright stroke, 0.8 wide) beside A's diagonal, and
+// the same without the "?" but with a space half a unit wide.
+const char kQuestionFont[] =
+    "ver3data=4.0\n"
+    "[LINES]\n"
+    "0,0,0,1,1,0,0,0,0,0,0,0,0,65\n"
+    "0.4,0,0,0.4,1,0,0,0,0,0,0,0,0,63\n"
+    "[END]\n"
+    "[SPACE]\n0.8,63\n0.5,32\n[END]\n";
+const char kNoQuestionFont[] =
+    "ver3data=4.0\n"
+    "[LINES]\n0,0,0,1,1,0,0,0,0,0,0,0,0,65\n[END]\n"
+    "[SPACE]\n0.5,32\n[END]\n";
+
+// Every stroke end of a text, in order, for comparing two drawings.
+std::vector<double> StrokeEnds(const CadText& t) {
+    std::vector<double> ends;
+    for (size_t i = 0; i < t.strokes.GetCount(); ++i)
+        for (const Point3& p : {t.strokes[i].p0, t.strokes[i].p1}) ends.insert(ends.end(), {p.x, p.y, p.z});
+    return ends;
+}
+
+// A character the font has no glyph for (above 0xFF, or a code the file gave
+// nothing) is drawn as the font's "?", never as the glyph of its code's low
+// byte; a surrogate pair is one character, an unpaired surrogate one too.
+TEST_F(TextLayout, ACharacterWithoutAGlyphIsDrawnAsTheQuestionMark) {
+    WriteFont("q", kQuestionFont);
+    const struct {
+        std::u16string text, drawnAs;
+        int missing;
+    } cases[] = {
+        {u"\u0141", u"?", 1},                 // low byte 0x41, A
+        {u"A\u0141A", u"A?A", 1},
+        {u"\u00E9", u"?", 1},                 // a Latin-1 code the font gives nothing
+        {u"\U0001F600", u"?", 1},             // one placeholder for the pair
+        {u"A\U0001F600\\nA\U0001F600", u"A?\\nA?", 2},
+        {std::u16string(1, char16_t(0xD83D)), u"?", 1},
+        {std::u16string{char16_t(0xDE00), char16_t(0xD83D), u'A'}, u"??A", 2},
+        {u"A A", u"A A", 0},                   // a space is in the font by its advance
+    };
+    for (const auto& c : cases) {
+        for (int just : {1, 3, 5, 9}) {
+            for (int mirrored : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << TextToUtf8(c.text) << " " << just << " " << mirrored);
+                CadText t = Make(c.text, just, mirrored, 2, 0, 2, {1, 2, 3});
+                t.SetFontName("q");
+                t.Layout(c.text);
+                CadText placeholder = t;
+                placeholder.Layout(c.drawnAs);
+                EXPECT_EQ(StrokeEnds(t), StrokeEnds(placeholder));
+                ExpectPoint(t.baseLine.p1, placeholder.baseLine.p1);
+                ExpectLine(t.bottomEdge, placeholder.bottomEdge.p0, placeholder.bottomEdge.p1);
+                EXPECT_EQ(t.lineCount, placeholder.lineCount);
+                EXPECT_EQ(t.missingGlyphs, c.missing);
+                EXPECT_EQ(placeholder.missingGlyphs, 0);
+            }
+        }
+    }
+    // The drawing of U+0141 is not the drawing of A.
+    CadText high = Make(u"", 1);
+    high.SetFontName("q");
+    high.Layout(u"\u0141");
+    CadText a = high;
+    a.Layout(u"A");
+    EXPECT_NE(StrokeEnds(high), StrokeEnds(a));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A font without "?" draws nothing for a character it has no glyph for, and
+// moves on by the advance of its space; a glyph of the font loaded before does
+// not stand in for one the new font lacks.
+TEST_F(TextLayout, WithoutAQuestionMarkTheCharacterTakesTheRoomOfASpace) {
+    WriteFont("q", kQuestionFont);
+    WriteFont("noq", kNoQuestionFont);
+    CadText t = Make(u"", 1);
+    t.SetFontName("q");
+    t.Layout(u"?");
+    ASSERT_EQ(t.strokes.GetCount(), 1u);
+    t.SetFontName("noq");
+    t.Layout(u"A\u0141?A");
+    EXPECT_EQ(t.missingGlyphs, 2);
+    ASSERT_EQ(t.strokes.GetCount(), 2u);
+    ExpectLine(t.strokes[1], {2, -1, 0}, {3, 0, 0});  // after A (1) and two spaces' room (0.5 each)
+    ExpectPoint(t.baseLine.p1, {3, 0, 0});
 }
 
 TEST_F(TextLayout, MirroredRunsBackwards) {

@@ -50,6 +50,8 @@ TEST_F(MTextTest, WrapsAtTheReferenceWidth) {
         {u"abcdef", u"abcdef", 2, 2},
         {u"abcd", u"ab\\ncd", 1.5, 3},
         {u"abcd", u"abcd", 0, 3},       // no height: everything fits
+        {u"ab\U0001F600c", u"ab\U0001F600\\nc", 1, 3},  // a surrogate pair is one character, never cut
+        {u"a\u015Cfb;c", u"a\u015Cfb;c", 1, 9},  // only a backslash starts a font code, not its low byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(TextToUtf8(c.in));

@@ -2,13 +2,18 @@
 // connection of its own.
 #include "support/screen_windows.h"
 
+#include <wx/utils.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "support/wx_harness.h"
 
 namespace kvtest {
 
@@ -77,6 +82,19 @@ void Clients(Display* display, Window window, std::vector<Window>& found) {
     if (children != nullptr) XFree(children);
 }
 
+// The managed windows of this process titled title.
+std::vector<Window> ClientsTitled(Display* display, const wxString& title) {
+    std::vector<Window> clients, mine;
+    Clients(display, DefaultRootWindow(display), clients);
+    const std::string wanted = title.utf8_string();
+    for (Window window : clients) {
+        const std::vector<unsigned long> pid = Property(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (pid.size() == 1 && pid[0] == static_cast<unsigned long>(getpid()) && Title(display, window) == wanted)
+            mine.push_back(window);
+    }
+    return mine;
+}
+
 }  // namespace
 
 ScreenWindow OnScreen(const wxString& title) {
@@ -85,13 +103,7 @@ ScreenWindow OnScreen(const wxString& title) {
     if (display == nullptr) return seen;
     QuietErrors quiet(display);
     const Window root = DefaultRootWindow(display);
-    std::vector<Window> clients;
-    Clients(display, root, clients);
-    const std::string wanted = title.utf8_string();
-    for (Window window : clients) {
-        const std::vector<unsigned long> pid = Property(display, window, "_NET_WM_PID", XA_CARDINAL);
-        if (pid.size() != 1 || pid[0] != static_cast<unsigned long>(getpid()) || Title(display, window) != wanted)
-            continue;
+    for (Window window : ClientsTitled(display, title)) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
         const std::vector<unsigned long> state = Property(display, window, "WM_STATE", XInternAtom(display, "WM_STATE", False));
@@ -110,6 +122,43 @@ ScreenWindow OnScreen(const wxString& title) {
     return seen;
 }
 
+bool HasKeyboard(const wxString& title) {
+    Display* display = Connection();
+    if (display == nullptr) return false;
+    QuietErrors quiet(display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const std::vector<Window> titled = ClientsTitled(display, title);
+    // The focus may rest on a window inside the client window.
+    for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display);) {
+        if (std::find(titled.begin(), titled.end(), w) != titled.end()) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count)) break;
+        if (children != nullptr) XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+void AskToClose(const wxString& title) {
+    Display* display = Connection();
+    if (display == nullptr) return;
+    QuietErrors quiet(display);
+    for (Window window : ClientsTitled(display, title)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    }
+    XFlush(display);
+}
+
 bool SettledWindow::Look() {
     // Looks some tens of milliseconds apart: five alike span a window manager's
     // placing, the toolkit's answer to the frame it was given and a repaint.
@@ -119,6 +168,17 @@ bool SettledWindow::Look() {
     stillLooks_ = same ? stillLooks_ + 1 : 0;
     seen_ = now;
     return stillLooks_ >= kStillLooks;
+}
+
+ScreenWindow SettledOnScreen(const wxString& title) {
+    // Looks 20 ms apart: ten seconds at most.
+    constexpr int kMostLooks = 500;
+    SettledWindow window(title);
+    for (int looks = 0; looks < kMostLooks && !window.Look(); ++looks) {
+        PumpEvents();
+        wxMilliSleep(20);
+    }
+    return window.Seen();
 }
 
 }  // namespace kvtest

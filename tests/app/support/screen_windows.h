@@ -18,6 +18,13 @@ struct ScreenWindow {
 // not shown when there is no such window or the manager has not framed it yet.
 ScreenWindow OnScreen(const wxString& title);
 
+// True when the keyboard is in this process's window titled title, as the X
+// server has it (a key pressed now goes there).
+bool HasKeyboard(const wxString& title);
+
+// Asks the window titled title to close, as its close box does.
+void AskToClose(const wxString& title);
+
 // Follows one window from one look to the next until the window manager has
 // framed it and it has stood still for a few looks in a row: what a user sees
 // once the window has settled.
@@ -33,5 +40,9 @@ private:
     ScreenWindow seen_;
     int stillLooks_ = 0;
 };
+
+// Pumps events until the window titled title has settled on the screen (a
+// bounded number of looks, for a loaded machine); what the last look saw.
+ScreenWindow SettledOnScreen(const wxString& title);
 
 }  // namespace kvtest
