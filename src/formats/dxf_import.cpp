@@ -677,7 +677,7 @@ void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextAr
         std::string line = FillMessage("The DXF file is damaged at line %d; what could not be read there was passed over",
                                        "d", std::to_string(report_.damagedLine));
         if (report_.damagedPlaces > 1)
-            line += FillMessage(" (and at %d more places)", "d", std::to_string(report_.damagedPlaces - 1));
+            line += FillCountMessage(" (and at %d more place)", " (and at %d more places)", "d", report_.damagedPlaces - 1);
         SendStatus(line);
     }
     if (report_.endedEarly)

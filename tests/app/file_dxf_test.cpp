@@ -262,7 +262,7 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
     EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
     // The next record's "0" was taken for the name: its name line is out of step too.
     EXPECT_EQ(CountLines(d, "The DXF file is damaged at line 4; what could not be read there was passed over (and "
-                            "at 1 more places)"),
+                            "at 1 more place)"),
               1u);
     EXPECT_EQ(CountLines(d, "2 triangles, 1 line, 1 text loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");

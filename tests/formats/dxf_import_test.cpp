@@ -505,7 +505,7 @@ TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n",
          {"The DXF file ends early, without its EOF record: it may have been cut short"}},
         {Entities("0\nLINE\nX\n1\n0\nLINE\n10\n1.x\n"),
-         {"The DXF file is damaged at line 7; what could not be read there was passed over (and at 1 more places)"}},
+         {"The DXF file is damaged at line 7; what could not be read there was passed over (and at 1 more place)"}},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.x\n",
          {"The DXF file is damaged at line 8; what could not be read there was passed over",
           "The DXF file ends early, without its EOF record: it may have been cut short"}},
