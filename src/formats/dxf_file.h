@@ -69,9 +69,6 @@ int32_t PlaneOfExtrusion(const Point3& extrusion);
 // A text's angle in the object coordinate system of its plane (it is its own
 // inverse).
 double OcsTextAngle(int32_t plane, double angle);
-// Cosine and sine of an angle in degrees, exact at the quarter turns (0, 90,
-// 180, 270) as the text layout takes them.
-void TextDirection(double degrees, double& c, double& s);
 
 // What the reading of a drawing met besides its entities.
 struct DxfReadReport {

@@ -40,19 +40,6 @@ Point3 FromOcs(const OcsAxes& ocs, const Point3& p) {
             p.x * ocs.x.z + p.y * ocs.y.z + p.z * ocs.z.z};
 }
 
-void TextDirection(double degrees, double& c, double& s) {
-    static const struct { double angle, c, s; } kExact[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
-    for (const auto& e : kExact)
-        if (degrees == e.angle) {
-            c = e.c;
-            s = e.s;
-            return;
-        }
-    constexpr double kPi = 3.141592653589793;
-    c = std::cos(degrees * kPi / 180);
-    s = std::sin(degrees * kPi / 180);
-}
-
 // In the XZ plane the layout swaps cosine and sine, so the text runs along
 // (sin a, 0, cos a): at 90 - a in the plane's own system.
 double OcsTextAngle(int32_t plane, double angle) { return plane == 1 ? 90 - angle : angle; }

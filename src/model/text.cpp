@@ -42,21 +42,8 @@ Point3 Midpoint(const Point3& a, const Point3& b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
 }
 
-// The quarter turns are exact so texts at 0/90/180/270 degrees stay on the grid.
 void DirectionPair(double angleDeg, int32_t plane, double& c, double& s) {
-    static const struct { double angle, c, s; } kExact[] = {
-        {0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
-    bool exact = false;
-    for (const auto& e : kExact)
-        if (angleDeg == e.angle) {
-            c = e.c;
-            s = e.s;
-            exact = true;
-        }
-    if (!exact) {
-        c = std::cos(angleDeg * kPi / 180);
-        s = std::sin(angleDeg * kPi / 180);
-    }
+    TextDirection(angleDeg, c, s);
     if (plane == 1) std::swap(c, s);
 }
 
@@ -263,6 +250,19 @@ void CadText::Layout(const std::u16string& content) {
 }
 
 void CadText::Regenerate() { Layout(std::u16string(text)); }
+
+// The quarter turns are exact so texts at 0/90/180/270 degrees stay on the grid.
+void TextDirection(double degrees, double& c, double& s) {
+    static const struct { double angle, c, s; } kExact[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}};
+    for (const auto& e : kExact)
+        if (degrees == e.angle) {
+            c = e.c;
+            s = e.s;
+            return;
+        }
+    c = std::cos(degrees * kPi / 180);
+    s = std::sin(degrees * kPi / 180);
+}
 
 bool IsLineBreakAt(std::u16string_view text, std::size_t i) {
     return i + 1 < text.size() && text[i] == u'\\' && text[i + 1] == u'n';

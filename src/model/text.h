@@ -51,6 +51,10 @@ public:
     int32_t state = 1;
 };
 
+// Cosine and sine of a text's angle in degrees, exact at the quarter turns
+// (0, 90, 180, 270); the layout writes along (c, s) in the XY plane.
+void TextDirection(double degrees, double& c, double& s);
+
 // True when the units at i and i + 1 are a line break (backslash, then 'n').
 bool IsLineBreakAt(std::u16string_view text, std::size_t i);
 
