@@ -287,11 +287,10 @@ TextPlace PlaceText(const TextValues& v) {
     return place;
 }
 
-// A line break as the layout finds one: units whose low bytes are a
-// backslash and "n".
+// A line break as the layout finds one.
 bool HasLineBreak(const std::u16string& s) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
-        if ((s[i] & 0xFF) == '\\' && (s[i + 1] & 0xFF) == 'n') return true;
+        if (IsLineBreakAt(s, i)) return true;
     return false;
 }
 

@@ -644,6 +644,8 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
         {"another plane", text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
         {"an entity between", text("a", 1, 5) + "0\nCIRCLE\n40\n1\n" + text("b", 1, 2.4), {u"a", u"b"}},
         {"a line break of its own", text("a\\nz", 1, 5) + text("b", 1, 2.4), {u"a\\nz", u"b"}},
+        // Low bytes of a backslash and "n" are no line break: the layout draws both.
+        {"characters beyond Latin-1", text("a", 1, 5) + text("\u015C\u016E", 1, 2.4), {u"a\\n\u015C\u016E"}},
         {"height 0", text("a", 1, 5, "40\n0\n") + text("b", 1, 5, "40\n0\n"), {u"a", u"b"}},
     };
     for (const auto& c : cases) {
