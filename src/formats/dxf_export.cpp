@@ -7,6 +7,7 @@
 
 #include "formats/c_number.h"
 #include "formats/dxf_file.h"
+#include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
 #include "model/host.h"
@@ -270,8 +271,9 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
     }
     // A failed write is said, never passed over as a finished export; a
     // missing template matters only to a file that was written.
-    if (SaveFileAtomically(path, writer.Output()) != SaveStep::kDone) {
-        result.messages.push_back({"Create file failed %s", path});
+    const SaveOutcome outcome = SaveFileAtomically(path, writer.Output());
+    if (!outcome.Done()) {
+        result.messages.push_back({kSaveFailedMessage, path, outcome.error});
         return result;
     }
     result.messages = std::move(missing);

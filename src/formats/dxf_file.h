@@ -82,7 +82,8 @@ struct DxfReadReport {
 struct DxfExportResult {
     struct Message {
         std::string text;
-        std::string argument;
+        std::string argument;  // the path for the first %s, when the text names one
+        int error = 0;         // kSaveFailedMessage: the system's error number, its reason
     };
     std::vector<Message> messages;
     bool written = false;  // the file now holds the export

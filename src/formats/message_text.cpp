@@ -1,17 +1,21 @@
-// Filling one value into a translated message without trusting the catalogue's
-// conversions.
+// Filling values into a translated message without trusting the catalogue's
+// conversions, and the system's words for the errors a save meets.
 #include "formats/message_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "formats/safe_file.h"
 #include "model/host.h"
 
 namespace {
 
-// True when the format holds exactly one conversion and it is the named one.
-bool HasOnly(const std::string& format, std::string_view conversion) {
-    int found = 0;
+// True when the format holds exactly count conversions, each the named one.
+bool HasOnly(const std::string& format, std::string_view conversion, size_t count = 1) {
+    size_t found = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
         if (++i >= format.size()) return false;
@@ -20,33 +24,72 @@ bool HasOnly(const std::string& format, std::string_view conversion) {
         i += conversion.size() - 1;
         ++found;
     }
-    return found == 1;
+    return found == count;
 }
 
-// The format with value in its one conversion; the untranslated form stands in
-// for a format whose conversion is not the named one.
+// The format with the values in its conversions, in order; the untranslated
+// form stands in for a format whose conversions are not that many of the named kind.
 std::string Fill(std::string format, const std::string& untranslated, std::string_view conversion,
-                 const std::string& value) {
-    if (!HasOnly(format, conversion)) format = untranslated;
-    if (!HasOnly(format, conversion)) return format;
+                 std::initializer_list<std::string> values) {
+    if (!HasOnly(format, conversion, values.size())) format = untranslated;
+    if (!HasOnly(format, conversion, values.size())) return format;
     std::string out;
+    auto next = values.begin();
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out += format[i];
         } else if (format[++i] == '%') {
             out += '%';
         } else {
-            out += value;
+            out += *next++;
             i += conversion.size() - 1;
         }
     }
     return out;
 }
 
+// The system's errors that a save meets, in the words of the C library in
+// English; each has its entry in the catalogue.
+const std::pair<int, const char*> kSystemErrors[] = {
+    {EACCES, "Permission denied"},
+    {EPERM, "Operation not permitted"},
+    {ENOSPC, "No space left on device"},
+    {EDQUOT, "Disk quota exceeded"},
+    {EFBIG, "File too large"},
+    {EROFS, "Read-only file system"},
+    {EIO, "Input/output error"},
+    {ELOOP, "Too many levels of symbolic links"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOENT, "No such file or directory"},
+    {ENOTDIR, "Not a directory"},
+    {EISDIR, "Is a directory"},
+    {ETXTBSY, "Text file busy"},
+    {ENOMEM, "Cannot allocate memory"},
+    {EMFILE, "Too many open files"},
+    {ENFILE, "Too many open files in system"},
+    {EBUSY, "Device or resource busy"},
+    {ESTALE, "Stale file handle"},
+    {ENXIO, "No such device or address"},
+    {EINVAL, "Invalid argument"},
+};
+
 }  // namespace
 
 std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value) {
-    return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, value);
+    return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, {value});
+}
+
+std::string SystemErrorText(int error) {
+    for (const auto& [number, text] : kSystemErrors)
+        if (number == error) return text;
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+std::string SaveFailedText(const std::string& path, int error) {
+    ModelHost& host = GetModelHost();
+    return Fill(host.Translate(kSaveFailedMessage), kSaveFailedMessage, "s",
+                {path, host.Translate(SystemErrorText(error))});
 }
 
 std::vector<std::string> TextureNotFoundLines(const std::vector<std::string>& paths) {
@@ -63,7 +106,7 @@ std::vector<std::string> TextureNotFoundLines(const std::vector<std::string>& pa
 std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count) {
     const unsigned long n = count < 0 ? 0ul : static_cast<unsigned long>(count);
     const std::string english = count == 1 ? singular : plural;
-    return Fill(GetModelHost().TranslatePlural(singular, plural, n), english, conversion, std::to_string(count));
+    return Fill(GetModelHost().TranslatePlural(singular, plural, n), english, conversion, {std::to_string(count)});
 }
 
 void ShowPathError(const char* untranslated, const std::string& path) {

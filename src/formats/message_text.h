@@ -19,6 +19,17 @@ std::string FillCountMessage(const char* singular, const char* plural, std::stri
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);
 
+// The message of a save that failed for a reason the system gave: the file's
+// path fills the first "%s", the reason the second.
+inline constexpr char kSaveFailedMessage[] = "Could not save %s: %s";
+// The system's words for an error number (errno), untranslated: the English
+// text of the catalogue's entry for the errors a save meets, the C library's
+// own text for the rest. Translating it gives the reason in the interface's
+// language whether or not the C library's translations are installed.
+std::string SystemErrorText(int error);
+// kSaveFailedMessage filled with the path and the translated reason.
+std::string SaveFailedText(const std::string& path, int error);
+
 // "Texture file not found: PATH" for each path that names no file, once each
 // in their order (an empty path names no texture): what an import says of the
 // textures it could not find.

@@ -2,11 +2,13 @@
 // sections and sub-blocks that start with their lengths. A first pass over the
 // document only counts bytes, so every length is known before the second pass
 // streams the file out in large pieces.
+#include <cerrno>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 #include "formats/byte_io.h"
+#include "formats/message_text.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
 #include "formats/native_strings.h"
@@ -313,12 +315,16 @@ NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocu
     Measure(doc, layout);
     // A document too large for the 32-bit lengths is refused before any file
     // is touched.
-    const SaveStep step = layout.tooLarge ? SaveStep::kWriteFailed
-                                          : SaveFileAtomically(path, [&](const PieceWriter& write) {
-                                                return Stream(doc, layout, write);
-                                            });
-    result.opened = step != SaveStep::kCreateFailed && step != SaveStep::kNotWritable;
-    result.ok = step == SaveStep::kDone;
-    if (!result.ok) result.message = "Open failed";
+    const SaveOutcome outcome = layout.tooLarge ? SaveOutcome{SaveStep::kWriteFailed, EFBIG}
+                                                : SaveFileAtomically(path, [&](const PieceWriter& write) {
+                                                      return Stream(doc, layout, write);
+                                                  });
+    result.opened = outcome.step != SaveStep::kCreateFailed && outcome.step != SaveStep::kNotWritable;
+    result.ok = outcome.Done();
+    if (!result.ok) {
+        result.message = kSaveFailedMessage;
+        result.messageArgument = path;
+        result.error = outcome.error;
+    }
     return result;
 }

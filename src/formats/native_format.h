@@ -141,16 +141,21 @@ struct NativeWriteResult {
     // The file could be opened for writing (a binary save prints "--Save--"
     // from then on, even when the write then fails).
     bool opened = false;
-    // Untranslated "Fatal error" text and its %s argument (empty when none).
+    // Untranslated "Fatal error" text and its first %s argument, the path
+    // (empty when none).
     std::string message;
     std::string messageArgument;
+    // The system's error number when the message is kSaveFailedMessage, whose
+    // second %s is its reason (SystemErrorText); 0 otherwise.
+    int error = 0;
 };
 
 // File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing
-// file cannot be read as text, "Create file failed %s" when the new content
-// cannot be written).
+// file cannot be read as text, kSaveFailedMessage when the new content cannot
+// be written there).
 NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc);
-// File > Save: the binary encoding ("Open failed" on any failure).
+// File > Save: the binary encoding (kSaveFailedMessage on any failure; a
+// document too large for the encoding's lengths fails with EFBIG).
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc);
 
 // The name Save As and Export give a chosen path: ".kvr" is appended unless

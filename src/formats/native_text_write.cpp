@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/byte_io.h"
+#include "formats/message_text.h"
 #include "formats/c_number.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
@@ -346,11 +347,11 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
         return result;
     }
     result.opened = true;
-    const SaveStep step = SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); });
-    if (step != SaveStep::kDone) {
-        // A file that cannot be opened for writing is reported as one that
-        // cannot be opened at all.
-        result.message = step == SaveStep::kNotWritable ? "Open file failed %s" : "Create file failed %s";
+    const SaveOutcome outcome =
+        SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); });
+    if (!outcome.Done()) {
+        result.message = kSaveFailedMessage;
+        result.error = outcome.error;
         return result;
     }
     result.ok = true;

@@ -46,8 +46,9 @@ public:
 
     // Writes the triangles of every group, positions shifted by the origin
     // offset. Failures show "Open file failed %s" (an existing file that is not
-    // text) or "Create file failed %s" through the model host; false then, and
-    // an existing file is left as it was.
+    // text) or kSaveFailedMessage with the system's reason through the model
+    // host, and send the same line to the owner; false then, and an existing
+    // file is left as it was.
     bool Export(const std::string& path, const CadGroupArray& groups, const Point3& originOffset);
 
 private:

@@ -12,6 +12,7 @@
 #include "formats/obj_file.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
+#include "model/host.h"
 
 namespace {
 
@@ -162,17 +163,23 @@ std::string EncodeObj(const CadGroupArray& groups, const Point3& originOffset) {
 }
 
 bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const Point3& originOffset) {
+    // Said through the owner (in the history) and in a box.
+    const auto failed = [this](const std::string& text) {
+        SendStatus(text);
+        ModelHost& host = GetModelHost();
+        host.ShowMessage(text, host.Translate("Fatal error"), kMsgOk | kMsgIconError);
+        return false;
+    };
     // An existing file is replaced only when it reads as text.
     if (FileExists(path)) {
         std::string bytes, text;
         if (!ReadWholeFile(path, bytes) || !DecodeModelText(bytes, text)) {
-            ShowPathError("Open file failed %s", path);
-            return false;
+            return failed(FillMessage("Open file failed %s", "s", path));
         }
     }
-    if (SaveFileAtomically(path, EncodeObj(groups, originOffset)) != SaveStep::kDone) {
-        ShowPathError("Create file failed %s", path);
-        return false;
+    const SaveOutcome outcome = SaveFileAtomically(path, EncodeObj(groups, originOffset));
+    if (!outcome.Done()) {
+        return failed(SaveFailedText(path, outcome.error));
     }
     return true;
 }

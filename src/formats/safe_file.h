@@ -1,5 +1,5 @@
-// Whole-file reading with a size cap, and saving through a temporary file that
-// replaces the target only after a complete, checked write.
+// Whole-file reading with a size cap, and saves that replace or rewrite a file
+// only once the whole new content is known to fit, so a failed save keeps it.
 #pragma once
 
 #include <cstddef>
@@ -63,19 +63,31 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 // alone); kCreateFailed: no file could be made for the new content.
 enum class SaveStep { kDone, kNotWritable, kCreateFailed, kWriteFailed };
 
-// Writes the bytes to a new file in the target's folder, flushes and closes it,
-// then renames it over the target (keeping an existing file's mode and owner).
-// A symbolic link is followed to the end of its chain, also to a file that
-// does not exist yet, which is then made there: the link stays a link. On any
-// failure the temporary file is removed and an existing target is left as it
-// was. A target with more than one hard link gets the new content copied into
-// it from the complete temporary file, so every name sees it. An existing
-// target that the user may write is rewritten in place instead when the folder
-// refuses the new file or the new file could not take the old one's owner and
-// group (a write that fails then leaves the file damaged).
-SaveStep SaveFileAtomically(const std::string& path, std::string_view bytes);
+// How a save ended, with the system's error number of the step that failed
+// (errno; 0 after success).
+struct SaveOutcome {
+    SaveStep step = SaveStep::kDone;
+    int error = 0;
+    bool Done() const { return step == SaveStep::kDone; }
+};
+
+// Saves the bytes so that a failure, wherever it comes, leaves an existing
+// target exactly as it was. Usually they go to a new file in the target's
+// folder, flushed to the disk and renamed over the target (which keeps an
+// existing file's mode and owner). A symbolic link is followed to the end of
+// its chain as the system follows it (40 links at most), also to a file that
+// does not exist yet, which is then made there: the link stays a link.
+// The file itself is rewritten instead when it has more than one hard link (so
+// every name sees the new content), when the folder refuses a new file, or
+// when a new file could not take the old one's owner and group. The complete
+// content is then produced in memory first, room for it is reserved, the part
+// beyond the old end is written before any old byte is overwritten, the old
+// bytes that get overwritten are kept in memory and put back if a write fails,
+// and a shorter file is cut only after its whole new content is on the disk.
+// A write beyond the process's file size limit fails with EFBIG.
+SaveOutcome SaveFileAtomically(const std::string& path, std::string_view bytes);
 // The same with the content produced piece by piece: produce hands each piece
 // to its argument (which answers false once a write failed) and returns false
 // when it could not produce the whole content; that fails the save as above.
 using PieceWriter = std::function<bool(std::string_view)>;
-SaveStep SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);
+SaveOutcome SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);

@@ -3,6 +3,7 @@
 // colour table, and a round trip through the reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "dxf_test_support.h"
+#include "formats/message_text.h"
 #include "formats/safe_file.h"
 
 namespace {
@@ -265,10 +267,12 @@ TEST_F(DxfExport, TemplateAndFileFailures) {
     EXPECT_FALSE(r.written);
     EXPECT_EQ(Bytes(dir.File("picture.dxf")), binary);
 
-    // A folder that does not exist: the failed write is said.
+    // A folder that does not exist: the failed write is said, with its reason.
     r = doc.Export(dir.File("missing/b.dxf"));
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].text, "Create file failed %s");
+    EXPECT_EQ(r.messages[0].text, kSaveFailedMessage);
+    EXPECT_EQ(r.messages[0].argument, dir.File("missing/b.dxf"));
+    EXPECT_EQ(r.messages[0].error, ENOENT);
     EXPECT_FALSE(r.written);
 
     // An existing text file is replaced whole.
@@ -498,7 +502,8 @@ TEST_F(DxfExport, OneBoxWhenNothingCanBeWritten) {
     host.path = dir.File("nowhere");
     const DxfExportResult r = doc.Export(dir.File("missing/out.dxf"));
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].text, "Create file failed %s");
+    EXPECT_EQ(r.messages[0].text, kSaveFailedMessage);
+    EXPECT_EQ(r.messages[0].error, ENOENT);
     EXPECT_FALSE(r.written);
 }
 

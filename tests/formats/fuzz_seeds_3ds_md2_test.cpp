@@ -38,7 +38,7 @@ TEST(FuzzSeeds3dsMd2, CommittedSeedsAreTheTestFixtures) {
     for (const Seed& seed : Seeds()) {
         const std::string path = corpus + seed.path;
         if (write) {
-            EXPECT_EQ(SaveFileAtomically(path, seed.bytes), SaveStep::kDone) << path;
+            EXPECT_TRUE(SaveFileAtomically(path, seed.bytes).Done()) << path;
             continue;
         }
         std::string committed;

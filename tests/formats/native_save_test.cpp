@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 
+#include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "native_test_support.h"
 
@@ -108,13 +110,34 @@ TEST_F(NativeSave, SymbolicLinkToAFileNotThereYetMakesItThere) {
     ASSERT_EQ(unlink(Path("sub/one.kvr").c_str()), 0);
     EXPECT_TRUE(SaveNativeTextFile(Path("chain.kvr"), doc_.View()).ok);
     EXPECT_EQ(Content(Path("sub/one.kvr")), EncodeNativeText(doc_.View()));
+    // A chain is followed as far as the system follows one when it opens a
+    // path (40 links) and no further: the save beyond says why, as Open fails.
+    for (int links : {40, 41}) {
+        SCOPED_TRACE(links);
+        const std::string end = Path(("end-" + std::to_string(links) + ".kvr").c_str());
+        std::string next = end;
+        for (int i = 0; i < links; ++i) {
+            const std::string name = Path(("hop-" + std::to_string(links) + "-" + std::to_string(i)).c_str());
+            ASSERT_EQ(symlink(next.c_str(), name.c_str()), 0);
+            next = name;
+        }
+        const NativeWriteResult saved = SaveNativeBinaryFile(next, doc_.View());
+        EXPECT_EQ(saved.ok, links == 40);
+        EXPECT_EQ(saved.error, links == 40 ? 0 : ELOOP);
+        EXPECT_EQ(RegularFileExists(end), links == 40);
+        Put(end, EncodeNativeBinary(doc_.View()));
+        TestDoc opened;
+        EXPECT_EQ(ReadNativeFile(next, dir_, opened.target).status == NativeReadStatus::kRead, links == 40);
+    }
     // Links that point at each other lead to no file: nothing is made.
     ASSERT_EQ(symlink("loop-b.kvr", Path("loop-a.kvr").c_str()), 0);
     ASSERT_EQ(symlink("loop-a.kvr", Path("loop-b.kvr").c_str()), 0);
     const size_t before = Entries();
     const NativeWriteResult r = SaveNativeBinaryFile(Path("loop-a.kvr"), doc_.View());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Open failed");
+    EXPECT_EQ(r.message, kSaveFailedMessage);
+    EXPECT_EQ(r.messageArgument, Path("loop-a.kvr"));
+    EXPECT_EQ(r.error, ELOOP);
     EXPECT_EQ(Entries(), before);
 }
 
@@ -126,7 +149,7 @@ TEST_F(NativeSave, FileWithTwoHardLinksIsRewrittenForBothNames) {
     Put(one, std::string(5000, 'o'));
     chmod(one.c_str(), 0640);
     ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
-    EXPECT_EQ(SaveFileAtomically(one, [](const PieceWriter& write) { return write("new") && false; }),
+    EXPECT_EQ(SaveFileAtomically(one, [](const PieceWriter& write) { return write("new") && false; }).step,
               SaveStep::kWriteFailed);
     EXPECT_EQ(Content(two), std::string(5000, 'o'));
     EXPECT_EQ(Entries(), 2u);
@@ -150,13 +173,14 @@ TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
     NativeWriteResult r = SaveNativeBinaryFile(blocked, doc_.View());
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.opened);
-    EXPECT_EQ(r.message, "Open failed");
+    EXPECT_EQ(r.message, kSaveFailedMessage);
+    EXPECT_EQ(r.error, EISDIR);
     EXPECT_EQ(Entries(), 1u);  // no temporary file left behind
 
     // A write that fails after the temporary file was made removes it.
     const std::string old = Path("old.kvr");
     Put(old, "old");
-    EXPECT_EQ(SaveFileAtomically(old, [](const PieceWriter& write) { return write("new") && false; }),
+    EXPECT_EQ(SaveFileAtomically(old, [](const PieceWriter& write) { return write("new") && false; }).step,
               SaveStep::kWriteFailed);
     EXPECT_EQ(Content(old), "old");
     EXPECT_EQ(Entries(), 2u);
@@ -166,8 +190,9 @@ TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
     EXPECT_FALSE(r.opened);
 
     r = SaveNativeTextFile(Path("missing/m.kvr"), doc_.View());
-    EXPECT_EQ(r.message, "Create file failed %s");
+    EXPECT_EQ(r.message, kSaveFailedMessage);
     EXPECT_EQ(r.messageArgument, Path("missing/m.kvr"));
+    EXPECT_EQ(r.error, ENOENT);
 }
 
 // The user "nobody": the permission tests save as an ordinary user, since
@@ -222,9 +247,10 @@ TEST_F(NativeSave, WriteProtectedFileIsRefused) {
     doc_.lines.AddNew().SetP1(1, 2, 3);
     const int failed = AsOrdinaryUser([&] {
         const NativeWriteResult binary = SaveNativeBinaryFile(path, doc_.View());
-        if (binary.ok || binary.opened || binary.message != "Open failed") return 1;
+        if (binary.ok || binary.opened || binary.message != kSaveFailedMessage || binary.error != EACCES) return 1;
         const NativeWriteResult text = SaveNativeTextFile(path, doc_.View());
-        if (text.ok || text.message != "Open file failed %s" || text.messageArgument != path) return 2;
+        if (text.ok || text.message != kSaveFailedMessage || text.messageArgument != path || text.error != EACCES)
+            return 2;
         return 0;
     });
     EXPECT_EQ(failed, 0);

@@ -136,8 +136,10 @@ TEST(ObjWrite, ExportReplacesTextFilesOnlyAndReportsFailures) {
     EXPECT_FALSE(ObjFile().Export(dir + "/binary.obj", doc, {}));
     EXPECT_EQ(content(dir + "/binary.obj"), "\xFF\xFF\x01");
     EXPECT_FALSE(ObjFile().Export(dir + "/no/such/folder.obj", doc, {}));
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{"Open file failed " + dir + "/binary.obj|Fatal error",
-                                                    "Create file failed " + dir + "/no/such/folder.obj|Fatal error"}));
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{
+                  "Open file failed " + dir + "/binary.obj|Fatal error",
+                  "Could not save " + dir + "/no/such/folder.obj: No such file or directory|Fatal error"}));
     SetModelHost(nullptr);
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
