@@ -71,8 +71,15 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
     DxfFile dxf;
     const DxfExportResult result = dxf.Export(path, triangles, lines, texts, groups, originOffset);
     for (const DxfExportResult::Message& m : result.messages) {
-        ShowFatalBox(m.argument.empty() ? wxGetTranslation(wxString::FromUTF8(m.text))
-                                        : FormatWithPath(m.text, m.argument));
+        if (m.argument.empty()) {
+            ShowFatalBox(wxGetTranslation(wxString::FromUTF8(m.text)));
+            continue;
+        }
+        // A message that names the file says why it was not written: the
+        // history keeps it too.
+        const wxString text = filemessages::SaveFailed(m.text, m.argument, m.error);
+        commands->Print(text);
+        ShowFatalBox(text);
     }
     if (!result.written) return;
     filemessages::Counts counts;

@@ -226,6 +226,13 @@ wxString AskSavePath(CadForm& f) {
     return answer == wxYES ? named : wxString();
 }
 
+// A save that failed says which file and why, in the history and in its box.
+void TellSaveFailed(CadForm& f, const NativeWriteResult& result) {
+    const wxString text = filemessages::SaveFailed(result.message, result.messageArgument, result.error);
+    f.commands->Print(text);
+    f.ShowFatalBox(text);
+}
+
 }  // namespace
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
@@ -250,7 +257,7 @@ bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (result.opened) commands->AppendText("\n--Save--");
-    if (!result.message.empty()) ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
+    if (!result.ok) TellSaveFailed(*this, result);
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
@@ -271,8 +278,8 @@ void CadForm::SaveNativeText(wxCommandEvent&) {
 bool CadForm::WriteText(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
-    if (!result.message.empty()) {
-        ShowFatalBox(FormatWithPath(result.message, result.messageArgument));
+    if (!result.ok) {
+        TellSaveFailed(*this, result);
         return false;
     }
     fileName.Assign(path);

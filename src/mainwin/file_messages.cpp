@@ -1,10 +1,12 @@
-// Counted history lines of the import and export commands.
+// Counted history lines of the import and export commands, and what a failed
+// save says.
 #include "mainwin/file_messages.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "engine/checked_format.h"
+#include "formats/message_text.h"
 
 namespace filemessages {
 
@@ -26,6 +28,12 @@ wxString KindList(const std::vector<std::string>& kinds, bool more) {
 }
 
 }  // namespace
+
+wxString SaveFailed(const std::string& message, const std::string& path, int error) {
+    if (error == 0) return FormatWithPath(message, path);
+    const wxString reason = wxGetTranslation(wxString::FromUTF8(SystemErrorText(error)));
+    return FormatWithTexts(message, {wxString::FromUTF8(path), reason});
+}
 
 wxString Written(const Counts& counts, const wxString& path) {
     if (counts.withTexts)

@@ -25,6 +25,10 @@ struct Counts {
 // "3 triangles, 1 line written to PATH" (with ", 2 texts" before " written"
 // when the counts take texts).
 wxString Written(const Counts& counts, const wxString& path);
+// What a failed save says in its box and in the history: the untranslated
+// message with the path in its first "%s" and, when error is not 0, the
+// system's reason for it (in the interface's language) in its second.
+wxString SaveFailed(const std::string& message, const std::string& path, int error);
 // "3 triangles, 1 line, 2 texts loaded".
 wxString Loaded(const Counts& counts);
 // The line of a DXF import that read nothing, naming the kinds of entity it

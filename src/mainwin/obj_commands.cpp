@@ -33,7 +33,10 @@ void CadForm::OnExportObj(wxCommandEvent&) {
                                            wxGetTranslation(wxString::FromUTF8(kObjFilter)), wxFD_SAVE);
     if (path.empty()) return;
     const std::string written = WithObjExtension(path.utf8_string());
-    if (!ObjFile().Export(written, groups, originOffset)) return;
+    ObjFile obj;
+    // A failure's line joins the history beside its box.
+    obj.SetOwner([this](const std::string& line) { commands->Print(wxString::FromUTF8(line)); });
+    if (!obj.Export(written, groups, originOffset)) return;
     // Only the groups' triangles go into the file.
     filemessages::Counts counts;
     for (size_t g = 0; g < groups.GetCount(); ++g) counts.triangles += static_cast<long long>(groups[g].triangles.GetCount());

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "dialogs/text_diag.h"
 #include "mainwin/app_host.h"
+#include "mainwin/my_app.h"
 #include "model/stroke_font.h"
 #include "view/gl_app.h"
 #include "support/dialog_support.h"
@@ -848,7 +851,7 @@ TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
     Script().messageAnswers.push_back(wxOK);
     f.OnExportNative(*f.nullEvent);
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Create file failed " + missing);
+    EXPECT_EQ(Script().shown[0].message, "Could not save " + missing + ": No such file or directory");
     EXPECT_EQ(f.GetTitle(), "Kelvaro");
     EXPECT_TRUE(f.fileName.GetFullPath().empty());
     EXPECT_EQ(CountLines(d, "--Save file--"), 0u);
@@ -857,10 +860,71 @@ TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
     Script().messageAnswers.push_back(wxOK);
     f.OnSave(*f.nullEvent);
     ASSERT_EQ(Script().shown.size(), 2u);
-    EXPECT_EQ(Script().shown[1].message, "Open failed");
+    EXPECT_EQ(Script().shown[1].message, "Could not save " + missing + ": No such file or directory");
     EXPECT_EQ(CountLines(d, "--Save--"), 0u);
     EXPECT_EQ(f.GetTitle(), "Kelvaro");
     EXPECT_TRUE(f.fileName.GetFullPath().empty());
+}
+
+// A save that fails names the file and the system's reason, in its box and in
+// the history, from File > Save and every export alike; in Spanish the reason
+// is Spanish too (the program's own catalogue gives it, whatever translations
+// the C library has).
+TEST(FileCommands, FailedSavesNameTheFileAndTheReason) {
+    AppHostInForce appHost;
+    TempDir dir;
+    const std::string folder = dir.path.utf8_string();
+    kvtest::WriteBytes(dir.File("plain"), "a file, not a folder");
+    // One link more than the system follows in a path.
+    std::string looped = folder + "/end.kvr";
+    for (int i = 0; i < 41; ++i) {
+        const std::string name = folder + "/hop" + std::to_string(i) + ".kvr";
+        ASSERT_EQ(symlink(looped.c_str(), name.c_str()), 0);
+        looped = name;
+    }
+    enum Command { kSave, kExportKvr, kExportObj, kExportDxf };
+    const struct {
+        Command command;
+        wxString path;
+        const char* english;
+        const char* spanish;
+    } cases[] = {
+        {kSave, dir.File("missing/m.kvr"), "No such file or directory", "No existe el archivo o la carpeta"},
+        {kSave, wxString::FromUTF8(looped), "Too many levels of symbolic links",
+         "Demasiados niveles de enlaces simbólicos"},
+        {kExportKvr, dir.File("plain/m.kvr"), "Not a directory", "No es una carpeta"},
+        {kExportObj, dir.File("missing/m.obj"), "No such file or directory", "No existe el archivo o la carpeta"},
+        {kExportDxf, dir.File("plain/m.dxf"), "Not a directory", "No es una carpeta"},
+    };
+    for (bool spanish : {false, true}) {
+        std::unique_ptr<wxLocale> locale;
+        if (spanish) {
+            locale = std::make_unique<wxLocale>();
+            MyApp::SetUpTranslation(*locale, 1, KV_DATA_DIR);
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE((spanish ? "es " : "en ") + c.path);
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            DrawLine(d);
+            Script().messageAnswers.push_back(wxOK);
+            if (c.command == kSave) f.fileName.Assign(c.path);
+            else Script().paths.push_back(c.path);
+            switch (c.command) {
+                case kSave: f.OnSave(*f.nullEvent); break;
+                case kExportKvr: f.OnExportNative(*f.nullEvent); break;
+                case kExportObj: f.OnExportObj(*f.nullEvent); break;
+                case kExportDxf: f.OnExportDxf(*f.nullEvent); break;
+            }
+            const wxString said = (spanish ? "No se pudo guardar " : "Could not save ") + c.path + ": " +
+                                  wxString::FromUTF8(spanish ? c.spanish : c.english);
+            ASSERT_EQ(Script().shown.size(), 1u);
+            EXPECT_EQ(Script().shown[0].message, said);
+            EXPECT_EQ(Script().shown[0].caption, spanish ? "Error fatal" : "Fatal error");
+            EXPECT_EQ(d.LastLine(), said);
+            EXPECT_EQ(CountLines(d, said), 1u);
+        }
+    }
 }
 
 // Texts whose font is not installed: one box per file operation says which

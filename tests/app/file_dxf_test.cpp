@@ -209,15 +209,16 @@ TEST(ExportDxf, WritesTheDocumentAndLeavesItsNameAlone) {
     EXPECT_EQ(f.fileName.GetFullPath(), dir.File("model.kvr"));
     EXPECT_EQ(f.GetTitle(), title);
 
-    // A folder that does not exist: the box names the file, and the history
-    // says nothing of a written file.
+    // A folder that does not exist: the box and the history name the file and
+    // the reason, and the history says nothing of a written file.
     d.ClearHistory();
     Script().messageAnswers.push_back(wxOK);
     ExportDxf(d, dir.File("nowhere/out.dxf"));
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
+    const wxString failed = "Could not save " + dir.File("nowhere/out.dxf") + ": No such file or directory";
+    EXPECT_EQ(Script().shown[0].message, failed);
     EXPECT_EQ(Script().shown[0].caption, "Fatal error");
-    EXPECT_TRUE(d.History().empty());
+    EXPECT_EQ(d.History(), std::vector<wxString>{failed});
 }
 
 // A damaged drawing is read past its damage, and the history says where it
@@ -288,7 +289,8 @@ TEST(ExportDxf, OneBoxWhenNothingCanBeWritten) {
     ExportDxf(d, dir.File("nowhere/out.dxf"));
     SetModelHost(nullptr);
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_EQ(Script().shown[0].message, "Create file failed " + dir.File("nowhere/out.dxf"));
+    EXPECT_EQ(Script().shown[0].message,
+              "Could not save " + dir.File("nowhere/out.dxf") + ": No such file or directory");
 }
 
 // Texts exported and inserted again come back as they were: where they stood

@@ -136,13 +136,16 @@ TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
     Script().paths.push_back(wxString());
     f.OnExportObj(*f.nullEvent);  // Cancel writes nothing
     EXPECT_TRUE(Script().shown.empty());
-    // A file that cannot be written shows its box and says nothing was written.
+    // A file that cannot be written: its box and the history say why, and
+    // nothing says it was written.
     d.ClearHistory();
     Script().paths.push_back(dir.File("nowhere/out.obj"));
     Script().messageAnswers.push_back(wxOK);
     f.OnExportObj(*f.nullEvent);
     ASSERT_EQ(Script().shown.size(), 1u);
-    EXPECT_TRUE(d.History().empty());
+    const wxString failed = "Could not save " + dir.File("nowhere/out.obj") + ": No such file or directory";
+    EXPECT_EQ(Script().shown[0].message, failed);
+    EXPECT_EQ(d.History(), std::vector<wxString>{failed});
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST(UnsavedChanges, TheTitleFollowsTheDocumentsFile) {
     Script().paths.push_back(dir.File("no/such/folder/x"));
     Script().messageAnswers.push_back(wxOK);
     f.OnSaveAs(*f.nullEvent);
-    EXPECT_EQ(Script().shown.back().message, "Open failed");
+    EXPECT_EQ(Script().shown.back().message,
+              "Could not save " + dir.File("no/such/folder/x.kvr") + ": No such file or directory");
     EXPECT_EQ(f.fileName.GetFullPath(), dir.File("first.kvr"));
     EXPECT_EQ(f.GetTitle(), "Kelvaro--" + dir.File("first.kvr"));
     // An insert brings no file of its own.
