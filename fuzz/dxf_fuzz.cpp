@@ -3,7 +3,6 @@
 // UTF-8, else the code page its header names, else ISO-8859-1), read into the
 // arrays of one group that already holds a line. Texts are laid out in the
 // data folder's font.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,11 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DxfReadReport report = ImportDxfText(text, group.triangles, group.lines, group.texts);
     // Damage is named by a line of the file.
     if (report.damagedPlaces > 0 && (report.damagedLine == 0 || report.damagedLine > size + 1)) __builtin_trap();
-    // Where a text is placed, from its alignment and the lines joined to it,
-    // is a finite point at a finite angle.
-    for (size_t i = 0; i < group.texts.GetCount(); ++i) {
-        const CadText& text = group.texts[i];
-        if (!IsFinite(text.baseLine.p0) || !std::isfinite(text.angle) || !std::isfinite(text.height)) __builtin_trap();
-    }
+    // Where a text is placed, from its alignment, its direction and the lines
+    // joined to it, is a finite point at a finite angle, and so is every
+    // stroke drawn of it.
+    for (size_t i = 0; i < group.texts.GetCount(); ++i)
+        if (!IsFinite(group.texts[i])) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writer of DXF drawings: the header template, LINE, 3DFACE and TEXT records
 // numbered from handle E5 on, and the footer template, every line ended by CR LF.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -138,7 +139,8 @@ struct DxfTextFrame {
 // the record's point is the start, middle or end of the line's base line as
 // the justification's column says, so any reader that honours the alignment
 // puts the line there whatever its font. Lines break where the layout breaks
-// them.
+// them. The records of a text of several lines follow a comment that says
+// how many they are, which is what lets the reader join them again.
 void DxfWriter::Text(const CadText& text) {
     const std::u16string& content = text.text;
     if (content.empty()) return;
@@ -154,6 +156,11 @@ void DxfWriter::Text(const CadText& text) {
     const double block = column == 2 ? 1.3 * h * lines : h * (1 + 1.3 * (lines - 1));
     const double lift = row == 0 ? 0 : row == 1 ? block / 2 : block;
     const DxfTextFrame frame(text);
+    if (lines > 1) {
+        scratch_.clear();
+        AppendTextLinesMark(scratch_, lines);
+        Pair("999", scratch_);
+    }
     // Advances of the font the text was laid out in, when it is the one in memory.
     const StrokeFont* font =
         CurrentStrokeFont != nullptr && CurrentStrokeFont->name == text.fontName ? CurrentStrokeFont : nullptr;
@@ -279,6 +286,33 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
     result.messages = std::move(missing);
     result.written = true;
     return result;
+}
+
+namespace {
+
+constexpr std::string_view kMarkHead = "Kelvaromesh: the next ";
+constexpr std::string_view kMarkTail = " TEXT records are the lines of one text";
+
+}  // namespace
+
+void AppendTextLinesMark(std::string& out, int32_t lines) {
+    out += kMarkHead;
+    AppendInt(out, lines);
+    out += kMarkTail;
+}
+
+// Only a mark of two lines or more joins anything.
+bool ReadTextLinesMark(std::string_view comment, int32_t& lines) {
+    if (comment.size() <= kMarkHead.size() + kMarkTail.size() || comment.substr(0, kMarkHead.size()) != kMarkHead ||
+        comment.substr(comment.size() - kMarkTail.size()) != kMarkTail)
+        return false;
+    const std::string_view digits =
+        comment.substr(kMarkHead.size(), comment.size() - kMarkHead.size() - kMarkTail.size());
+    int32_t n = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size() || n < 2) return false;
+    lines = n;
+    return true;
 }
 
 std::string WithDxfExtension(const std::string& path) {

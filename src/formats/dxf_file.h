@@ -70,6 +70,13 @@ int32_t PlaneOfExtrusion(const Point3& extrusion);
 // inverse).
 double OcsTextAngle(int32_t plane, double angle);
 
+// The comment the export writes before the TEXT records of a text of several
+// lines, and its reading: the number of records that are the lines of one
+// text. Other programs drop comments when they save a drawing, so only the
+// program's own exports have their lines joined again.
+void AppendTextLinesMark(std::string& out, int32_t lines);
+bool ReadTextLinesMark(std::string_view comment, int32_t& lines);
+
 // What the reading of a drawing met besides its entities.
 struct DxfReadReport {
     size_t damagedLine = 0;    // the first line (from 1) where damage was found; 0 when none

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "formats/dxf_file.h"
 #include "formats/message_text.h"
@@ -75,13 +77,30 @@ public:
         : text_(text), lineEnd_(text.find('\n') == std::string_view::npos ? '\r' : '\n') {}
 
     // Takes the next pair; false at the end of the file (a code left without
-    // its value there ends the file too).
+    // its value there ends the file too). Comments are passed over; the one
+    // this program's export writes before the lines of a text is kept until
+    // TakeLinesMark.
     bool Next() {
+        if (held_) {
+            held_ = false;
+            passedDamage_ = false;
+            return true;
+        }
         const size_t before = report_.damagedPlaces;
-        const bool got = NextPair();
+        bool got = NextPair();
+        while (got && code_ == 999) {
+            int32_t lines = 0;
+            if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
+            got = NextPair();
+        }
         passedDamage_ = report_.damagedPlaces > before;
         return got;
     }
+    // The next Next gives the pair just taken again.
+    void Hold() { held_ = true; }
+    // The number of lines the last mark announced (0 without one), which it
+    // then forgets.
+    int32_t TakeLinesMark() { return std::exchange(linesMark_, 0); }
     // True when damage was passed over on the way to the pair just taken.
     bool PassedDamage() const { return passedDamage_; }
     int32_t Code() const { return code_; }
@@ -94,8 +113,9 @@ public:
     bool Real(double& out) { return Checked(ParseReal(value_, out)); }
 
     // Notes damage at the value of the last pair (one that reads but cannot
-    // be what its place asks for).
+    // be what its place asks for), or at its code line.
     void MarkDamage() { Damage(lastValue_.number); }
+    void MarkDamageAtCode() { Damage(lastCodeNumber_); }
     const DxfReadReport& Report() const { return report_; }
 
 private:
@@ -113,8 +133,11 @@ private:
             value_ = value.text;
             if (!ParseCode(codeLine_, code_)) {
                 Damage(code.number);
-                if (StartsRecord(Trim(codeLine_))) {
-                    // The "0" before a record's name was lost: the name starts it.
+                int32_t next = 0;
+                if (StartsRecord(Trim(codeLine_)) && ParseCode(value_, next)) {
+                    // The "0" before a record's name was lost: the name starts
+                    // it, and its first code follows. A name followed by
+                    // anything else is a garbled line of its own.
                     TakeAsName(code, value);
                     return true;
                 }
@@ -127,6 +150,7 @@ private:
                 continue;
             }
             lastValue_ = value;
+            lastCodeNumber_ = code.number;
             return true;
         }
     }
@@ -149,6 +173,7 @@ private:
         pos_ = value.offset;
         number_ = value.number - 1;
         lastValue_ = code;
+        lastCodeNumber_ = code.number;
     }
 
     static bool ParseCode(std::string_view s, int32_t& code) {
@@ -209,10 +234,13 @@ private:
     size_t pos_ = 0;
     size_t number_ = 0;  // lines taken so far
     Line lastValue_;     // the value line of the last good pair
+    size_t lastCodeNumber_ = 0;  // and its code line
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
     bool passedDamage_ = false;
+    bool held_ = false;
+    int32_t linesMark_ = 0;
     DxfReadReport report_;
 };
 
@@ -287,6 +315,20 @@ TextPlace PlaceText(const TextValues& v) {
     return place;
 }
 
+// A rotation of more than a full turn is taken modulo a full turn, exactly,
+// so that its radians stay finite however large the file makes it.
+double FileAngle(double degrees) { return std::fabs(degrees) < 360 ? degrees : std::fmod(degrees, 360); }
+
+// The angle in degrees of an x-axis direction in the XY plane; exact on the
+// axes. A direction with no length there gives none: the rotation holds.
+double DirectionAngle(const Point3& direction, double rotation) {
+    const double x = direction.x, y = direction.y;
+    if (x == 0 && y == 0) return rotation;
+    if (y == 0) return x > 0 ? 0 : 180;
+    if (x == 0) return y > 0 ? 90 : 270;
+    return std::atan2(y, x) * 180 / kPi;
+}
+
 // A line break as the layout finds one.
 bool HasLineBreak(const std::u16string& s) {
     for (size_t i = 0; i + 1 < s.size(); ++i)
@@ -295,11 +337,14 @@ bool HasLineBreak(const std::u16string& s) {
 }
 
 // A text whose record is read and whose lines may go on in the records after
-// it: this program writes each line of a text as a TEXT record of its own,
-// alike but for its string and held 1.3 heights below the line before.
+// it: this program's export writes each line of a text as a TEXT record of its
+// own, alike but for its string and held 1.3 heights below the line before,
+// after a comment that says how many lines follow. Other programs drop
+// comments when they save, so records another program wrote, or saved again,
+// stay texts of their own, as every other reader shows them.
 struct PendingText {
     bool active = false;
-    bool joinable = false;  // another line may follow
+    int32_t linesLeft = 0;  // lines the mark announced that may still follow
     TextValues values;      // of the last line
     TextPlace place;        // of the last line
     std::u16string content;
@@ -307,23 +352,29 @@ struct PendingText {
 
 // The written coordinates and angle have six decimals: the points may be off
 // by that much, and the step from one line to the next by as much as half a
-// millionth of a degree turns it.
+// millionth of a degree turns it. Far from the origin the doubles themselves
+// are coarser than that: the few steps that place a line in the export and
+// here each round to the spacing of doubles at the coordinates' size.
 constexpr double kLineSlack = 2e-6;
 constexpr double kTurnSlack = 1e-8;
+constexpr double kSpacingSlack = 16 * std::numeric_limits<double>::epsilon();
+
+double Largest(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
 // True when a record with these values, placed here, is the next line of the
 // pending text.
 bool NextLineOf(const PendingText& text, const TextValues& v, const TextPlace& place) {
     const TextValues& last = text.values;
-    if (!text.joinable || !place.plain || v.halign != last.halign || v.color != last.color ||
+    if (text.linesLeft <= 0 || !place.plain || v.halign != last.halign || v.color != last.color ||
         v.mirrored != last.mirrored || v.height != last.height || place.angle != text.place.angle ||
         v.extrusion.x != last.extrusion.x || v.extrusion.y != last.extrusion.y || v.extrusion.z != last.extrusion.z)
         return false;
     double c = 1, s = 0;
     TextDirection(place.angle, c, s);
     const double step = kPitch * v.height;
-    const double slack = kLineSlack + kTurnSlack * step;
     const Point3& from = text.place.anchor;
+    const double size = std::max(Largest(from), Largest(place.anchor));
+    const double slack = kLineSlack + kTurnSlack * step + kSpacingSlack * size;
     return std::fabs(place.anchor.x - (from.x + s * step)) <= slack &&
            std::fabs(place.anchor.y - (from.y - c * step)) <= slack && std::fabs(place.anchor.z - from.z) <= slack;
 }
@@ -340,14 +391,18 @@ bool IsSectionName(std::string_view name) {
     return false;
 }
 
-// The records that begin every section but the entity section; any other
-// record begins the entity section, which is read once.
-Place SectionBegunBy(std::string_view kind, bool entitiesRead) {
+// The records that begin every section but the entity section.
+bool BeginsOtherSection(std::string_view kind) {
     static const char* const kOthers[] = {"CLASS",  "TABLE",      "ENDTAB",     "BLOCK",
                                           "ENDBLK", "DICTIONARY", "ACDSSCHEMA", "ACDSRECORD"};
     for (const char* other : kOthers)
-        if (kind == other) return Place::kOther;
-    return entitiesRead ? Place::kOther : Place::kEntities;
+        if (kind == other) return true;
+    return false;
+}
+
+// Any record but those begins the entity section, which is read once.
+Place SectionBegunBy(std::string_view kind, bool entitiesRead) {
+    return BeginsOtherSection(kind) || entitiesRead ? Place::kOther : Place::kEntities;
 }
 
 class DxfReader {
@@ -369,12 +424,20 @@ private:
     void ReadLine();
     void ReadFace();
     void ReadMText();
-    void ReadText();
+    // linesMark: the number of lines the export's mark before the record gave.
+    void ReadText(int32_t linesMark);
     void ReadPolyline();
     // The text whose lines were read so far joins the texts.
     void FlushText();
     // Reads the name of a section; the scan goes on after it.
     Place OpenSection(bool entitiesRead);
+    // The section a code 2 pair names; the scan goes on after it.
+    Place NameSection(bool entitiesRead);
+    // A record where no section is open, whose kind is then kept in kind_;
+    // held tells that it is read as the first record of the section.
+    Place Misplaced(std::string_view kind, bool entitiesRead, bool& held);
+    // Reads one record of the entity section.
+    void ReadEntity(std::string_view kind, int32_t linesMark);
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // An entity of a kind the reader does not read, counted and named once.
     void Skip(std::string_view kind);
@@ -393,6 +456,7 @@ private:
     CadTextArray& texts_;
     DxfImportReport* report_;
     PendingText pending_;
+    std::string kind_;
 };
 
 // Vertices, attributes and the end marker belong to the entity before them
@@ -417,30 +481,62 @@ void DxfReader::Skip(std::string_view kind) {
 Place DxfReader::OpenSection(bool entitiesRead) {
     have_ = pairs_.Next();
     if (!have_) return Place::kOutside;
-    if (pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
-        const bool entities = pairs_.Value() == "ENTITIES" && !entitiesRead;
-        have_ = pairs_.Next();
-        return entities ? Place::kEntities : Place::kOther;
-    }
-    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
-    if (pairs_.Code() == 2) have_ = pairs_.Next();
+    if (pairs_.Code() == 2) return NameSection(entitiesRead);
+    if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
     return Place::kUnnamed;
 }
 
+Place DxfReader::NameSection(bool entitiesRead) {
+    const bool named = IsSectionName(pairs_.Value());
+    const bool entities = named && pairs_.Value() == "ENTITIES" && !entitiesRead;
+    if (!named && !pairs_.PassedDamage()) pairs_.MarkDamage();
+    have_ = pairs_.Next();
+    return entities ? Place::kEntities : named ? Place::kOther : Place::kUnnamed;
+}
+
+// Outside any section only a section, a comment and the end of the file may
+// stand, so a record there is damage. Followed by the name of a section it is
+// a garbled "SECTION"; so is a name no record has, followed by any code 2.
+// Any other record is the first of a section whose opening was lost, and the
+// kind tells which section that is.
+Place DxfReader::Misplaced(std::string_view kind, bool entitiesRead, bool& held) {
+    held = false;
+    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
+    kind_.assign(kind);  // the next pair replaces what kind views
+    have_ = pairs_.Next();
+    if (!have_) return Place::kOutside;
+    const bool known = BeginsOtherSection(kind_) || kind_ == "LINE" || kind_ == "3DFACE" || kind_ == "MTEXT" ||
+                       kind_ == "TEXT" || kind_ == "LWPOLYLINE";
+    if (pairs_.Code() == 2 && (IsSectionName(pairs_.Value()) || !known)) return NameSection(entitiesRead);
+    held = true;
+    pairs_.Hold();
+    return SectionBegunBy(kind_, entitiesRead);
+}
+
 // Only the first entity section is read; the scan goes on to the EOF record
-// so that a file cut short is noticed. A record met outside any section just
-// after damage begins a section whose opening was lost.
+// so that a file cut short is noticed. A pair outside any section is damage;
+// the section it stands in is told by a section name that follows it, else by
+// the first record after it, as for a section whose name was lost.
 void DxfReader::Run() {
     Place place = Place::kOutside;
     bool entitiesRead = false;
     have_ = pairs_.Next();
     while (have_) {
         if (pairs_.Code() != 0) {
+            if (place == Place::kOutside) {
+                if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+                place = Place::kUnnamed;
+            }
+            if (place == Place::kUnnamed && pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
+                place = NameSection(entitiesRead);
+                continue;
+            }
             if (place == Place::kUnnamed && pairs_.Code() == 9) place = Place::kOther;  // header variables
             have_ = pairs_.Next();
             continue;
         }
-        const std::string_view kind = pairs_.Value();
+        std::string_view kind = pairs_.Value();
+        const int32_t linesMark = pairs_.TakeLinesMark();
         if (kind != "TEXT") FlushText();
         if (kind == "SECTION") {
             place = OpenSection(entitiesRead);
@@ -451,22 +547,33 @@ void DxfReader::Run() {
             return;
         }
         if (kind == "ENDSEC") {
+            if (place == Place::kOutside && !pairs_.PassedDamage()) pairs_.MarkDamage();
             entitiesRead = entitiesRead || place == Place::kEntities;
             place = Place::kOutside;
             have_ = pairs_.Next();
             continue;
         }
-        if (place == Place::kUnnamed || (place == Place::kOutside && pairs_.PassedDamage()))
+        if (place == Place::kOutside) {
+            bool held = false;
+            place = Misplaced(kind, entitiesRead, held);
+            if (!held) continue;
+            kind = kind_;
+        } else if (place == Place::kUnnamed) {
             place = SectionBegunBy(kind, entitiesRead);
-        if (place != Place::kEntities) have_ = pairs_.Next();
-        else if (kind == "LINE") ReadLine();
-        else if (kind == "3DFACE") ReadFace();
-        else if (kind == "MTEXT") ReadMText();
-        else if (kind == "TEXT") ReadText();
-        else if (kind == "LWPOLYLINE") ReadPolyline();
-        else Skip(kind);
+        }
+        if (place == Place::kEntities) ReadEntity(kind, linesMark);
+        else have_ = pairs_.Next();
     }
     FlushText();
+}
+
+void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
+    if (kind == "LINE") ReadLine();
+    else if (kind == "3DFACE") ReadFace();
+    else if (kind == "MTEXT") ReadMText();
+    else if (kind == "TEXT") ReadText(linesMark);
+    else if (kind == "LWPOLYLINE") ReadPolyline();
+    else Skip(kind);
 }
 
 void DxfReader::ReadLine() {
@@ -523,26 +630,36 @@ void DxfReader::ReadFace() {
     }
 }
 
+// The direction of the text's x axis (11, 21, 31), which many programs write
+// in place of the rotation, wins over the rotation (50, in degrees) whatever
+// their order. The columns of a text (from 75 or 76 on) give their heights
+// with 50 too, and its embedded object (from 101 on) repeats points, sizes
+// and alignments in meanings of its own: neither is read.
 void DxfReader::ReadMText() {
     int32_t color = 0, justification = 7;
-    double height = 1, angle = 0, width = 0;
-    Point3 at;
+    double height = 1, rotation = 0, width = 0;
+    Point3 at, direction;
     std::string content;
+    bool directed = false, columns = false, embedded = false;
     while (NextInEntity()) {
         const int32_t code = pairs_.Code();
         int32_t attachment = 0;
-        double radians = 0;
-        if (code == 62) pairs_.Int(color);
+        if (embedded) continue;
+        if (code == 101) embedded = true;
+        else if (code == 75 || code == 76) columns = true;
+        else if (code == 62) pairs_.Int(color);
         else if (code == 40) pairs_.Real(height);
         else if (code == 41) pairs_.Real(width);
-        else if (code == 50 && pairs_.Real(radians)) angle = radians * 180 / kPi;
+        else if (code == 50 && !columns) pairs_.Real(rotation);
         // An attachment outside 1..9 names no justification and is not taken.
         else if (code == 71 && pairs_.Int(attachment) && attachment >= 1 && attachment <= 9) justification = attachment;
         else if (code == 1 || code == 3) content += pairs_.RawValue();
+        else if (PointCode(11, direction)) directed = true;
         else PointCode(10, at);
     }
+    const double angle = directed ? DirectionAngle(direction, rotation) : rotation;
     CadText& text = texts_.AddNew();
-    text.SetAttributes(at, justification, 0, kXyPlane, angle, height, AciColor(color));
+    text.SetAttributes(at, justification, 0, kXyPlane, FileAngle(angle), height, AciColor(color));
     text.SetFontName("stdtext");
     // Escapes are decoded first, so the wrapping cannot cut one apart.
     std::u16string units = Utf8ToText(content);
@@ -552,10 +669,10 @@ void DxfReader::ReadMText() {
 }
 
 // A text standing in the YZ or XZ plane (by its extrusion direction) has
-// its points and angle in that plane's own system. Records in a row that are
-// the lines of one text as this program writes them are read as that text,
-// empty lines included.
-void DxfReader::ReadText() {
+// its points and angle in that plane's own system. The records that this
+// program's export marks as the lines of one text are read as that text,
+// empty lines included, as long as each stands where the export puts it.
+void DxfReader::ReadText(int32_t linesMark) {
     TextValues v;
     std::string content;
     while (NextInEntity()) {
@@ -563,7 +680,7 @@ void DxfReader::ReadText() {
         int32_t flag = 0;
         if (code == 62) pairs_.Int(v.color);
         else if (code == 40) pairs_.Real(v.height);
-        else if (code == 50) pairs_.Real(v.angle);
+        else if (code == 50 && pairs_.Real(v.angle)) v.angle = FileAngle(v.angle);
         else if (code == 71 && pairs_.Int(flag)) v.mirrored = flag > 0 ? 1 : 0;
         else if (code == 72) pairs_.Int(v.halign);
         else if (code == 73) pairs_.Int(v.valign);
@@ -577,17 +694,19 @@ void DxfReader::ReadText() {
     const TextPlace place = PlaceText(v);
     // A record that holds a line break of its own is a text of its own.
     const bool oneLine = !HasLineBreak(line);
-    if (pending_.active && oneLine && NextLineOf(pending_, v, place)) {
+    if (pending_.active && linesMark == 0 && oneLine && NextLineOf(pending_, v, place)) {
         pending_.content += u"\\n";
         pending_.content += line;
+        --pending_.linesLeft;
     } else {
         FlushText();
         pending_.active = true;
         pending_.content.swap(line);
+        pending_.linesLeft = linesMark - 1;
     }
     pending_.values = v;
     pending_.place = place;
-    pending_.joinable = place.plain && v.height > 0 && oneLine;
+    if (!place.plain || !(v.height > 0) || !oneLine) pending_.linesLeft = 0;
 }
 
 void DxfReader::FlushText() {

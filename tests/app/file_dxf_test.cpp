@@ -269,6 +269,27 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
     EXPECT_EQ(d.Prompt(), "Move:");
 }
 
+// A drawing whose line "SECTION" before the entity section is garbled into
+// a word: the history names that line, and every entity arrives.
+TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
+    AppHostInForce host;
+    TempDir dir;
+    std::string drawing = kDrawing;
+    drawing.replace(drawing.find("SECTION"), 7, "SECTON");
+    kvtest::WriteBytes(dir.File("garbled.dxf"), drawing);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("garbled.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+    EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
+    EXPECT_EQ(d.Tail(3), (std::vector<wxString>{
+                             "The DXF file is damaged at line 2; what could not be read there was passed over",
+                             "2 triangles, 1 line, 1 text loaded", "--Move Import--"}));
+    EXPECT_TRUE(Script().shown.empty());
+}
+
 namespace {
 
 // The running program's host with a program path that holds no templates.

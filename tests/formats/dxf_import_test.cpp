@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "dxf_test_support.h"
 #include "formats/safe_file.h"
+#include "model/finite.h"
 
 namespace {
 
@@ -198,15 +201,102 @@ TEST_F(DxfImport, TextCodes) {
     }
 
     // A text without code 50 after a rotated one is not rotated; an MTEXT
-    // angle comes in radians; the pieces 3 and 1 join in file order.
+    // angle comes in degrees, as in a TEXT; the pieces 3 and 1 join in file order.
     DxfDoc doc;
     doc.Import(Entities("0\nTEXT\n50\n30\n1\nA\n0\nTEXT\n1\nB\n"
-                        "0\nMTEXT\n50\n1.5707963267948966\n3\nab \n3\n cd\n1\n\\U+00E9\\Pz\n"));
+                        "0\nMTEXT\n50\n90\n3\nab \n3\n cd\n1\n\\U+00E9\\Pz\n"));
     ASSERT_EQ(doc.texts.GetCount(), 3u);
     EXPECT_EQ(doc.texts[0].angle, 30);
     EXPECT_EQ(doc.texts[1].angle, 0);
-    EXPECT_NEAR(doc.texts[2].angle, 90, 1e-12);
+    EXPECT_EQ(doc.texts[2].angle, 90);
     EXPECT_EQ(doc.texts[2].text, u"ab  cd\u00e9\\nz");
+}
+
+// An MTEXT is turned as other readers turn it: by the direction of its x
+// axis (11, 21, 31) when it gives one, in either order with a rotation (50),
+// else by the rotation in degrees; ezdxf turns the same records alike. Column
+// heights, which come as 50 after the column codes, and the points of the
+// embedded column object turn and move nothing.
+TEST_F(DxfImport, MTextIsTurnedAsOtherReadersTurnIt) {
+    const auto mtext = [](const std::string& codes) {
+        return "0\nMTEXT\n5\n1A0\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nHH\n" +
+               codes;
+    };
+    const struct {
+        const char* what;
+        std::string codes;
+        double angle;
+        bool asEzdxf;  // ezdxf turns this record alike
+    } cases[] = {
+        {"50 = 90", "50\n90\n", 90, true},
+        {"50 = 180", "50\n180\n", 180, true},
+        {"50 = 30", "50\n30\n", 30, true},
+        {"direction (0, 1, 0)", "11\n0\n21\n1\n31\n0\n", 90, true},
+        {"direction (-1, 0, 0)", "11\n-1\n21\n0\n31\n0\n", 180, true},
+        {"50 = 30, then direction (0, 1, 0)", "50\n30\n11\n0\n21\n1\n31\n0\n", 90, true},
+        {"direction (0, 1, 0), then 50 = 30", "11\n0\n21\n1\n31\n0\n50\n30\n", 90, true},
+        {"direction (1, 1, 0)", "11\n1\n21\n1\n31\n0\n", 45, true},
+        {"direction, then the embedded object",
+         "11\n0\n21\n1\n31\n0\n101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n3\n21\n4\n31\n0\n"
+         "40\n10\n41\n0\n71\n2\n72\n3\n44\n10\n45\n1\n73\n0\n74\n0\n46\n7\n46\n8\n46\n9\n",
+         90, true},
+        // ezdxf takes the last column height for the rotation here.
+        {"50 = 30, then column heights",
+         "50\n30\n75\n2\n76\n3\n78\n0\n79\n0\n48\n5\n49\n1\n50\n3\n50\n10\n50\n20\n50\n35\n", 30, false},
+        // ezdxf takes the embedded object's first point for the direction.
+        {"50 = 30, then the embedded object",
+         "50\n30\n101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n3\n21\n4\n31\n0\n40\n10\n71\n2\n72\n3\n", 30,
+         false},
+        // ezdxf turns a direction without length to 0.
+        {"a direction along z", "50\n30\n11\n0\n21\n0\n31\n1\n", 30, false},
+        {"more than a turn", "50\n-420\n", -60, true},
+    };
+    std::string drawing = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const auto& c : cases) drawing += mtext(c.codes);
+    drawing += mtext("50\n1e308\n") + "0\nTEXT\n50\n-1e308\n1\nHH\n0\nENDSEC\n0\nEOF\n";
+    DxfDoc doc;
+    const DxfReadReport report = ImportDxfText(drawing, doc.triangles, doc.lines, doc.texts);
+    EXPECT_EQ(report.damagedPlaces, 0u);
+    ASSERT_EQ(doc.texts.GetCount(), std::size(cases) + 2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CadText& t = doc.texts[i];
+        EXPECT_EQ(t.angle, cases[i].angle) << cases[i].what;
+        ExpectAt(t.baseLine.p0, 1, 2, 0);
+        EXPECT_EQ(t.height, 1) << cases[i].what;
+        EXPECT_EQ(t.justification, 7) << cases[i].what;
+        // Drawn along that angle: the base line of its box runs that way.
+        const double radians = cases[i].angle * 3.141592653589793 / 180;
+        const Point3 along = Sub(t.bottomEdge.p1, t.bottomEdge.p0);
+        EXPECT_NEAR(along.x / Length(along), std::cos(radians), 1e-12) << cases[i].what;
+        EXPECT_NEAR(along.y / Length(along), std::sin(radians), 1e-12) << cases[i].what;
+    }
+    // A rotation too large for its radians to be finite draws a finite text,
+    // in an MTEXT and a TEXT alike.
+    for (size_t i = std::size(cases); i < doc.texts.GetCount(); ++i) {
+        EXPECT_TRUE(IsFinite(doc.texts[i])) << i;
+        EXPECT_GT(doc.texts[i].strokes.GetCount(), 0u) << i;
+    }
+
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    TempFolder dir;
+    std::ofstream(dir.File("mtext.dxf"), std::ios::binary) << drawing;
+    bool ok = false;
+    const std::string out = RunPython(dir,
+                                      "import ezdxf, sys\n"
+                                      "for m in ezdxf.readfile(sys.argv[1]).modelspace().query('MTEXT'):\n"
+                                      "    print('%.12f' % m.get_rotation())\n",
+                                      dir.File("mtext.dxf"), &ok);
+    ASSERT_TRUE(ok) << out;
+    std::istringstream turned(out);
+    for (const auto& c : cases) {
+        double ezdxf = 0;
+        ASSERT_TRUE(turned >> ezdxf) << c.what;
+        if (c.asEzdxf) {
+            EXPECT_NEAR(std::remainder(ezdxf - c.angle, 360), 0, 1e-9) << c.what;
+        } else {
+            EXPECT_GT(std::fabs(std::remainder(ezdxf - c.angle, 360)), 1e-3) << c.what << ": ezdxf " << ezdxf;
+        }
+    }
 }
 
 // The insertion point, height and the other values a record leaves out get
@@ -262,7 +352,8 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
     } cases[] = {
         {"empty file", "", 0, true},
         {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0, false},
-        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 0, false},
+        // Damage: the records show which section lost its opening.
+        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 1, false},
         {"reading stops at the end of the entity section",
          "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1, true},
         {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1, false},
@@ -465,6 +556,84 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
     std::remove(path.c_str());
 }
 
+// Each of the four lines that open the entity section deleted, doubled, or
+// garbled into a word, a number or the name of an entity the reader knows:
+// through Insert every entity arrives, none is made of the damage, and the
+// history names the damaged line (a doubled line by its copy).
+TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
+    const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";  // lines 1..10
+    const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};                 // lines 11..14
+    const std::string records = "0\nLINE\n10\n1\n11\n2\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const struct {
+        const char* what;
+        const char* line;  // what stands in the line's place; nullptr: deleted
+        bool doubled;
+    } garbles[] = {
+        {"deleted", nullptr, false}, {"doubled", nullptr, true}, {"a letter", "x", false},
+        {"a word", "12a", false},    {"a hex word", "0x", false}, {"a misspelling", "SECTON", false},
+        {"a number", "12", false},   {"an entity name", "LINE", false},
+    };
+    const std::string path = TempPath("opening.dxf");
+    for (size_t at = 0; at < opening.size(); ++at) {
+        for (const auto& g : garbles) {
+            const std::string what = "'" + opening[at] + "' " + g.what;
+            std::string drawing = head;
+            for (size_t i = 0; i < opening.size(); ++i) {
+                if (i != at) drawing += opening[i] + "\n";
+                else if (g.doubled) drawing += opening[i] + "\n" + opening[i] + "\n";
+                else if (g.line != nullptr) drawing += std::string(g.line) + "\n";
+            }
+            WriteFile(path, drawing + records);
+            DxfFile dxf;
+            std::vector<std::string> status;
+            dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
+            dxf.SetFileName(path);
+            DxfDoc doc;
+            DxfImportReport kinds;
+            dxf.Import(doc.triangles, doc.lines, doc.texts, &kinds);
+            ASSERT_EQ(doc.lines.GetCount(), 2u) << what;
+            EXPECT_EQ(doc.lines[0].p1.x, 2) << what;
+            EXPECT_EQ(doc.lines[1].p0.x, 7) << what;
+            ASSERT_EQ(doc.texts.GetCount(), 1u) << what;
+            EXPECT_EQ(Ascii(doc.texts[0].text), "T") << what;
+            EXPECT_EQ(doc.triangles.GetCount(), 1u) << what;
+            EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"CIRCLE"}) << what;
+            const size_t line = 11 + at + (g.doubled ? 1 : 0);
+            ASSERT_FALSE(status.empty()) << what;
+            EXPECT_EQ(status[0].rfind("The DXF file is damaged at line " + std::to_string(line) +
+                                          "; what could not be read there was passed over",
+                                      0),
+                      0u)
+                << what << ": " << status[0];
+            EXPECT_EQ(status.size(), 1u) << what;  // and nothing of an early end
+        }
+    }
+    std::remove(path.c_str());
+
+    // Outside any section only comments stand without damage; a record there
+    // whose section opening was lost whole begins the section it belongs to.
+    const struct {
+        const char* what;
+        std::string text;
+        size_t lines, damaged;
+    } outside[] = {
+        {"comments", "999\nmade by hand\n" + Entities("0\nLINE\n10\n1\n") + "999\nthe end\n", 1, 0},
+        {"the opening lost whole", head + "0\nLINE\n10\n1\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n", 2, 12},
+        {"the opening lost before tables",
+         head + "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nX\n0\nENDTAB\n0\nENDSEC\n" + Entities("0\nLINE\n10\n1\n"), 1, 12},
+        {"a doubled end of a section", Entities("0\nLINE\n10\n1\n0\nENDSEC\n"), 1, 12},
+        {"a name pair alone", head + "2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 1, 11},
+    };
+    for (const auto& c : outside) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.what;
+        EXPECT_EQ(report.damagedLine, c.damaged) << c.what;
+        EXPECT_FALSE(report.endedEarly) << c.what;
+    }
+}
+
 // A carriage return inside a line is dropped and noted; the pairs stay in
 // step. Line ends are LF (a CR before it belongs to it), or CR in a file that
 // has no LF at all.
@@ -611,42 +780,60 @@ TEST_F(DxfImport, TheReleaseSaysWhetherTheCodePageHolds) {
     EXPECT_TRUE(host.boxes.empty());
 }
 
-// TEXT records in a row that are alike but for their strings, each held 1.3
-// heights below the one before at the same point of its base line, are the
-// lines of one text, as this program writes them; an empty one among them is
-// an empty line. Records that differ in anything else stay texts of their own.
+// TEXT records in a row that the export's comment announces as the lines of
+// one text, alike but for their strings, each held 1.3 heights below the one
+// before at the same point of its base line, are that text, as this program
+// writes it; an empty one among them is an empty line. Records that differ in
+// anything else, or that no comment announces, stay texts of their own.
 TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
     const auto text = [](const std::string& value, double x, double y, const std::string& more = "") {
         char point[96];
         std::snprintf(point, sizeof point, "10\n%.6f\n20\n%.6f\n30\n0.5\n", x, y);
         return "0\nTEXT\n" + std::string(point) + "40\n2.0\n1\n" + value + "\n" + more;
     };
+    const auto mark = [](int lines) {
+        return "999\nKelvaromesh: the next " + std::to_string(lines) + " TEXT records are the lines of one text\n";
+    };
     const struct {
         const char* what;
         std::string records;
         std::vector<std::u16string> texts;
     } cases[] = {
-        {"three lines, the middle one empty", text("a", 1, 5) + text("", 1, 2.4) + text("b", 1, -0.2), {u"a\\n\\nb"}},
-        {"an empty first and last line", text("", 1, 5) + text("x", 1, 2.4) + text("", 1, -0.2), {u"\\nx\\n"}},
-        {"turned by 90 degrees", text("a", 1, 5, "50\n90\n") + text("b", 3.6, 5, "50\n90\n"), {u"a\\nb"}},
-        {"right-aligned", text("a", 0, 0, "72\n2\n11\n4\n21\n5\n31\n0.5\n") +
+        {"three lines, the middle one empty", mark(3) + text("a", 1, 5) + text("", 1, 2.4) + text("b", 1, -0.2),
+         {u"a\\n\\nb"}},
+        {"an empty first and last line", mark(3) + text("", 1, 5) + text("x", 1, 2.4) + text("", 1, -0.2),
+         {u"\\nx\\n"}},
+        {"turned by 90 degrees", mark(2) + text("a", 1, 5, "50\n90\n") + text("b", 3.6, 5, "50\n90\n"), {u"a\\nb"}},
+        {"right-aligned", mark(2) + text("a", 0, 0, "72\n2\n11\n4\n21\n5\n31\n0.5\n") +
                               text("b", 0, 0, "72\n2\n11\n4\n21\n2.4\n31\n0.5\n"),
          {u"a\\nb"}},
-        {"another pitch", text("a", 1, 5) + text("b", 1, 2.5), {u"a", u"b"}},
-        {"along the line too", text("a", 1, 5) + text("b", 1.5, 2.4), {u"a", u"b"}},
-        {"another height", text("a", 1, 5) + text("b", 1, 2.4, "40\n2.5\n"), {u"a", u"b"}},
-        {"another angle", text("a", 1, 5) + text("b", 1, 2.4, "50\n0.5\n"), {u"a", u"b"}},
-        {"another colour", text("a", 1, 5) + text("b", 1, 2.4, "62\n1\n"), {u"a", u"b"}},
-        {"mirrored", text("a", 1, 5) + text("b", 1, 2.4, "71\n2\n"), {u"a", u"b"}},
-        {"another column", text("a", 1, 5, "72\n1\n11\n1\n21\n5\n") + text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n"),
+        {"no mark", text("a", 1, 5) + text("", 1, 2.4) + text("b", 1, -0.2), {u"a", u"", u"b"}},
+        {"a mark of two before three", mark(2) + text("a", 1, 5) + text("b", 1, 2.4) + text("c", 1, -0.2),
+         {u"a\\nb", u"c"}},
+        {"a mark before each of two texts", mark(2) + text("a", 1, 5) + text("b", 1, 2.4) + mark(2) +
+                                                text("c", 1, -0.2) + text("d", 1, -2.8),
+         {u"a\\nb", u"c\\nd"}},
+        {"a mark of one", mark(1) + text("a", 1, 5) + text("b", 1, 2.4), {u"a", u"b"}},
+        {"another comment", "999\nKelvaromesh: the next 2 TEXT records\n" + text("a", 1, 5) + text("b", 1, 2.4),
          {u"a", u"b"}},
-        {"held at the top", text("a", 1, 5, "73\n3\n") + text("b", 1, 2.4, "73\n3\n"), {u"a", u"b"}},
-        {"another plane", text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
-        {"an entity between", text("a", 1, 5) + "0\nCIRCLE\n40\n1\n" + text("b", 1, 2.4), {u"a", u"b"}},
-        {"a line break of its own", text("a\\nz", 1, 5) + text("b", 1, 2.4), {u"a\\nz", u"b"}},
+        {"a mark before another entity", mark(2) + "0\nLINE\n" + text("a", 1, 5) + text("b", 1, 2.4), {u"a", u"b"}},
+        {"another pitch", mark(2) + text("a", 1, 5) + text("b", 1, 2.5), {u"a", u"b"}},
+        {"along the line too", mark(2) + text("a", 1, 5) + text("b", 1.5, 2.4), {u"a", u"b"}},
+        {"another height", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "40\n2.5\n"), {u"a", u"b"}},
+        {"another angle", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "50\n0.5\n"), {u"a", u"b"}},
+        {"another colour", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "62\n1\n"), {u"a", u"b"}},
+        {"mirrored", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "71\n2\n"), {u"a", u"b"}},
+        {"another column",
+         mark(2) + text("a", 1, 5, "72\n1\n11\n1\n21\n5\n") + text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n"),
+         {u"a", u"b"}},
+        {"held at the top", mark(2) + text("a", 1, 5, "73\n3\n") + text("b", 1, 2.4, "73\n3\n"), {u"a", u"b"}},
+        {"another plane", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
+        {"an entity between", mark(2) + text("a", 1, 5) + "0\nCIRCLE\n40\n1\n" + text("b", 1, 2.4), {u"a", u"b"}},
+        {"a line break of its own", mark(2) + text("a\\nz", 1, 5) + text("b", 1, 2.4), {u"a\\nz", u"b"}},
         // Low bytes of a backslash and "n" are no line break: the layout draws both.
-        {"characters beyond Latin-1", text("a", 1, 5) + text("\u015C\u016E", 1, 2.4), {u"a\\n\u015C\u016E"}},
-        {"height 0", text("a", 1, 5, "40\n0\n") + text("b", 1, 5, "40\n0\n"), {u"a", u"b"}},
+        {"characters beyond Latin-1", mark(2) + text("a", 1, 5) + text("\u015C\u016E", 1, 2.4),
+         {u"a\\n\u015C\u016E"}},
+        {"height 0", mark(2) + text("a", 1, 5, "40\n0\n") + text("b", 1, 5, "40\n0\n"), {u"a", u"b"}},
     };
     for (const auto& c : cases) {
         DxfDoc doc;

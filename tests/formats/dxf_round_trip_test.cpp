@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "dxf_test_support.h"
@@ -298,6 +299,139 @@ TEST_F(DxfRoundTrip, ProgramTextsComeBackWholeAndInPlace) {
     ASSERT_EQ(right.texts.GetCount(), 1u);
     EXPECT_EQ(right.texts[0].baseLine.p0.x, 10);
     EXPECT_EQ(right.texts[0].baseLine.p0.y, 10);
+}
+
+// The program's texts of several lines, empty lines among them, come back
+// whole far from the origin too, where the doubles are coarser than the six
+// decimals the export writes: level and turned, on every column.
+TEST_F(DxfRoundTrip, ProgramTextsComeBackWholeFarFromTheOrigin) {
+    const std::u16string contents[] = {u"a\\n\\nb", u"\\nlead", u"trail\\n", u"one\\ntwo\\nthree"};
+    CadTextArray texts;
+    std::vector<std::string> names;
+    std::vector<double> reach;
+    for (const double far : {1e10, 1e11, 1e12})
+        for (const double angle : {0.0, 30.0})
+            for (const int justification : {7, 5, 9})
+                for (const std::u16string& content : contents) {
+                    const double k = static_cast<double>(names.size());
+                    texts.Add(new CadText(
+                        MakeText(content, {far + 100 * k, -far / 2 + 7 * k, 0.5}, justification, angle, 0, 2)));
+                    names.push_back("at " + Number(far) + " angle " + Number(angle) + " justification " +
+                                    std::to_string(justification) + " '" + Ascii(content) + "'");
+                    reach.push_back(far);
+                }
+    TempFolder dir;
+    const DxfDoc back = ExportAndInsert(dir, texts, "far.dxf");
+    ASSERT_EQ(back.texts.GetCount(), texts.GetCount());
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        const CadText& want = texts[i];
+        const CadText& got = back.texts[i];
+        EXPECT_EQ(got.text, want.text) << names[i];
+        EXPECT_EQ(got.lineCount, want.lineCount) << names[i];
+        EXPECT_EQ(got.angle, want.angle) << names[i];
+        // The doubles there are about 1e-16 of the distance apart.
+        const double slack = 64 * std::numeric_limits<double>::epsilon() * reach[i];
+        if (want.justification >= 7) {
+            EXPECT_NEAR(got.baseLine.p0.x, want.baseLine.p0.x, slack) << names[i];
+            EXPECT_NEAR(got.baseLine.p0.y, want.baseLine.p0.y, slack) << names[i];
+        }
+        EXPECT_NEAR(got.topEdge.p0.x, want.topEdge.p0.x, slack) << names[i];
+        EXPECT_NEAR(got.topEdge.p0.y, want.topEdge.p0.y, slack) << names[i];
+    }
+}
+
+// Labels another program wrote in a column, each 1.3 heights below the last
+// with the same height, angle and alignment, on one layer or on several, and
+// a table written column by column: each is a text of its own, standing where
+// its record holds it. So are the lines of the program's own export once
+// another program has saved it again: its mark is gone, nothing moves.
+TEST_F(DxfRoundTrip, LabelsOfAnotherProgramStayTextsOfTheirOwn) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    TempFolder dir;
+    const std::string script =
+        "import ezdxf, sys\n"
+        "from ezdxf.enums import TextEntityAlignment as A\n"
+        "doc = ezdxf.new('R2000')\n"
+        "msp = doc.modelspace()\n"
+        "h = 2.5\n"
+        "def column(x, y, align, angle=0, layers=None, labels=('10', '20', '30', '40')):\n"
+        "    import math\n"
+        "    dx, dy = math.sin(math.radians(angle)), -math.cos(math.radians(angle))\n"
+        "    for i, label in enumerate(labels):\n"
+        "        at = (x + dx * 1.3 * h * i, y + dy * 1.3 * h * i)\n"
+        "        attribs = {'height': h, 'rotation': angle, 'layer': layers[i] if layers else '0'}\n"
+        "        msp.add_text(label, dxfattribs=attribs).set_placement(at, align=align)\n"
+        "column(5, 40, A.LEFT)\n"
+        "column(30, 40, A.LEFT, layers=('L1', 'L2', 'L3', 'L4'))\n"
+        "column(60, 40, A.RIGHT)\n"
+        "column(80, 40, A.CENTER)\n"
+        "column(100, 40, A.LEFT, angle=90)\n"
+        "column(5, 0, A.RIGHT, angle=30)\n"
+        "column(40, 0, A.LEFT, labels=('M6', 'M8', 'M10', 'M12'))\n"
+        "column(55, 0, A.LEFT, labels=('4', '8', '2', '1'))\n"
+        "doc.saveas(sys.argv[1])\n"
+        "for t in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
+        "    p = t.dxf.align_point if t.dxf.halign else t.dxf.insert\n"
+        "    print(t.dxf.text, t.dxf.halign, '%.12f %.12f %.12f' % p.xyz, t.dxf.rotation)\n";
+    bool ok = false;
+    const std::string out = RunPython(dir, script, dir.File("labels.dxf"), &ok);
+    ASSERT_TRUE(ok) << out;
+    struct Label {
+        std::string text;
+        int halign = 0;
+        Point3 at;
+        double angle = 0;
+    };
+    std::vector<Label> labels;
+    std::istringstream lines(out);
+    for (Label l; lines >> l.text >> l.halign >> l.at.x >> l.at.y >> l.at.z >> l.angle;) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 32u) << out;
+
+    DxfFile dxf;
+    dxf.SetFileName(dir.File("labels.dxf"));
+    DxfDoc read;
+    dxf.Import(read.triangles, read.lines, read.texts);
+    EXPECT_EQ(dxf.Report().damagedPlaces, 0u);
+    ASSERT_EQ(read.texts.GetCount(), labels.size());
+    const double h = 2.5;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Label& l = labels[i];
+        const CadText& t = read.texts[i];
+        const std::string what = l.text + " at " + Number(l.at.x) + ", " + Number(l.at.y);
+        EXPECT_EQ(Ascii(t.text), l.text) << what;
+        EXPECT_EQ(t.lineCount, 1) << what;
+        EXPECT_EQ(t.justification, 7 + l.halign) << what;
+        EXPECT_NEAR(t.angle, l.angle, 1e-12) << what;
+        // The layout draws a right-aligned line 0.3 heights above its point.
+        const double radians = l.angle * 3.141592653589793 / 180, drop = l.halign == 2 ? 0.3 * h : 0;
+        EXPECT_NEAR(t.baseLine.p0.x, l.at.x + std::sin(radians) * drop, 1e-9) << what;
+        EXPECT_NEAR(t.baseLine.p0.y, l.at.y - std::cos(radians) * drop, 1e-9) << what;
+    }
+
+    // The program's own text of three lines: one text from its export, three
+    // lines of their own once ezdxf has saved the drawing again, the last one
+    // on the insertion point of the whole.
+    CadTextArray own;
+    own.Add(new CadText(MakeText(u"one\\ntwo\\nthree", {10, 20, 0}, 7, 0, 0, 2)));
+    const DxfDoc whole = ExportAndInsert(dir, own, "own.dxf");
+    ASSERT_EQ(whole.texts.GetCount(), 1u);
+    EXPECT_EQ(whole.texts[0].text, u"one\\ntwo\\nthree");
+    const std::string resave =
+        "import ezdxf, sys\n"
+        "ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])\n";
+    const std::string saved = RunPython(dir, resave, dir.File("own.dxf") + " " + dir.File("resaved.dxf"), &ok);
+    ASSERT_TRUE(ok) << saved;
+    DxfFile again;
+    again.SetFileName(dir.File("resaved.dxf"));
+    DxfDoc parts;
+    again.Import(parts.triangles, parts.lines, parts.texts);
+    const char* const words[] = {"one", "two", "three"};
+    ASSERT_EQ(parts.texts.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Ascii(parts.texts[i].text), words[i]);
+        EXPECT_NEAR(parts.texts[i].baseLine.p0.x, 10, 1e-6) << words[i];
+        EXPECT_NEAR(parts.texts[i].baseLine.p0.y, 20 + 2.6 * static_cast<double>(2 - i), 1e-6) << words[i];
+    }
 }
 
 // Strings come back as they were typed: Windows-1252 text whose bytes form
