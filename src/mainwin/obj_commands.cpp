@@ -33,6 +33,7 @@ void CadForm::OnExportObj(wxCommandEvent&) {
                                            wxGetTranslation(wxString::FromUTF8(kObjFilter)), wxFD_SAVE);
     if (path.empty()) return;
     const std::string written = WithObjExtension(path.utf8_string());
+    if (!MayWriteOver(written)) return;
     if (!ObjFile().Export(written, groups, originOffset)) return;
     // Only the groups' triangles go into the file.
     filemessages::Counts counts;
