@@ -25,6 +25,11 @@ struct Counts {
 // "3 triangles, 1 line written to PATH" (with ", 2 texts" before " written"
 // when the counts take texts).
 wxString Written(const Counts& counts, const wxString& path);
+// What an OBJ export, which writes the groups' triangles alone, left out:
+// "Left out: 6 triangles outside groups, 2 lines, 1 text (only the triangles
+// of groups are written)", naming only the kinds it left some of; empty when
+// it left out nothing.
+wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts);
 // "3 triangles, 1 line, 2 texts loaded".
 wxString Loaded(const Counts& counts);
 // The line of a DXF import that read nothing, naming the kinds of entity it
