@@ -63,9 +63,6 @@ void CadForm::OnHelpOnline(wxCommandEvent&) {
                        this);
 }
 
-// The editor starts in the document's folder (empty while the document has no
-// file); on OK its entries replace the texture list in the order shown, and
-// texture indices keep pointing at whatever entry now stands at their place.
 namespace {
 
 // How many triangles, in the document and in an import waiting to be placed,
@@ -97,7 +94,9 @@ bool Unchanged(const std::vector<int32_t>& newId) {
 
 }  // namespace
 
-// The triangles follow their pictures through the edit: a removed picture's
+// The editor starts in the document's folder (empty while the document has no
+// file); on OK its entries replace the texture list in the order shown. The
+// triangles follow their pictures through the edit: a removed picture's
 // triangles (the dialog asked about them) lose their texture, the others take
 // their picture's new number. The edit is an undo level of its own, or part of
 // the command that runs.
