@@ -5,6 +5,9 @@
 // Then a new origin ("oriset" "@1,0,0") after ten commands on a 200k-triangle
 // document: document plus ring when the document and the snapshots move
 // together, beside each snapshot moved on its own (how the ring moved before).
+// Last, what the end of a command adds to tell whether it changed anything:
+// the comparison of the 1M document with its snapshot, beside one pass over
+// the whole document (its fingerprint).
 #include <malloc.h>
 
 #include <array>
@@ -14,7 +17,9 @@
 #include "../tests/model/doc_dump.h"
 #include "bench_timing.h"
 #include "model/document_shift.h"
+#include "model/fingerprint.h"
 #include "model/group.h"
+#include "model/same_document.h"
 
 namespace {
 
@@ -170,6 +175,57 @@ void PrintNewOrigin() {
                 static_cast<double>(alone.afterStepBytes) / alone.documentBytes, alone.stepMs);
 }
 
+bool SameDocument(const Document& doc, const Document& slot) {
+    return SameRecords(doc.lines, slot.lines) && SameRecords(doc.triangles, slot.triangles) &&
+           SameRecords(doc.texts, slot.texts) && SameRecords(doc.groups, slot.groups);
+}
+
+// Median of five comparisons of the document with a snapshot taken before a
+// command that did what touch() does.
+template <class Touch>
+double CompareAfter(Touch touch, bool& same) {
+    Document doc;
+    Build(doc, 5);
+    const Document slot = doc;
+    touch(doc);
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) times.push_back(bench::Millis([&] { same = SameDocument(doc, slot); }));
+    return bench::Median(times);
+}
+
+void PrintCommandEnd() {
+    bool same = false;
+    std::printf("end of a command on the 1M document, telling whether it changed anything (median of 5):\n");
+    const double untouched = CompareAfter([](Document&) {}, same);
+    std::printf("  nothing touched: %.3f ms (%s)\n", untouched, same ? "same" : "changed");
+    const double selected = CompareAfter(
+        [](Document& doc) {
+            // A window pick and a cancel: every 50th loose triangle selected,
+            // then back; every chunk of the loose triangles is written.
+            for (size_t i = 0; i < 10000; ++i) doc.triangles[i * 50].state = 2;
+            EndCommand(doc);
+        },
+        same);
+    std::printf("  10,000 of the 500,000 loose triangles selected and given back (all their chunks written): %.3f ms (%s)\n", selected,
+                same ? "same" : "changed");
+    const double moved =
+        CompareAfter([](Document& doc) { doc.groups[550].Translate({1, 2, 0}); }, same);
+    std::printf("  one small group moved: %.3f ms (%s)\n", moved, same ? "same" : "changed");
+    Document doc;
+    Build(doc, 5);
+    uint64_t value = 0;
+    const double pass = bench::Millis([&] {
+        Fingerprint f;
+        f.Add(doc.lines);
+        f.Add(doc.triangles);
+        f.Add(doc.texts);
+        f.Add(doc.groups);
+        value = f.Value();
+    });
+    std::printf("  baseline, one pass over the whole document (fingerprint %016llx): %.1f ms\n",
+                static_cast<unsigned long long>(value), pass);
+}
+
 }  // namespace
 
 int main() {
@@ -187,5 +243,6 @@ int main() {
     std::printf("  record copies %.1f MB = %.3fx the document\n", deep.afterTenBytes / mb,
                 static_cast<double>(deep.afterTenBytes) / deep.documentBytes);
     PrintNewOrigin();
+    PrintCommandEnd();
     return 0;
 }

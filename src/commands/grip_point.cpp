@@ -5,6 +5,9 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "commands/grip_frame.h"
 #include "dialogs/pick_tex.h"
 #include "modal/modal_seam.h"
@@ -84,6 +87,15 @@ void SetNormalAtGrip(cmds& e, const Point3& normal) {
     for (size_t i : s.groups) (*e.DSGr)[i].SetPointNormal(normal, at);
 }
 
+// v at unit length. It is first divided by its largest component, so a huge
+// vector does not overflow its length and a tiny one does not lose it; false
+// for the zero vector.
+bool UnitDirection(const Point3& v, Point3& out) {
+    const double largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(largest > 0) || !std::isfinite(largest)) return false;
+    return NormaliseNormalSum({v.x / largest, v.y / largest, v.z / largest}, out);
+}
+
 }  // namespace
 
 void cmds::CmdGripPointTexture() {
@@ -148,9 +160,12 @@ void cmds::CmdGripPointNormal() {
     }
     m_basePoint.flag = 0;
     Point3 normal;
-    // A direction, not a position: the origin offset does not shift it. A
-    // vector without a usable length changes nothing, and the command waits.
-    if (!NormaliseNormalSum({m_typedInput.x, m_typedInput.y, m_typedInput.z}, normal)) return;
+    // A direction, not a position: the origin offset does not shift it. The
+    // zero vector has none: it is refused, and the step waits for another.
+    if (!UnitDirection({m_typedInput.x, m_typedInput.y, m_typedInput.z}, normal)) {
+        Print(Tr("Data reject"));
+        return;
+    }
     SetNormalAtGrip(*this, normal);
     EndCommand();
 }

@@ -89,6 +89,7 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     if (source != nullptr)
         for (const wxString& entry : *source) {
             files.Add(entry);
+            from.push_back(static_cast<int32_t>(files.size()));
             wxBitmap thumbnail;
             if (!textureitems::ReadThumbnail(entry, thumbnail)) unreadable.Add(entry);
             thumbnails->Add(thumbnail);
@@ -154,8 +155,30 @@ void TexForm::OnAdd(wxCommandEvent&) {
     const wxString entry = textureitems::JoinFolder(directory, textureitems::NameOf(path));
     const int image = thumbnails->Add(ChosenThumbnail(path));
     files.Add(entry);
+    from.push_back(0);
     const int n = static_cast<int>(files.size());
     list->InsertItem(n - 1, textureitems::ItemText(n, entry), image);
+}
+
+std::vector<int32_t> TexForm::Origins() const {
+    if (from.size() == files.size()) return from;
+    std::vector<int32_t> places(files.size());
+    for (size_t i = 0; i < places.size(); ++i) places[i] = static_cast<int32_t>(i + 1);
+    return places;
+}
+
+// Triangles are never moved onto another picture: the ones on a removed entry
+// are drawn without texture, so the user says so first.
+bool TexForm::MayRemove(size_t at) {
+    const int32_t entry = at < from.size() ? from[at] : 0;
+    if (entry <= 0 || static_cast<size_t>(entry) > uses.size()) return true;
+    const long long count = uses[static_cast<size_t>(entry) - 1];
+    if (count <= 0) return true;
+    const wxString question =
+        FormatWithTexts("The picture %s is used by %s. Remove it? Its triangles will be drawn without texture.",
+                        {textureitems::NameOf(files[at]), FormatCount("%d triangle", "%d triangles", count)});
+    return Modal().MessageBox(question, wxGetTranslation("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) ==
+           wxYES;
 }
 
 // The thumbnails of the entries that stay are kept; the items are numbered
@@ -165,7 +188,8 @@ void TexForm::OnRemove(wxCommandEvent&) {
     for (long item = list->GetItemCount() - 1; item >= 0; --item) {
         if (list->GetItemState(item, wxLIST_STATE_SELECTED) == 0) continue;
         const size_t at = static_cast<size_t>(item);
-        if (at >= files.size()) continue;
+        if (at >= files.size() || !MayRemove(at)) continue;
+        if (from.size() == files.size()) from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
         files.RemoveAt(at);
         thumbnails->Remove(static_cast<int>(item));
         removed = true;
@@ -250,12 +274,16 @@ int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* 
     return result;
 }
 
-bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current, const wxString& folder,
-                      wxArrayString& result) {
+bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current,
+                      const std::vector<long long>& uses, const wxString& folder, TextureListEdit& result) {
     auto* dialog = new TexForm(parent, wxID_ANY, title, &current, folder);
+    dialog->uses = uses;
     TexForm::ReportUnreadable(parent, dialog->unreadable);
     const bool ok = dialogs::RunModal(*dialog) != 0;
-    if (ok) result = dialog->files;
+    if (ok) {
+        result.files = dialog->files;
+        result.from = dialog->Origins();
+    }
     dialog->Destroy();
     return ok;
 }

@@ -9,6 +9,9 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <cstdint>
+#include <vector>
+
 class TexForm : public wxDialog {
 public:
     enum { kAddId = 90, kRemoveId = 91, kChangeId = 92 };
@@ -30,6 +33,17 @@ public:
     // holds the new list, each entry in the folder (or as it was, for a model
     // that has no folder yet).
     wxArrayString files;
+    // Per entry of files, the number (from 1) of the source entry it stands
+    // for, so its triangles follow it; 0 for an added entry. Change keeps the
+    // number: the triangles stay on the entry whatever file it names.
+    std::vector<int32_t> from;
+    // Per source entry, how many triangles stand on it; removing an entry
+    // that triangles stand on asks first. Empty when the caller counts none.
+    std::vector<long long> uses;
+
+    // from as it stands for files; entries set from outside (files replaced
+    // whole) stand for the source entry at their own place.
+    std::vector<int32_t> Origins() const;
     wxListCtrl* list = nullptr;
     wxButton* okButton = nullptr;
     wxButton* cancelButton = nullptr;
@@ -54,6 +68,9 @@ private:
     // be read is said at once.
     wxBitmap ChosenThumbnail(const wxString& path);
     void FillItems();
+    // Whether the entry at this place may go: true unless triangles stand on
+    // its picture and the user, asked, keeps it.
+    bool MayRemove(size_t at);
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -89,10 +106,17 @@ namespace texdialogs {
 // with no item selected).
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId);
 
+// What the texture list editor ended with: the new entries, and for each the
+// number of the old entry it stands for (TexForm::from).
+struct TextureListEdit {
+    wxArrayString files;
+    std::vector<int32_t> from;
+};
+
 // Shows the texture list editor through the modal seam, started from the list
-// current and the folder, and destroys it: true on OK, with result holding the
-// new entries.
-bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current, const wxString& folder,
-                      wxArrayString& result);
+// current (uses: the triangles on each entry) and the folder, and destroys it:
+// true on OK, with result holding the new entries.
+bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current,
+                      const std::vector<long long>& uses, const wxString& folder, TextureListEdit& result);
 
 }  // namespace texdialogs

@@ -82,6 +82,7 @@ void cmds::RunWord(const wxString& word) {
     if (it == m_keywords.end()) return;
     if (TakesSnapshot(it->second)) SaveUndoSnapshot();
     RunCode(it->second);
+    SettleSnapshot();
 }
 
 // The notes "setCmdData" and "setSelData" say that a viewport or the typed

@@ -62,6 +62,10 @@ public:
     void ClearSelection();
     void DeleteSelection();
     void SaveUndoSnapshot();
+    // A change made outside any command (a frame dialog's result) becomes an
+    // undo level of its own: the snapshot of the document before it. While a
+    // command runs the change joins that command's level instead.
+    void SnapshotBeforeFrameChange();
     // The import hand-over appended the entries of m_textureNames from `from`
     // on after starting the move-import command: they are the import's.
     void HoldImportTextures(size_t from);
@@ -310,6 +314,13 @@ public:
     std::array<UndoSnapshot, kUndoSlots> m_undoRing;
     int m_undoIndex = 0;
     int m_undoCount = 0;
+    // The running command's snapshot, until the command ends: it is dropped
+    // then when the document is what it was when the command began, so undo
+    // always takes back a change. When it took the place of the oldest level
+    // of a full ring, that level waits here to come back with the drop.
+    bool m_snapshotOpen = false;
+    bool m_displacedHeld = false;
+    UndoSnapshot m_displacedSlot;
     // The property dialogs in creation order: line, group, triangle, text. The
     // properties command makes them (commands/properties.cpp); the engine only
     // holds them.
@@ -408,4 +419,12 @@ private:
     // HoldImportTextures taken back if nothing was placed.
     void PlaceImport(const Point3& d);
     void TakeBackImportTextures();
+
+    // Undo levels (services.cpp): a snapshot of the document into the next
+    // slot; and, once the command that took one has ended, the slot given
+    // back when the document is the same as the snapshot.
+    void TakeSnapshot();
+    void SettleSnapshot();
+    void DropSnapshotIfSame();
+    bool DocumentSameAs(const UndoSnapshot& slot) const;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/events.h"
 #include "model/finite.h"
+#include "model/same_document.h"
 
 void cmds::ClearSelection() {
     if (m_selection == nullptr) return;
@@ -16,8 +17,28 @@ void cmds::ClearSelection() {
     m_selection->Empty();
 }
 
+// Only the first word of a command takes its snapshot. A command that comes
+// back to its first step takes one again; the one before stays only when
+// something changed since.
 void cmds::SaveUndoSnapshot() {
     if (m_step != 0) return;
+    DropSnapshotIfSame();
+    // The oldest level of a full ring is kept aside, to come back if this
+    // command changes nothing.
+    m_displacedHeld = m_undoCount == kUndoSlots;
+    if (m_displacedHeld) m_displacedSlot = std::move(m_undoRing[static_cast<size_t>(m_undoIndex)]);
+    TakeSnapshot();
+    m_snapshotOpen = true;
+}
+
+void cmds::SnapshotBeforeFrameChange() {
+    if (m_commandActive) return;
+    DropSnapshotIfSame();
+    TakeSnapshot();
+}
+
+// Copies share their chunks with the document: a table per array.
+void cmds::TakeSnapshot() {
     UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
     slot.lines = *m_lines;
     slot.triangles = *m_triangles;
@@ -49,6 +70,41 @@ void cmds::ClearUndo() {
     for (UndoSnapshot& slot : m_undoRing) slot = UndoSnapshot();
     m_undoIndex = 0;
     m_undoCount = 0;
+    m_snapshotOpen = m_displacedHeld = false;
+    m_displacedSlot = UndoSnapshot();
+}
+
+// Called whenever a command may have ended: the open snapshot is settled once
+// no command runs.
+void cmds::SettleSnapshot() {
+    if (!m_commandActive) DropSnapshotIfSame();
+}
+
+// A dropped slot is emptied (or gets back the level it displaced), so the
+// chunks it shared are the document's alone again and the next write copies
+// none of them.
+void cmds::DropSnapshotIfSame() {
+    if (!m_snapshotOpen) return;
+    m_snapshotOpen = false;
+    const int last = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
+    UndoSnapshot& slot = m_undoRing[static_cast<size_t>(last)];
+    if (DocumentSameAs(slot)) {
+        slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+        m_undoIndex = last;
+        if (!m_displacedHeld) --m_undoCount;
+    }
+    m_displacedHeld = false;
+    m_displacedSlot = UndoSnapshot();
+}
+
+// What an undo would bring back, compared cheaply first; the arrays cost only
+// the chunks the command no longer shares with the snapshot.
+bool cmds::DocumentSameAs(const UndoSnapshot& slot) const {
+    if (m_textureNames != slot.textures) return false;
+    if (AGrn && !SameRecords(*AGrn, slot.names)) return false;
+    if (AGrx && !SameRecords(*AGrx, slot.links)) return false;
+    return SameRecords(*m_lines, slot.lines) && SameRecords(*m_triangles, slot.triangles) &&
+           SameRecords(*m_texts, slot.texts) && SameRecords(*DSGr, slot.groups);
 }
 
 // One "**Cancel**" inside a transparent zoom, pan or rotate ends only that; the
@@ -62,6 +118,7 @@ void cmds::CancelEverything() {
     m_transparentMode = kTransparentNone;
     m_transparentStep = 0;
     CancelCommand();
+    SettleSnapshot();
 }
 
 void cmds::ToggleOrtho() { cadevents::SendToParent(this, EVT_CAD_TOGGLE_ORTHO); }

@@ -110,6 +110,9 @@ public:
     // Save and Save As as steps of other commands: true when the file was written.
     bool SaveDocument();
     bool SaveDocumentAs();
+    // Before a command writes the file the user named (its extension added):
+    // true when no file is there, or when the user chose to replace it.
+    bool MayWriteOver(const std::string& path);
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);

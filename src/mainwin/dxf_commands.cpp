@@ -68,6 +68,7 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
                                              wxGetTranslation(wxString::FromUTF8(kDxfFilter)), wxFD_SAVE);
     if (chosen.empty()) return;
     const std::string path = WithDxfExtension(chosen.utf8_string());
+    if (!MayWriteOver(path)) return;
     DxfFile dxf;
     const DxfExportResult result = dxf.Export(path, triangles, lines, texts, groups, originOffset);
     for (const DxfExportResult::Message& m : result.messages) {

@@ -219,11 +219,7 @@ wxString AskSavePath(CadForm& f) {
                                              wxFD_SAVE);
     if (chosen.empty()) return chosen;
     const std::string path = WithNativeExtension(chosen.utf8_string());
-    const wxString named = wxString::FromUTF8(path);
-    if (!wxFileExists(named)) return named;
-    const int answer = Modal().MessageBox(FormatWithPath("The file %s already exists. Do you want to replace it?", path),
-                                          Tr("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, &f);
-    return answer == wxYES ? named : wxString();
+    return f.MayWriteOver(path) ? wxString::FromUTF8(path) : wxString();
 }
 
 // A save that failed says which file and why, in the history and in its box.
@@ -234,6 +230,15 @@ void TellSaveFailed(CadForm& f, const NativeWriteResult& result) {
 }
 
 }  // namespace
+
+// Every command that writes a file the user named asks here, once the name
+// has its extension, so the file asked about is the file written.
+bool CadForm::MayWriteOver(const std::string& path) {
+    if (!wxFileExists(wxString::FromUTF8(path))) return true;
+    const int answer = Modal().MessageBox(FormatWithPath("The file %s already exists. Do you want to replace it?", path),
+                                          Tr("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    return answer == wxYES;
+}
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
 

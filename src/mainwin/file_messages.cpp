@@ -42,6 +42,17 @@ wxString Written(const Counts& counts, const wxString& path) {
     return FormatWithTexts("%s, %s written to %s", {Triangles(counts.triangles), Lines(counts.lines), path});
 }
 
+wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts) {
+    wxString kinds;
+    const auto add = [&kinds](const wxString& piece) { kinds += (kinds.empty() ? "" : ", ") + piece; };
+    if (looseTriangles > 0)
+        add(FormatCount("%d triangle outside groups", "%d triangles outside groups", looseTriangles));
+    if (lines > 0) add(Lines(lines));
+    if (texts > 0) add(Texts(texts));
+    if (kinds.empty()) return kinds;
+    return FormatWithTexts("Left out: %s (only the triangles of groups are written)", {kinds});
+}
+
 wxString Loaded(const Counts& counts) {
     return FormatWithTexts("%s, %s, %s loaded", {Triangles(counts.triangles), Lines(counts.lines), Texts(counts.texts)});
 }

@@ -8,10 +8,12 @@
 #include "dialogs/help_htm.h"
 #include "dialogs/prg_settings.h"
 #include "dialogs/tex_form.h"
+#include "engine/checked_format.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/menu_items.h"
 #include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
+#include "model/texture_ids.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
 #include "view/viewprop.h"
@@ -61,16 +63,67 @@ void CadForm::OnHelpOnline(wxCommandEvent&) {
                        this);
 }
 
+namespace {
+
+// How many triangles, in the document and in an import waiting to be placed,
+// stand on each entry of a list of count entries.
+std::vector<long long> TextureUses(const CadForm& f, size_t count) {
+    std::vector<long long> uses(count, 0);
+    CountTextureUses(f.triangles, uses);
+    CountTextureUses(f.groups, uses);
+    CountTextureUses(f.previewTriangles, uses);
+    CountTextureUses(f.previewGroups, uses);
+    return uses;
+}
+
+// The new id of every old entry (0 for one that left the list); entry 0,
+// no texture, stays 0.
+std::vector<int32_t> NewIds(size_t oldCount, const std::vector<int32_t>& from) {
+    std::vector<int32_t> newId(oldCount + 1, 0);
+    for (size_t at = 0; at < from.size(); ++at)
+        if (from[at] > 0 && static_cast<size_t>(from[at]) <= oldCount)
+            newId[static_cast<size_t>(from[at])] = static_cast<int32_t>(at + 1);
+    return newId;
+}
+
+bool Unchanged(const std::vector<int32_t>& newId) {
+    for (size_t k = 1; k < newId.size(); ++k)
+        if (newId[k] != static_cast<int32_t>(k)) return false;
+    return true;
+}
+
+}  // namespace
+
 // The editor starts in the document's folder (empty while the document has no
-// file); on OK its entries replace the texture list in the order shown, and
-// texture indices keep pointing at whatever entry now stands at their place.
+// file); on OK its entries replace the texture list in the order shown. The
+// triangles follow their pictures through the edit: a removed picture's
+// triangles (the dialog asked about them) lose their texture, the others take
+// their picture's new number. The edit is an undo level of its own, or part of
+// the command that runs.
 void CadForm::OnTextureFiles(wxCommandEvent&) {
     const wxString folder = fileName.GetFullPath().empty() ? wxString() : fileName.GetPath(wxPATH_GET_VOLUME);
-    wxArrayString result;
-    if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), commands->m_textureNames, folder,
-                                     result)) {
-        commands->m_textureNames.Empty();
-        for (const wxString& entry : result) commands->m_textureNames.Add(entry);
+    TextureList& list = commands->m_textureNames;
+    texdialogs::TextureListEdit result;
+    if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), list,
+                                     TextureUses(*this, list.GetCount()), folder, result)) {
+        const std::vector<int32_t> newId = NewIds(list.GetCount(), result.from);
+        if (result.files != list || !Unchanged(newId)) {
+            commands->SnapshotBeforeFrameChange();
+            TextureRenumbering done;
+            RenumberTextures(triangles, newId, done);
+            RenumberTextures(groups, newId, done);
+            RenumberTextures(previewTriangles, newId, done);
+            RenumberTextures(previewGroups, newId, done);
+            list = result.files;
+            if (done.untextured > 0)
+                commands->Print(FormatCount("%d triangle on a removed picture is now drawn without texture",
+                                            "%d triangles on removed pictures are now drawn without texture",
+                                            done.untextured));
+            if (done.renumbered > 0)
+                commands->Print(FormatCount("%d triangle follows its picture to its new place in the list",
+                                            "%d triangles follow their pictures to their new places in the list",
+                                            done.renumbered));
+        }
         ReloadViewportTextures();
     }
     OnRefreshViews(*nullEvent);

@@ -33,12 +33,24 @@ void CadForm::OnExportObj(wxCommandEvent&) {
                                            wxGetTranslation(wxString::FromUTF8(kObjFilter)), wxFD_SAVE);
     if (path.empty()) return;
     const std::string written = WithObjExtension(path.utf8_string());
+    if (!MayWriteOver(written)) return;
     ObjFile obj;
     // A failure's line joins the history beside its box.
     obj.SetOwner([this](const std::string& line) { commands->Print(wxString::FromUTF8(line)); });
     if (!obj.Export(written, groups, originOffset)) return;
-    // Only the groups' triangles go into the file.
+    // Only the groups' triangles go into the file; what stayed out is said.
+    // Read through const access: a count must not copy chunks the undo ring shares.
+    const CadGroupArray& all = groups;
     filemessages::Counts counts;
-    for (size_t g = 0; g < groups.GetCount(); ++g) counts.triangles += static_cast<long long>(groups[g].triangles.GetCount());
+    long long lineCount = static_cast<long long>(lines.GetCount());
+    long long textCount = static_cast<long long>(texts.GetCount());
+    for (size_t g = 0; g < all.GetCount(); ++g) {
+        counts.triangles += static_cast<long long>(all[g].triangles.GetCount());
+        lineCount += static_cast<long long>(all[g].lines.GetCount());
+        textCount += static_cast<long long>(all[g].texts.GetCount());
+    }
     commands->Print(filemessages::Written(counts, wxString::FromUTF8(written)));
+    const wxString leftOut =
+        filemessages::ObjLeftOut(static_cast<long long>(triangles.GetCount()), lineCount, textCount);
+    if (!leftOut.empty()) commands->Print(leftOut);
 }

@@ -308,6 +308,27 @@ public:
         return true;
     }
 
+    // ---- Comparing with a copy ----
+    // True when other holds as many records as this array and same(mine,
+    // theirs) holds for the records at each index. A chunk both arrays hold at
+    // the same place holds the same records: it is passed over unread, so
+    // comparing a document with a copy taken before a command costs the chunks
+    // the command wrote, not the document.
+    template <class Same>
+    bool SameRecords(const OwningArray& other, Same same) const {
+        if (count_ != other.count_) return false;
+        for (size_t k = 0; k < chunks_.size(); ++k) {
+            const Entry& e = chunks_[k];
+            if (k < other.chunks_.size() && other.chunks_[k].chunk == e.chunk && other.chunks_[k].first == e.first)
+                continue;
+            const T* data = Data(e.chunk);
+            size_t index = e.first;
+            for (uint32_t s = 0; s < e.chunk->used; ++s)
+                if (!(e.chunk->holes >> s & 1) && !same(data[s], other[index++])) return false;
+        }
+        return true;
+    }
+
 private:
     struct Chunk {
         std::atomic<uint32_t> refs{1};

@@ -261,9 +261,8 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
                  [&](wxDialog& dialog) {
                      auto& form = dynamic_cast<TexForm&>(dialog);
                      SelectOnly(*form.list, 0);
-                     form.OnRemove(NoEvent());
                      s.paths = {f.model.File("red.png")};
-                     form.OnAdd(NoEvent());
+                     form.OnChange(NoEvent());  // the triangle stays on the entry
                      form.OnOK(NoEvent());
                      return form.GetReturnCode();
                  }};
@@ -277,6 +276,85 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
     double x, y;
     kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
     EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+}
+
+// Three pictures, triangles on the first and the third (loose and in a group):
+// removing the first asks how many triangles use it (No keeps it), then they
+// are drawn without texture while the third's triangles keep their picture
+// under its new number; the history says how many changed, and "u" brings the
+// list and the triangles back together.
+TEST(TextureFilesItem, RemovingAPictureMovesNoTriangleOntoAnother) {
+    TextureFolders f;
+    WritePng(f.model.File("green.png"), 0, 255, 0);
+    kvtest::Driver d;
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    CadForm& frame = d.Frame();
+    frame.ucsIconMode = kUcsOff;
+    frame.fileName.Assign(f.model.File("house.kvr"));
+    for (const char* name : {"red.png", "green.png", "blue.png"}) d.Engine().m_textureNames.Add(f.model.File(name));
+    ShowTexturedTriangle(d);  // the roof, on blue
+    frame.triangles[0].textureIndex = 3;
+    CadTriangle wall = frame.triangles[0];  // out of sight, beside the roof
+    for (int k = 0; k < 3; ++k) wall.Vertex(k).x += 100;
+    wall.textureIndex = 1;
+    frame.triangles.Append(wall);
+    CadGroup& group = frame.groups[static_cast<size_t>(frame.groups.FindOrCreate(300))];
+    group.AddTriangle(wall);
+    wall.textureIndex = 3;
+    group.AddTriangle(wall);
+    // A drawn line, so the ring holds a level from before the edit too.
+    d.Word("line");
+    d.Point(5, 5, 0);
+    d.Point(6, 5, 0);
+    d.Word("");
+    d.ClearHistory();
+
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.messageAnswers = {wxNO, wxYES};
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        SelectOnly(*form.list, 0);
+        form.OnRemove(NoEvent());
+        EXPECT_EQ(form.list->GetItemCount(), 3);  // kept
+        SelectOnly(*form.list, 0);
+        form.OnRemove(NoEvent());
+        EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-green.png", "#2-blue.png"}));
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    kvtest::SendMenu(frame, menus::kTextureFilesId);
+    ASSERT_EQ(s.shown.size(), 2u);
+    EXPECT_EQ(s.shown[0].message,
+              "The picture red.png is used by 2 triangles. Remove it? Its triangles will be drawn without texture.");
+    EXPECT_EQ(s.shown[0].caption, "Warning");
+    EXPECT_EQ(s.shown[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    EXPECT_EQ(Entries(d.Engine().m_textureNames),
+              (std::vector<wxString>{f.model.File("green.png"), f.model.File("blue.png")}));
+    const CadForm& read = frame;
+    EXPECT_EQ(read.triangles[0].textureIndex, 2);
+    EXPECT_EQ(read.triangles[1].textureIndex, 0);
+    EXPECT_EQ(read.groups[0].triangles[0].textureIndex, 0);
+    EXPECT_EQ(read.groups[0].triangles[1].textureIndex, 2);
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"2 triangles on removed pictures are now drawn without texture",
+                                                  "2 triangles follow their pictures to their new places in the list"}));
+    // The roof still shows its own picture.
+    kvtest::RenderNow(c);
+    double x, y;
+    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{0, 0, 255}));
+
+    // The edit is one undo level; the line's level before it holds its own list.
+    d.Word("u");
+    EXPECT_EQ(d.Engine().m_textureNames.GetCount(), 3u);
+    EXPECT_EQ(read.triangles[0].textureIndex, 3);
+    EXPECT_EQ(read.triangles[1].textureIndex, 1);
+    EXPECT_EQ(read.groups[0].triangles[0].textureIndex, 1);
+    EXPECT_EQ(read.lines.GetCount(), 1u);
+    d.Word("u");
+    EXPECT_EQ(read.lines.GetCount(), 0u);
+    EXPECT_EQ(d.Engine().m_textureNames[2], f.model.File("blue.png"));
+    EXPECT_EQ(read.triangles[0].textureIndex, 3);
 }
 
 // A picture that cannot be read is said: the files of the list when it opens

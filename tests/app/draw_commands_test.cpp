@@ -260,7 +260,9 @@ TEST(LineCommand, EnterAtIdleRepeatsTheLastCommand) {
     d.Word("");
     EXPECT_EQ(d.History(), (std::vector<wxString>{"polyline"}));
     EXPECT_EQ(d.Prompt(), "pickpoint 1:");
-    EXPECT_EQ(d.Engine().m_undoCount, 2);
+    // The repeat takes its own snapshot; the cancelled run left no level.
+    EXPECT_EQ(d.Engine().m_undoCount, 1);
+    EXPECT_TRUE(d.Engine().m_snapshotOpen);
 }
 
 // ---- cancel words of every command ----

@@ -231,7 +231,11 @@ TEST(Dispatcher, SnapshotOnlyAtStepZeroOfAFlaggedKeyword) {
 
 TEST(Dispatcher, UndoRingKeepsTenSlots) {
     kvtest::Driver d;
-    cmds::SetCodeAction(1, [](cmds& e) { e.EndCommand(); });
+    // Each command changes the model (a command that changes nothing keeps no level).
+    cmds::SetCodeAction(1, [](cmds& e) {
+        e.m_lines->Last().p1.z += 1;
+        e.EndCommand();
+    });
     for (int i = 0; i < 11; ++i) {
         AddLine(d.Frame(), i);
         d.Word("line");

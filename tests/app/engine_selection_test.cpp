@@ -289,8 +289,11 @@ TEST(Undo, TenUndosAfterElevenSnapshotsThenTheLimit) {
     kvtest::Driver d;
     CadForm& f = d.Frame();
     for (int i = 0; i < 11; ++i) {
-        d.Word("snapl");  // snapshot of i lines
-        AddLine(f, i);
+        // A command that changes the model: its snapshot holds i lines.
+        d.Word("line");
+        d.Point(i, 0, 0);
+        d.Point(i, 1, 0);
+        d.Word("");
     }
     for (int k = 1; k <= 10; ++k) {
         d.Word("undo");

@@ -191,6 +191,54 @@ TEST(FileCommands, SaveAsAddsTheExtensionThenAsksBeforeReplacing) {
     EXPECT_TRUE(wxFileExists(dir.File("fresh.kvr")));
 }
 
+// Export > DXF and Export > OBJ ask the same question as Save As before they
+// replace a file, also one whose name gets its extension from the export:
+// No leaves the file as it was and writes nothing, Yes writes it.
+TEST(FileCommands, DxfAndObjExportsAskBeforeReplacingAFile) {
+    const struct {
+        const char* kind;
+        void (CadForm::*handler)(wxCommandEvent&);
+        const char* file;
+        const char* start;  // what the written file begins with
+    } exports[] = {
+        {"DXF", &CadForm::OnExportDxf, "out.dxf", "0\r\nSECTION\r\n"},
+        {"OBJ", &CadForm::OnExportObj, "out.obj", "\n\r\nv "},
+    };
+    AppHostInForce host;
+    for (const auto& e : exports) {
+        for (const char* chosen : {"out", e.file}) {
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            TempDir dir;
+            CadTriangle t;
+            t.SetVertex1(1, 0, 0), t.SetVertex2(0, 1, 0);
+            f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))].AddTriangle(t);
+            const wxString existing = dir.File(e.file);
+            kvtest::WriteBytes(existing, "precious");
+            const std::string trace = std::string(e.kind) + " " + chosen;
+            Script().paths.push_back(dir.File(chosen));
+            Script().messageAnswers.push_back(wxNO);
+            (f.*e.handler)(*f.nullEvent);
+            ASSERT_EQ(Script().shown.size(), 1u) << trace;
+            EXPECT_EQ(Script().shown[0].message, "The file " + existing + " already exists. Do you want to replace it?")
+                << trace;
+            EXPECT_EQ(Script().shown[0].caption, "Warning") << trace;
+            EXPECT_EQ(Script().shown[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) << trace;
+            EXPECT_EQ(kvtest::ReadBytes(existing), "precious") << trace;
+            EXPECT_TRUE(d.History().empty()) << trace;
+
+            Script().paths.push_back(dir.File(chosen));
+            Script().messageAnswers.push_back(wxYES);
+            (f.*e.handler)(*f.nullEvent);
+            EXPECT_EQ(Script().shown.size(), 2u) << trace;
+            EXPECT_EQ(kvtest::ReadBytes(existing).rfind(e.start, 0), 0u) << trace;
+            EXPECT_EQ(d.LastLine(), "1 triangle, 0 lines" + wxString(e.kind[0] == 'D' ? ", 0 texts" : "") +
+                                        " written to " + existing)
+                << trace;
+        }
+    }
+}
+
 // New answered No repaints every viewport at once, so the old drawing does not
 // stay on screen.
 TEST(FileCommands, NewRepaintsTheViewports) {

@@ -148,4 +148,40 @@ TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
     EXPECT_EQ(d.History(), std::vector<wxString>{failed});
 }
 
+// The export writes the triangles of groups alone; its history says what it
+// left out, each kind it left some of, and nothing more when it left nothing.
+TEST(ExportObj, SaysWhatItLeftOut) {
+    const struct {
+        int looseTriangles, looseLines, groupLines, looseTexts, groupTexts;
+        const char* leftOut;  // nullptr: no line
+    } cases[] = {
+        {6, 0, 0, 0, 0, "Left out: 6 triangles outside groups (only the triangles of groups are written)"},
+        {1, 2, 1, 0, 1, "Left out: 1 triangle outside groups, 3 lines, 1 text (only the triangles of groups are written)"},
+        {0, 1, 0, 2, 0, "Left out: 1 line, 2 texts (only the triangles of groups are written)"},
+        {0, 0, 0, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        CadGroup& group = f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))];
+        CadTriangle t;
+        t.SetVertex1(1, 0, 0), t.SetVertex2(0, 1, 0);
+        for (int i = 0; i < 12; ++i) group.AddTriangle(t);
+        for (int i = 0; i < c.groupLines; ++i) group.AddLine(CadLine());
+        for (int i = 0; i < c.groupTexts; ++i) group.texts.AddNew();
+        for (int i = 0; i < c.looseTriangles; ++i) f.triangles.Append(t);
+        for (int i = 0; i < c.looseLines; ++i) f.lines.AddNew();
+        for (int i = 0; i < c.looseTexts; ++i) f.texts.AddNew();
+        Script().paths.push_back(dir.File("out.obj"));
+        f.OnExportObj(*f.nullEvent);
+        const wxString written = "12 triangles, 0 lines written to " + dir.File("out.obj");
+        if (c.leftOut) {
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{written, c.leftOut}));
+        } else {
+            EXPECT_EQ(d.History(), std::vector<wxString>{written});
+        }
+    }
+}
+
 }  // namespace

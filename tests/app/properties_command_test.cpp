@@ -265,8 +265,8 @@ TEST(PropertiesCommand, TextsTakeTheChoicesAndAreLaidOutAgain) {
     Answer<ProperTxtDiag>(title, true, [](ProperTxtDiag&) {});
     d.Word("properties");
     EXPECT_GT(f.texts[0].strokes.GetCount(), 0u);
-    // Two undos take back the untouched OK and the content and mirror change.
-    d.Word("undo");
+    // The untouched OK changed nothing of the model and left no undo level:
+    // one undo takes back the content and mirror change.
     d.Word("undo");
     EXPECT_EQ(TextToUtf8(f.texts[2].text), "ef");
     EXPECT_EQ(f.texts[2].mirrored, 0);

@@ -157,14 +157,15 @@ TEST_F(TextCommand, EnterRightButtonAndCancelInTheDialogEndWithoutAText) {
     EXPECT_EQ(d.History(), (std::vector<wxString>{"text"}));
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     EXPECT_EQ(d.Engine().m_rubberBand.kind, 0);
-    // Cancel in the dialog: no text, and the run still took its undo step.
+    // Cancel in the dialog: no text, and the run gives back the undo level it
+    // took when it started.
     kvtest::Script().dialogs = {Typing("never", false)};
     Start();
     const int undos = d.Engine().m_undoCount;
     d.Word("");
     EXPECT_EQ(d.Engine().m_commandActive, 0);
     EXPECT_EQ(f.texts.GetCount(), 0u);
-    EXPECT_EQ(undos, d.Engine().m_undoCount);
+    EXPECT_EQ(undos - 1, d.Engine().m_undoCount);
     EXPECT_GT(undos, 0);
 }
 

@@ -356,7 +356,7 @@ TEST_F(GripPoint, ColourGoesToTheLineEndsAndCornersOnTheGripOnly) {
     EXPECT_EQ(d.Engine().m_commandActive, 0);
 }
 
-TEST_F(GripPoint, NormalTakesATypedVectorNormalisedAndWaitsOnZero) {
+TEST_F(GripPoint, NormalTakesATypedVectorNormalisedAndRefusesZero) {
     d.Word("grippointnormal");
     EXPECT_EQ(d.LastLine(), "--Point-Normal--");
     EXPECT_EQ(d.Prompt(), "Point Normal:");
@@ -366,6 +366,8 @@ TEST_F(GripPoint, NormalTakesATypedVectorNormalisedAndWaitsOnZero) {
     EXPECT_EQ(d.Tail(2), Secondary("setCmdData"));
     const std::string before = DocumentText(f);
     d.Point(0, 0, 0);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    EXPECT_EQ(d.Prompt(), "Point Normal:");
     EXPECT_EQ(DocumentText(f), before);
     EXPECT_EQ(d.Engine().m_commandActive, 1);
     EXPECT_EQ(d.Engine().m_basePoint.flag, 0);
@@ -393,6 +395,34 @@ TEST_F(GripPoint, NormalTakesATypedVectorNormalisedAndWaitsOnZero) {
     d.Word("grippointnormal");
     EXPECT_EQ(d.LastLine(), "**Error** no triangles selected");
     EXPECT_EQ(d.Engine().m_commandActive, 0);
+}
+
+// A vector has a direction however large or small its numbers; only the zero
+// vector (either sign) has none.
+TEST_F(GripPoint, NormalKeepsTheDirectionOfHugeAndTinyVectors) {
+    const double half = std::sqrt(0.5);
+    const struct {
+        Point3 typed;
+        bool taken;
+        Point3 normal;
+    } cases[] = {
+        {{1e300, 0, 1e300}, true, {half, 0, half}},
+        {{0, 0, -5e-324}, true, {0, 0, -1}},
+        {{-1.7e308, 1.7e308, 0}, true, {-half, half, 0}},
+        {{-0.0, 0, -0.0}, false, {}},
+    };
+    for (const auto& c : cases) {
+        d.Grip(1, 0, 0);
+        d.Word("grippointnormal");
+        d.Point(c.typed.x, c.typed.y, c.typed.z);
+        EXPECT_EQ(d.Engine().m_commandActive, c.taken ? 0 : 1) << c.typed.x;
+        if (c.taken) {
+            ExpectPoint(T(0).normal0, c.normal.x, c.normal.y, c.normal.z, 1e-15);
+        } else {
+            EXPECT_EQ(d.LastLine(), "Data reject");
+            d.Enter();
+        }
+    }
 }
 
 TEST_F(GripPoint, TexturePicksThePointOnTheFirstTexturedTrianglesImage) {

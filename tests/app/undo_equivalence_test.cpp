@@ -3,7 +3,8 @@
 // and once with record-by-record copies: the documents must hold the same bits
 // after every step, and each undo must give back the document as it was when
 // the undone command started, moved by every new origin set since, each slot
-// on its own, as the ring was once moved.
+// on its own, as the ring was once moved. A command that left the document as
+// it found it leaves no level to undo.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,10 +66,12 @@ public:
         }
         // Every step runs its command to the end, so the next word starts a new one.
         EXPECT_EQ(d_.Engine().m_commandActive, 0) << "a command still waits";
+        Settle();
         return DocumentOf(d_.Frame());
     }
     int undone = 0;
     int undoneAfterMove = 0;  // undos of a snapshot taken before a new origin
+    int unchanged = 0;        // commands that changed nothing, so left no level
 
 private:
     size_t Pick(size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng_() % n); }
@@ -79,11 +82,34 @@ private:
 
     // A snapshot-taking command starts: the ring will hold the document as it is.
     void Snapshot(const char* word) {
+        displacedHeld_ = count_ == 10;
+        if (displacedHeld_) {
+            displaced_ = ring_[static_cast<size_t>(index_)];
+            displacedMoved_ = movedSince_[index_];
+        }
         ring_[static_cast<size_t>(index_)] = UnselectedDocumentOf(d_.Frame());
         movedSince_[index_] = false;
         index_ = (index_ + 1) % 10;
         if (count_ < 10) ++count_;
+        open_ = true;
         d_.Word(word);
+    }
+
+    // A command that left the document as its snapshot holds it leaves no
+    // level; the level it displaced from a full ring comes back.
+    void Settle() {
+        if (!open_) return;
+        open_ = false;
+        const int last = (index_ + 9) % 10;
+        if (UnselectedDocumentOf(d_.Frame()).Dump() != ring_[static_cast<size_t>(last)].Dump()) return;
+        index_ = last;
+        if (displacedHeld_) {
+            ring_[static_cast<size_t>(last)] = displaced_;
+            movedSince_[last] = displacedMoved_;
+        } else {
+            --count_;
+        }
+        ++unchanged;
     }
 
     void Undo() {
@@ -136,10 +162,14 @@ private:
     bool movedSince_[10] = {};
     int index_ = 0;
     int count_ = 0;
+    bool open_ = false;
+    bool displacedHeld_ = false;
+    docdump::Geometry displaced_;
+    bool displacedMoved_ = false;
 };
 
 TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
-    int undos = 0, undosAfterMoves = 0;
+    int undos = 0, undosAfterMoves = 0, unchanged = 0;
     for (unsigned seed : {3u, 8u}) {
         std::vector<std::string> shared, copied;
         {
@@ -147,6 +177,7 @@ TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
             for (int step = 0; step < 120; ++step) shared.push_back(s.Step());
             undos += s.undone;
             undosAfterMoves += s.undoneAfterMove;
+            unchanged += s.unchanged;
         }
         {
             Session s(seed, true);
@@ -157,7 +188,9 @@ TEST(UndoEquivalence, CommandsAndUndosGiveTheDocumentsOfRecordCopies) {
     }
     EXPECT_GT(undos, 5);
     EXPECT_GT(undosAfterMoves, 5);
-    std::printf("%d undos, %d of them of snapshots taken before a new origin\n", undos, undosAfterMoves);
+    EXPECT_GT(unchanged, 0);
+    std::printf("%d undos, %d of them of snapshots taken before a new origin; %d commands changed nothing\n", undos,
+                undosAfterMoves, unchanged);
 }
 
 }  // namespace
