@@ -1,7 +1,8 @@
 // What a far origin offset could cost the user's coordinates, as the user
 // meets it: a far "oriset" on an empty drawing and then a box (also after
 // File > New), a far line elsewhere beside a small detail, every way a point
-// enters, and the reason said in English and Spanish.
+// enters, a model file whose stored offset would round it, and the reason
+// said in English and Spanish.
 // Typed input goes through the input line and the real number reader.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
+#include "support/file_support.h"
 #include "support/scripted_modal.h"
 
 namespace {
@@ -209,6 +211,41 @@ TEST_F(FarOrigin, EveryWayAPointEntersIsRefusedWhereTheOffsetWouldRoundIt) {
     ASSERT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(f.lines[0].p0.x, 0.5);
     EXPECT_EQ(f.lines[0].p1.y, 4.25);
+}
+
+// A model file whose stored offset would round its coordinates (one written
+// before this check) opens with no offset and its coordinates as the file
+// holds them, and the history says why; a moderate offset is taken as before.
+TEST_F(FarOrigin, AFileWhoseOffsetWouldRoundItOpensWithoutTheOffset) {
+    kvtest::TempDir dir;
+    const auto file = [&dir](const char* name, const char* offset) {
+        const std::string rows[] = {"ver3data=4.0", "numlines=1", "numtriangles=0", "numtextures=0", "[LINES]",
+                                    "0.1,0.2,0.3,4.1,0.2,0.3,1,1,1,1,1,1,0,0", "[END]", "[SETTINGS]",
+                                    "[ORIGIN_OFFSET]", offset, "[END]"};
+        std::string bytes;
+        for (const std::string& row : rows) bytes += row + "\r\n";
+        kvtest::WriteBytes(dir.File(name), bytes);
+        return dir.File(name);
+    };
+    const wxString far = file("far.kvr", "1e12,0,0");
+    kvtest::Script().paths.push_back(far);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(f.lines[0].p0.x, 0.1);
+    EXPECT_EQ(f.lines[0].p1.x, 4.1);
+    EXPECT_EQ(kvtest::CountLines(d, far + ": the origin offset stored in the file would round the model's "
+                                          "coordinates away; it is set to 0"),
+              1u);
+    const wxString near = file("near.kvr", "1000,0,0");
+    kvtest::Script().paths.push_back(near);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 1000);
+    EXPECT_EQ(f.lines[0].p0.x, 0.1 - 1000);
+    EXPECT_EQ(kvtest::CountLines(d, near + ": the origin offset stored in the file would round the model's "
+                                           "coordinates away; it is set to 0"),
+              0u);
 }
 
 // Both reasons in Spanish, after the Spanish "Data reject".
