@@ -19,7 +19,8 @@ namespace {
 ShiftVerdict ShiftDocumentAndUndo(cmds& e, const Point3& by) {
     std::vector<DocumentCopy> slots;
     for (UndoSnapshot& slot : e.m_undoRing) slots.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
-    const ShiftVerdict verdict = CheckShift(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by, *e.m_originOffset);
+    const ShiftVerdict verdict =
+        CheckShift(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by, *e.m_originOffset);
     if (verdict != ShiftVerdict::kKept) return verdict;
     MessageGathering gathering;  // a missing font is reported once, not per text
     return TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by)

@@ -60,7 +60,9 @@ bool RecordRounding::Kept(double atLeast) const {
     double size = atLeast;
     for (int k = 0; k < 3; ++k)
         if (high_[k] > low_[k]) size = std::max(size, high_[k] - low_[k]);
-    if (size == 0) size = seen_;  // one point: its seen coordinates' magnitude
+    // One point: its seen coordinates' magnitude, and at least 1, since a
+    // point at the origin has none to measure against.
+    if (size == 0) size = std::max(seen_, 1.0);
     return coarsest_ * DBL_EPSILON <= kKeptFraction * size;
 }
 

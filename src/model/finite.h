@@ -44,16 +44,16 @@ double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangle
 // stored coordinate c, seen as c plus the offset, is kept when
 // - its spacing |c|·2^-52 is within kKeptFraction of the record's own size
 //   (its largest extent along an axis; for a record that is one point, its
-//   largest seen coordinate), or
+//   largest seen coordinate, and at least 1: a point at the origin has no
+//   magnitude to measure against), or
 // - |c| is at most twice the seen coordinate: the stored double is then as
 //   fine as a double holding what is seen, which no offset can better.
 // Each record is measured on its own, so a far record elsewhere never widens
-// what a small one may lose. A record that is one point seen at the origin
-// has no size to lose against: it is kept only where it is stored as finely
-// as seen (a line typed along x from 0.1 to 4.1 under an offset of 1e20 would
-// become one point there). A group's snap lines mark points of the group (its
-// base point is a zero-length one at its lowest corner), so they are measured
-// against the group's size when their own is smaller.
+// what a small one may lose. A line typed along x from 0.1 to 4.1 under an
+// offset of 1e20 would become one point at the seen origin: refused as a
+// point, since its spacing there is 16384. A group's snap lines mark points
+// of the group (its base point is a zero-length one at its lowest corner), so
+// they are measured against the group's size when their own is smaller.
 constexpr double kKeptFraction = 1e-9;
 
 // The points of one record, as stored and as seen.

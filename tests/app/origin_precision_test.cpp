@@ -73,7 +73,9 @@ struct FarOrigin : kvtest::DocumentTest {
         const CadTriangleArray& corners = f.groups[0].triangles;
         ASSERT_EQ(corners.GetCount(), 12u) << what;
         // Each coordinate is one of the box's two, as typed.
-        const auto oneOf = [](double v, double a, double b) { return std::fabs(v - a) <= 4e-9 || std::fabs(v - b) <= 4e-9; };
+        const auto oneOf = [](double v, double a, double b) {
+            return std::fabs(v - a) <= 4e-9 || std::fabs(v - b) <= 4e-9;
+        };
         for (size_t i = 0; i < corners.GetCount(); ++i)
             for (int k = 0; k < 3; ++k) {
                 const Point3 p = Seen(f, corners[i].Vertex(k));

@@ -208,7 +208,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
     } cases[] = {
         {"no offset: a millimetre at 100 km", line({1e5, 0, 0}, {1e5 + 1e-3, 0, 0}), {}, true},
         {"no offset: a tiny line at 1e20", line({1e20, 0, 0}, {1e20, 1e-3, 0}), {}, true},
-        {"4 long near the origin, offset 1e3", seenAt({0.1, 0.2, 0.3}, {4.1, 0.2, 0.3}, {1e3, 0, 0}), {1e3, 0, 0}, true},
+        {"4 long near the origin, offset 1e3", seenAt({0.1, 0.2, 0.3}, {4.1, 0.2, 0.3}, {1e3, 0, 0}), {1e3, 0, 0},
+         true},
         {"1 long, offset 1e6", seenAt({0, 0, 0}, {1, 0, 0}, {1e6, 0, 0}), {1e6, 0, 0}, true},
         {"1 long, offset 1e7", seenAt({0, 0, 0}, {1, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
         {"4 long near the origin, offset 1e12", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
@@ -217,6 +218,9 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         {"near the offset itself, 1e300", line({0, 0, 0}, {4, 0, 0}), {1e300, 0, 0}, true},
         {"stored a little farther than seen", line({1e12, 0, 0}, {1e12 + 1e-3, 0, 0}), {-5, 0, 0}, true},
         {"a point seen at 4,4,4, offset 0.1", seenAt({4, 4, 4}, {4, 4, 4}, {0.1, 0, 0}), {0.1, 0, 0}, true},
+        {"a point seen at the origin, offset 1e3", seenAt({0, 0, 0}, {0, 0, 0}, {1e3, -1e3, 0}), {1e3, -1e3, 0},
+         true},
+        {"the same, offset 1e7", seenAt({0, 0, 0}, {0, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
         {"a point seen at 0.1, offset 1e12", seenAt({0.1, 0, 0}, {0.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
         // A line typed from 0.1 to 4.1 along x under 1e20 is one point there.
         {"a line flattened onto the origin", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e20, 0, 0}), {1e20, 0, 0}, false},
@@ -309,8 +313,15 @@ TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
     g.AddLine(line({1e-16, 0, 0}, {4, 1, 0}));
     g.UpdateBasePoint();
     ASSERT_EQ(g.snapLines.GetCount(), 1u);
-    EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-10, 0, 0}, {}),
+    EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e7, 0, 0}, {}),
               ShiftVerdict::kKept);
+    // An empty group's marker at the origin is a point, measured against 1.
+    docdump::Geometry empty;
+    empty.groups.AGroup.AddNew().UpdateBasePoint();
+    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e3, 4, 0}, {}),
+              ShiftVerdict::kKept);
+    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e7, 0, 0}, {}),
+              ShiftVerdict::kRoundedAway);
     EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e12, 0, 0}, {}),
               ShiftVerdict::kRoundedAway);
     // The rule measures what the user sees, not what is stored: under a far
@@ -353,7 +364,8 @@ TEST(Finite, AWriteCheckpointRefusesWhatTheOffsetWouldRoundAway) {
          WriteVerdict::kRoundedAway},
         {"a line seen near the offset", [](Document& d) { d.lines.Append(LineAt(3)); }, offset,
          WriteVerdict::kTaken},
-        {"a line seen near the origin, 1e12 long", [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 1e12)); }, offset,
+        {"a line seen near the origin, 1e12 long",
+         [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 1e12)); }, offset,
          WriteVerdict::kTaken},
         {"rounded and not finite", [](Document& d) {
              d.lines.Append(SeenNearTheOrigin(0.1, 4.1));
@@ -363,16 +375,18 @@ TEST(Finite, AWriteCheckpointRefusesWhatTheOffsetWouldRoundAway) {
          WriteVerdict::kRoundedAway},
         {"beyond the view alone", [](Document& d) { d.lines.Append(LineAt(-1e30)); }, {},
          WriteVerdict::kBeyondView},
-        // Its lowest corner seen 1.8e-15 from the origin: the base point
+        // Its lowest corner seen 1.9e-9 from the origin: the base point
         // marker is measured with the group.
         {"a new group and its base point marker", [](Document& d) {
              CadGroup& g = d.groups.AGroup.AddNew();
              CadLine l;
-             l.SetP0(std::nextafter(-10.0, 0.0), 0, 0);
-             l.SetP1(-6, 1, 0);
+             l.SetP0(std::nextafter(-1e7, 0.0), 0, 0);
+             l.SetP1(-1e7 + 4, 1, 0);
              g.AddLine(l);
              g.UpdateBasePoint();
-         }, {10, 0, 0}, WriteVerdict::kTaken},
+         }, {1e7, 0, 0}, WriteVerdict::kTaken},
+        {"a point seen at 0.1", [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 0.1)); }, offset,
+         WriteVerdict::kRoundedAway},
     };
     for (const auto& c : cases) {
         Document d;
