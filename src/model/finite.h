@@ -51,7 +51,7 @@ double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangle
 // Each record is measured on its own, so a far record elsewhere never widens
 // what a small one may lose. A line typed along x from 0.1 to 4.1 under an
 // offset of 1e20 would become one point at the seen origin: refused as a
-// point, since its spacing there is 16384. A group's snap lines mark points
+// point, since doubles there lie 16384 apart. A group's snap lines mark points
 // of the group (its base point is a zero-length one at its lowest corner), so
 // they are measured against the group's size when their own is smaller.
 constexpr double kKeptFraction = 1e-9;
@@ -82,17 +82,17 @@ bool KeepsPoints(const CadText& text, const Point3& offset);
 // snap lines and triangles, and its texts' boxes.
 double GroupSize(const CadGroup& group);
 
+// What a write left, in the order it is told: a record that is not finite,
+// then one that the origin offset would round (RecordRounding), then a point
+// beyond what a view shows.
+enum class WriteVerdict { kTaken, kNotFinite, kRoundedAway, kBeyondView };
+
 // The document's arrays as a write found them: copies share their chunks, so
 // taking them costs a table per array, and the chunks the arrays no longer
 // share with them afterwards hold all that the write changed or added. Only
 // those records are tested, however large the document. Take the checkpoint
 // before any reference into the arrays that the write will use, as with an
 // undo snapshot: a reference taken earlier writes into the copy's chunk.
-// What a write left, in the order it is told: a record that is not finite,
-// then one that the origin offset would round (RecordRounding), then a point
-// beyond what a view shows.
-enum class WriteVerdict { kTaken, kNotFinite, kRoundedAway, kBeyondView };
-
 class WriteCheckpoint {
 public:
     // offset: the origin offset the document is seen with.
