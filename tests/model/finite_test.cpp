@@ -186,19 +186,21 @@ TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
     EXPECT_FALSE(before.WrittenIsAcceptable());
 }
 
+// A line between two points.
+CadLine LineFrom(const Point3& a, const Point3& b) {
+    CadLine l;
+    l.SetP0(a.x, a.y, a.z);
+    l.SetP1(b.x, b.y, b.z);
+    return l;
+}
+
 // The rounding rule on single records: a stored coordinate is kept when its
 // spacing is within a billionth of the record's size (a point's: its seen
-// magnitude), or when it is no coarser than what is seen.
+// magnitude, at least 1), or when it is no coarser than what is seen.
 TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
-    const auto line = [](Point3 a, Point3 b) {
-        CadLine l;
-        l.SetP0(a.x, a.y, a.z);
-        l.SetP1(b.x, b.y, b.z);
-        return l;
-    };
     // Stored as the user's coordinates less the offset.
-    const auto seenAt = [&line](Point3 a, Point3 b, Point3 offset) {
-        return line({a.x - offset.x, a.y - offset.y, a.z - offset.z}, {b.x - offset.x, b.y - offset.y, b.z - offset.z});
+    const auto seenAt = [](Point3 a, Point3 b, Point3 offset) {
+        return LineFrom({a.x - offset.x, a.y - offset.y, a.z - offset.z}, {b.x - offset.x, b.y - offset.y, b.z - offset.z});
     };
     const struct {
         const char* name;
@@ -206,8 +208,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         Point3 offset;
         bool kept;
     } cases[] = {
-        {"no offset: a millimetre at 100 km", line({1e5, 0, 0}, {1e5 + 1e-3, 0, 0}), {}, true},
-        {"no offset: a tiny line at 1e20", line({1e20, 0, 0}, {1e20, 1e-3, 0}), {}, true},
+        {"no offset: a millimetre at 100 km", LineFrom({1e5, 0, 0}, {1e5 + 1e-3, 0, 0}), {}, true},
+        {"no offset: a tiny line at 1e20", LineFrom({1e20, 0, 0}, {1e20, 1e-3, 0}), {}, true},
         {"4 long near the origin, offset 1e3", seenAt({0.1, 0.2, 0.3}, {4.1, 0.2, 0.3}, {1e3, 0, 0}), {1e3, 0, 0},
          true},
         {"1 long, offset 1e6", seenAt({0, 0, 0}, {1, 0, 0}, {1e6, 0, 0}), {1e6, 0, 0}, true},
@@ -215,8 +217,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         {"4 long near the origin, offset 1e12", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
         {"the same along y only", seenAt({0, 0.1, 0}, {0, 4.1, 0}, {0, 1e12, 0}), {0, 1e12, 0}, false},
         {"a far line, offset 1e12", seenAt({0, 0, 0}, {1e20, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, true},
-        {"near the offset itself, 1e300", line({0, 0, 0}, {4, 0, 0}), {1e300, 0, 0}, true},
-        {"stored a little farther than seen", line({1e12, 0, 0}, {1e12 + 1e-3, 0, 0}), {-5, 0, 0}, true},
+        {"near the offset itself, 1e300", LineFrom({0, 0, 0}, {4, 0, 0}), {1e300, 0, 0}, true},
+        {"stored a little farther than seen", LineFrom({1e12, 0, 0}, {1e12 + 1e-3, 0, 0}), {-5, 0, 0}, true},
         {"a point seen at 4,4,4, offset 0.1", seenAt({4, 4, 4}, {4, 4, 4}, {0.1, 0, 0}), {0.1, 0, 0}, true},
         {"a point seen at the origin, offset 1e3", seenAt({0, 0, 0}, {0, 0, 0}, {1e3, -1e3, 0}), {1e3, -1e3, 0},
          true},
@@ -224,8 +226,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         {"a point seen at 0.1, offset 1e12", seenAt({0.1, 0, 0}, {0.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
         // A line typed from 0.1 to 4.1 along x under 1e20 is one point there.
         {"a line flattened onto the origin", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e20, 0, 0}), {1e20, 0, 0}, false},
-        {"a point seen at the origin, no offset", line({0, 0, 0}, {0, 0, 0}), {}, true},
-        {"an infinite end is not this rule's", line({INFINITY, 0, 0}, {0, 0, 0}), {}, true},
+        {"a point seen at the origin, no offset", LineFrom({0, 0, 0}, {0, 0, 0}), {}, true},
+        {"an infinite end is not this rule's", LineFrom({INFINITY, 0, 0}, {0, 0, 0}), {}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(KeepsPoints(c.line, c.offset), c.kept) << c.name;
 
@@ -238,13 +240,13 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
     t.SetVertex1(2 - 1e6, 0, 0);
     EXPECT_TRUE(KeepsPoints(t, {1e6, 0, 0}));
     CadText text;
-    text.baseLine = line({-1e9, 0, 0}, {-1e9 + 3, 0, 0});
-    text.topEdge = line({-1e9, 1, 0}, {-1e9 + 3, 1, 0});
+    text.baseLine = LineFrom({-1e9, 0, 0}, {-1e9 + 3, 0, 0});
+    text.topEdge = LineFrom({-1e9, 1, 0}, {-1e9 + 3, 1, 0});
     text.bottomEdge = text.baseLine;
     text.gripPoint = text.baseLine.p0;
     EXPECT_TRUE(KeepsPoints(text, {}));
     EXPECT_FALSE(KeepsPoints(text, {1e9, 0, 0}));  // 3 wide, seen near 0
-    text.strokes.Append(line({-1e9, 0, 0}, {-1e9 + 1e9, 0, 0}));
+    text.strokes.Append(LineFrom({-1e9, 0, 0}, {-1e9 + 1e9, 0, 0}));
     EXPECT_TRUE(KeepsPoints(text, {1e9, 0, 0}));  // a stroke 1e9 long makes the text that large
 }
 
@@ -252,15 +254,9 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
 // copy, keeps its points afterwards, each against its own size: a far line
 // anywhere does not let a small one be rounded away.
 TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
-    const auto line = [](Point3 a, Point3 b) {
-        CadLine l;
-        l.SetP0(a.x, a.y, a.z);
-        l.SetP1(b.x, b.y, b.z);
-        return l;
-    };
-    const CadLine stray = line({0, 0, 0}, {1e20, 0, 0});
-    const CadLine detail = line({1, 0, 0}, {1.001, 0.001, 0});
-    const CadLine high = line({1e308, 0, 0}, {1.5e308, 0, 0});
+    const CadLine stray = LineFrom({0, 0, 0}, {1e20, 0, 0});
+    const CadLine detail = LineFrom({1, 0, 0}, {1.001, 0.001, 0});
+    const CadLine high = LineFrom({1e308, 0, 0}, {1.5e308, 0, 0});
     const struct {
         const char* name;
         std::vector<CadLine> document;
@@ -310,7 +306,7 @@ TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
     // group and measured against it: a shift that keeps the group keeps it.
     docdump::Geometry turned;
     CadGroup& g = turned.groups.AGroup.AddNew();
-    g.AddLine(line({1e-16, 0, 0}, {4, 1, 0}));
+    g.AddLine(LineFrom({1e-16, 0, 0}, {4, 1, 0}));
     g.UpdateBasePoint();
     ASSERT_EQ(g.snapLines.GetCount(), 1u);
     EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e7, 0, 0}, {}),
