@@ -200,7 +200,8 @@ CadLine LineFrom(const Point3& a, const Point3& b) {
 TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
     // Stored as the user's coordinates less the offset.
     const auto seenAt = [](Point3 a, Point3 b, Point3 offset) {
-        return LineFrom({a.x - offset.x, a.y - offset.y, a.z - offset.z}, {b.x - offset.x, b.y - offset.y, b.z - offset.z});
+        return LineFrom({a.x - offset.x, a.y - offset.y, a.z - offset.z},
+                        {b.x - offset.x, b.y - offset.y, b.z - offset.z});
     };
     const struct {
         const char* name;
