@@ -150,8 +150,12 @@ Figures MeasureNewOrigin(bool together) {
         if (together) {
             std::vector<DocumentCopy> copies;
             for (Document& slot : ring) copies.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
-            // As the command does: the round trip is checked first.
-            if (!ShiftComesBack(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by)) return;
+            // As the command does: the rounding of every record is checked first.
+            if (CheckShift(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by, Point3{}) !=
+                ShiftVerdict::kKept) {
+                std::printf("  the move was refused: nothing measured\n");
+                return;
+            }
             TranslateDocumentAndCopies(doc.lines, doc.triangles, doc.texts, doc.groups, copies, by);
             return;
         }

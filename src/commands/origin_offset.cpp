@@ -13,16 +13,19 @@ namespace {
 // document, so an undo after a new origin brings back geometry where the user
 // saw it rather than shifted by the offset. They move together, so what the
 // snapshots shared with the document they still share. A move that would
-// round any coordinate, in the document or in a snapshot, so that moving back
-// would not give it again (or that would leave the range of doubles) is
-// refused whole (false): otherwise nothing, not even undo, could bring the
-// drawing back.
-bool ShiftDocumentAndUndo(cmds& e, const Point3& by) {
+// round any record, in the document or in a snapshot, coarser than the
+// rounding rule lets it (or that would leave the range of doubles) is refused
+// whole: otherwise nothing, not even undo, could bring the drawing back.
+ShiftVerdict ShiftDocumentAndUndo(cmds& e, const Point3& by) {
     std::vector<DocumentCopy> slots;
     for (UndoSnapshot& slot : e.m_undoRing) slots.push_back({&slot.lines, &slot.triangles, &slot.texts, &slot.groups});
-    if (!ShiftComesBack(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by)) return false;
+    const ShiftVerdict verdict =
+        CheckShift(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by, *e.m_originOffset);
+    if (verdict != ShiftVerdict::kKept) return verdict;
     MessageGathering gathering;  // a missing font is reported once, not per text
-    return TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by);
+    return TranslateDocumentAndCopies(*e.m_lines, *e.m_triangles, *e.m_texts, *e.DSGr, slots, by)
+               ? ShiftVerdict::kKept
+               : ShiftVerdict::kNotFinite;
 }
 
 }  // namespace
@@ -43,8 +46,12 @@ void cmds::CmdOriginOffset() {
     if (shift.x != 0 || shift.y != 0 || shift.z != 0) {
         Point3& o = *m_originOffset;
         const Point3 offset{o.x + shift.x, o.y + shift.y, o.z + shift.z};
-        if (!IsFinite(offset) || !ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z})) {
+        const ShiftVerdict verdict =
+            IsFinite(offset) ? ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z}) : ShiftVerdict::kNotFinite;
+        if (verdict != ShiftVerdict::kKept) {
             Print(Tr("Data reject"));
+            if (verdict == ShiftVerdict::kRoundedAway)
+                Print(Tr("This origin offset would round the model's coordinates away"));
             return;
         }
         o = offset;

@@ -53,10 +53,16 @@ bool Scan(const std::string& f, std::vector<Conversion>& out) {
 constexpr int kShortDigits = 15;
 
 // Whether a value is shown in exponent form in the short form: too large for
-// 15 digits, or too small for the decimals to show anything of it.
-bool ShortInExponent(double value, int precision) {
-    const double a = std::fabs(value);
-    return std::isfinite(a) && (a >= 1e15 || (a != 0 && a < 0.5 * std::pow(10.0, -precision)));
+// 15 digits. A value too small for the decimals is found by its fixed text.
+bool ShortInExponent(double value) { return std::isfinite(value) && std::fabs(value) >= 1e15; }
+
+// A non-zero value whose fixed text shows no digit but 0 ("0.000000" for
+// 5e-7, "-0.000000" for -5e-7): the decimals lost all of it. Decided on the
+// text itself, since a value at half the last decimal rounds either way.
+bool ShowsNothingOf(double value, const char* begin, const char* end) {
+    return value != 0 && std::isfinite(value) && std::find_if(begin, end, [](char c) {
+                                                     return c >= '1' && c <= '9';
+                                                 }) == end;
 }
 
 // The decimals of the short form: as many as asked while the digits stay 15.
@@ -76,11 +82,13 @@ std::string Render(const Conversion& c, double value, NumberForm form) {
         const double t = std::trunc(value);
         const long long n = (t >= static_cast<double>(LLONG_MIN) && t <= 9.2e18) ? static_cast<long long>(t) : 0;
         r = std::to_chars(buf, end, n);
-    } else if (shortForm && ShortInExponent(value, c.precision)) {
+    } else if (shortForm && ShortInExponent(value)) {
         r = std::to_chars(buf, end, value, std::chars_format::general, kShortDigits);
     } else {
         const int decimals = shortForm ? ShortDecimals(value, c.precision) : c.precision;
         r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
+        if (shortForm && r.ec == std::errc() && ShowsNothingOf(value, buf, r.ptr))
+            r = std::to_chars(buf, end, value, std::chars_format::general, kShortDigits);
     }
     std::string s = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
     if (static_cast<int>(s.size()) < c.width) {

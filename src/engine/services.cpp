@@ -52,17 +52,23 @@ void cmds::TakeSnapshot() {
 }
 
 // Nothing that is not a finite number may enter the document, nor a point
-// that zoom to everything could not show. Every command writes its result
-// through here: what the write changed or added is tested, and a result with
-// an infinity or a NaN anywhere (a coordinate, a normal, a texture coordinate,
-// a text's height or strokes) or a point beyond the view's reach (a typed size
+// that zoom to everything could not show, nor one that the origin offset
+// would round away from what the user typed or picked. Every command writes
+// its result through here: what the write changed or added is tested, and a
+// result with an infinity or a NaN anywhere (a coordinate, a normal, a texture
+// coordinate, a text's height or strokes), a record stored too coarsely for
+// its size under the offset, or a point beyond the view's reach (a typed size
 // that puts one there) is taken back whole.
 bool cmds::WriteDocument(const std::function<void()>& write) {
-    WriteCheckpoint before(*m_lines, *m_triangles, *m_texts, *DSGr, AGrx);
+    WriteCheckpoint before(*m_lines, *m_triangles, *m_texts, *DSGr, AGrx,
+                           m_originOffset ? *m_originOffset : Point3{});
     write();
-    if (before.WrittenIsAcceptable()) return true;
+    const WriteVerdict verdict = before.Verdict();
+    if (verdict == WriteVerdict::kTaken) return true;
     before.Restore();
     Print(Tr("Data reject"));
+    if (verdict == WriteVerdict::kRoundedAway)
+        Print(Tr("The origin offset would round these coordinates away"));
     return false;
 }
 

@@ -279,4 +279,5 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     }
     sink.Finish();
     result.offsetDamaged = sink.OffsetDamaged();
+    result.offsetRoundsAway = sink.OffsetRoundsAway();
 }

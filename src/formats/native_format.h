@@ -102,6 +102,10 @@ struct NativeReadResult {
     // True when the stored origin offset was not a finite number: it was set
     // to 0 and everything else was read.
     bool offsetDamaged = false;
+    // True when subtracting the stored origin offset would have rounded the
+    // model's coordinates away (the rule of RecordRounding): it was set to 0,
+    // and the coordinates are the file's.
+    bool offsetRoundsAway = false;
     // Line, triangle and text records left out as damaged: a number in them
     // (or in a text's layout) is not finite, or a row of the text encoding
     // does not hold exactly its values; reading went on.
@@ -123,10 +127,12 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
 
 // Subtracts a non-zero origin offset from every top-level entity and group of
 // the target (the file stores the coordinates that the user sees). An offset
-// that is not finite, or one that some coordinate cannot take without leaving
-// the doubles, is dropped: the coordinates stay as the user saw them, with no
-// offset, so what shows is the same.
-void ApplyOriginOffset(NativeTarget& target);
+// that is not finite, one that some coordinate cannot take without leaving
+// the doubles, or one that would store a record too coarsely for its size
+// (the rounding rule of RecordRounding) is dropped: the coordinates stay as
+// the user saw them, with no offset, so what shows is the same. False only in
+// the last case, which the user is told about.
+bool ApplyOriginOffset(NativeTarget& target);
 
 // The encodings as bytes. The binary encoding is empty for a document too
 // large for its 32-bit lengths and counts. It keeps every name, description,

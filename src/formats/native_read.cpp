@@ -77,6 +77,7 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     result.titleChanged = true;
     const TextReadOutcome read = ReadNativeTextRows(lines, sink, known);
     result.offsetDamaged = sink.OffsetDamaged();
+    result.offsetRoundsAway = sink.OffsetRoundsAway();
     result.skippedRecords = sink.Skipped();
     result.moreRowsThanCounted = read.moreRowsThanCounted;
     // Two zero bytes inside a text file end what can be read of it; the rows

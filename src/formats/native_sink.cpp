@@ -250,13 +250,19 @@ void NativeSink::Finish() {
         off = Point3{};
         offsetDamaged_ = true;
     }
-    ApplyOriginOffset(target_);
+    offsetRoundsAway_ = !ApplyOriginOffset(target_);
 }
 
-void ApplyOriginOffset(NativeTarget& target) {
+bool ApplyOriginOffset(NativeTarget& target) {
     const Point3 off = target.originOffset;
-    if (off.x == 0 && off.y == 0 && off.z == 0) return;
-    if (!TranslateDocumentAndCopies(target.lines, target.triangles, target.texts, target.groups, {},
-                                    {-off.x, -off.y, -off.z}))
-        target.originOffset = Point3{};
+    if (off.x == 0 && off.y == 0 && off.z == 0) return true;
+    const Point3 by{-off.x, -off.y, -off.z};
+    // The coordinates read are what the user saw, under no offset yet.
+    const ShiftVerdict verdict =
+        CheckShift(target.lines, target.triangles, target.texts, target.groups, {}, by, Point3{});
+    if (verdict == ShiftVerdict::kKept &&
+        TranslateDocumentAndCopies(target.lines, target.triangles, target.texts, target.groups, {}, by))
+        return true;
+    target.originOffset = Point3{};
+    return verdict != ShiftVerdict::kRoundedAway;
 }

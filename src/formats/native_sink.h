@@ -65,6 +65,9 @@ public:
     // True when Finish found an origin offset that is not a finite number and
     // set it to 0.
     bool OffsetDamaged() const { return offsetDamaged_; }
+    // True when Finish set the file's origin offset to 0 because subtracting it
+    // would round the model's coordinates away (see ApplyOriginOffset).
+    bool OffsetRoundsAway() const { return offsetRoundsAway_; }
     // Records left out as damaged.
     long Skipped() const { return skipped_; }
     NativeTarget& Target() { return target_; }
@@ -101,6 +104,7 @@ private:
     size_t lastGroup_ = kNoGroup;
     std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
     bool offsetDamaged_ = false;
+    bool offsetRoundsAway_ = false;
     // The lowest and highest texture index a triangle row gave.
     int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };

@@ -194,6 +194,10 @@ void CadForm::OnOpen(wxCommandEvent&) {
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
+    if (result.offsetRoundsAway)
+        commands->AppendText("\n" + path + ": " +
+                             Tr("the origin offset stored in the file would round the model's coordinates away; "
+                                "it is set to 0"));
     ReportTexturesNotFound(*commands, textures);
     commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
     commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));

@@ -1,8 +1,6 @@
 // Moving a whole document by one offset (see document_shift.h).
 #include "model/document_shift.h"
 
-#include <algorithm>
-#include <cmath>
 #include <unordered_set>
 
 #include "model/finite.h"
@@ -124,60 +122,72 @@ struct MovedCopy {
     }
 };
 
-// The round trip of every coordinate by an offset, and the box they fill.
-class RoundTrip {
+// Each record's points as a shift would store them and as the user sees them
+// (the same before and after), tested record by record with the rounding rule.
+class ShiftCheck {
 public:
-    explicit RoundTrip(const Point3& by) : by_{by.x, by.y, by.z} {}
+    ShiftCheck(const Point3& by, const Point3& seenWith) : by_(by), seenWith_(seenWith) {}
 
-    void Add(const Point3& p) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) {
-            low_[k] = std::min(low_[k], c[k]);
-            high_[k] = std::max(high_[k], c[k]);
-            largest_ = std::max(largest_, std::fabs(c[k]));
-            const double error = std::fabs((c[k] + by_[k]) - by_[k] - c[k]);
-            // Not a number (a coordinate that left the doubles) counts as lost.
-            if (!(error <= worst_)) worst_ = std::isnan(error) ? HUGE_VAL : error;
-        }
+    void Line(const CadLine& l) {
+        RecordRounding r;
+        AddLine(r, l);
+        Take(r);
     }
-    void Add(const CadLine& l) {
-        Add(l.p0);
-        Add(l.p1);
+    // A group's snap line that its own size does not keep is measured against
+    // the group's.
+    void SnapLine(const CadLine& l, const CadGroup& group) {
+        RecordRounding r;
+        AddLine(r, l);
+        kept_ = kept_ && (r.Kept() || r.Kept(GroupSize(group)));
     }
-    void Add(const CadTriangle& t) {
-        for (int c = 0; c < 3; ++c) Add(t.Vertex(c));
+    void Triangle(const CadTriangle& t) {
+        RecordRounding r;
+        for (int c = 0; c < 3; ++c) Add(r, t.Vertex(c));
+        Take(r);
     }
-    void Add(const CadText& t, std::unordered_set<const void*>& seen) {
-        for (const CadLine* l : {&t.baseLine, &t.topEdge, &t.bottomEdge}) Add(*l);
-        Add(t.gripPoint);
-        t.strokes.ForEachUnseen(seen, [this](const CadLine& l) { Add(l); });
+    // A text is one record with its strokes; strokes that an earlier text
+    // shared with it were tested with that one, the same text in another copy.
+    void Text(const CadText& t, std::unordered_set<const void*>& seen) {
+        RecordRounding r;
+        for (const CadLine* l : {&t.baseLine, &t.topEdge, &t.bottomEdge}) AddLine(r, *l);
+        Add(r, t.gripPoint);
+        t.strokes.ForEachUnseen(seen, [&](const CadLine& l) { AddLine(r, l); });
+        Take(r);
     }
-    bool ComesBack() const {
-        double size = 0;
-        for (int k = 0; k < 3; ++k) size = std::max(size, high_[k] - low_[k]);
-        if (size == 0) size = largest_;
-        return std::isfinite(worst_) && worst_ <= 1e-9 * size;
+    ShiftVerdict Verdict() const {
+        if (!finite_) return ShiftVerdict::kNotFinite;
+        return kept_ ? ShiftVerdict::kKept : ShiftVerdict::kRoundedAway;
     }
 
 private:
-    double by_[3];
-    double low_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double high_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    double largest_ = 0;
-    double worst_ = 0;
+    void Add(RecordRounding& r, const Point3& p) {
+        const Point3 stored = Moved(p, by_);
+        finite_ = finite_ && IsFinite(stored);
+        r.Add(stored, Moved(p, seenWith_));
+    }
+    void AddLine(RecordRounding& r, const CadLine& l) {
+        Add(r, l.p0);
+        Add(r, l.p1);
+    }
+    void Take(const RecordRounding& r) { kept_ = kept_ && r.Kept(); }
+
+    Point3 by_;
+    Point3 seenWith_;
+    bool finite_ = true;
+    bool kept_ = true;
 };
 
 // Read through const arrays, so no chunk is copied.
-void AddArrays(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
-               const CadGroupArray& groups, RoundTrip& trip, std::unordered_set<const void*>& seen) {
-    const auto line = [&trip](const CadLine& l) { trip.Add(l); };
-    const auto triangle = [&trip](const CadTriangle& t) { trip.Add(t); };
-    const auto text = [&trip, &seen](const CadText& t) { trip.Add(t, seen); };
+void CheckArrays(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                 const CadGroupArray& groups, ShiftCheck& check, std::unordered_set<const void*>& seen) {
+    const auto line = [&check](const CadLine& l) { check.Line(l); };
+    const auto triangle = [&check](const CadTriangle& t) { check.Triangle(t); };
+    const auto text = [&check, &seen](const CadText& t) { check.Text(t, seen); };
     lines.ForEachUnseen(seen, line);
     triangles.ForEachUnseen(seen, triangle);
     texts.ForEachUnseen(seen, text);
     groups.AGroup.ForEachUnseen(seen, [&](const CadGroup& g) {
-        g.snapLines.ForEachUnseen(seen, line);
+        g.snapLines.ForEachUnseen(seen, [&check, &g](const CadLine& l) { check.SnapLine(l, g); });
         g.lines.ForEachUnseen(seen, line);
         g.triangles.ForEachUnseen(seen, triangle);
         g.texts.ForEachUnseen(seen, text);
@@ -186,13 +196,15 @@ void AddArrays(const CadLineArray& lines, const CadTriangleArray& triangles, con
 
 }  // namespace
 
-bool ShiftComesBack(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
-                    const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& offset) {
-    RoundTrip trip(offset);
+ShiftVerdict CheckShift(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                        const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& by,
+                        const Point3& seenWith) {
+    ShiftCheck check(by, seenWith);
     std::unordered_set<const void*> seen;
-    AddArrays(lines, triangles, texts, groups, trip, seen);
-    for (const DocumentCopy& copy : copies) AddArrays(*copy.lines, *copy.triangles, *copy.texts, *copy.groups, trip, seen);
-    return trip.ComesBack();
+    CheckArrays(lines, triangles, texts, groups, check, seen);
+    for (const DocumentCopy& copy : copies)
+        CheckArrays(*copy.lines, *copy.triangles, *copy.texts, *copy.groups, check, seen);
+    return check.Verdict();
 }
 
 void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,

@@ -28,14 +28,19 @@ struct DocumentCopy {
     CadGroupArray* groups;
 };
 
-// Whether moving the document and the copies by the offset and then back by
-// its opposite gives every position back to within a billionth of the size of
-// what they hold (its largest extent along an axis; the largest coordinate
-// when every point is the same), so that nothing the user made is lost to
-// rounding far from the origin. Nothing to move comes back from any finite
-// offset. Reads each record that copies share with the document once.
-bool ShiftComesBack(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
-                    const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& offset);
+// What moving a document and its copies would do to what the user sees.
+enum class ShiftVerdict { kKept, kNotFinite, kRoundedAway };
+
+// Whether moving the document and the copies by `by`, while the origin offset
+// they are seen with (seenWith) takes the opposite move, keeps every record's
+// points by the rounding rule of RecordRounding (finite.h): each record is
+// measured against its own size, so a far record in the document or in one
+// copy widens nothing for the rest. kNotFinite when a moved coordinate would
+// leave the doubles. Nothing to move is kept under any finite shift. Reads
+// each record that copies share with the document once.
+ShiftVerdict CheckShift(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                        const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& by,
+                        const Point3& seenWith);
 
 // TranslateDocument on the document and TranslateDocumentCopy on every copy,
 // with the same result, but what the copies shared with the document and with

@@ -2,6 +2,7 @@
 #include "model/finite.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace {
 
@@ -42,6 +43,107 @@ double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangle
     return std::max({ReachOf(lines), ReachOf(triangles), ReachOf(texts), ReachOf(groups)});
 }
 
+void RecordRounding::Add(const Point3& stored, const Point3& seen) {
+    const double c[3] = {stored.x, stored.y, stored.z};
+    const double v[3] = {std::fabs(seen.x), std::fabs(seen.y), std::fabs(seen.z)};
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(c[k])) continue;
+        low_[k] = std::min(low_[k], c[k]);
+        high_[k] = std::max(high_[k], c[k]);
+        if (std::isfinite(v[k])) seen_ = std::max(seen_, v[k]);
+        const double magnitude = std::fabs(c[k]);
+        if (magnitude > 2 * v[k]) coarsest_ = std::max(coarsest_, magnitude);
+    }
+}
+
+bool RecordRounding::Kept(double atLeast) const {
+    double size = atLeast;
+    for (int k = 0; k < 3; ++k)
+        if (high_[k] > low_[k]) size = std::max(size, high_[k] - low_[k]);
+    // One point: its seen coordinates' magnitude, and at least 1, since a
+    // point at the origin has none to measure against.
+    if (size == 0) size = std::max(seen_, 1.0);
+    return coarsest_ * DBL_EPSILON <= kKeptFraction * size;
+}
+
+double GroupSize(const CadGroup& group) {
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    const auto add = [&](const Point3& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], c[k]);
+            high[k] = std::max(high[k], c[k]);
+        }
+    };
+    for (const CadLineArray* lines : {&group.lines, &group.snapLines})
+        for (size_t i = 0; i < lines->GetCount(); ++i) {
+            add((*lines)[i].p0);
+            add((*lines)[i].p1);
+        }
+    for (size_t i = 0; i < group.triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) add(group.triangles[i].Vertex(k));
+    for (size_t i = 0; i < group.texts.GetCount(); ++i)
+        for (const CadLine* l : {&group.texts[i].topEdge, &group.texts[i].bottomEdge}) {
+            add(l->p0);
+            add(l->p1);
+        }
+    double size = 0;
+    for (int k = 0; k < 3; ++k)
+        if (high[k] > low[k] && std::isfinite(high[k] - low[k])) size = std::max(size, high[k] - low[k]);
+    return size;
+}
+
+namespace {
+
+Point3 Seen(const Point3& p, const Point3& offset) { return {p.x + offset.x, p.y + offset.y, p.z + offset.z}; }
+
+void AddPoint(RecordRounding& r, const Point3& p, const Point3& offset) { r.Add(p, Seen(p, offset)); }
+
+void AddLine(RecordRounding& r, const CadLine& l, const Point3& offset) {
+    AddPoint(r, l.p0, offset);
+    AddPoint(r, l.p1, offset);
+}
+
+bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool SamePoints(const CadLine& a, const CadLine& b) { return SamePoint(a.p0, b.p0) && SamePoint(a.p1, b.p1); }
+
+bool SamePoints(const CadTriangle& a, const CadTriangle& b) {
+    return SamePoint(a.vertex0, b.vertex0) && SamePoint(a.vertex1, b.vertex1) && SamePoint(a.vertex2, b.vertex2);
+}
+
+bool SamePoints(const CadText& a, const CadText& b) {
+    if (!SamePoints(a.baseLine, b.baseLine) || !SamePoints(a.topEdge, b.topEdge) ||
+        !SamePoints(a.bottomEdge, b.bottomEdge) || !SamePoint(a.gripPoint, b.gripPoint) ||
+        a.strokes.GetCount() != b.strokes.GetCount())
+        return false;
+    for (size_t i = 0; i < a.strokes.GetCount(); ++i)
+        if (!SamePoints(a.strokes[i], b.strokes[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool KeepsPoints(const CadLine& line, const Point3& offset, double atLeast) {
+    RecordRounding r;
+    AddLine(r, line, offset);
+    return r.Kept(atLeast);
+}
+
+bool KeepsPoints(const CadTriangle& t, const Point3& offset) {
+    RecordRounding r;
+    for (int k = 0; k < 3; ++k) AddPoint(r, t.Vertex(k), offset);
+    return r.Kept();
+}
+
+bool KeepsPoints(const CadText& text, const Point3& offset) {
+    RecordRounding r;
+    for (const CadLine* l : {&text.baseLine, &text.topEdge, &text.bottomEdge}) AddLine(r, *l, offset);
+    AddPoint(r, text.gripPoint, offset);
+    for (size_t i = 0; i < text.strokes.GetCount(); ++i) AddLine(r, text.strokes[i], offset);
+    return r.Kept();
+}
+
 bool IsFinite(const CadLine& line) {
     return IsFinite(line.p0) && IsFinite(line.p1) && IsFinite(line.color0) && IsFinite(line.color1);
 }
@@ -70,12 +172,13 @@ bool DocumentIsFinite(const CadLineArray& lines, const CadTriangleArray& triangl
 }
 
 WriteCheckpoint::WriteCheckpoint(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
-                                 CadGroupArray& groups, GroupNameLinkArray* links)
+                                 CadGroupArray& groups, GroupNameLinkArray* links, const Point3& offset)
     : lines_(lines),
       triangles_(triangles),
       texts_(texts),
       groups_(groups),
       links_(links),
+      offset_(offset),
       linesBefore_(lines),
       trianglesBefore_(triangles),
       textsBefore_(texts),
@@ -85,31 +188,56 @@ WriteCheckpoint::WriteCheckpoint(CadLineArray& lines, CadTriangleArray& triangle
 // Only chunks the write made or made its own are read: a chunk the document
 // held before held finite records. A group in a changed chunk is compared with
 // the group that stood at its place, whose arrays its own still share where
-// the write left them alone; a group added is read whole. The document as it
-// was is read only when what the write made lies beyond the view's reach.
-bool WriteCheckpoint::WrittenIsAcceptable() const {
+// the write left them alone; a group added is compared with an empty one, so
+// it is read whole. The document as it was is read only when what the write
+// made lies beyond the view's reach. A record the rounding rule refuses is
+// compared with the record that stood at its place, so a write beside a record
+// that was already there is not refused for that record.
+WriteVerdict WriteCheckpoint::Verdict() const {
     double reach = 0;
-    const auto take = [&reach](const auto& record) {
+    bool rounded = false;
+    // With no offset every coordinate is stored as it is seen: nothing to round.
+    const bool noOffset = offset_.x == 0 && offset_.y == 0 && offset_.z == 0;
+    const auto take = [&](const auto& record, const auto* before, size_t i) {
         reach = std::max(reach, Reach(record));
-        return IsFinite(record);
+        if (!IsFinite(record)) return false;
+        if (!rounded && !noOffset && !KeepsPoints(record, offset_))
+            rounded = i >= before->GetCount() || !SamePoints(record, (*before)[i]);
+        return true;
     };
-    const auto line = [&take](const CadLine& l, size_t) { return take(l); };
-    const auto triangle = [&take](const CadTriangle& t, size_t) { return take(t); };
-    const auto text = [&take](const CadText& t, size_t) { return take(t); };
-    if (!lines_.AllChangedFrom(linesBefore_, line) || !triangles_.AllChangedFrom(trianglesBefore_, triangle) ||
-        !texts_.AllChangedFrom(textsBefore_, text))
-        return false;
+    const auto inArray = [&take](const auto* before) {
+        return [&take, before](const auto& record, size_t i) { return take(record, before, i); };
+    };
+    // A group's snap line that its own size does not keep is measured against
+    // the group's.
+    const auto snapLinesOf = [&](const CadGroup& g, const CadLineArray* before) {
+        return [&, before](const CadLine& l, size_t i) {
+            reach = std::max(reach, Reach(l));
+            if (!IsFinite(l)) return false;
+            if (!rounded && !noOffset && !KeepsPoints(l, offset_) && !KeepsPoints(l, offset_, GroupSize(g)))
+                rounded = i >= before->GetCount() || !SamePoints(l, (*before)[i]);
+            return true;
+        };
+    };
+    if (!lines_.AllChangedFrom(linesBefore_, inArray(&linesBefore_)) ||
+        !triangles_.AllChangedFrom(trianglesBefore_, inArray(&trianglesBefore_)) ||
+        !texts_.AllChangedFrom(textsBefore_, inArray(&textsBefore_)))
+        return WriteVerdict::kNotFinite;
+    const CadGroup none{};  // what a group added is compared with: nothing
     const bool finite = groups_.AGroup.AllChangedFrom(groupsBefore_.AGroup, [&](const CadGroup& g, size_t i) {
-        if (i >= groupsBefore_.GetCount()) return take(g);
-        const CadGroup& before = groupsBefore_[i];
+        const CadGroup& before = i < groupsBefore_.GetCount() ? groupsBefore_[i] : none;
         reach = std::max(reach, Reach(g.basePoint));
-        return IsFinite(g.basePoint) && g.lines.AllChangedFrom(before.lines, line) &&
-               g.snapLines.AllChangedFrom(before.snapLines, line) &&
-               g.triangles.AllChangedFrom(before.triangles, triangle) && g.texts.AllChangedFrom(before.texts, text);
+        return IsFinite(g.basePoint) && g.lines.AllChangedFrom(before.lines, inArray(&before.lines)) &&
+               g.snapLines.AllChangedFrom(before.snapLines, snapLinesOf(g, &before.snapLines)) &&
+               g.triangles.AllChangedFrom(before.triangles, inArray(&before.triangles)) &&
+               g.texts.AllChangedFrom(before.texts, inArray(&before.texts));
     });
-    if (!finite) return false;
-    return reach <= kMaxShownCoordinate ||
-           reach <= DocumentReach(linesBefore_, trianglesBefore_, textsBefore_, groupsBefore_);
+    if (!finite) return WriteVerdict::kNotFinite;
+    if (rounded) return WriteVerdict::kRoundedAway;
+    if (reach <= kMaxShownCoordinate ||
+        reach <= DocumentReach(linesBefore_, trianglesBefore_, textsBefore_, groupsBefore_))
+        return WriteVerdict::kTaken;
+    return WriteVerdict::kBeyondView;
 }
 
 void WriteCheckpoint::Restore() {

@@ -1,7 +1,8 @@
 // What the document may hold: only finite numbers, and from a write only
-// points a view can show. The tests of single records, and the check that a
-// write (a command's result, a dialog's values) left nothing else behind, with
-// the arrays as they were to put back when it did.
+// points a view can show and that the origin offset does not round away. The
+// tests of single records, and the check that a write (a command's result, a
+// dialog's values) left nothing else behind, with the arrays as they were to
+// put back when it did.
 #pragma once
 
 #include <cmath>
@@ -34,6 +35,58 @@ double Reach(const CadGroup& group);
 double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
                      const CadGroupArray& groups);
 
+// ---- What the origin offset may cost a coordinate ----
+// The document stores what the user sees less the origin offset, so where the
+// offset lies far from a drawing its stored doubles are coarse: 0.1 typed
+// under an offset of 1e12 would be stored as -999999999999.9 to the nearest
+// 1.2e-4, and come back as 0.0999755859375. One rule decides, for every write
+// and every new origin alike, whether a record keeps what the user sees. Each
+// stored coordinate c, seen as c plus the offset, is kept when
+// - its spacing |c|·2^-52 is within kKeptFraction of the record's own size
+//   (its largest extent along an axis; for a record that is one point, its
+//   largest seen coordinate, and at least 1: a point at the origin has no
+//   magnitude to measure against), or
+// - |c| is at most twice the seen coordinate: the stored double is then as
+//   fine as a double holding what is seen, which no offset can better.
+// Each record is measured on its own, so a far record elsewhere never widens
+// what a small one may lose. A line typed along x from 0.1 to 4.1 under an
+// offset of 1e20 would become one point at the seen origin: refused as a
+// point, since doubles there lie 16384 apart. A group's snap lines mark points
+// of the group (its base point is a zero-length one at its lowest corner), so
+// they are measured against the group's size when their own is smaller.
+constexpr double kKeptFraction = 1e-9;
+
+// The points of one record, as stored and as seen.
+class RecordRounding {
+public:
+    void Add(const Point3& stored, const Point3& seen);
+    // Whether every point added keeps what the user sees, measured against
+    // the record's size or atLeast, whichever is larger. A coordinate that is
+    // not finite is the finiteness check's matter and is passed over here.
+    bool Kept(double atLeast = 0) const;
+
+private:
+    double low_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double high_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double seen_ = 0;      // the largest seen coordinate
+    double coarsest_ = 0;  // the largest stored coordinate more than twice what is seen
+};
+
+// Whether a record, seen under the offset, keeps its points: a line's ends, a
+// triangle's corners, a text's base line, edges, grip point and strokes
+// together (a text is one record).
+bool KeepsPoints(const CadLine& line, const Point3& offset, double atLeast = 0);
+bool KeepsPoints(const CadTriangle& triangle, const Point3& offset);
+bool KeepsPoints(const CadText& text, const Point3& offset);
+// The largest extent along an axis of a group's points as stored: its lines,
+// snap lines and triangles, and its texts' boxes.
+double GroupSize(const CadGroup& group);
+
+// What a write left, in the order it is told: a record that is not finite,
+// then one that the origin offset would round (RecordRounding), then a point
+// beyond what a view shows.
+enum class WriteVerdict { kTaken, kNotFinite, kRoundedAway, kBeyondView };
+
 // The document's arrays as a write found them: copies share their chunks, so
 // taking them costs a table per array, and the chunks the arrays no longer
 // share with them afterwards hold all that the write changed or added. Only
@@ -42,16 +95,20 @@ double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangle
 // undo snapshot: a reference taken earlier writes into the copy's chunk.
 class WriteCheckpoint {
 public:
+    // offset: the origin offset the document is seen with.
     WriteCheckpoint(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts, CadGroupArray& groups,
-                    GroupNameLinkArray* links);
+                    GroupNameLinkArray* links, const Point3& offset = Point3{});
     WriteCheckpoint(const WriteCheckpoint&) = delete;
     WriteCheckpoint& operator=(const WriteCheckpoint&) = delete;
 
-    // Whether every record the write changed or added is finite and lies where
-    // zoom to everything can show it: no point farther from the origin than
-    // kMaxShownCoordinate, unless the document reached as far before the write
-    // (a far drawing read from a file stays editable).
-    bool WrittenIsAcceptable() const;
+    // Whether every record the write changed or added is finite, keeps its
+    // points under the origin offset, and lies where zoom to everything can
+    // show it: no point farther from the origin than kMaxShownCoordinate,
+    // unless the document reached as far before the write (a far drawing read
+    // from a file stays editable). A record left as it was at its place is not
+    // held against the write for its rounding.
+    WriteVerdict Verdict() const;
+    bool WrittenIsAcceptable() const { return Verdict() == WriteVerdict::kTaken; }
     // The arrays (and the name links) as they were when the checkpoint was taken.
     void Restore();
 
@@ -61,6 +118,7 @@ private:
     CadTextArray& texts_;
     CadGroupArray& groups_;
     GroupNameLinkArray* links_;
+    const Point3 offset_;
     const CadLineArray linesBefore_;
     const CadTriangleArray trianglesBefore_;
     const CadTextArray textsBefore_;

@@ -63,7 +63,7 @@ TEST(CommandFrame, FormatsOneNumberAndRefusesAFaultyTranslation) {
 
 // A prompt's remembered value in the short form: as the format asks while
 // that is short, never more than 15 significant digits, and exponent form for
-// values too large or too small for the decimals.
+// values too large, or too small for the decimals to show a digit of them.
 TEST(CommandFrame, PromptNumbersStayShort) {
     const struct {
         const char* format;
@@ -81,6 +81,11 @@ TEST(CommandFrame, PromptNumbersStayShort) {
         {"Height<%lf>:", -1.2345678901234567e200, "Height<-1.23456789012346e+200>:"},
         {"Height<%lf>:", 0.0000015, "Height<0.000002>:"},
         {"Height<%lf>:", 1e-7, "Height<1e-07>:"},
+        // Half the last decimal rounds either way: never to a zero it is not.
+        {"Height<%lf>:", 5e-7, "Height<5e-07>:"},
+        {"Height<%lf>:", -5e-7, "Height<-5e-07>:"},
+        {"Height<%lf>:", 5.000001e-7, "Height<0.000001>:"},
+        {"Poly Segments<%0.2f>:", -0.004, "Poly Segments<-0.004>:"},
         {"Poly Segments<%0.2f>:", 2.5, "Poly Segments<2.50>:"},
         {"Poly Segments<%0.2f>:", 0.004, "Poly Segments<0.004>:"},
         {"Sphere Detail Level<%d>:", 4, "Sphere Detail Level<4>:"},

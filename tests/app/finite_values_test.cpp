@@ -253,6 +253,9 @@ TEST(FiniteValues, TextPropertiesPutBackAHeightTheTextCannotTake) {
 
 // ---- the origin offset ----
 
+// The second line of a new origin refused for the rounding it would cause.
+const char* const kOffsetRoundsAway = "This origin offset would round the model's coordinates away";
+
 struct NewOrigin : kvtest::DocumentTest {
     void Move(const std::string& to) { TypeAll(d, {"oriset", to}); }
 };
@@ -320,9 +323,9 @@ TEST_F(NewOrigin, AMoveThatWouldOverflowTheUndoRingIsRefusedAndUndoStillWorks) {
 }
 
 // Far away and back: a shift that would round a coordinate of the drawing or
-// of the undo ring so that moving back does not give it again is refused,
-// however far, and changes nothing; undo still brings back each step. An
-// ordinary shift is taken and undone exactly.
+// of the undo ring away is refused, however far, says why and changes
+// nothing; undo still brings back each step. An ordinary shift is taken and
+// undone exactly.
 TEST_F(NewOrigin, AFarShiftThatWouldRoundTheDrawingAwayIsRefused) {
     TypeAll(d, {"box", "0,0,0", "4", "4", "4"});
     const std::string withBox = DocumentText(f, false);
@@ -334,7 +337,7 @@ TEST_F(NewOrigin, AFarShiftThatWouldRoundTheDrawingAwayIsRefused) {
         for (const std::string sign : {"", "-"}) {
             const std::string to = "@" + sign + far + ",0,0";
             Move(to);
-            EXPECT_EQ(d.LastLine(), "Data reject") << to;
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kOffsetRoundsAway})) << to;
             EXPECT_EQ(d.Engine().m_step, 1) << to;
             EXPECT_EQ(DocumentText(f, false), both) << to;
             EXPECT_EQ(f.originOffset.x, 0) << to;
@@ -365,7 +368,7 @@ TEST_F(NewOrigin, AShiftIsCheckedAgainstTheUndoRingToo) {
     Type(d, "erase");
     ASSERT_EQ(f.groups.GetCount(), 0u);
     Move("@1e17,0,0");
-    EXPECT_EQ(d.LastLine(), "Data reject");
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kOffsetRoundsAway}));
     EXPECT_EQ(f.originOffset.x, 0);
     d.Esc();
     Type(d, "undo");

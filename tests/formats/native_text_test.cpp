@@ -2,6 +2,9 @@
 // rows of version 4.0, and the edge cases that catch real faults.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "native_test_support.h"
 
 namespace {
@@ -285,6 +288,56 @@ TEST(NativeText, OriginOffsetThatIsNoNumberIsSetToZero) {
     EXPECT_FALSE(fine.Read(CrLf({"ver3data=4.0", "", "", "", "[SETTINGS]", "[ORIGIN_OFFSET]", "1e308,0,0", "[END]"}))
                      .offsetDamaged);
     EXPECT_EQ(fine.originOffset.x, 1e308);
+}
+
+// A file holding the line (0.1, 0.2, 0) - (4.1, 0.2, 0) as the user saw it
+// under the offset, in either encoding.
+std::string SeenUnderOffset(const Point3& offset, bool binary) {
+    TestDoc seen;
+    seen.lines.Add(new CadLine(MakeLine(0.1, 0.2, 4.1, 0.2)));
+    if (!binary) {
+        // The offset as the writer gives it, in place of no offset.
+        std::string bytes = EncodeNativeText(seen.View());
+        const std::string none = "[ORIGIN_OFFSET]\r\n0.000000,0.000000,0.000000\r\n";
+        const size_t at = bytes.find(none);
+        EXPECT_NE(at, std::string::npos);
+        char row[128];
+        std::snprintf(row, sizeof row, "[ORIGIN_OFFSET]\r\n%.17g,%.17g,%.17g\r\n", offset.x, offset.y, offset.z);
+        return bytes.replace(at, none.size(), row);
+    }
+    // The three doubles after the block's tag and its length.
+    std::string bytes = EncodeNativeBinary(seen.View());
+    const size_t tag = bytes.find("[ORIGIN_OFFSET]");
+    EXPECT_NE(tag, std::string::npos);
+    const double values[3] = {offset.x, offset.y, offset.z};
+    std::memcpy(&bytes[tag + 15 + 4], values, sizeof values);
+    return bytes;
+}
+
+// A stored origin offset that would round the model's coordinates (0.1 seen
+// under an offset of 1e12 would be stored as 0.1 - 1e12 and come back as
+// 0.0999755859375) is set to 0, the coordinates stay as the file holds them
+// and the read says so, in either encoding; a moderate offset is subtracted.
+TEST(NativeText, AnOriginOffsetThatWouldRoundTheModelIsSetToZero) {
+    const struct {
+        Point3 offset;
+        bool roundsAway;
+    } cases[] = {{{1e12, 0, 0}, true}, {{0, 0, -1e17}, true}, {{1000, 0, 0}, false}, {{-1e5, 2e5, 0}, false}};
+    for (const auto& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.z << (binary ? " binary" : " text"));
+            TestDoc doc;
+            const NativeReadResult r = doc.Read(SeenUnderOffset(c.offset, binary));
+            EXPECT_EQ(r.offsetRoundsAway, c.roundsAway);
+            EXPECT_FALSE(r.offsetDamaged);
+            ASSERT_EQ(doc.lines.GetCount(), 1u);
+            const Point3 kept = c.roundsAway ? Point3{} : c.offset;
+            EXPECT_EQ(doc.originOffset.x, kept.x);
+            EXPECT_EQ(doc.originOffset.z, kept.z);
+            EXPECT_EQ(doc.lines[0].p0.x, 0.1 - kept.x);
+            EXPECT_EQ(doc.lines[0].p1.y, 0.2 - kept.y);
+        }
+    }
 }
 
 // A text file cut after any of its lines (a section without its "[END]",

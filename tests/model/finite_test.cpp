@@ -186,51 +186,220 @@ TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
     EXPECT_FALSE(before.WrittenIsAcceptable());
 }
 
-// A shift is taken only when moving back gives every coordinate of the
-// document and of its copies back within a billionth of the drawing's size.
-TEST(Finite, AShiftComesBackOnlyWhenNoCoordinateIsRoundedAway) {
+// A line between two points.
+CadLine LineFrom(const Point3& a, const Point3& b) {
+    CadLine l;
+    l.SetP0(a.x, a.y, a.z);
+    l.SetP1(b.x, b.y, b.z);
+    return l;
+}
+
+// The rounding rule on single records: a stored coordinate is kept when its
+// spacing is within a billionth of the record's size (a point's: its seen
+// magnitude, at least 1), or when it is no coarser than what is seen.
+TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
+    // Stored as the user's coordinates less the offset.
+    const auto seenAt = [](Point3 a, Point3 b, Point3 offset) {
+        return LineFrom({a.x - offset.x, a.y - offset.y, a.z - offset.z},
+                        {b.x - offset.x, b.y - offset.y, b.z - offset.z});
+    };
+    const struct {
+        const char* name;
+        CadLine line;
+        Point3 offset;
+        bool kept;
+    } cases[] = {
+        {"no offset: a millimetre at 100 km", LineFrom({1e5, 0, 0}, {1e5 + 1e-3, 0, 0}), {}, true},
+        {"no offset: a tiny line at 1e20", LineFrom({1e20, 0, 0}, {1e20, 1e-3, 0}), {}, true},
+        {"4 long near the origin, offset 1e3", seenAt({0.1, 0.2, 0.3}, {4.1, 0.2, 0.3}, {1e3, 0, 0}), {1e3, 0, 0},
+         true},
+        {"1 long, offset 1e6", seenAt({0, 0, 0}, {1, 0, 0}, {1e6, 0, 0}), {1e6, 0, 0}, true},
+        {"1 long, offset 1e7", seenAt({0, 0, 0}, {1, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
+        {"4 long near the origin, offset 1e12", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
+        {"the same along y only", seenAt({0, 0.1, 0}, {0, 4.1, 0}, {0, 1e12, 0}), {0, 1e12, 0}, false},
+        {"a far line, offset 1e12", seenAt({0, 0, 0}, {1e20, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, true},
+        {"near the offset itself, 1e300", LineFrom({0, 0, 0}, {4, 0, 0}), {1e300, 0, 0}, true},
+        {"stored a little farther than seen", LineFrom({1e12, 0, 0}, {1e12 + 1e-3, 0, 0}), {-5, 0, 0}, true},
+        {"a point seen at 4,4,4, offset 0.1", seenAt({4, 4, 4}, {4, 4, 4}, {0.1, 0, 0}), {0.1, 0, 0}, true},
+        {"a point seen at the origin, offset 1e3", seenAt({0, 0, 0}, {0, 0, 0}, {1e3, -1e3, 0}), {1e3, -1e3, 0},
+         true},
+        {"the same, offset 1e7", seenAt({0, 0, 0}, {0, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
+        {"a point seen at 0.1, offset 1e12", seenAt({0.1, 0, 0}, {0.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
+        // A line typed from 0.1 to 4.1 along x under 1e20 is one point there.
+        {"a line flattened onto the origin", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e20, 0, 0}), {1e20, 0, 0}, false},
+        {"a point seen at the origin, no offset", LineFrom({0, 0, 0}, {0, 0, 0}), {}, true},
+        {"an infinite end is not this rule's", LineFrom({INFINITY, 0, 0}, {0, 0, 0}), {}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeepsPoints(c.line, c.offset), c.kept) << c.name;
+
+    // A triangle and a text are measured by their own size too.
+    CadTriangle t;
+    t.SetVertex0(0.1 - 1e6, 0, 0);
+    t.SetVertex1(0.2 - 1e6, 0, 0);
+    t.SetVertex2(0.1 - 1e6, 0.1, 0);
+    EXPECT_FALSE(KeepsPoints(t, {1e6, 0, 0}));  // 0.1 wide: 1e-10 is less than the spacing 2.2e-10
+    t.SetVertex1(2 - 1e6, 0, 0);
+    EXPECT_TRUE(KeepsPoints(t, {1e6, 0, 0}));
+    CadText text;
+    text.baseLine = LineFrom({-1e9, 0, 0}, {-1e9 + 3, 0, 0});
+    text.topEdge = LineFrom({-1e9, 1, 0}, {-1e9 + 3, 1, 0});
+    text.bottomEdge = text.baseLine;
+    text.gripPoint = text.baseLine.p0;
+    EXPECT_TRUE(KeepsPoints(text, {}));
+    EXPECT_FALSE(KeepsPoints(text, {1e9, 0, 0}));  // 3 wide, seen near 0
+    text.strokes.Append(LineFrom({-1e9, 0, 0}, {-1e9 + 1e9, 0, 0}));
+    EXPECT_TRUE(KeepsPoints(text, {1e9, 0, 0}));  // a stroke 1e9 long makes the text that large
+}
+
+// A new origin is taken only when every record, of the document and of each
+// copy, keeps its points afterwards, each against its own size: a far line
+// anywhere does not let a small one be rounded away.
+TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
+    const CadLine stray = LineFrom({0, 0, 0}, {1e20, 0, 0});
+    const CadLine detail = LineFrom({1, 0, 0}, {1.001, 0.001, 0});
+    const CadLine high = LineFrom({1e308, 0, 0}, {1.5e308, 0, 0});
+    const struct {
+        const char* name;
+        std::vector<CadLine> document;
+        std::vector<CadLine> copy;
+        Point3 by;
+        ShiftVerdict verdict;
+    } cases[] = {
+        {"nothing anywhere", {}, {}, {1e308, -1e308, 0}, ShiftVerdict::kKept},
+        {"a far line alone", {stray}, {}, {-1e12, -1e12, 0}, ShiftVerdict::kKept},
+        {"a far line and a detail", {stray, detail}, {}, {-1e12, -1e12, 0}, ShiftVerdict::kRoundedAway},
+        {"the far line only in the copy", {detail}, {stray}, {-1e12, -1e12, 0}, ShiftVerdict::kRoundedAway},
+        {"the detail only in the copy", {stray}, {detail}, {-1e12, -1e12, 0}, ShiftVerdict::kRoundedAway},
+        {"the detail, moved 1e3", {stray, detail}, {detail}, {-1e3, -1e3, 0}, ShiftVerdict::kKept},
+        {"a line leaving the doubles in the copy", {detail}, {high}, {1e308, 0, 0}, ShiftVerdict::kNotFinite},
+    };
+    for (const auto& c : cases) {
+        docdump::Geometry d, copy;
+        for (const CadLine& l : c.document) d.lines.Append(l);
+        for (const CadLine& l : c.copy) copy.lines.Append(l);
+        EXPECT_EQ(CheckShift(d.lines, d.triangles, d.texts, d.groups,
+                             {{&copy.lines, &copy.triangles, &copy.texts, &copy.groups}}, c.by, Point3{}),
+                  c.verdict)
+            << c.name;
+    }
+    // The document's fixture: unit lines up to 200 along x and in groups.
     const struct {
         const char* name;
         Point3 by;
-        bool copyOffThePlane;  // the copy holds a line at y = 0.5 besides
-        bool back;
+        ShiftVerdict verdict;
+    } shifts[] = {
+        {"an ordinary shift", {10, -3.25, 0.1}, ShiftVerdict::kKept},
+        {"as far as unit lines allow", {1e6, 0, 0}, ShiftVerdict::kKept},
+        {"farther, though the drawing is 200 wide", {1e9, 0, 0}, ShiftVerdict::kRoundedAway},
+        {"far along x", {1e17, 0, 0}, ShiftVerdict::kRoundedAway},
+        {"far back along x", {-1e200, 0, 0}, ShiftVerdict::kRoundedAway},
+        {"to the edge of the doubles", {1e308, 0, 0}, ShiftVerdict::kRoundedAway},
+        // Every point lies at y = 0 and would come back, but y would be stored
+        // to the nearest 16 for every line: too coarse for what they are.
+        {"far along y", {0, 1e17, 0}, ShiftVerdict::kRoundedAway},
+    };
+    for (const auto& c : shifts) {
+        Document d;
+        EXPECT_EQ(CheckShift(d.lines, d.triangles, d.texts, d.groups, {}, c.by, Point3{}), c.verdict) << c.name;
+    }
+    // A group's base point marker (a zero-length snap line at its lowest
+    // corner, here where a turn left a coordinate at 1e-16) is a point of the
+    // group and measured against it: a shift that keeps the group keeps it.
+    docdump::Geometry turned;
+    CadGroup& g = turned.groups.AGroup.AddNew();
+    g.AddLine(LineFrom({1e-16, 0, 0}, {4, 1, 0}));
+    g.UpdateBasePoint();
+    ASSERT_EQ(g.snapLines.GetCount(), 1u);
+    EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e7, 0, 0}, {}),
+              ShiftVerdict::kKept);
+    // An empty group's marker at the origin is a point, measured against 1.
+    docdump::Geometry empty;
+    empty.groups.AGroup.AddNew().UpdateBasePoint();
+    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e3, 4, 0}, {}),
+              ShiftVerdict::kKept);
+    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e7, 0, 0}, {}),
+              ShiftVerdict::kRoundedAway);
+    EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e12, 0, 0}, {}),
+              ShiftVerdict::kRoundedAway);
+    // The rule measures what the user sees, not what is stored: under a far
+    // offset, the move that stores the line as it is seen is kept; the same
+    // move of a line seen near the origin is not.
+    docdump::Geometry near;
+    near.lines.Append(detail);
+    EXPECT_EQ(CheckShift(near.lines, near.triangles, near.texts, near.groups, {}, {1e12, 0, 0}, {1e12, 0, 0}),
+              ShiftVerdict::kKept);
+    EXPECT_EQ(CheckShift(near.lines, near.triangles, near.texts, near.groups, {}, {1e12, 0, 0}, {}),
+              ShiftVerdict::kRoundedAway);
+}
+
+// A line from x0 to x1 at y = 0.2 as the user sees it under the offset
+// (1e12, 1e12, 0), stored less the offset.
+CadLine SeenNearTheOrigin(double x0, double x1) {
+    CadLine l;
+    l.SetP0(x0 - 1e12, 0.2 - 1e12, 0);
+    l.SetP1(x1 - 1e12, 0.2 - 1e12, 0);
+    return l;
+}
+
+// The write check refuses a record that the origin offset stores too coarsely
+// for its size, wherever the write puts it, and says so apart from a value
+// that is not finite; a record that was there before is not held against a
+// write beside it.
+TEST(Finite, AWriteCheckpointRefusesWhatTheOffsetWouldRoundAway) {
+    const Point3 offset{1e12, 1e12, 0};
+    const struct {
+        const char* name;
+        void (*write)(Document&);
+        Point3 offset;
+        WriteVerdict verdict;
     } cases[] = {
-        {"an ordinary shift", {10, -3.25, 0.1}, false, true},
-        {"far along x", {1e17, 0, 0}, false, false},
-        {"far back along x", {-1e200, 0, 0}, false, false},
-        {"to the edge of the doubles", {1e308, 0, 0}, false, false},
-        {"a shift the drawing's size allows", {1e9, 0, 0}, false, true},
-        {"far along y, where every point lies at y = 0", {0, 1e17, 0}, false, true},
-        {"the same with a copy off that plane", {0, 1e17, 0}, true, false},
+        {"a line seen near the origin", [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 4.1)); }, offset,
+         WriteVerdict::kRoundedAway},
+        {"the same in a group", [](Document& d) { d.groups[2].lines.Append(SeenNearTheOrigin(0.1, 4.1)); }, offset,
+         WriteVerdict::kRoundedAway},
+        {"in a new group", [](Document& d) { d.groups.AGroup.AddNew().AddLine(SeenNearTheOrigin(0.1, 4.1)); }, offset,
+         WriteVerdict::kRoundedAway},
+        {"a line seen near the offset", [](Document& d) { d.lines.Append(LineAt(3)); }, offset,
+         WriteVerdict::kTaken},
+        {"a line seen near the origin, 1e12 long",
+         [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 1e12)); }, offset,
+         WriteVerdict::kTaken},
+        {"rounded and not finite", [](Document& d) {
+             d.lines.Append(SeenNearTheOrigin(0.1, 4.1));
+             d.lines[3].p0.x = NAN;
+         }, offset, WriteVerdict::kNotFinite},
+        {"rounded and beyond the view", [](Document& d) { d.lines.Append(LineAt(-1e30)); }, {1e30, 0, 0},
+         WriteVerdict::kRoundedAway},
+        {"beyond the view alone", [](Document& d) { d.lines.Append(LineAt(-1e30)); }, {},
+         WriteVerdict::kBeyondView},
+        // Its lowest corner seen 1.9e-9 from the origin: the base point
+        // marker is measured with the group.
+        {"a new group and its base point marker", [](Document& d) {
+             CadGroup& g = d.groups.AGroup.AddNew();
+             CadLine l;
+             l.SetP0(std::nextafter(-1e7, 0.0), 0, 0);
+             l.SetP1(-1e7 + 4, 1, 0);
+             g.AddLine(l);
+             g.UpdateBasePoint();
+         }, {1e7, 0, 0}, WriteVerdict::kTaken},
+        {"a point seen at 0.1", [](Document& d) { d.lines.Append(SeenNearTheOrigin(0.1, 0.1)); }, offset,
+         WriteVerdict::kRoundedAway},
     };
     for (const auto& c : cases) {
         Document d;
-        docdump::Geometry copy;
-        copy.lines = d.lines;
-        copy.groups = d.groups;
-        if (c.copyOffThePlane) {
-            CadLine& l = copy.lines.AddNew();
-            l.SetP0(0, 0.5, 0);
-            l.SetP1(1, 0.5, 0);
-        }
-        EXPECT_EQ(ShiftComesBack(d.lines, d.triangles, d.texts, d.groups,
-                                 {{&copy.lines, &copy.triangles, &copy.texts, &copy.groups}}, c.by),
-                  c.back)
-            << c.name;
+        WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr, c.offset);
+        c.write(d);
+        EXPECT_EQ(before.Verdict(), c.verdict) << c.name;
     }
-    // Nothing to move comes back from anywhere; one point alone has the size
-    // of its distance from the origin.
-    const CadLineArray none;
-    const CadTriangleArray noTriangles;
-    const CadTextArray noTexts;
-    const CadGroupArray noGroups;
-    EXPECT_TRUE(ShiftComesBack(none, noTriangles, noTexts, noGroups, {}, {1e308, -1e308, 0}));
-    CadLineArray point;
-    CadLine& l = point.AddNew();
-    l.SetP0(4, 4, 4);
-    l.SetP1(4, 4, 4);
-    EXPECT_TRUE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {0.1, 0, 0}));
-    EXPECT_FALSE(ShiftComesBack(point, noTriangles, noTexts, noGroups, {}, {1e17, 0, 0}));
+    // A line the document already held seen near the origin (from before the
+    // rule): a line drawn into its chunk is taken, a change of it is not.
+    Document d;
+    d.lines[195] = SeenNearTheOrigin(0.1, 4.1);
+    WriteCheckpoint before(d.lines, d.triangles, d.texts, d.groups, nullptr, offset);
+    d.lines.Append(LineAt(3));
+    EXPECT_EQ(before.Verdict(), WriteVerdict::kTaken);
+    d.lines[195].SetP1(5.1 - 1e12, 0.2 - 1e12, 0);
+    EXPECT_EQ(before.Verdict(), WriteVerdict::kRoundedAway);
 }
 
 }  // namespace

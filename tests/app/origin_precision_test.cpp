@@ -1,0 +1,277 @@
+// What a far origin offset could cost the user's coordinates, as the user
+// meets it: a far "oriset" on an empty drawing and then a box (also after
+// File > New), a far line elsewhere beside a small detail, every way a point
+// enters, a model file whose stored offset would round it, and the reason
+// said in English and Spanish.
+// Typed input goes through the input line and the real number reader.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dialogs/text_diag.h"
+#include "mainwin/my_app.h"
+#include "support/dialog_support.h"
+#include "support/document_support.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+namespace {
+
+using kvtest::DocumentText;
+
+const char* const kWriteRounds = "The origin offset would round these coordinates away";
+const char* const kOffsetRounds = "This origin offset would round the model's coordinates away";
+
+void TypeAll(kvtest::Driver& d, const std::vector<std::string>& entries) {
+    for (const std::string& e : entries) {
+        d.Type(wxString::FromUTF8(e));
+        d.Enter();
+    }
+}
+
+// Where the user sees a stored point: plus the origin offset.
+Point3 Seen(const CadForm& f, const Point3& p) {
+    return {p.x + f.originOffset.x, p.y + f.originOffset.y, p.z + f.originOffset.z};
+}
+
+// Within a billionth of size of what was typed, coordinate by coordinate.
+void ExpectSeenAt(const CadForm& f, const Point3& stored, const Point3& typed, double size, const std::string& what) {
+    const Point3 p = Seen(f, stored);
+    EXPECT_NEAR(p.x, typed.x, 1e-9 * size) << what;
+    EXPECT_NEAR(p.y, typed.y, 1e-9 * size) << what;
+    EXPECT_NEAR(p.z, typed.z, 1e-9 * size) << what;
+}
+
+struct FarOrigin : kvtest::DocumentTest {
+    void Move(const std::string& to) { TypeAll(d, {"oriset", to}); }
+    // An empty drawing with no offset and nothing to undo.
+    void StartEmpty() {
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        f.selection.Empty();
+        d.Engine().ClearUndo();
+        f.originOffset = {0, 0, 0};
+    }
+    // "box" at 0.1,0.2,0.3, 4 long, 3 wide and 2 high: either every corner
+    // where the user typed it, or refused with the reason and nothing drawn.
+    void BoxAsTypedOrRefused(bool taken, const std::string& what) {
+        TypeAll(d, {"box", "0.1,0.2,0.3", "4", "3", "2"});
+        if (!taken) {
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kWriteRounds})) << what;
+            EXPECT_EQ(f.groups.GetCount(), 0u) << what;
+            d.Esc();
+            return;
+        }
+        ASSERT_EQ(f.groups.GetCount(), 1u) << what;
+        const CadTriangleArray& corners = f.groups[0].triangles;
+        ASSERT_EQ(corners.GetCount(), 12u) << what;
+        // Each coordinate is one of the box's two, as typed.
+        const auto oneOf = [](double v, double a, double b) {
+            return std::fabs(v - a) <= 4e-9 || std::fabs(v - b) <= 4e-9;
+        };
+        for (size_t i = 0; i < corners.GetCount(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const Point3 p = Seen(f, corners[i].Vertex(k));
+                EXPECT_TRUE(oneOf(p.x, 0.1, 4.1) && oneOf(p.y, 0.2, 3.2) && oneOf(p.z, 0.3, 2.3))
+                    << what << ": " << p.x << "," << p.y << "," << p.z;
+            }
+    }
+};
+
+// On an empty drawing any finite offset is taken, since nothing is there to
+// lose; what is drawn afterwards is then refused with its reason wherever the
+// offset would round it, also in the next document (File > New keeps the
+// offset). A moderate offset draws the box where it was typed.
+TEST_F(FarOrigin, ABoxUnderAFarOffsetIsRefusedWithItsReasonNeverFlattened) {
+    const struct {
+        const char* to;
+        double x;
+        bool boxTaken;
+    } cases[] = {
+        {"@1e12,0,0", 1e12, false},  {"@1e17,0,0", 1e17, false},   {"@1e20,0,0", 1e20, false},
+        {"@1e300,0,0", 1e300, false}, {"@1000,-2000,500", 1000, true},
+    };
+    for (const auto& c : cases) {
+        StartEmpty();
+        Move(c.to);
+        EXPECT_EQ(f.originOffset.x, c.x) << c.to;
+        BoxAsTypedOrRefused(c.boxTaken, std::string(c.to) + ", drawn");
+        kvtest::Script().messageAnswers.push_back(wxNO);  // the changed document is not saved
+        f.OnNew(*f.nullEvent);
+        EXPECT_TRUE(kvtest::Script().messageAnswers.empty()) << c.to;
+        EXPECT_EQ(f.originOffset.x, c.x) << c.to;
+        BoxAsTypedOrRefused(c.boxTaken, std::string(c.to) + ", after File > New");
+    }
+}
+
+// A line mistyped to 1e20, in the document or only in an undo slot, does not
+// widen what the small detail line near the origin may lose: the far offset
+// is refused with its reason and the detail stays as typed. A moderate offset
+// is taken and moved back, and undo still brings back each step where the
+// user saw it.
+TEST_F(FarOrigin, AFarLineElsewhereLetsNoOffsetRoundADetailAway) {
+    for (const bool onlyInUndo : {false, true}) {
+        const std::string where = onlyInUndo ? "far line only in an undo slot" : "far line in the document";
+        StartEmpty();
+        TypeAll(d, {"line", "0,0", "1e20,0", ""});
+        if (onlyInUndo) {
+            kvtest::Select(f, kSelLine, 0);
+            TypeAll(d, {"erase"});
+            ASSERT_EQ(f.lines.GetCount(), 0u) << where;
+        }
+        TypeAll(d, {"line", "1,0", "1.001,0.001", ""});
+        const std::string withDetail = DocumentText(f, false);
+        for (const char* to : {"@1e12,1e12,0", "1e12,1e12", "@-1e12,0,0"}) {
+            Move(to);
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kOffsetRounds})) << where << " " << to;
+            EXPECT_EQ(d.Engine().m_step, 1) << where << " " << to;
+            d.Esc();
+            EXPECT_EQ(f.originOffset.x, 0) << where << " " << to;
+            EXPECT_EQ(DocumentText(f, false), withDetail) << where << " " << to;
+        }
+        const CadLine& detail = f.lines.Last();
+        EXPECT_EQ(detail.p0.x, 1);
+        EXPECT_EQ(detail.p1.x, 1.001);
+        EXPECT_EQ(detail.p1.y, 0.001);
+
+        Move("@1000,1000,0");
+        EXPECT_EQ(f.originOffset.x, 1000) << where;
+        ExpectSeenAt(f, f.lines.Last().p1, {1.001, 0.001, 0}, 0.001, where + ", moved");
+        Move("0,0");
+        EXPECT_EQ(f.originOffset.x, 0) << where;
+        ExpectSeenAt(f, f.lines.Last().p0, {1, 0, 0}, 0.001, where + ", back");
+        ExpectSeenAt(f, f.lines.Last().p1, {1.001, 0.001, 0}, 0.001, where + ", back");
+        TypeAll(d, {"undo"});
+        ASSERT_EQ(f.lines.GetCount(), onlyInUndo ? 0u : 1u) << where;
+        if (onlyInUndo) TypeAll(d, {"undo"});
+        ASSERT_EQ(f.lines.GetCount(), 1u) << where;
+        ExpectSeenAt(f, f.lines[0].p0, {0, 0, 0}, 1e20, where + ", undone");
+        ExpectSeenAt(f, f.lines[0].p1, {1e20, 0, 0}, 1e20, where + ", undone");
+    }
+}
+
+// Every way a point enters is checked alike: under an offset of 1e12 a small
+// thing typed, picked, sized, written as a text or moved by a grip near the
+// origin is refused with the reason, and the document stays as it was; the
+// line near the offset itself (stored near 0) stays movable there.
+TEST_F(FarOrigin, EveryWayAPointEntersIsRefusedWhereTheOffsetWouldRoundIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> typed;  // after a grip click at the line's first end
+        const char* content;             // for the text entry dialog
+    } cases[] = {
+        {"a line typed", {"line", "0.1,0.2", "4.1,0.2"}, nullptr},
+        {"a line picked", {"line", "pick 0.1,0.2", "pick 4.1,0.2"}, nullptr},
+        {"a rectangle sized from its corner", {"rect", "0.1,0.2", "@4,3"}, nullptr},
+        {"a sphere", {"sphere", "0.1,0.2,0.3", "2", "2"}, nullptr},
+        {"a text", {"text", "0.1,0.2", "1"}, "Hi"},
+        {"the line moved near the origin", {"gripmove", "@-1e12,-1e12,0"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        StartEmpty();
+        f.originOffset = {1e12, 1e12, 0};
+        kvtest::AddLine(f, {0, 0, 0}, {3, 4, 0});  // seen at 1e12,1e12
+        const std::string before = DocumentText(f, false);
+        if (c.content) {
+            const wxString content = c.content;
+            kvtest::Script().dialogs.push_back([content](wxDialog& dialog) {
+                auto& t = dynamic_cast<TextDiag&>(dialog);
+                t.editor->ChangeValue(content);
+                kvtest::Press(t, wxID_OK);
+                return t.GetReturnCode();
+            });
+        }
+        d.Grip(0, 0, 0);
+        for (const std::string& entry : c.typed) {
+            if (entry.rfind("pick ", 0) == 0) {
+                // A viewport sends a picked point with the offset added.
+                double x = 0, y = 0;
+                std::sscanf(entry.c_str() + 5, "%lf,%lf", &x, &y);
+                d.Point(x, y, 0);
+            } else {
+                TypeAll(d, {entry});
+            }
+        }
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kWriteRounds})) << c.name;
+        EXPECT_EQ(DocumentText(f, false), before) << c.name;
+        EXPECT_TRUE(kvtest::Script().dialogs.empty()) << c.name;
+        d.Esc();
+    }
+    // Near the offset nothing is lost: the line moves there.
+    StartEmpty();
+    f.originOffset = {1e12, 1e12, 0};
+    kvtest::AddLine(f, {0, 0, 0}, {3, 4, 0});
+    d.Grip(0, 0, 0);
+    TypeAll(d, {"gripmove", "@0.5,0.25,0"});
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p0.x, 0.5);
+    EXPECT_EQ(f.lines[0].p1.y, 4.25);
+}
+
+// A model file whose stored offset would round its coordinates (one written
+// before this check) opens with no offset and its coordinates as the file
+// holds them, and the history says why; a moderate offset is taken as before.
+TEST_F(FarOrigin, AFileWhoseOffsetWouldRoundItOpensWithoutTheOffset) {
+    kvtest::TempDir dir;
+    const auto file = [&dir](const char* name, const char* offset) {
+        const std::string rows[] = {"ver3data=4.0", "numlines=1", "numtriangles=0", "numtextures=0", "[LINES]",
+                                    "0.1,0.2,0.3,4.1,0.2,0.3,1,1,1,1,1,1,0,0", "[END]", "[SETTINGS]",
+                                    "[ORIGIN_OFFSET]", offset, "[END]"};
+        std::string bytes;
+        for (const std::string& row : rows) bytes += row + "\r\n";
+        kvtest::WriteBytes(dir.File(name), bytes);
+        return dir.File(name);
+    };
+    const wxString far = file("far.kvr", "1e12,0,0");
+    kvtest::Script().paths.push_back(far);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(f.lines[0].p0.x, 0.1);
+    EXPECT_EQ(f.lines[0].p1.x, 4.1);
+    EXPECT_EQ(kvtest::CountLines(d, far + ": the origin offset stored in the file would round the model's "
+                                          "coordinates away; it is set to 0"),
+              1u);
+    const wxString near = file("near.kvr", "1000,0,0");
+    kvtest::Script().paths.push_back(near);
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 1000);
+    EXPECT_EQ(f.lines[0].p0.x, 0.1 - 1000);
+    EXPECT_EQ(kvtest::CountLines(d, near + ": the origin offset stored in the file would round the model's "
+                                           "coordinates away; it is set to 0"),
+              0u);
+}
+
+// Both reasons in Spanish, after the Spanish "Data reject".
+TEST(FarOriginSpanish, TheReasonsAreSaidInSpanish) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        TypeAll(d, {"line", "1,0", "1.001,0.001", "", "oriset", "@1e12,1e12,0"});
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{
+                                 "Dato rechazado", wxString::FromUTF8("Este desplazamiento del origen redondearía "
+                                                                      "las coordenadas del modelo hasta perderlas")}));
+        d.Esc();
+        f.lines.Empty();
+        d.Engine().ClearUndo();
+        TypeAll(d, {"oriset", "@1e12,1e12,0", "box", "0.1,0.2,0.3", "4", "3", "2"});
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{
+                                 "Dato rechazado", wxString::FromUTF8("El desplazamiento del origen redondearía estas "
+                                                                      "coordenadas hasta perderlas")}));
+        d.Esc();
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+}  // namespace
