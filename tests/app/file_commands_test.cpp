@@ -433,8 +433,8 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
         d.Frame().OnSaveAs(*d.Frame().nullEvent);
         binary = kvtest::ReadBytes(dir.File("whole.kvr"));
     }
-    // A file cut short in its line records: the section's length runs past the
-    // end, so reading stops after the section's tag.
+    // A file cut short in its line records: the complete record before the
+    // cut is kept, and reading stops where the cut one starts.
     const size_t lines = binary.find("[LINES]");
     ASSERT_NE(lines, std::string::npos);
     kvtest::WriteBytes(dir.File("cut.kvr"), binary.substr(0, lines + 7 + 4 + 104 + 50));
@@ -455,7 +455,10 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
         std::string what;
         size_t linesRead;
     } cases[] = {
-        {dir.File("cut.kvr"), "reading stopped at byte " + std::to_string(lines + 7) + stopped, 0},
+        {dir.File("cut.kvr"),
+         "reading stopped at byte " + std::to_string(lines + 7 + 4 + 104) +
+             ", where the file ends early; the rest of the model is missing",
+         1},
         {dir.File("nul.kvr"), "reading stopped at line 7" + stopped, 1},
         {dir.File("nan.kvr"),
          "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite", 1},

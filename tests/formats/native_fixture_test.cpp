@@ -37,8 +37,13 @@ TEST(NativeFixture, Version1StopsAtTheEndOfTheFile) {
         EXPECT_FALSE(r.moreRowsThanCounted) << whole;
     }
     EXPECT_EQ(doc.lines.GetCount(), 1u);
-    EXPECT_EQ(doc.triangles.GetCount(), 1u);
-    EXPECT_EQ(doc.target.triangleTotal, 5);  // the header's count, as echoed
+    // The file's last row has no line end: the file was cut inside it, and a
+    // row cut short may hold a number it never had, so it is left out.
+    EXPECT_EQ(doc.triangles.GetCount(), 0u);
+    EXPECT_EQ(r.skippedRecords, 1);
+    EXPECT_EQ(doc.target.triangleTotal, 5);  // the header's count
+    EXPECT_EQ(r.triangleTotal, 5);
+    EXPECT_EQ(r.trianglesRead, 0);
 }
 
 TEST(NativeFixture, Version2SectionsWithoutGroups) {
