@@ -170,6 +170,7 @@ void ReadTriangleRow(std::string_view text, int version, TriangleRead& row) {
 
 struct TextRead {
     RowKind kind = RowKind::kBlank;
+    bool fontWithCommas = false;  // the values scanned only with commas in the font
     std::u16string text;
     std::string font;
     double r[8] = {};
@@ -198,6 +199,7 @@ void ReadTextRow(std::string_view line, int version, TextRead& row) {
     }
     if (textComma == kNone) return;
     row.kind = RowKind::kSound;
+    row.fontWithCommas = fontComma != line.rfind(',');
     row.text = Utf8ToText(std::string(line.substr(0, textComma)));
     row.font.assign(line.substr(fontComma + 1));
 }
@@ -273,10 +275,15 @@ private:
         bool IsFragment(std::string_view text) const {
             return Fields(text) <= static_cast<size_t>(Values()) && NumbersOnly(text);
         }
+        // The two could be one row: together no more values than a row, and
+        // the number they would share has the writer's form.
         bool MayJoin(std::string_view a, std::string_view b) const {
-            return Fields(a) + Fields(b) - 1 <= static_cast<size_t>(Values());
+            if (Fields(a) + Fields(b) - 1 > static_cast<size_t>(Values())) return false;
+            std::string joined(a);
+            joined += b;
+            return SeamsHold(joined, {a.size()}, kinds);
         }
-        bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams) const {
+        bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read&) const {
             return SeamsHold(joined, seams, kinds);
         }
         void Use(Read& row) { (reader.*use)(row); }
@@ -287,12 +294,13 @@ private:
     using TriangleRows = NumberRows<TriangleRead, 35, 34>;
 
     // Text rows: the text and the font take any characters. A row that
-    // looks sound but was split keeps values or a font that are not its own
-    // only when the piece after it is lost: a sound row ties to the fragment
-    // after it. A fragment before a sound row gives it at most the start of
-    // its text; only one without commas (a piece of a text) ties to it, as a
-    // damaged row of another kind before a sound one would otherwise become
-    // the start of its text.
+    // looks sound but was split has values or a font that are not its own
+    // when the rest of its row follows it: a piece of its font (no comma), or
+    // its last values, when what it took for its font is a number. A fragment
+    // before a sound row gives it at most the start of its text; only one
+    // without commas (a piece of a text) ties to it, as a damaged row of
+    // another kind before a sound one would otherwise become the start of
+    // its text.
     struct TextRows {
         using Read = TextRead;
         TextReader& reader;
@@ -302,9 +310,14 @@ private:
         // A row with fewer commas than its values need cannot be whole.
         bool IsFragment(std::string_view text) const { return Fields(text) <= MostFragmentFields(); }
         bool MayJoin(std::string_view a, std::string_view b) const {
-            return !IsFragment(a) || IsFragment(b) || Fields(a) == 1;
+            if (!IsFragment(a)) return Fields(b) == 1 || NumbersOnly(a.substr(a.rfind(',') + 1));
+            return IsFragment(b) || Fields(a) == 1;
         }
-        bool JoinHolds(std::string_view, const std::vector<size_t>&) const { return true; }
+        // A font with commas is a reading of last resort for a whole row; a
+        // row joined from pieces must hold its values where a writer puts them.
+        bool JoinHolds(std::string_view, const std::vector<size_t>&, const Read& row) const {
+            return !row.fontWithCommas;
+        }
         void Use(Read& row) { reader.UseText(row); }
         void Damaged() { reader.sink_.DamagedRecord(); }
         void Joined() { ++reader.joinedRows_; }
@@ -340,6 +353,7 @@ private:
     void Version1Rows(Kind rows, int32_t count, const char* kinds);
     void SectionLoop();
     bool IsSectionTag(std::string_view line) const;
+    bool LaterSection();
     void GroupSection();
     void SettingsSection();
     // Every following line up to the closing line (or the end of the file) is
@@ -508,6 +522,21 @@ bool TextReader::IsSectionTag(std::string_view line) const {
     return version_ >= 3 && (line == "[GROUP]" || (version_ == 4 && (line == "[ARCS]" || line == "[SETTINGS]")));
 }
 
+// A section of a later version than the file's (groups in a 2.0 file, arcs
+// and settings in a 3.0 one): this version reads nothing of it, and its lines
+// are passed over without counting them as lost. It ends at its closing
+// line, or at a line that opens a section this version reads.
+bool TextReader::LaterSection() {
+    if (!(line_ == "[GROUP]" || line_ == "[ARCS]" || line_ == "[SETTINGS]") || IsSectionTag(line_)) return false;
+    while (Next() && line_ != kEnd) {
+        if (IsSectionTag(line_)) {
+            redo_ = true;
+            break;
+        }
+    }
+    return true;
+}
+
 // One section a turn; a record section whose closing line is missing ends at
 // the line that opens the next, which the next turn reads. A line outside
 // every section is passed over and counted (a section's first line is
@@ -549,6 +578,7 @@ void TextReader::SectionLoop() {
             known = sawSettings_ = true;
             SettingsSection();
         }
+        if (!known && LaterSection()) continue;
         if (!known && !IsBlank(line_)) {
             if (strayLines_++ == 0) strayAt_ = taken_;
         }

@@ -30,8 +30,8 @@ enum class SectionEnd : uint8_t { kClosed, kCutRow, kCutClosingLine };
 //   RowKind KindOf(const Read&) const;
 //   bool IsFragment(std::string_view text) const;    a damaged row that may be a piece
 //   bool MayJoin(std::string_view a, std::string_view b) const;  a then b may be one row
-//   bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams) const;
-//                                                    the writer's form where the pieces meet
+//   bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read& row) const;
+//                                                    the joined row, converted, as a writer gives it
 //   void Use(Read&); void Damaged(); void Joined();  what the reader does with the outcome
 template <class Rows>
 class RowJoiner {
@@ -168,9 +168,8 @@ private:
             if (i > from) seams.push_back(joined.size());
             joined += run_[i].text;
         }
-        if (!rows_.JoinHolds(joined, seams)) return false;
         rows_.Convert(joined, row);
-        return rows_.KindOf(row) == RowKind::kSound;
+        return rows_.KindOf(row) == RowKind::kSound && rows_.JoinHolds(joined, seams, row);
     }
 
     // A reading of the run: each row read alone, read joined with the rows

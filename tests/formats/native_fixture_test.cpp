@@ -35,6 +35,9 @@ TEST(NativeFixture, Version1StopsAtTheEndOfTheFile) {
         EXPECT_FALSE(r.damaged) << whole;
         EXPECT_EQ(r.skippedRecords, 0) << whole;
         EXPECT_FALSE(r.moreRowsThanCounted) << whole;
+        // Sections of later versions (groups in 2.0, settings in 3.0) are
+        // passed over as the version reads them, without being said as lost.
+        EXPECT_EQ(r.strayLines, 0) << whole;
     }
     EXPECT_EQ(doc.lines.GetCount(), 1u);
     // The file's last row has no line end: the file was cut inside it, and a

@@ -204,6 +204,28 @@ TEST(NativeSplitRows, EveryRecordReadIsOneThatWasWritten) {
     }
 }
 
+// A piece that may end one row or begin the next takes out those two rows;
+// a split row before them, whose piece can only be its own, is read joined.
+TEST(NativeSplitRows, AnAmbiguousPieceTakesOutOnlyTheRowsItMayBelongTo) {
+    std::vector<std::string> lines = FileLines(4);
+    std::vector<std::string> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(TriangleRow(4, i));
+    const size_t at = LineOf(lines, rows[0]);
+    lines.erase(lines.begin() + static_cast<long>(at), lines.begin() + static_cast<long>(at + kRows));
+    rows[1].insert(rows[1].size() - 1, "\r\n");  // "…,41|0": only this row's
+    rows[2].insert(rows[2].size() - 2, "\r\n");  // "…,4|20" then "4.5…": either row's
+    lines.insert(lines.begin() + static_cast<long>(at), rows.begin(), rows.end());
+    TestDoc doc;
+    const NativeReadResult r = doc.Read(Join(lines));
+    EXPECT_EQ(r.joinedRows, 1);
+    EXPECT_EQ(r.skippedRecords, 3);
+    EXPECT_EQ(r.trianglesRead, 2);
+    std::vector<int32_t> groups;
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g)
+        if (doc.groups[g].triangles.GetCount() > 0) groups.push_back(doc.groups[g].id);
+    EXPECT_EQ(groups, (std::vector<int32_t>{400, 410}));
+}
+
 // A version 1.0 file whose last line, with no line end, is a whole row with
 // a value too many is a damaged record, not a cut: the counted rows are all
 // there. One whose last row may have lost digits is a cut.
