@@ -109,9 +109,14 @@ std::string FileNameToUtf8(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
+// Only the first kMaxBinaryString characters are looked at: a string may be
+// millions of characters long.
 std::string LatinStringOf(const std::string& utf8) {
-    std::string latin = Utf8ToLatin1(utf8);
-    if (latin.size() > kMaxBinaryString) latin.resize(kMaxBinaryString);
+    std::string latin;
+    for (size_t i = 0; i < utf8.size() && latin.size() < kMaxBinaryString;) {
+        const uint32_t cp = NextCodePoint(utf8, i);
+        latin += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    }
     return latin;
 }
 
