@@ -168,6 +168,9 @@ void ReadTriangleRow(std::string_view text, int version, TriangleRead& row) {
     row.finite = IsFinite(tri);
 }
 
+void ReadRow(std::string_view text, int version, LineRead& row) { ReadLineRow(text, version, row); }
+void ReadRow(std::string_view text, int version, TriangleRead& row) { ReadTriangleRow(text, version, row); }
+
 struct TextRead {
     RowKind kind = RowKind::kBlank;
     bool fontWithCommas = false;  // the values scanned only with commas in the font
@@ -266,11 +269,8 @@ private:
         using Read = ReadT;
         TextReader& reader;
         const char* kinds;
-        void (*convert)(std::string_view, int, Read&);
-        void (TextReader::*use)(Read&);
-        void (TextReader::*damaged)();
         int Values() const { return reader.version_ < 3 ? kValues1 : kValues3; }
-        void Convert(std::string_view text, Read& row) const { convert(text, reader.version_, row); }
+        void Convert(std::string_view text, Read& row) const { ReadRow(text, reader.version_, row); }
         RowKind KindOf(const Read& row) const { return row.kind; }
         bool IsFragment(std::string_view text) const {
             return Fields(text) <= static_cast<size_t>(Values()) && NumbersOnly(text);
@@ -286,8 +286,8 @@ private:
         bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read&) const {
             return SeamsHold(joined, seams, kinds);
         }
-        void Use(Read& row) { (reader.*use)(row); }
-        void Damaged() { (reader.*damaged)(); }
+        void Use(Read& row) { reader.UseRow(row); }
+        void Damaged() { reader.DamagedRow(static_cast<Read*>(nullptr)); }
         void Joined() { ++reader.joinedRows_; }
     };
     using LineRows = NumberRows<LineRead, 14, 12>;
@@ -323,13 +323,8 @@ private:
         void Joined() { ++reader.joinedRows_; }
     };
 
-    LineRows Lines() {
-        return {*this, kLineKinds[version_ < 3], ReadLineRow, &TextReader::UseLine, &TextReader::DamagedLine};
-    }
-    TriangleRows Triangles() {
-        return {*this, kTriangleKinds[version_ < 3], ReadTriangleRow, &TextReader::UseTriangle,
-                &TextReader::DamagedTriangle};
-    }
+    LineRows Lines() { return {*this, kLineKinds[version_ < 3]}; }
+    TriangleRows Triangles() { return {*this, kTriangleKinds[version_ < 3]}; }
 
     // The next line of the part being read; the file must not end here.
     bool Take() {
@@ -369,7 +364,23 @@ private:
     // The next row of a line, triangle or text section: false at its closing
     // line, at a line that opens another section (the closing line is missing,
     // and that line is read next), or at the file's end.
-    bool NextRow();
+    bool NextRow() {
+        if (!Take()) {
+            rowsRanOut_ = true;
+            return false;
+        }
+        // Rows are numbers (or a text): only a line that starts with "[" can
+        // close the section or open another.
+        if (!line_.empty() && line_[0] == '[' && SectionEnds()) return false;
+        rowTaken_ = true;
+        return true;
+    }
+    // The line that starts with "[" closes the section or opens another.
+    bool SectionEnds() {
+        if (line_ == kEnd) return true;
+        redo_ = IsSectionTag(line_);
+        return redo_;
+    }
     // How the section whose rows NextRow gave ended.
     SectionEnd EndOfRows() const;
 
@@ -382,15 +393,16 @@ private:
     template <class Kind>
     void ManyRows(Kind rows);
     void TextRowsSection();
-    void UseLine(LineRead& row);
-    void UseTriangle(TriangleRead& row);
+    void UseRow(LineRead& row);
+    void UseRow(TriangleRead& row);
     void UseText(TextRead& row);
-    void DamagedLine() {
+    // A row of that kind left out.
+    void DamagedRow(LineRead*) {
         ++damagedLines_;
         ++decided_;
         sink_.DamagedRecord();
     }
-    void DamagedTriangle() {
+    void DamagedRow(TriangleRead*) {
         ++damagedTriangles_;
         ++decided_;
         sink_.DamagedRecord();
@@ -657,21 +669,6 @@ void TextReader::LinkRow() {
     if (scan.Row("dd", nullptr, v) > 0) sink_.Link(v[0], v[1]);
 }
 
-bool TextReader::NextRow() {
-    rowsRanOut_ = false;
-    if (!Take()) {
-        rowsRanOut_ = true;
-        return false;
-    }
-    if (line_ == kEnd) return false;
-    if (IsSectionTag(line_)) {
-        redo_ = true;
-        return false;
-    }
-    rowTaken_ = true;
-    return true;
-}
-
 SectionEnd TextReader::EndOfRows() const {
     if (!rowsRanOut_ || !rowTaken_ || !lines_.LastLineUnended()) return SectionEnd::kClosed;
     const std::string_view end(kEnd);
@@ -679,14 +676,14 @@ SectionEnd TextReader::EndOfRows() const {
     return closingLine ? SectionEnd::kCutClosingLine : SectionEnd::kCutRow;
 }
 
-void TextReader::UseLine(LineRead& row) {
+void TextReader::UseRow(LineRead& row) {
     ++decided_;
     const bool counted = row.groupId == 0 || row.line.isSnapLine == 0;
     const bool kept = sink_.Line(row.line, row.groupId);
     if (counted) ++(kept ? linesRead_ : damagedLines_);
 }
 
-void TextReader::UseTriangle(TriangleRead& row) {
+void TextReader::UseRow(TriangleRead& row) {
     ++decided_;
     const bool kept = sink_.Triangle(row.groupId, [&row] { return row.triangle; }, row.finite);
     ++(kept ? trianglesRead_ : damagedTriangles_);
@@ -702,7 +699,7 @@ void TextReader::UseText(TextRead& row) {
 void TextReader::TextRowsSection() {
     TextRows rows{*this};
     RowJoiner<TextRows> joiner(rows);
-    rowTaken_ = false;
+    rowTaken_ = rowsRanOut_ = false;
     TextRead row;
     while (NextRow()) {
         ReadTextRow(line_, version_, row);
@@ -716,8 +713,12 @@ template <class Kind>
 void TextReader::ManyRows(Kind rows) {
     using Read = typename Kind::Read;
     RowJoiner<Kind> joiner(rows);
-    rowTaken_ = false;
-    const auto convert = [rows](std::string_view text, Read& row) { rows.Convert(text, row); };
+    rowTaken_ = rowsRanOut_ = false;
+    // Helpers take the version by value: the reader's own fields change with
+    // every row the calling thread uses, and sharing their cache line would
+    // slow every conversion down.
+    const int version = version_;
+    const auto convert = [version](std::string_view text, Read& row) { ReadRow(text, version, row); };
     const auto useBatch = [&joiner](RowBatch<Read>& batch) {
         batch.Use([&joiner](std::string_view text, Read& row) { joiner.Add(text, row); });
         joiner.Hold();

@@ -47,43 +47,16 @@ public:
     // The next row of the section; text and row must last until the next
     // Add, or until Hold when the caller reuses their storage.
     void Add(std::string_view text, Read& row) {
-        const RowKind kind = rows_.KindOf(row);
-        if (kind == RowKind::kBlank) {
-            Flush();  // a blank line joins nothing
-            last_ = Last::kOther;
-            return;
-        }
-        const bool fragment = kind == RowKind::kDamaged && rows_.IsFragment(text);
-        if (kind == RowKind::kDamaged && !fragment) {
-            Flush();
-            rows_.Damaged();
-            last_ = Last::kOther;
-            return;
-        }
-        if (draining_) {
-            if (Ties(drainText_, drainFragment_, text, fragment)) {
-                rows_.Damaged();
-                drainText_.assign(text.data(), text.size());
-                drainFragment_ = fragment;
-                last_ = Last::kRow;
-                return;
-            }
-            draining_ = false;
-        }
-        if (!Empty() && !Ties(LastText(), LastFragment(), text, fragment)) Flush();
-        if (Empty() && !fragment) {
-            waiting_ = &row;  // the usual row: it waits for the next one
+        if (rows_.KindOf(row) == RowKind::kSound && run_.empty() && !draining_) {
+            // The usual row after another: two sound rows never tie, so the
+            // one before is read, and this one waits for the next.
+            if (waiting_ != nullptr) rows_.Use(*waiting_);
+            waiting_ = &row;
             waitingText_ = text;
             last_ = Last::kRow;
             return;
         }
-        if (waiting_ != nullptr) {
-            run_.push_back({std::string(waitingText_), false});
-            waiting_ = nullptr;
-        }
-        run_.push_back({std::string(text), fragment});
-        last_ = Last::kRow;
-        if (run_.size() >= kMaxRun) Drain();
+        AddTied(text, row);
     }
 
     // Takes a copy of the row that waits, before the caller's storage of it
@@ -139,6 +112,44 @@ private:
         bool fragment;
     };
     enum class Last : uint8_t { kOther, kRow };
+
+    // A row that is not sound, or one that follows a fragment.
+    void AddTied(std::string_view text, Read& row) {
+        const RowKind kind = rows_.KindOf(row);
+        const bool fragment = kind == RowKind::kDamaged && rows_.IsFragment(text);
+        if (kind == RowKind::kBlank || (kind == RowKind::kDamaged && !fragment)) {
+            // A blank line joins nothing; nor does a damaged row that no
+            // split leaves (a value too many, something no number is made of).
+            Flush();
+            draining_ = false;
+            if (kind == RowKind::kDamaged) rows_.Damaged();
+            return;
+        }
+        if (draining_) {
+            if (Ties(drainText_, drainFragment_, text, fragment)) {
+                rows_.Damaged();
+                drainText_.assign(text.data(), text.size());
+                drainFragment_ = fragment;
+                last_ = Last::kRow;
+                return;
+            }
+            draining_ = false;
+        }
+        if (!Empty() && !Ties(LastText(), LastFragment(), text, fragment)) Flush();
+        if (Empty() && !fragment) {
+            waiting_ = &row;  // the usual row: it waits for the next one
+            waitingText_ = text;
+            last_ = Last::kRow;
+            return;
+        }
+        if (waiting_ != nullptr) {
+            run_.push_back({std::string(waitingText_), false});
+            waiting_ = nullptr;
+        }
+        run_.push_back({std::string(text), fragment});
+        last_ = Last::kRow;
+        if (run_.size() >= kMaxRun) Drain();
+    }
 
     bool Empty() const { return waiting_ == nullptr && run_.empty(); }
     std::string_view LastText() const { return waiting_ != nullptr ? waitingText_ : run_.back().text; }
