@@ -232,12 +232,13 @@ public:
             start = ends_[i];
         }
     }
-    // Each row's text and what it converted to, in order.
+    // Each row's text and what it converted to, in order, with the row after
+    // it (null for the last).
     template <class F>
     void Use(F use) {
         size_t start = 0;
         for (size_t i = 0; i < ends_.size(); ++i) {
-            use(Row(start, i), read_[i]);
+            use(Row(start, i), read_[i], i + 1 < ends_.size() ? &read_[i + 1] : nullptr);
             start = ends_[i];
         }
     }
@@ -719,8 +720,14 @@ void TextReader::ManyRows(Kind rows) {
     // slow every conversion down.
     const int version = version_;
     const auto convert = [version](std::string_view text, Read& row) { ReadRow(text, version, row); };
-    const auto useBatch = [&joiner](RowBatch<Read>& batch) {
-        batch.Use([&joiner](std::string_view text, Read& row) { joiner.Add(text, row); });
+    // The usual row, sound between sound rows, is used at once.
+    const auto useBatch = [&joiner, &rows](RowBatch<Read>& batch) {
+        batch.Use([&joiner, &rows](std::string_view text, Read& row, const Read* next) {
+            if (next != nullptr && row.kind == RowKind::kSound && next->kind == RowKind::kSound && joiner.Idle())
+                rows.Use(row);
+            else
+                joiner.Add(text, row);
+        });
         joiner.Hold();
     };
     RowBatch<Read> first;

@@ -59,6 +59,10 @@ public:
         AddTied(text, row);
     }
 
+    // Nothing waits: a sound row whose next row is sound too ties to neither
+    // and may be used at once, without passing here.
+    bool Idle() const { return waiting_ == nullptr && run_.empty() && !draining_; }
+
     // Takes a copy of the row that waits, before the caller's storage of it
     // is used again.
     void Hold() {
