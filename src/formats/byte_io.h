@@ -215,6 +215,17 @@ public:
         out = std::string_view(at, n);
         return true;
     }
+    // n bytes at an offset of the whole input, outside the window: it is
+    // neither moved nor refilled (for a few bytes far ahead). False when they
+    // are not all there.
+    bool PeekAt(size_t offset, char* to, size_t n) const {
+        if (offset > size_ || n > size_ - offset) return false;
+        if (!fetch_) {
+            std::memcpy(to, data_.data() + offset, n);
+            return true;
+        }
+        return fetch_(offset, to, n) == n;
+    }
     // The next n bytes in place (null when they do not fit), for fixed-size records.
     const char* Take(size_t n) {
         if (n > Left() || !Have(n)) return nullptr;

@@ -1,5 +1,7 @@
 // Reader of the binary encoding: length-prefixed sections and sub-blocks, each
-// bounded by its parent, with every count checked against the bytes left.
+// bounded by its parent. No count is trusted: records are read while they are
+// there, so a damaged count or a file cut short keeps every complete record
+// before the damage, and reading stops there.
 #include "formats/native_binary_read.h"
 
 #include <algorithm>
@@ -10,25 +12,61 @@
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
-constexpr size_t kMinTextRecord = 2 + 24 + 3 + 16 + 24 + 4 + 2;
+// The "[END]" STRING that closes every section.
+constexpr std::string_view kEndString("\x05\0[END]", 7);
 
 class BinaryReader {
 public:
-    BinaryReader(ByteReader& in, NativeSink& sink) : in_(in), sink_(sink) {}
+    BinaryReader(ByteReader& in, NativeSink& sink) : in_(in), sink_(sink), fileEnd_(in.Limit()) {}
 
-    // False when reading stopped at damage.
+    // Finds the "[UTF8]" section by the sections' lengths and reads its
+    // entries, so that names and texts take their whole strings as they are
+    // read and each text is laid out once.
+    void ReadStringsAhead();
+    // False when reading stopped at damage or where the file ends.
     bool Sections();
     // True when the file ended before the settings section that every writer
     // puts last: it was cut short at a section's end (or right after its header).
     bool EndedEarly() const { return !sawSettings_; }
-    // Where reading stands (where it stopped after a false Sections).
-    size_t Pos() const { return in_.Pos(); }
+    // After a false Sections: whether reading stopped because the file ends
+    // there (a cut), and the byte where the count, record or section that
+    // could not be read starts.
+    bool RanOut() const { return ranOut_; }
+    size_t StoppedAt() const { return item_; }
+    size_t FileEnd() const { return fileEnd_; }
+    void Totals(NativeReadResult& result) const {
+        result.lineTotal = lineTotal_;
+        result.triangleTotal = triangleTotal_;
+        result.linesRead = linesKept_;
+        result.trianglesRead = trianglesKept_;
+    }
 
 private:
+    // n more bytes are there; when they are not and the file's end is the
+    // limit, the file was cut there.
+    bool Fits(size_t n) {
+        if (n <= in_.Left()) return true;
+        ranOut_ = in_.Limit() == fileEnd_;
+        return false;
+    }
+    bool I8(int8_t& v) { return Fits(1) && in_.I8(v); }
+    bool I32(int32_t& v) { return Fits(4) && in_.I32(v); }
+    bool F64(double& v) { return Fits(8) && in_.F64(v); }
+    bool Point(Point3& p) { return Fits(24) && in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
+    const char* Take(size_t n) { return Fits(n) ? in_.Take(n) : nullptr; }
     // Copies the bytes out: a streamed input reuses its window.
     bool String(std::string& out);
-    bool Count(size_t recordBytes, int32_t& n);
-    bool Section(std::string_view tag);
+    // A count starts the records after it: it must not be negative; records
+    // are then read while they are there, so a count larger than the records
+    // keeps the ones before the damage or the cut.
+    bool Count(int32_t& n) {
+        item_ = in_.Pos();
+        return I32(n) && n >= 0;
+    }
+    // Where the records of a section that ends at end stop: before its
+    // "[END]", which no record may take.
+    size_t RecordsEnd(size_t end) const;
+    bool Section(std::string_view tag, bool pastEnd, bool& closed);
     bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
     bool GroupBlock(std::string_view tag);
     bool SettingsBlock(std::string_view tag);
@@ -36,62 +74,113 @@ private:
     bool Lines();
     bool Triangles();
     bool Texts();
-    bool Utf8Strings();
-    // n bytes, taken in pieces a streamed input can hold.
-    bool Bytes(size_t n, std::string& out);
-    bool Point(Point3& p) { return in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
 
     ByteReader& in_;
     NativeSink& sink_;
+    const size_t fileEnd_;
     bool sawSettings_ = false;
+    bool ranOut_ = false;
+    size_t item_ = kHeaderBytes;  // where the thing being read starts
+    long lineTotal_ = -1, triangleTotal_ = -1;
+    long linesKept_ = 0, trianglesKept_ = 0;
 };
 
 bool BinaryReader::String(std::string& out) {
     int16_t n;
     std::string_view bytes;
-    if (!(in_.I16(n) && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString &&
-          in_.Raw(static_cast<size_t>(n), bytes)))
+    if (!(Fits(2) && in_.I16(n) && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString &&
+          Fits(static_cast<size_t>(n)) && in_.Raw(static_cast<size_t>(n), bytes)))
         return false;
     out.assign(bytes.data(), bytes.size());
     return true;
 }
 
-// A count must be non-negative and its records must fit in what is left.
-bool BinaryReader::Count(size_t recordBytes, int32_t& n) {
-    return in_.I32(n) && n >= 0 && static_cast<size_t>(n) <= in_.Left() / recordBytes;
+size_t BinaryReader::RecordsEnd(size_t end) const {
+    char tail[kEndString.size()];
+    if (end - in_.Pos() >= sizeof tail && in_.PeekAt(end - sizeof tail, tail, sizeof tail) &&
+        std::string_view(tail, sizeof tail) == kEndString)
+        return end - sizeof tail;
+    return end;
 }
 
+// Only the heads of the sections are read here, a few bytes each, never the
+// records between them.
+void BinaryReader::ReadStringsAhead() {
+    bool afterText = false, found = false;
+    for (size_t at = kHeaderBytes; fileEnd_ - at >= 6;) {
+        char head[6];
+        if (!in_.PeekAt(at, head, sizeof head)) return;
+        const auto length = byteio::LoadLe<int32_t>(head);
+        const auto n = byteio::LoadLe<int16_t>(head + 4);
+        if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || length < 6 + n ||
+            static_cast<size_t>(length) > fileEnd_ - at)
+            return;
+        std::string tag(static_cast<size_t>(n), '\0');
+        if (!in_.PeekAt(at + 6, tag.data(), tag.size())) return;
+        afterText = afterText || tag == "[TEXT]";
+        if (tag == kUtf8StringsTag) {
+            // Only the first section after the texts is where a writer puts it.
+            in_.SetLimit(fileEnd_);
+            in_.Seek(at + 6 + tag.size());
+            in_.SetLimit(at + static_cast<size_t>(length));
+            sink_.Utf8().ReadSection(in_, RecordsEnd(in_.Limit()), afterText && !found);
+            found = true;
+        }
+        at += static_cast<size_t>(length);
+    }
+}
+
+// A section whose length runs past the end of the file is read up to the
+// end: the records before the cut are kept, and reading stops there.
 bool BinaryReader::Sections() {
+    in_.SetLimit(fileEnd_);
     if (!in_.Seek(kHeaderBytes)) return false;
-    const size_t fileEnd = in_.Limit();
     while (in_.Left() > 0) {
-        const size_t start = in_.Pos();
+        const size_t start = item_ = in_.Pos();
         int32_t length;
         std::string tag;
-        if (!in_.I32(length) || !String(tag)) return false;
-        // The length must reach past its own tag and stay inside the file.
-        if (length < 0 || static_cast<size_t>(length) < in_.Pos() - start ||
-            static_cast<size_t>(length) > fileEnd - start)
-            return false;
-        const size_t end = start + static_cast<size_t>(length);
+        if (!I32(length) || !String(tag)) return false;
+        // The length must reach past its own tag.
+        if (length < 0 || static_cast<size_t>(length) < in_.Pos() - start) return false;
+        const bool pastEnd = static_cast<size_t>(length) > fileEnd_ - start;
+        const size_t end = pastEnd ? fileEnd_ : start + static_cast<size_t>(length);
         in_.SetLimit(end);
-        if (!Section(tag)) return false;
-        in_.SetLimit(fileEnd);
+        bool closed = false;
+        if (!Section(tag, pastEnd, closed)) return false;
+        if (pastEnd) {
+            // Every record was there: the file ends before the section's
+            // "[END]" (a cut), or else the length itself is damaged.
+            char tail[kEndString.size()];
+            closed = closed || (in_.PeekAt(in_.Pos(), tail, sizeof tail) &&
+                                std::string_view(tail, sizeof tail) == kEndString);
+            ranOut_ = !closed;
+            if (closed) item_ = start;
+            return false;
+        }
+        in_.SetLimit(fileEnd_);
         in_.Seek(end);
     }
     return true;
 }
 
-bool BinaryReader::Section(std::string_view tag) {
+// closed says the section's "[END]" was read (by its sub-blocks).
+bool BinaryReader::Section(std::string_view tag, bool pastEnd, bool& closed) {
     sawSettings_ = sawSettings_ || tag == "[SETTINGS]";
-    if (tag == "[TEXTURES]") return Textures();
-    if (tag == "[GROUP]") return SubBlocks(&BinaryReader::GroupBlock);
-    if (tag == "[LINES]") return Lines();
-    if (tag == "[TRIANGLES]") return Triangles();
-    if (tag == "[TEXT]") return Texts();
-    if (tag == kUtf8StringsTag) return Utf8Strings();
-    // Insert takes coordinates as stored, so it skips the settings.
-    if (tag == "[SETTINGS]" && !sink_.Inserting()) return SubBlocks(&BinaryReader::SettingsBlock);
+    const auto records = [this, pastEnd](bool (BinaryReader::*read)()) {
+        if (!pastEnd) in_.SetLimit(RecordsEnd(in_.Limit()));
+        return (this->*read)();
+    };
+    const auto subBlocks = [this, &closed](bool (BinaryReader::*handle)(std::string_view)) {
+        return closed = SubBlocks(handle);
+    };
+    if (tag == "[TEXTURES]") return records(&BinaryReader::Textures);
+    if (tag == "[GROUP]") return subBlocks(&BinaryReader::GroupBlock);
+    if (tag == "[LINES]") return records(&BinaryReader::Lines);
+    if (tag == "[TRIANGLES]") return records(&BinaryReader::Triangles);
+    if (tag == "[TEXT]") return records(&BinaryReader::Texts);
+    // The strings were read ahead; Insert takes coordinates as stored, so it
+    // skips the settings.
+    if (tag == "[SETTINGS]" && !sink_.Inserting()) return subBlocks(&BinaryReader::SettingsBlock);
     return true;
 }
 
@@ -99,15 +188,21 @@ bool BinaryReader::Section(std::string_view tag) {
 bool BinaryReader::SubBlocks(bool (BinaryReader::*handle)(std::string_view)) {
     const size_t sectionEnd = in_.Limit();
     for (;;) {
+        item_ = in_.Pos();
         std::string tag;
         if (!String(tag)) return false;
         if (tag == "[END]") return true;
         const size_t start = in_.Pos();
         int32_t length;
-        if (!in_.I32(length) || length < 4 || static_cast<size_t>(length) > sectionEnd - start) return false;
-        const size_t end = start + static_cast<size_t>(length);
+        if (!I32(length) || length < 4) return false;
+        // A sub-block may run past the end of the file only in a section
+        // that does (a cut); otherwise its length is damaged.
+        const bool pastEnd = static_cast<size_t>(length) > sectionEnd - start;
+        if (pastEnd && sectionEnd != fileEnd_) return false;
+        const size_t end = pastEnd ? sectionEnd : start + static_cast<size_t>(length);
         in_.SetLimit(end);
         if (!(this->*handle)(tag)) return false;
+        if (pastEnd) return !(ranOut_ = true);
         in_.SetLimit(sectionEnd);
         in_.Seek(end);
     }
@@ -116,17 +211,19 @@ bool BinaryReader::SubBlocks(bool (BinaryReader::*handle)(std::string_view)) {
 bool BinaryReader::GroupBlock(std::string_view tag) {
     int32_t n;
     if (tag == "[NAMES]") {
-        if (!Count(4, n)) return false;
+        if (!Count(n)) return false;
         for (int32_t i = 0; i < n; ++i) {
+            item_ = in_.Pos();
             std::string name, description;
             if (!String(name) || !String(description)) return false;
             sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
         }
     } else if (tag == "[ID]") {
-        if (!Count(8, n)) return false;
+        if (!Count(n)) return false;
         for (int32_t i = 0; i < n; ++i) {
+            item_ = in_.Pos();
             int32_t groupId, nameIndex;
-            if (!in_.I32(groupId) || !in_.I32(nameIndex)) return false;
+            if (!Fits(8) || !in_.I32(groupId) || !in_.I32(nameIndex)) return false;
             sink_.Link(groupId, nameIndex);
         }
     }
@@ -136,6 +233,7 @@ bool BinaryReader::GroupBlock(std::string_view tag) {
 bool BinaryReader::SettingsBlock(std::string_view tag) {
     if (tag != "[ORIGIN_OFFSET]") return true;
     Point3 offset;
+    item_ = in_.Pos();
     if (!Point(offset)) return false;
     sink_.Target().originOffset = offset;
     return true;
@@ -144,8 +242,9 @@ bool BinaryReader::SettingsBlock(std::string_view tag) {
 bool BinaryReader::Textures() {
     sink_.TextureSection();
     int32_t n;
-    if (!Count(2, n)) return false;
+    if (!Count(n)) return false;
     for (int32_t i = 0; i < n; ++i) {
+        item_ = in_.Pos();
         std::string name;
         if (!String(name)) return false;
         sink_.Texture(FileNameToUtf8(name));
@@ -153,22 +252,19 @@ bool BinaryReader::Textures() {
     return true;
 }
 
-namespace {
-
 Point3 LoadPoint(const char* p) {
     return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
 }
 
-}  // namespace
-
-// Line and triangle records have a fixed size and the count was checked
-// against the bytes left, so each record is taken whole and decoded in place.
+// Line and triangle records have a fixed size, so each record is taken whole
+// and decoded in place.
 bool BinaryReader::Lines() {
     int32_t n;
-    if (!Count(kLineRecord, n)) return false;
-    sink_.Target().lineTotal = n;
+    if (!Count(n)) return false;
+    sink_.Target().lineTotal = lineTotal_ = n;
     for (int32_t i = 0; i < n; ++i) {
-        const char* p = in_.Take(kLineRecord);
+        item_ = in_.Pos();
+        const char* p = Take(kLineRecord);
         if (p == nullptr) return false;
         CadLine line;
         line.p0 = LoadPoint(p);
@@ -176,19 +272,20 @@ bool BinaryReader::Lines() {
         line.color0 = LoadPoint(p + 48);
         line.color1 = LoadPoint(p + 72);
         line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
-        sink_.Line(line, byteio::LoadLe<int32_t>(p + 100));
+        linesKept_ += sink_.Line(line, byteio::LoadLe<int32_t>(p + 100)) ? 1 : 0;
     }
     return true;
 }
 
 bool BinaryReader::Triangles() {
     int32_t n;
-    if (!Count(kTriangleRecord, n)) return false;
-    sink_.Target().triangleTotal = n;
+    if (!Count(n)) return false;
+    sink_.Target().triangleTotal = triangleTotal_ = n;
     for (int32_t i = 0; i < n; ++i) {
-        const char* p = in_.Take(kTriangleRecord);
+        item_ = in_.Pos();
+        const char* p = Take(kTriangleRecord);
         if (p == nullptr) return false;
-        sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
+        const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
             CadTriangle tri;
             for (int c = 0; c < 3; ++c) {
                 tri.Vertex(c) = LoadPoint(p + 24 * c);
@@ -199,56 +296,28 @@ bool BinaryReader::Triangles() {
             for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
             return tri;
         });
+        trianglesKept_ += kept ? 1 : 0;
     }
     return true;
 }
 
 bool BinaryReader::Texts() {
     int32_t n;
-    if (!Count(kMinTextRecord, n)) return false;
+    if (!Count(n)) return false;
     for (int32_t i = 0; i < n; ++i) {
+        item_ = in_.Pos();
         std::string text, font;
         Point3 insertion, colour;
         int8_t justification, mirrored, plane;
         double angle, height;
         int32_t groupId;
-        if (!String(text) || !Point(insertion) || !in_.I8(justification) || !in_.I8(mirrored) ||
-            !in_.I8(plane) || !in_.F64(angle) || !in_.F64(height) || !Point(colour) || !in_.I32(groupId) ||
-            !String(font))
+        if (!String(text) || !Point(insertion) || !I8(justification) || !I8(mirrored) || !I8(plane) ||
+            !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font))
             return false;
         CadText record;
         record.text = Latin1ToText(text);
-        sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour,
-                   Latin1ToUtf8(font), groupId);
-    }
-    return true;
-}
-
-bool BinaryReader::Bytes(size_t n, std::string& out) {
-    if (n > in_.Left()) return false;
-    out.clear();
-    out.reserve(n);
-    while (out.size() < n) {
-        std::string_view piece;
-        if (!in_.Raw(std::min(n - out.size(), ByteReader::kWindowBytes), piece)) return false;
-        out.append(piece.data(), piece.size());
-    }
-    return true;
-}
-
-// An entry that does not fit its record is left out; one whose lengths do not
-// fit the section is damage.
-bool BinaryReader::Utf8Strings() {
-    int32_t n;
-    if (!Count(kUtf8EntryHead, n)) return false;
-    std::string utf8;
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t kind;
-        int32_t index, length;
-        if (!in_.U8(kind) || !in_.I32(index) || !in_.I32(length) || length < 0 ||
-            !Bytes(static_cast<size_t>(length), utf8))
-            return false;
-        sink_.Utf8String(kind, index, utf8);
+        sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour, Latin1ToUtf8(font),
+                   groupId);
     }
     return true;
 }
@@ -270,14 +339,20 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
         return;
     }
     BinaryReader reader(in, sink);
-    result.damaged = !reader.Sections();
-    if (result.damaged) {
-        result.damagedAt = reader.Pos();
+    reader.ReadStringsAhead();
+    const bool whole = reader.Sections();
+    if (!whole) {
+        result.damaged = true;
+        result.endedEarly = reader.RanOut();
+        result.damagedAt = reader.StoppedAt();
     } else if (reader.EndedEarly()) {
         result.damaged = result.endedEarly = true;
-        result.damagedAt = in.Limit();
+        result.damagedAt = reader.FileEnd();
     }
-    sink.Finish();
+    sink.Finish(whole);
+    reader.Totals(result);
     result.offsetDamaged = sink.OffsetDamaged();
     result.offsetRoundsAway = sink.OffsetRoundsAway();
+    result.unusableStrings = sink.Utf8().Unusable();
+    result.unusableStringsAt = sink.Utf8().FirstUnusableAt();
 }

@@ -269,14 +269,23 @@ void BinaryWriter<Out>::Texts() {
     });
 }
 
+// Each string entry, then its check entry.
 template <class Out>
 void BinaryWriter<Out>::Utf8Strings() {
-    Count(layout_.utf8.size());
+    Count(2 * layout_.utf8.size());
     for (const Utf8Entry& entry : layout_.utf8) {
-        out_.U8(static_cast<uint8_t>(entry.kind));
-        out_.I32(Fit(entry.index));
+        const auto kind = static_cast<uint8_t>(entry.kind);
+        const int32_t index = Fit(entry.index);
+        out_.U8(kind);
+        out_.I32(index);
         out_.I32(Fit(entry.bytes.size()));
         out_.Raw(entry.bytes);
+        out_.U8(static_cast<uint8_t>(Utf8StringKind::kCheck));
+        out_.I32(index);
+        out_.I32(static_cast<int32_t>(kUtf8CheckBytes));
+        char check[kUtf8CheckBytes];
+        byteio::StoreLe(check, Utf8EntryCheck(kind, index, entry.bytes));
+        out_.Raw(std::string_view(check, sizeof check));
     }
 }
 

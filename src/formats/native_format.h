@@ -113,6 +113,27 @@ struct NativeReadResult {
     // True when a section of the text encoding holds more sound line or
     // triangle rows than the header's total of them; all were read.
     bool moreRowsThanCounted = false;
+    // The line and triangle records the read kept, counted as the file's own
+    // totals count them: the text encoding leaves the snap lines of groups
+    // out, the binary encoding counts every line record.
+    long linesRead = 0;
+    long trianglesRead = 0;
+    // The file's own totals (the text header's lines, the binary sections'
+    // counts); -1 when the file gives none.
+    long lineTotal = -1;
+    long triangleTotal = -1;
+    // Rows of the text encoding that a line break had split, read whole by
+    // joining their parts.
+    long joinedRows = 0;
+    // Lines of the text encoding that stand outside every section (the line
+    // that opens their section is missing), passed over; the first one's line.
+    long strayLines = 0;
+    size_t strayAt = 0;
+    // Entries of a binary file's "[UTF8]" section that could not be used
+    // (damaged, moved, or naming no record): their records keep the Latin
+    // form. The byte where the first of them stands.
+    long unusableStrings = 0;
+    size_t unusableStringsAt = 0;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.

@@ -80,6 +80,13 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     result.offsetRoundsAway = sink.OffsetRoundsAway();
     result.skippedRecords = sink.Skipped();
     result.moreRowsThanCounted = read.moreRowsThanCounted;
+    result.linesRead = read.linesRead;
+    result.trianglesRead = read.trianglesRead;
+    result.lineTotal = read.lineTotal;
+    result.triangleTotal = read.triangleTotal;
+    result.joinedRows = read.joinedRows;
+    result.strayLines = read.strayLines;
+    result.strayAt = read.strayAt;
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told. So are the rows of a file
     // cut short.

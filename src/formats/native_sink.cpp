@@ -15,8 +15,7 @@
 // the file may use too.
 NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
     : target_(target), folder_(folder), version_(version),
-      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()),
-      namesBefore_(target.names.GetCount()) {
+      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
     if (!Inserting())
         for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
     for (size_t i = 0; i < target.textures.size(); ++i) textureIndex_[target.textures[i]] = i + 1;
@@ -72,11 +71,15 @@ int32_t NativeSink::RoutedGroup(int32_t groupId) const {
     return groupId;
 }
 
-void NativeSink::Line(CadLine& line, int32_t groupId) {
-    if (!IsFinite(line)) return Skip();
+bool NativeSink::Line(CadLine& line, int32_t groupId) {
+    if (!IsFinite(line)) {
+        Skip();
+        return false;
+    }
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) target_.lines.Append(line);
     else GroupFor(groupId).AddLine(line);
+    return true;
 }
 
 // The triangle just built is left out: a group made for it alone goes too.
@@ -108,65 +111,41 @@ void NativeSink::MapTextureIndex(int32_t& k) {
     highestTexture_ = std::max(highestTexture_, k);
 }
 
-void NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
-                      int32_t plane, double angle, double height, const Point3& colour,
-                      const std::string& fontName, int32_t groupId) {
+bool NativeSink::Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
+                      int32_t plane, double angle, double height, const Point3& colour, std::string fontName,
+                      int32_t groupId) {
+    const size_t index = textsRead_++;
+    std::u16string content = std::move(text.text);
+    if (!utf8_.Empty()) {
+        std::string whole;
+        if (utf8_.Take(static_cast<uint8_t>(Utf8StringKind::kText), index, TextToLatin1(content), whole))
+            content = Utf8ToText(whole);
+        WholeString(Utf8StringKind::kFontName, index, fontName);
+    }
     justification = std::clamp<int32_t>(justification, 1, 9);
     plane = std::clamp<int32_t>(plane, 0, 2);
     mirrored = mirrored != 0 ? 1 : 0;
-    std::u16string content = std::move(text.text);
     text.SetAttributes(insertion, justification, mirrored, plane, angle, height, colour);
     text.SetFontName(fontName);
     text.Layout(content);
     // A height or place too large for the layout to stay finite is damage too.
     if (!IsFinite(text)) {
-        textRecords_.push_back(nullptr);
-        return Skip();
+        Skip();
+        return false;
     }
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) {
-        textRecords_.push_back(&target_.texts.Append(std::move(text)));
+        target_.texts.Append(std::move(text));
     } else {
-        CadGroup& group = GroupFor(groupId);
-        group.AddText(text);
-        textRecords_.push_back(&group.texts.Last());
+        GroupFor(groupId).AddText(text);
     }
-}
-
-bool NativeSink::Utf8String(uint8_t kind, int64_t index, const std::string& utf8) {
-    if (index < 0 || !IsValidUtf8(utf8)) return false;
-    const size_t i = static_cast<size_t>(index);
-    if (kind == static_cast<uint8_t>(Utf8StringKind::kText) || kind == static_cast<uint8_t>(Utf8StringKind::kFontName))
-        return i < textRecords_.size() && textRecords_[i] != nullptr && ReplaceTextString(kind, *textRecords_[i], utf8);
-    const bool name = kind == static_cast<uint8_t>(Utf8StringKind::kGroupName);
-    if (!name && kind != static_cast<uint8_t>(Utf8StringKind::kDescription)) return false;
-    if (i >= target_.names.GetCount() - namesBefore_) return false;
-    GroupName& entry = target_.names[namesBefore_ + i];
-    std::string& field = name ? entry.name : entry.description;
-    // The string read came from ISO-8859-1 bytes, so it converts back to them.
-    if (LatinStringOf(utf8) != Utf8ToLatin1(field)) return false;
-    field = utf8;
     return true;
 }
 
-// The text keeps its content and font as read when the whole one would not
-// lay out to finite numbers.
-bool NativeSink::ReplaceTextString(uint8_t kind, CadText& text, const std::string& utf8) {
-    const std::u16string content = text.text;
-    const std::string font = text.fontName;
-    if (kind == static_cast<uint8_t>(Utf8StringKind::kText)) {
-        std::u16string whole = Utf8ToText(utf8);
-        if (LatinStringOf(whole) != TextToLatin1(content)) return false;
-        text.Layout(whole);
-    } else {
-        if (LatinStringOf(utf8) != Utf8ToLatin1(font)) return false;
-        text.SetFontName(utf8);
-        text.Layout(content);
-    }
-    if (IsFinite(text)) return true;
-    text.SetFontName(font);
-    text.Layout(content);
-    return false;
+void NativeSink::WholeString(Utf8StringKind kind, size_t index, std::string& field) {
+    std::string whole;
+    // The field was read from ISO-8859-1 bytes, so it converts back to them.
+    if (utf8_.Take(static_cast<uint8_t>(kind), index, Utf8ToLatin1(field), whole)) field = std::move(whole);
 }
 
 // The texture map of an Insert starts afresh at each texture section: a file
@@ -193,9 +172,13 @@ void NativeSink::Texture(const std::string& row) {
 }
 
 void NativeSink::Name(const std::string& name, const std::string& description) {
+    const size_t index = namesRead_++;
     GroupName& entry = target_.names.AddNew();
     entry.name = name;
     entry.description = description;
+    if (utf8_.Empty()) return;
+    WholeString(Utf8StringKind::kGroupName, index, entry.name);
+    WholeString(Utf8StringKind::kDescription, index, entry.description);
 }
 
 void NativeSink::Link(int32_t groupId, int32_t nameIndex) {
@@ -238,7 +221,8 @@ void NativeSink::BoundNameIndices() {
     links.RemoveAt(kept, links.GetCount() - kept);
 }
 
-void NativeSink::Finish() {
+void NativeSink::Finish(bool complete) {
+    if (complete) utf8_.CountUnused();
     BoundTextureIndices();
     BoundNameIndices();
     for (size_t g = 0; g < target_.groups.GetCount(); ++g) target_.groups[g].UpdateBasePoint();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "formats/native_format.h"
+#include "formats/native_strings.h"
+#include "formats/native_utf8_entries.h"
 #include "model/finite.h"
 
 class NativeSink {
@@ -19,47 +21,49 @@ public:
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
     // A line, triangle or text with a number that is not finite is left out
-    // and counted (Skipped).
-    void Line(CadLine& line, int32_t groupId);
+    // and counted (Skipped); each returns whether the record was kept.
+    bool Line(CadLine& line, int32_t groupId);
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
     // texture index is mapped for an Insert and noted for the bounds check.
     // A reader that has already found every number of the record finite says
     // so, and the record is not looked at again.
     template <class Make>
-    void Triangle(int32_t groupId, Make make, bool knownFinite = false) {
+    bool Triangle(int32_t groupId, Make make, bool knownFinite = false) {
         groupId = RoutedGroup(groupId);
         const bool topLevel = groupId == 0 && !ToGroups();
         const size_t groupsBefore = target_.groups.GetCount();
         CadTriangleArray& into = topLevel ? target_.triangles : GroupFor(groupId).triangles;
         CadTriangle& t = into.AppendMade(make);
         // A number that is not finite makes the record damaged: it is left out.
-        if (!knownFinite && !IsFinite(t)) return LeaveOutLastTriangle(into, groupsBefore);
+        if (!knownFinite && !IsFinite(t)) {
+            LeaveOutLastTriangle(into, groupsBefore);
+            return false;
+        }
         if (!topLevel) t.state = 1;  // a group member's state
         MapTextureIndex(t.textureIndex);
+        return true;
     }
     // Clamps justification and plane into range, then sets the text up and lays
-    // it out.
-    void Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
+    // it out, once, with its whole strings: a binary file's "[UTF8]" entries
+    // (UseUtf8Entries) replace its content and font name first when they are
+    // its own.
+    bool Text(CadText& text, const Point3& insertion, int32_t justification, int32_t mirrored,
               int32_t plane, double angle, double height, const Point3& colour,
-              const std::string& fontName, int32_t groupId);
+              std::string fontName, int32_t groupId);
     // A row that does not hold its record's values: left out and counted.
     void DamagedRecord() { Skip(); }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
     void Name(const std::string& name, const std::string& description);
-    // The UTF-8 form of a string of the binary encoding that its Latin STRING
-    // could not keep: the index-th text (or its font name) or name-table entry
-    // (name or description) of this read. It replaces the string only when it
-    // is valid UTF-8 and the Latin STRING read is the one a writer gives for
-    // it, so an entry of a damaged or foreign file never lands on another
-    // record; a text is laid out again. False when it was not taken.
-    bool Utf8String(uint8_t kind, int64_t index, const std::string& utf8);
+    // The whole strings of a binary file, read before its names and texts.
+    Utf8Entries& Utf8() { return utf8_; }
     void Link(int32_t groupId, int32_t nameIndex);
     // Bounds texture and name indices, sets every group's base point and, for
-    // Open, subtracts the origin offset.
-    void Finish();
+    // Open, subtracts the origin offset. complete says the read went to the
+    // file's end: then a "[UTF8]" entry that named no record is counted too.
+    void Finish(bool complete = true);
 
     bool Inserting() const { return target_.insert != nullptr; }
     // True when Finish found an origin offset that is not a finite number and
@@ -82,7 +86,9 @@ private:
     int32_t RoutedGroup(int32_t groupId) const;
     void LeaveOutLastTriangle(CadTriangleArray& into, size_t groupsBefore);
     void MapTextureIndex(int32_t& k);
-    bool ReplaceTextString(uint8_t kind, CadText& text, const std::string& utf8);
+    // The whole string of a field read as Latin, when the "[UTF8]" section
+    // has an entry of its own for it.
+    void WholeString(Utf8StringKind kind, size_t index, std::string& field);
     void BoundTextureIndices();
     void BoundNameIndices();
 
@@ -91,10 +97,8 @@ private:
     int version_;
     size_t texturesBefore_;
     size_t linksBefore_;
-    size_t namesBefore_;
-    // Where each text record of this read went (null when it was left out),
-    // for the UTF-8 strings that may follow. Appends never move a record.
-    std::vector<CadText*> textRecords_;
+    Utf8Entries utf8_;
+    size_t textsRead_ = 0, namesRead_ = 0;  // records of this read, left-out texts included
     long skipped_ = 0;
     std::unordered_map<int32_t, size_t> groupIndex_;
     // The group the last routed row went to: a file's rows of one group come

@@ -1,8 +1,10 @@
 // Conversions between the program's strings and one-byte file strings.
 #include "formats/native_strings.h"
 
+#include <array>
 #include <cstdint>
 
+#include "formats/byte_io.h"
 #include "formats/text_decode.h"
 
 namespace {
@@ -37,7 +39,33 @@ std::string EachCodePoint(const std::string& utf8, Map map) {
     return out;
 }
 
+// The table of the reflected polynomial 0xEDB88320, one entry per byte value.
+std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
 }  // namespace
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+    static const std::array<uint32_t, 256> kTable = MakeCrcTable();
+    crc = ~crc;
+    for (const char ch : bytes) crc = kTable[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t Utf8EntryCheck(uint8_t kind, int32_t index, std::string_view utf8) {
+    char head[kUtf8EntryHead];
+    head[0] = static_cast<char>(kind);
+    byteio::StoreLe(head + 1, static_cast<uint32_t>(index));
+    byteio::StoreLe(head + 5, static_cast<uint32_t>(utf8.size()));
+    return Crc32(utf8, Crc32(std::string_view(head, sizeof head)));
+}
 
 size_t Utf8CutLength(std::string_view utf8, size_t max) {
     if (utf8.size() <= max) return utf8.size();
@@ -81,9 +109,14 @@ std::string FileNameToUtf8(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
+// Only the first kMaxBinaryString characters are looked at: a string may be
+// millions of characters long.
 std::string LatinStringOf(const std::string& utf8) {
-    std::string latin = Utf8ToLatin1(utf8);
-    if (latin.size() > kMaxBinaryString) latin.resize(kMaxBinaryString);
+    std::string latin;
+    for (size_t i = 0; i < utf8.size() && latin.size() < kMaxBinaryString;) {
+        const uint32_t cp = NextCodePoint(utf8, i);
+        latin += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    }
     return latin;
 }
 

@@ -18,10 +18,23 @@ constexpr size_t kMaxBinaryString = 255;
 // the order of "[NAMES]") and its whole UTF-8 bytes. Older readers skip it by
 // its length and keep the Latin strings.
 inline constexpr const char* kUtf8StringsTag = "[UTF8]";
-enum class Utf8StringKind : uint8_t { kText = 1, kFontName = 2, kGroupName = 3, kDescription = 4 };
+// Each string entry is followed by a check entry (kind kCheck, the same index,
+// four bytes): the CRC-32 of the string entry as stored (kind, index, length
+// and bytes), so that an entry whose kind, index or bytes changed, or that
+// was moved to another record, is known. Readers that came before the checks
+// pass over an entry of a kind they do not know, and take the strings as
+// before; a section without check entries is one of theirs and is read as
+// they read it.
+enum class Utf8StringKind : uint8_t { kText = 1, kFontName = 2, kGroupName = 3, kDescription = 4, kCheck = 5 };
 // Kind (uint8), index (int32), length (int32): the bytes of an entry before
 // its UTF-8 bytes.
 constexpr size_t kUtf8EntryHead = 9;
+constexpr size_t kUtf8CheckBytes = 4;
+
+// CRC-32 (the polynomial of zlib and PNG) of bytes, continuing from crc.
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
+// The check of a string entry: the CRC-32 of its head and bytes as stored.
+uint32_t Utf8EntryCheck(uint8_t kind, int32_t index, std::string_view utf8);
 
 // The length of a cut to at most max bytes of UTF-8 text that ends between
 // two characters, never inside one.

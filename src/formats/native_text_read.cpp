@@ -3,11 +3,13 @@
 #include "formats/native_text_read.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/c_number.h"
 #include "formats/ordered_work.h"
+#include "formats/row_joiner.h"
 
 namespace {
 
@@ -18,16 +20,22 @@ constexpr size_t kNone = std::string_view::npos;
 // The last comma before position at, kNone when there is none (or at is kNone).
 size_t CommaBefore(std::string_view row, size_t at) { return at == kNone || at == 0 ? kNone : row.rfind(',', at - 1); }
 
-// What a line, triangle or text row turned out to be. A blank row is no
-// record. A row is damaged when it does not give exactly the values of its
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+
+// The values of a row and its comma-separated fields.
+size_t Fields(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1; }
+
+// Nothing but what numbers and the commas between them are made of: only
+// such a piece can be part of a line or triangle row.
+bool NumbersOnly(std::string_view text) {
+    return text.find_first_not_of("0123456789e.,+-E \t") == std::string_view::npos;
+}
+
+// A row is damaged when it does not give exactly the values of its
 // version's row: fewer (a file cut inside the row, a row split by a line
 // break), a value out of its range (an integer beyond 32 bits), or anything
-// after its last value.
-enum class RowKind : uint8_t { kBlank, kDamaged, kSound };
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
-
-// The scan took every value of the row and nothing follows them.
+// after its last value. A blank row is no record.
 bool Whole(const RowScanner& scan, int values) { return scan.Count() == values && scan.Complete(); }
 
 RowKind KindOf(const RowScanner& scan, int values, std::string_view text) {
@@ -40,6 +48,73 @@ RowKind KindOf(const RowScanner& scan, int values, std::string_view text) {
 const char* const kLineKinds[2] = {"rrrrrrrrrrrrdd", "rrrrrrrrrrrr"};
 const char* const kTriangleKinds[2] = {"rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrrd", "rrrrrrrrrrrrrrrrrrrrrrrrrrrdrrrrrr"};
 const char* const kTextKinds[2] = {"rrrdddrrrrrd", "rrrdddrrrrr"};
+
+// A number as every writer of these files gives it: "%d", or "%lf" with its
+// six decimals.
+bool WrittenNumber(std::string_view f, char kind) {
+    size_t i = f.empty() || f[0] != '-' ? 0 : 1;
+    const size_t first = i;
+    while (i < f.size() && IsDigit(f[i])) ++i;
+    if (i == first || (f[first] == '0' && i - first > 1)) return false;
+    if (kind == 'd') return i == f.size();
+    if (i == f.size() || f[i] != '.') return false;
+    const size_t decimals = ++i;
+    while (i < f.size() && IsDigit(f[i])) ++i;
+    return i == f.size() && i - decimals == 6;
+}
+
+// Where a line break had split a row, the number it split, once joined, has
+// the writer's form: "30" and "0" make "300", but "0" and "0.000000" make no
+// number a writer gives ("00.000000"), so they were never one.
+bool SeamsHold(std::string_view joined, const std::vector<size_t>& seams, const char* kinds) {
+    const size_t values = std::strlen(kinds);
+    for (const size_t at : seams) {
+        if (at == 0 || at >= joined.size() || joined[at - 1] == ',' || joined[at] == ',') continue;
+        const size_t comma = joined.rfind(',', at - 1);
+        const size_t start = comma == kNone ? 0 : comma + 1;
+        const size_t end = std::min(joined.find(',', at), joined.size());
+        const size_t field = Fields(joined.substr(0, start)) - 1;
+        if (field >= values || !WrittenNumber(joined.substr(start, end - start), kinds[field])) return false;
+    }
+    return true;
+}
+
+// Whether text could begin a number of that kind: what a cut inside one leaves.
+bool StartOfNumber(std::string_view f, char kind) {
+    size_t i = 0;
+    while (i < f.size() && (f[i] == ' ' || f[i] == '\t')) ++i;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+    while (i < f.size() && IsDigit(f[i])) ++i;
+    if (kind == 'd') return i == f.size();
+    if (i < f.size() && f[i] == '.') ++i;
+    while (i < f.size() && IsDigit(f[i])) ++i;
+    if (i < f.size() && (f[i] == 'e' || f[i] == 'E')) {
+        ++i;
+        if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+        while (i < f.size() && IsDigit(f[i])) ++i;
+    }
+    return i == f.size();
+}
+
+// Whether text could be a row of these values cut by the file's end: every
+// value but the last one whole, the last the beginning of a number (a sound
+// row is one whose last value may have lost digits). A row with a value too
+// many, or with something no number begins with, was not cut.
+bool StartOfRow(std::string_view text, const char* kinds) {
+    const size_t values = std::strlen(kinds);
+    size_t start = 0;
+    for (size_t field = 0; field < values; ++field) {
+        const size_t comma = text.find(',', start);
+        const std::string_view f = text.substr(start, comma == kNone ? kNone : comma - start);
+        if (comma == kNone) return StartOfNumber(f, kinds[field]);
+        RowScanner scan(f);
+        double r = 0;
+        int32_t d = 0;
+        if (!(kinds[field] == 'd' ? scan.Int(d) : scan.Real(r)) || !scan.Complete()) return false;
+        start = comma + 1;
+    }
+    return false;
+}
 
 // A line row as read, before the document takes it.
 struct LineRead {
@@ -93,6 +168,45 @@ void ReadTriangleRow(std::string_view text, int version, TriangleRead& row) {
     row.finite = IsFinite(tri);
 }
 
+void ReadRow(std::string_view text, int version, LineRead& row) { ReadLineRow(text, version, row); }
+void ReadRow(std::string_view text, int version, TriangleRead& row) { ReadTriangleRow(text, version, row); }
+
+struct TextRead {
+    RowKind kind = RowKind::kBlank;
+    bool fontWithCommas = false;  // the values scanned only with commas in the font
+    std::u16string text;
+    std::string font;
+    double r[8] = {};
+    int32_t d[4] = {};
+};
+
+// text,values...,font: the font is after the last comma, the text before the
+// first; commas of the text itself show as surplus commas in the values. Only
+// when the values between do not scan is a font name with commas tried (the
+// writer never quoted one): the font takes one more piece at a time, the
+// text the rest, until a split gives the values whole.
+void ReadTextRow(std::string_view line, int version, TextRead& row) {
+    row.kind = RowKind::kBlank;
+    if (IsBlank(line)) return;
+    row.kind = RowKind::kDamaged;
+    const bool old = version < 3;
+    const int valueCount = old ? 11 : 12;
+    size_t fontComma = line.rfind(',');
+    size_t textComma = fontComma;
+    for (int i = 0; i < valueCount; ++i) textComma = CommaBefore(line, textComma);
+    for (; textComma != kNone; textComma = CommaBefore(line, textComma), fontComma = CommaBefore(line, fontComma)) {
+        RowScanner scan(line.substr(textComma + 1, fontComma - textComma - 1));
+        std::fill(std::begin(row.d), std::end(row.d), 0);
+        scan.Row(kTextKinds[old], row.r, row.d);
+        if (Whole(scan, valueCount)) break;
+    }
+    if (textComma == kNone) return;
+    row.kind = RowKind::kSound;
+    row.fontWithCommas = fontComma != line.rfind(',');
+    row.text = Utf8ToText(std::string(line.substr(0, textComma)));
+    row.font.assign(line.substr(fontComma + 1));
+}
+
 // Rows copied out of the file (the line cursor's views last only until it
 // reads on), then converted, then used.
 template <class Read>
@@ -114,16 +228,26 @@ public:
         if (read_.size() < ends_.size()) read_.resize(ends_.size());
         size_t start = 0;
         for (size_t i = 0; i < ends_.size(); ++i) {
-            convert(std::string_view(text_.data() + start, ends_[i] - start), read_[i]);
+            convert(Row(start, i), read_[i]);
             start = ends_[i];
         }
     }
+    // Each row's text and what it converted to, in order, with the row after
+    // it (null for the last).
     template <class F>
     void Use(F use) {
-        for (size_t i = 0; i < ends_.size(); ++i) use(read_[i]);
+        size_t start = 0;
+        for (size_t i = 0; i < ends_.size(); ++i) {
+            use(Row(start, i), read_[i], i + 1 < ends_.size() ? &read_[i + 1] : nullptr);
+            start = ends_[i];
+        }
     }
 
 private:
+    std::string_view Row(size_t start, size_t i) const {
+        return std::string_view(text_.data() + start, ends_[i] - start);
+    }
+
     std::string text_;
     std::vector<size_t> ends_;
     std::vector<Read> read_;
@@ -136,15 +260,73 @@ public:
 
     // True when the file ended before the reading was complete (see Ended).
     bool Run();
-    // The number of the last line taken (the first line counts as 1).
-    size_t LastLine() const { return taken_; }
-    // True when a section holds more sound line or triangle rows than the
-    // header's total of them (when the header gives that total).
-    bool MoreRowsThanCounted() const {
-        return (counted_[0] && linesRead_ > counts_[0]) || (counted_[1] && trianglesRead_ > counts_[1]);
-    }
+    void Outcome(TextReadOutcome& out) const;
 
 private:
+    // The rows of a line or triangle section for the joiner; what becomes of
+    // each goes back to the reader.
+    template <class ReadT, int kValues3, int kValues1>
+    struct NumberRows {
+        using Read = ReadT;
+        TextReader& reader;
+        const char* kinds;
+        int Values() const { return reader.version_ < 3 ? kValues1 : kValues3; }
+        void Convert(std::string_view text, Read& row) const { ReadRow(text, reader.version_, row); }
+        RowKind KindOf(const Read& row) const { return row.kind; }
+        bool IsFragment(std::string_view text) const {
+            return Fields(text) <= static_cast<size_t>(Values()) && NumbersOnly(text);
+        }
+        // The two could be one row: together no more values than a row, and
+        // the number they would share has the writer's form.
+        bool MayJoin(std::string_view a, std::string_view b) const {
+            if (Fields(a) + Fields(b) - 1 > static_cast<size_t>(Values())) return false;
+            std::string joined(a);
+            joined += b;
+            return SeamsHold(joined, {a.size()}, kinds);
+        }
+        bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read&) const {
+            return SeamsHold(joined, seams, kinds);
+        }
+        void Use(Read& row) { reader.UseRow(row); }
+        void Damaged() { reader.DamagedRow(static_cast<Read*>(nullptr)); }
+        void Joined() { ++reader.joinedRows_; }
+    };
+    using LineRows = NumberRows<LineRead, 14, 12>;
+    using TriangleRows = NumberRows<TriangleRead, 35, 34>;
+
+    // Text rows: the text and the font take any characters. A row that
+    // looks sound but was split has values or a font that are not its own
+    // when the rest of its row follows it: a piece of its font (no comma), or
+    // its last values, when what it took for its font is a number. A fragment
+    // before a sound row gives it at most the start of its text; only one
+    // without commas (a piece of a text) ties to it, as a damaged row of
+    // another kind before a sound one would otherwise become the start of
+    // its text.
+    struct TextRows {
+        using Read = TextRead;
+        TextReader& reader;
+        size_t MostFragmentFields() const { return reader.version_ < 3 ? 12u : 13u; }
+        void Convert(std::string_view text, Read& row) const { ReadTextRow(text, reader.version_, row); }
+        RowKind KindOf(const Read& row) const { return row.kind; }
+        // A row with fewer commas than its values need cannot be whole.
+        bool IsFragment(std::string_view text) const { return Fields(text) <= MostFragmentFields(); }
+        bool MayJoin(std::string_view a, std::string_view b) const {
+            if (!IsFragment(a)) return Fields(b) == 1 || NumbersOnly(a.substr(a.rfind(',') + 1));
+            return IsFragment(b) || Fields(a) == 1;
+        }
+        // A font with commas is a reading of last resort for a whole row; a
+        // row joined from pieces must hold its values where a writer puts them.
+        bool JoinHolds(std::string_view, const std::vector<size_t>&, const Read& row) const {
+            return !row.fontWithCommas;
+        }
+        void Use(Read& row) { reader.UseText(row); }
+        void Damaged() { reader.sink_.DamagedRecord(); }
+        void Joined() { ++reader.joinedRows_; }
+    };
+
+    LineRows Lines() { return {*this, kLineKinds[version_ < 3]}; }
+    TriangleRows Triangles() { return {*this, kTriangleKinds[version_ < 3]}; }
+
     // The next line of the part being read; the file must not end here.
     bool Take() {
         if (Next()) return true;
@@ -157,38 +339,75 @@ private:
         ++taken_;
         return true;
     }
+    // The line just taken is the file's last and no line break ends it: the
+    // file was cut inside it.
+    bool CutHere() const { return lines_.AtEnd() && lines_.LastLineUnended(); }
     bool Ended() const;
     void Header();
     void Version1();
+    template <class Kind>
+    void Version1Rows(Kind rows, int32_t count, const char* kinds);
     void SectionLoop();
+    bool IsSectionTag(std::string_view line) const;
+    bool LaterSection();
     void GroupSection();
     void SettingsSection();
     // Every following line up to the closing line (or the end of the file) is
-    // a row; the closing line stays the current line.
+    // a row; the closing line stays the current line. A row cut by the end of
+    // the file is not read.
     template <class F>
     void Rows(const char* closing, F row) {
-        while (Take() && line_ != closing) row();
+        while (Take() && line_ != closing) {
+            if (CutHere()) return;
+            row();
+        }
     }
+    // The next row of a line, triangle or text section: false at its closing
+    // line, at a line that opens another section (the closing line is missing,
+    // and that line is read next), or at the file's end.
+    bool NextRow() {
+        if (!Take()) {
+            rowsRanOut_ = true;
+            return false;
+        }
+        // Rows are numbers (or a text): only a line that starts with "[" can
+        // close the section or open another.
+        if (!line_.empty() && line_[0] == '[' && SectionEnds()) return false;
+        rowTaken_ = true;
+        return true;
+    }
+    // The line that starts with "[" closes the section or opens another.
+    bool SectionEnds() {
+        if (line_ == kEnd) return true;
+        redo_ = IsSectionTag(line_);
+        return redo_;
+    }
+    // How the section whose rows NextRow gave ended.
+    SectionEnd EndOfRows() const;
 
     void TextureRow() { sink_.Texture(std::string(line_)); }
     void NameRow();
     bool QuotedNameRow();
     void LinkRow();
-    void LineRow();
-    void TriangleRow();
-    void TextRow();
     // The rows of a section up to its closing line, converted in batches by
     // helper threads when there are many; used in file order.
-    template <class Read, class Convert, class Use>
-    void ManyRows(Convert convert, Use use);
-    void LineRows();
-    void TriangleRows();
-    void UseLine(LineRead& row);
-    void UseTriangle(TriangleRead& row);
-    // A row of version 1.0, which has no section to be left unclosed: a
-    // damaged one on the file's last line, with no line break after it, is
-    // where the file was cut.
-    void NoteCut(RowKind kind);
+    template <class Kind>
+    void ManyRows(Kind rows);
+    void TextRowsSection();
+    void UseRow(LineRead& row);
+    void UseRow(TriangleRead& row);
+    void UseText(TextRead& row);
+    // A row of that kind left out.
+    void DamagedRow(LineRead*) {
+        ++damagedLines_;
+        ++decided_;
+        sink_.DamagedRecord();
+    }
+    void DamagedRow(TriangleRead*) {
+        ++damagedTriangles_;
+        ++decided_;
+        sink_.DamagedRecord();
+    }
 
     LineCursor& lines_;
     NativeSink& sink_;
@@ -200,11 +419,18 @@ private:
     size_t taken_ = 1;          // the first line was taken by the dispatch
     bool endedEarly_ = false;   // the file ended inside a part that it must close
     bool sawSettings_ = false;  // a version 4.0 file reached its last section
+    bool redo_ = false;         // the current line opens a section and is read next
+    bool rowsRanOut_ = false;   // the rows NextRow gave ended at the file's end
+    bool rowTaken_ = false;     // and the last line it took was a row
     // Sound rows read that the header's totals count: lines other than the
     // snap lines of groups, and triangles.
     int64_t linesRead_ = 0, trianglesRead_ = 0;
     // Damaged rows of either section, which may be rows the totals count.
     int64_t damagedLines_ = 0, damagedTriangles_ = 0;
+    int64_t decided_ = 0;  // rows of the part being read that were read or left out
+    long joinedRows_ = 0;
+    long strayLines_ = 0;
+    size_t strayAt_ = 0;
 };
 
 bool TextReader::Run() {
@@ -216,13 +442,30 @@ bool TextReader::Run() {
     return Ended();
 }
 
-// A file cut at a row boundary says so in one of three ways: a part that it
-// must close (a section, the header, the counted rows of version 1.0) runs
-// to its end; fewer line or triangle rows than the header's totals; or a
-// version 4.0 file without the settings section that every writer puts last.
+void TextReader::Outcome(TextReadOutcome& out) const {
+    out.lastLine = taken_;
+    out.moreRowsThanCounted =
+        (counted_[0] && linesRead_ > counts_[0]) || (counted_[1] && trianglesRead_ > counts_[1]);
+    out.linesRead = linesRead_;
+    out.trianglesRead = trianglesRead_;
+    out.lineTotal = counted_[0] ? counts_[0] : -1;
+    out.triangleTotal = counted_[1] ? counts_[1] : -1;
+    out.joinedRows = joinedRows_;
+    out.strayLines = strayLines_;
+    out.strayAt = strayAt_;
+}
+
+// A file cut short says so in one of three ways: a part that it must close
+// (a section, the header, the counted rows of version 1.0) runs to its end;
+// a version 4.0 file without the settings section that every writer puts
+// last; or, in versions 2.0 and 3.0, which have no last section, fewer line
+// or triangle rows than the header's totals when nothing else tells where
+// they went.
 bool TextReader::Ended() const {
-    return endedEarly_ || linesRead_ + damagedLines_ < counts_[0] || trianglesRead_ + damagedTriangles_ < counts_[1] ||
-           (version_ == 4 && !sawSettings_);
+    const bool fewerRows =
+        linesRead_ + damagedLines_ < counts_[0] || trianglesRead_ + damagedTriangles_ < counts_[1];
+    return endedEarly_ || (version_ == 4 && !sawSettings_) ||
+           ((version_ == 2 || version_ == 3) && strayLines_ == 0 && fewerRows);
 }
 
 // Lines 2 to 4 are taken whatever they hold; a line that does not match
@@ -238,28 +481,120 @@ void TextReader::Header() {
     sink_.Target().triangleTotal = counts_[1];
 }
 
-// No sections: the counted rows follow the header, until the file ends.
+// No sections: the counted rows follow the header, until the file ends. A
+// row split by a line break counts once, so the rows after it keep their
+// places.
 void TextReader::Version1() {
-    for (int32_t i = 0; i < counts_[2] && Take(); ++i) TextureRow();
-    for (int32_t i = 0; i < counts_[0] && Take(); ++i) LineRow();
-    for (int32_t i = 0; i < counts_[1] && Take(); ++i) TriangleRow();
+    for (int32_t i = 0; i < counts_[2] && Take(); ++i) {
+        if (CutHere()) return void(endedEarly_ = true);
+        TextureRow();
+    }
+    if (endedEarly_) return;
+    Version1Rows(Lines(), counts_[0], kLineKinds[1]);
+    Version1Rows(Triangles(), counts_[1], kTriangleKinds[1]);
 }
 
+// count rows, each decided once the line after it shows whether they belong
+// together; that line, when it does not belong, is the next part's first.
+// The file's last line, when no line break ends it, is a cut row when it
+// could be the start of one; with a value too many or something no number
+// starts with, it is a damaged row and the file was not cut.
+template <class Kind>
+void TextReader::Version1Rows(Kind rows, int32_t count, const char* kinds) {
+    if (endedEarly_) return;
+    RowJoiner<Kind> joiner(rows);
+    typename Kind::Read row{};
+    decided_ = 0;
+    const bool carried = redo_;  // the last part's look-ahead line
+    redo_ = false;
+    rowTaken_ = carried;
+    for (bool first = true;; first = false) {
+        if (!(first && carried) && !Next()) {
+            const bool cut = lines_.LastLineUnended() && rowTaken_ && StartOfRow(line_, kinds);
+            joiner.End(cut ? SectionEnd::kCutRow : SectionEnd::kClosed);
+            endedEarly_ = cut || decided_ < count;
+            return;
+        }
+        rows.Convert(line_, row);
+        if (!joiner.WouldTie(line_, row)) {
+            joiner.Flush();
+            if (decided_ >= count) {
+                redo_ = true;
+                return;
+            }
+        }
+        joiner.Add(line_, row);
+        joiner.Hold();
+        rowTaken_ = true;
+    }
+}
+
+bool TextReader::IsSectionTag(std::string_view line) const {
+    if (line.empty() || line[0] != '[') return false;
+    if (line == "[TEXTURES]" || line == "[LINES]" || line == "[TRIANGLES]" || line == "[TEXT]") return true;
+    return version_ >= 3 && (line == "[GROUP]" || (version_ == 4 && (line == "[ARCS]" || line == "[SETTINGS]")));
+}
+
+// A section of a later version than the file's (groups in a 2.0 file, arcs
+// and settings in a 3.0 one): this version reads nothing of it, and its lines
+// are passed over without counting them as lost. It ends at its closing
+// line, or at a line that opens a section this version reads.
+bool TextReader::LaterSection() {
+    if (!(line_ == "[GROUP]" || line_ == "[ARCS]" || line_ == "[SETTINGS]") || IsSectionTag(line_)) return false;
+    while (Next() && line_ != kEnd) {
+        if (IsSectionTag(line_)) {
+            redo_ = true;
+            break;
+        }
+    }
+    return true;
+}
+
+// One section a turn; a record section whose closing line is missing ends at
+// the line that opens the next, which the next turn reads. A line outside
+// every section is passed over and counted (a section's first line is
+// missing); blank lines and the closing lines of sections are not.
 void TextReader::SectionLoop() {
     const bool v4 = version_ == 4;
-    while (Next()) {
-        if (version_ >= 3 && line_ == "[GROUP]") GroupSection();
+    while (redo_ || Next()) {
+        redo_ = false;
+        bool known = false;
+        if (version_ >= 3 && line_ == "[GROUP]") {
+            known = true;
+            GroupSection();
+        }
         if (line_ == "[TEXTURES]") {
+            known = true;
             sink_.TextureSection();
             Rows(kEnd, [this] { TextureRow(); });
         }
-        if (line_ == "[LINES]") LineRows();
-        if (line_ == "[TRIANGLES]") TriangleRows();
-        if (line_ == "[TEXT]") Rows(kEnd, [this] { TextRow(); });
-        if (v4 && line_ == "[ARCS]") Rows(kEnd, [] {});
-        sawSettings_ = sawSettings_ || (v4 && line_ == "[SETTINGS]");
-        // Insert takes coordinates as stored, so it passes the settings over.
-        if (v4 && !sink_.Inserting() && line_ == "[SETTINGS]") SettingsSection();
+        if (line_ == "[LINES]") {
+            known = true;
+            ManyRows(Lines());
+            if (redo_) continue;
+        }
+        if (line_ == "[TRIANGLES]") {
+            known = true;
+            ManyRows(Triangles());
+            if (redo_) continue;
+        }
+        if (line_ == "[TEXT]") {
+            known = true;
+            TextRowsSection();
+            if (redo_) continue;
+        }
+        if (v4 && line_ == "[ARCS]") {
+            known = true;
+            Rows(kEnd, [] {});
+        }
+        if (v4 && line_ == "[SETTINGS]") {
+            known = sawSettings_ = true;
+            SettingsSection();
+        }
+        if (!known && LaterSection()) continue;
+        if (!known && !IsBlank(line_)) {
+            if (strayLines_++ == 0) strayAt_ = taken_;
+        }
     }
 }
 
@@ -276,16 +611,25 @@ void TextReader::GroupSection() {
     if (line_ == "[ID]") Rows(kEnd, [this] { LinkRow(); });
 }
 
+// Insert takes coordinates as stored: it reads the offset only to pass it
+// over. Lines of the section after the offset, up to its closing line, are
+// the section's own.
 void TextReader::SettingsSection() {
     if (!Take()) return;
     if (line_ == "[PAGE]" && !(Take() && Take())) return;
-    if (line_ != "[ORIGIN_OFFSET]" || !Take()) return;
-    if (line_ != kEnd) {
-        Point3& off = sink_.Target().originOffset;
-        RowScanner scan(line_);
-        scan.Real(off.x) && scan.Lit(",") && scan.Real(off.y) && scan.Lit(",") && scan.Real(off.z);
+    if (line_ == "[ORIGIN_OFFSET]") {
+        if (!Take()) return;
+        if (line_ != kEnd) {
+            if (CutHere()) return void(endedEarly_ = true);
+            Point3 offset;
+            RowScanner scan(line_);
+            scan.Real(offset.x) && scan.Lit(",") && scan.Real(offset.y) && scan.Lit(",") && scan.Real(offset.z);
+            if (!sink_.Inserting()) sink_.Target().originOffset = offset;
+            if (!Take()) return;
+        }
     }
-    Take();
+    while (line_ != kEnd && Take()) {
+    }
 }
 
 // name,description: the name ends at the first comma, unless the file quotes
@@ -326,107 +670,88 @@ void TextReader::LinkRow() {
     if (scan.Row("dd", nullptr, v) > 0) sink_.Link(v[0], v[1]);
 }
 
-void TextReader::LineRow() {
-    LineRead row;
-    ReadLineRow(line_, version_, row);
-    UseLine(row);
-    NoteCut(row.kind);
+SectionEnd TextReader::EndOfRows() const {
+    if (!rowsRanOut_ || !rowTaken_ || !lines_.LastLineUnended()) return SectionEnd::kClosed;
+    const std::string_view end(kEnd);
+    const bool closingLine = !line_.empty() && end.substr(0, line_.size()) == line_;
+    return closingLine ? SectionEnd::kCutClosingLine : SectionEnd::kCutRow;
 }
 
-void TextReader::UseLine(LineRead& row) {
-    if (row.kind == RowKind::kBlank) return;
-    if (row.kind == RowKind::kDamaged) {
-        ++damagedLines_;
-        return sink_.DamagedRecord();
+void TextReader::UseRow(LineRead& row) {
+    ++decided_;
+    const bool counted = row.groupId == 0 || row.line.isSnapLine == 0;
+    const bool kept = sink_.Line(row.line, row.groupId);
+    if (counted) ++(kept ? linesRead_ : damagedLines_);
+}
+
+void TextReader::UseRow(TriangleRead& row) {
+    ++decided_;
+    const bool kept = sink_.Triangle(row.groupId, [&row] { return row.triangle; }, row.finite);
+    ++(kept ? trianglesRead_ : damagedTriangles_);
+}
+
+void TextReader::UseText(TextRead& row) {
+    CadText record;
+    record.text = std::move(row.text);
+    sink_.Text(record, {row.r[0], row.r[1], row.r[2]}, row.d[0], row.d[1], row.d[2], row.r[3], row.r[4],
+               {row.r[5], row.r[6], row.r[7]}, std::move(row.font), row.d[3]);
+}
+
+void TextReader::TextRowsSection() {
+    TextRows rows{*this};
+    RowJoiner<TextRows> joiner(rows);
+    rowTaken_ = rowsRanOut_ = false;
+    TextRead row;
+    while (NextRow()) {
+        ReadTextRow(line_, version_, row);
+        joiner.Add(line_, row);
+        joiner.Hold();
     }
-    if (row.groupId == 0 || row.line.isSnapLine == 0) ++linesRead_;
-    sink_.Line(row.line, row.groupId);
+    joiner.End(EndOfRows());
 }
 
-void TextReader::NoteCut(RowKind kind) {
-    if (kind == RowKind::kDamaged && lines_.AtEnd() && lines_.LastLineUnended()) endedEarly_ = true;
-}
-
-void TextReader::TriangleRow() {
-    TriangleRead row;
-    ReadTriangleRow(line_, version_, row);
-    UseTriangle(row);
-    NoteCut(row.kind);
-}
-
-void TextReader::UseTriangle(TriangleRead& row) {
-    if (row.kind == RowKind::kBlank) return;
-    if (row.kind == RowKind::kDamaged) {
-        ++damagedTriangles_;
-        return sink_.DamagedRecord();
-    }
-    ++trianglesRead_;
-    sink_.Triangle(row.groupId, [&row] { return row.triangle; }, row.finite);
-}
-
-void TextReader::LineRows() {
+template <class Kind>
+void TextReader::ManyRows(Kind rows) {
+    using Read = typename Kind::Read;
+    RowJoiner<Kind> joiner(rows);
+    rowTaken_ = rowsRanOut_ = false;
+    // Helpers take the version by value: the reader's own fields change with
+    // every row the calling thread uses, and sharing their cache line would
+    // slow every conversion down.
     const int version = version_;
-    ManyRows<LineRead>([version](std::string_view text, LineRead& row) { ReadLineRow(text, version, row); },
-                       [this](LineRead& row) { UseLine(row); });
-}
-
-void TextReader::TriangleRows() {
-    const int version = version_;
-    ManyRows<TriangleRead>(
-        [version](std::string_view text, TriangleRead& row) { ReadTriangleRow(text, version, row); },
-        [this](TriangleRead& row) { UseTriangle(row); });
-}
-
-template <class Read, class Convert, class Use>
-void TextReader::ManyRows(Convert convert, Use use) {
+    const auto convert = [version](std::string_view text, Read& row) { ReadRow(text, version, row); };
+    // The usual row, sound between sound rows, is used at once.
+    const auto useBatch = [&joiner, &rows](RowBatch<Read>& batch) {
+        batch.Use([&joiner, &rows](std::string_view text, Read& row, const Read* next) {
+            if (next != nullptr && row.kind == RowKind::kSound && next->kind == RowKind::kSound && joiner.Idle())
+                rows.Use(row);
+            else
+                joiner.Add(text, row);
+        });
+        joiner.Hold();
+    };
     RowBatch<Read> first;
-    while (!first.Full() && Take() && line_ != kEnd) first.Add(line_);
+    while (!first.Full() && NextRow()) first.Add(line_);
     if (!first.Full()) {
         // A section this short is converted here, with no thread started.
         first.Convert(convert);
-        first.Use(use);
-        return;
+        useBatch(first);
+        return joiner.End(EndOfRows());
     }
     OrderedWork<RowBatch<Read>> work([convert](RowBatch<Read>& batch) { batch.Convert(convert); },
                                      RowHelperThreads());
-    const auto useBatch = [&use](RowBatch<Read>& batch) { batch.Use(use); };
     std::swap(work.ToFill(useBatch), first);
     work.Hand();
     bool more = true;
     while (more) {
         RowBatch<Read>& batch = work.ToFill(useBatch);
         batch.Clear();
-        while (!batch.Full() && (more = Take() && line_ != kEnd)) batch.Add(line_);
+        while (!batch.Full() && (more = NextRow())) batch.Add(line_);
         if (batch.Empty()) break;
         work.Hand();
     }
     work.Drain(useBatch);
-}
-
-// text,values...,font: the font is after the last comma, the text before the
-// first; commas of the text itself show as surplus commas in the values. Only
-// when the values between do not scan is a font name with commas tried (the
-// writer never quoted one): the font takes one more piece at a time, the
-// text the rest, until a split gives the values whole.
-void TextReader::TextRow() {
-    if (IsBlank(line_)) return;
-    const bool old = version_ < 3;
-    const int valueCount = old ? 11 : 12;
-    size_t fontComma = line_.rfind(',');
-    size_t textComma = fontComma;
-    for (int i = 0; i < valueCount; ++i) textComma = CommaBefore(line_, textComma);
-    double r[8];
-    int32_t d[4] = {0, 0, 0, 0};
-    for (; textComma != kNone; textComma = CommaBefore(line_, textComma), fontComma = CommaBefore(line_, fontComma)) {
-        RowScanner scan(line_.substr(textComma + 1, fontComma - textComma - 1));
-        scan.Row(kTextKinds[old], r, d);
-        if (Whole(scan, valueCount)) break;
-    }
-    if (textComma == kNone) return sink_.DamagedRecord();
-    CadText record;
-    record.text = Utf8ToText(std::string(line_.substr(0, textComma)));
-    const std::string font(line_.substr(fontComma + 1));
-    sink_.Text(record, {r[0], r[1], r[2]}, d[0], d[1], d[2], r[3], r[4], {r[5], r[6], r[7]}, font, d[3]);
+    joiner.End(EndOfRows());
 }
 
 }  // namespace
@@ -435,7 +760,6 @@ TextReadOutcome ReadNativeTextRows(LineCursor& lines, NativeSink& sink, int vers
     TextReader reader(lines, sink, version);
     TextReadOutcome out;
     out.endedEarly = reader.Run();
-    out.lastLine = reader.LastLine();
-    out.moreRowsThanCounted = reader.MoreRowsThanCounted();
+    reader.Outcome(out);
     return out;
 }

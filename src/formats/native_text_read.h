@@ -11,6 +11,12 @@ struct TextReadOutcome {
     size_t lastLine = 0;
     // A section held more sound rows than the header counts.
     bool moreRowsThanCounted = false;
+    // What NativeReadResult says of the same names.
+    long linesRead = 0, trianglesRead = 0;
+    long lineTotal = -1, triangleTotal = -1;
+    long joinedRows = 0;
+    long strayLines = 0;
+    size_t strayAt = 0;
 };
 
 // Reads lines 2 onwards of a text file of version 1, 2, 3 or 4 into the sink.

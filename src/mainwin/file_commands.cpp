@@ -114,21 +114,45 @@ wxString DamageLine(const wxString& path, const NativeReadResult& result) {
     return "\n" + path + ": " + CountLine(format, static_cast<long>(result.damagedAt));
 }
 
+// A count, and where the one or the first of them stands in the file.
+wxString CountAt(const CountedText& text, long count, const char* whereOne, const char* whereFirst, size_t at) {
+    return FormatCount(text, count) + CountLine(count == 1 ? whereOne : whereFirst, static_cast<long>(at));
+}
+
 // What a read found damaged, one history line each, naming the file: where
-// reading stopped, how many damaged records it left out, and a section that
-// held more rows than the header counts.
+// reading stopped, lines outside every section, how many damaged records it
+// left out and how many split rows it joined, the whole strings it could not
+// use, a section that held more rows than the header counts, and what it
+// read against the file's own totals.
 void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
+    const auto say = [&](const wxString& text) { commands.AppendText("\n" + path + ": " + text); };
     if (result.damaged) commands.AppendText(DamageLine(path, result));
+    if (result.strayLines > 0)
+        say(CountAt(Counted("%d line outside every section was not read",
+                            "%d lines outside every section were not read"),
+                    result.strayLines, ", at line %d", ", the first at line %d", result.strayAt));
     if (result.skippedRecords > 0) {
         const std::string line = FillCountMessage(
             "%d damaged record was not read: a value in it is missing, malformed, out of range or not finite",
             "%d damaged records were not read: a value in them is missing, malformed, out of range or not finite", "d",
             result.skippedRecords);
-        commands.AppendText("\n" + path + ": " + wxString::FromUTF8(line));
+        say(wxString::FromUTF8(line));
     }
+    if (result.joinedRows > 0)
+        say(FormatCount("%d row that a line break had split was read whole, its parts joined",
+                        "%d rows that line breaks had split were read whole, their parts joined", result.joinedRows));
+    if (result.unusableStrings > 0)
+        say(CountAt(Counted("%d damaged entry of the [UTF8] section was not used: its text or name keeps the form "
+                            "with ? for characters beyond ISO-8859-1",
+                            "%d damaged entries of the [UTF8] section were not used: their texts or names keep the "
+                            "form with ? for characters beyond ISO-8859-1"),
+                    result.unusableStrings, " (at byte %d)", " (the first at byte %d)", result.unusableStringsAt));
     if (result.moreRowsThanCounted)
-        commands.AppendText("\n" + path + ": " +
-                            Tr("the file holds more rows than its header counts; every sound row was read"));
+        say(Tr("the file holds more rows than its header counts; every sound row was read"));
+    if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)
+        say(filemessages::ReadOfTotal(result.linesRead, result.lineTotal, false));
+    if (result.triangleTotal >= 0 && result.triangleTotal != result.trianglesRead)
+        say(filemessages::ReadOfTotal(result.trianglesRead, result.triangleTotal, true));
 }
 
 // Texture files a model names but its folder does not hold: the triangles
@@ -137,9 +161,13 @@ void ReportTexturesNotFound(cmds& commands, const TexturePaths& paths) {
     for (const std::string& line : TextureNotFoundLines(paths)) commands.Print(wxString::FromUTF8(line));
 }
 
-// How many texts the read brought in hold characters their font cannot draw.
-void ReportMissingGlyphs(cmds& commands, const wxString& path, long long texts) {
-    if (texts > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(texts));
+// How many texts the read brought in hold characters their font cannot draw,
+// and how many are too long to draw whole.
+void ReportTexts(cmds& commands, const wxString& path, const CadTextArray& texts, const CadGroupArray& groups) {
+    const long long missingGlyphs = filemessages::TextsMissingGlyphs(texts, groups);
+    if (missingGlyphs > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(missingGlyphs));
+    const long long inPart = filemessages::TextsLaidOutInPart(texts, groups);
+    if (inPart > 0) commands.AppendText("\n" + path + ": " + filemessages::LaidOutInPart(inPart));
 }
 
 }  // namespace
@@ -176,7 +204,8 @@ void CadForm::OnOpen(wxCommandEvent&) {
         if (!frame->m_closing) frame->Close(false);
     for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
     selection.Empty();
-    const long long missingGlyphs = filemessages::TextsMissingGlyphs(read.texts, read.groups);
+    ReportDamage(*commands, path, result);
+    ReportTexts(*commands, path, read.texts, read.groups);
     lines = std::move(read.lines);
     triangles = std::move(read.triangles);
     texts = std::move(read.texts);
@@ -189,8 +218,6 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     ShowFileInTitle();
     MarkDocumentUnchanged();
-    ReportDamage(*commands, path, result);
-    ReportMissingGlyphs(*commands, path, missingGlyphs);
     if (result.offsetDamaged)
         commands->AppendText("\n" + path + ": " +
                              Tr("the origin offset stored in the file is not a number; it is set to 0"));
@@ -199,8 +226,9 @@ void CadForm::OnOpen(wxCommandEvent&) {
                              Tr("the origin offset stored in the file would round the model's coordinates away; "
                                 "it is set to 0"));
     ReportTexturesNotFound(*commands, textures);
-    commands->AppendText(CountLine("\nLines Total=%d", target.lineTotal));
-    commands->AppendText(CountLine("\nTriangles Total=%d", target.triangleTotal));
+    // What the document holds; a file whose own totals differ was said above.
+    commands->AppendText(CountLine("\nLines Total=%d", result.linesRead));
+    commands->AppendText(CountLine("\nTriangles Total=%d", result.trianglesRead));
     OnNewViewport(*nullEvent);
 }
 
@@ -388,7 +416,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     }
     // The title names the document's file, which an insert does not change.
     ReportDamage(*commands, path, result);
-    ReportMissingGlyphs(*commands, path, filemessages::TextsMissingGlyphs(previewTexts, previewGroups));
+    ReportTexts(*commands, path, previewTexts, previewGroups);
     ReportTexturesNotFound(*commands, FileTextures(textures, texturesBefore, options));
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);

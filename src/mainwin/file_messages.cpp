@@ -82,6 +82,32 @@ long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& gro
     return count;
 }
 
+wxString LaidOutInPart(long long texts) {
+    static_assert(kMaxLaidOutCharacters == 10000);  // the message names the number
+    return FormatCount("%d text is longer than 10000 characters: only its first 10000 are drawn, and the whole "
+                       "text is kept",
+                       "%d texts are longer than 10000 characters: only their first 10000 are drawn, and each whole "
+                       "text is kept",
+                       texts);
+}
+
+long long TextsLaidOutInPart(const CadTextArray& texts, const CadGroupArray& groups) {
+    long long count = 0;
+    const auto add = [&count](const CadTextArray& some) {
+        for (size_t i = 0; i < some.GetCount(); ++i) count += some[i].laidOutInPart ? 1 : 0;
+    };
+    add(texts);
+    for (size_t g = 0; g < groups.GetCount(); ++g) add(groups[g].texts);
+    return count;
+}
+
+wxString ReadOfTotal(long long read, long long total, bool triangles) {
+    const auto counted = [triangles](long long n) { return triangles ? Triangles(n) : Lines(n); };
+    const wxString number = wxString::Format("%lld", read);
+    if (read < total) return FormatWithTexts("%s of %s read", {number, counted(total)});
+    return FormatWithTexts("%s read; the file counts %s", {counted(read), wxString::Format("%lld", total)});
+}
+
 std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder) {
     std::vector<wxString> out;
     for (const wxString& entry : textures) {

@@ -48,6 +48,17 @@ wxString MissingGlyphs(long long texts);
 // How many texts, loose and in the groups, hold such characters.
 long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& groups);
 
+// The line that says how many texts are longer than a text lays out, so only
+// their first kMaxLaidOutCharacters characters are drawn (the content is kept).
+wxString LaidOutInPart(long long texts);
+// How many texts, loose and in the groups, are drawn only in part.
+long long TextsLaidOutInPart(const CadTextArray& texts, const CadGroupArray& groups);
+
+// What a model file's reading kept against the file's own total of lines or
+// triangles (its header's, or its sections' counts): "34 of 72 triangles
+// read" when it kept fewer, "3 triangles read; the file counts 1" when more.
+wxString ReadOfTotal(long long read, long long total, bool triangles);
+
 // A saved model keeps only the file names of its textures and looks for them in
 // its own folder when it is opened: one line for each texture kept elsewhere
 // that the folder has no file of that name for, naming where to copy it.

@@ -85,6 +85,7 @@ void CadText::ConvertMText(std::u16string& content, double mtextHeight, double r
 
 std::u16string Utf8ToText(const std::string& utf8) {
     std::u16string out;
+    out.reserve(utf8.size());  // never more units than bytes
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     for (std::size_t i = 0; i < n;) {

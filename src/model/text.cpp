@@ -82,8 +82,9 @@ void PlaceGlyph(CadLineArray& strokes, const Pen& pen, const CadLineArray& glyph
 }
 
 // The glyph of the character at unit i, counted when the font has none for it.
-DrawnGlyph GlyphAt(CadText& t, const StrokeFont& font, std::size_t i, std::size_t& units) {
-    const DrawnGlyph glyph = font.GlyphOf(CharacterAt(t.text, i, units));
+DrawnGlyph GlyphAt(CadText& t, std::u16string_view shown, const StrokeFont& font, std::size_t i,
+                   std::size_t& units) {
+    const DrawnGlyph glyph = font.GlyphOf(CharacterAt(shown, i, units));
     if (glyph.missing) t.missingGlyphs += 1;
     return glyph;
 }
@@ -117,7 +118,7 @@ void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
 
 // Left and centred columns share one forward walk; centring moves each finished
 // line back by half its length.
-double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred) {
+double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen, bool centred) {
     double width = 0, widest = 0;
     std::size_t lineStart = 0;
     auto finishLine = [&] {
@@ -130,15 +131,15 @@ double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred)
         pen.ReturnToStart();
     };
     pen.lineOffset = pen.h;
-    for (std::size_t i = 0, units = 1; i < t.text.size(); i += units) {
-        if (IsLineBreakAt(t.text, i)) {
+    for (std::size_t i = 0, units = 1; i < shown.size(); i += units) {
+        if (IsLineBreakAt(shown, i)) {
             finishLine();
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
             units = 2;
             continue;
         }
-        const DrawnGlyph glyph = GlyphAt(t, font, i, units);
+        const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
         PlaceGlyph(t.strokes, pen, *glyph.strokes);
         pen.at = Add(pen.at, Scaled(pen.writing(), glyph.advance * pen.h));
         width += glyph.advance;
@@ -149,17 +150,17 @@ double LayoutForward(CadText& t, const StrokeFont& font, Pen& pen, bool centred)
 
 // Right column: the lines are laid out backwards from their ends at P, last line
 // (lowest) first.
-double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
+double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen) {
     pen.lineOffset = pen.h;
-    for (std::size_t i = 0; i < t.text.size(); ++i)
-        if (IsLineBreakAt(t.text, i)) {
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (IsLineBreakAt(shown, i)) {
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
             ++i;
         }
     double width = 0, widest = 0;
-    for (std::size_t i = t.text.size(); i-- > 0;) {
-        if (i > 0 && IsLineBreakAt(t.text, i - 1)) {
+    for (std::size_t i = shown.size(); i-- > 0;) {
+        if (i > 0 && IsLineBreakAt(shown, i - 1)) {
             pen.lineOffset -= kLinePitch * pen.h;
             pen.ReturnToStart();
             widest = std::max(widest, width);
@@ -167,9 +168,9 @@ double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
             --i;
             continue;
         }
-        i = CharacterStart(t.text, i);
+        i = CharacterStart(shown, i);
         std::size_t units = 1;
-        const DrawnGlyph glyph = GlyphAt(t, font, i, units);
+        const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
         width += glyph.advance;
         pen.at = Add(pen.at, Scaled(pen.writing(), -glyph.advance * pen.h));
         PlaceGlyph(t.strokes, pen, *glyph.strokes);
@@ -179,13 +180,13 @@ double LayoutBackward(CadText& t, const StrokeFont& font, Pen& pen) {
 
 // Lays out the columns, sets the edges and the grip point, and returns the
 // distance by which the chosen row moves the block up.
-double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
+double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen) {
     const Point3 P = pen.insertion;
     const int column = (t.justification - 1) % 3;  // 0 left, 1 centred, 2 right
     const int row = (t.justification - 1) / 3;     // 0 top, 1 middle, 2 bottom
     const double h = pen.h;
     if (column == 2) {
-        const double widest = LayoutBackward(t, font, pen);
+        const double widest = LayoutBackward(t, shown, font, pen);
         t.baseLine.p1 = Add(P, Scaled(pen.writing(), -widest * h));
         SetEdge(t.topEdge, P, t.baseLine.p1);
         const Point3 drop = Scaled(pen.down(), kLinePitch * h * t.lineCount);
@@ -196,7 +197,7 @@ double LayoutColumns(CadText& t, const StrokeFont& font, Pen& pen) {
         if (row == 2) t.gripPoint = t.bottomEdge.p0;
         return row == 0 ? 0 : row == 1 ? full / 2 : full;
     }
-    const double widest = LayoutForward(t, font, pen, column == 1);
+    const double widest = LayoutForward(t, shown, font, pen, column == 1);
     const double L = pen.lineOffset;
     t.baseLine.p1 = Add(P, Scaled(pen.writing(), widest * h));
     const Point3 shift = column == 1 ? Point3{(P.x - t.baseLine.p1.x) / 2, (P.y - t.baseLine.p1.y) / 2, 0}
@@ -223,12 +224,26 @@ void TurnIntoPlane(CadText& t) {
     });
 }
 
+// The units of the first kMaxLaidOutCharacters characters of a content.
+std::size_t LaidOutUnits(std::u16string_view text) {
+    std::size_t i = 0;
+    for (std::size_t characters = 0; i < text.size() && characters < kMaxLaidOutCharacters; ++characters) {
+        std::size_t units = 1;
+        if (IsLineBreakAt(text, i)) units = 2;
+        else CharacterAt(text, i, units);
+        i += units;
+    }
+    return i;
+}
+
 }  // namespace
 
 void CadText::Layout(const std::u16string& content) {
     text = content;
     lineCount = 1;
     missingGlyphs = 0;
+    const std::u16string_view shown = std::u16string_view(text).substr(0, LaidOutUnits(text));
+    laidOutInPart = shown.size() < text.size();
     if (!UseTextFont(fontName)) return;
     const StrokeFont& font = *CurrentStrokeFont;
     baseLine.p1 = baseLine.p0;
@@ -241,7 +256,7 @@ void CadText::Layout(const std::u16string& content) {
     pen.h = height;
     pen.mirrored = mirrored != 0;
     DirectionPair(angle, plane, pen.c, pen.s);
-    const double lift = LayoutColumns(*this, font, pen);
+    const double lift = LayoutColumns(*this, shown, font, pen);
     if (lift != 0) {
         const Point3 by = Scaled(pen.up(), lift);
         ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });

@@ -48,8 +48,18 @@ public:
     // Generated: how many characters the font has no glyph for (each drawn as
     // the placeholder), so that whoever brings the text in can say so.
     int32_t missingGlyphs = 0;
+    // Generated: the content is longer than kMaxLaidOutCharacters, so only its
+    // first characters are drawn (the content itself is kept whole).
+    bool laidOutInPart = false;
     int32_t state = 1;
 };
+
+// The most characters of one text that are laid out (a line break and a
+// surrogate pair count as one each). Every character drawn costs a few stroke
+// records, so a long content (a file may hold millions of characters in one
+// text) would otherwise take far more memory than the file; the rest of the
+// content is kept and saved, only not drawn.
+inline constexpr std::size_t kMaxLaidOutCharacters = 10000;
 
 // Cosine and sine of a text's angle in degrees, exact at the quarter turns
 // (0, 90, 180, 270); the layout writes along (c, s) in the XY plane.

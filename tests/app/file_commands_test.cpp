@@ -484,8 +484,8 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
         d.Frame().OnSaveAs(*d.Frame().nullEvent);
         binary = kvtest::ReadBytes(dir.File("whole.kvr"));
     }
-    // A file cut short in its line records: the section's length runs past the
-    // end, so reading stops after the section's tag.
+    // A file cut short in its line records: the complete record before the
+    // cut is kept, and reading stops where the cut one starts.
     const size_t lines = binary.find("[LINES]");
     ASSERT_NE(lines, std::string::npos);
     kvtest::WriteBytes(dir.File("cut.kvr"), binary.substr(0, lines + 7 + 4 + 104 + 50));
@@ -506,7 +506,10 @@ TEST(FileCommands, ReadingThatStopsAtDamageSaysWhere) {
         std::string what;
         size_t linesRead;
     } cases[] = {
-        {dir.File("cut.kvr"), "reading stopped at byte " + std::to_string(lines + 7) + stopped, 0},
+        {dir.File("cut.kvr"),
+         "reading stopped at byte " + std::to_string(lines + 7 + 4 + 104) +
+             ", where the file ends early; the rest of the model is missing",
+         1},
         {dir.File("nul.kvr"), "reading stopped at line 7" + stopped, 1},
         {dir.File("nan.kvr"),
          "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite", 1},
@@ -585,23 +588,26 @@ TEST(FileCommands, DamagedRowsAreLeftOutAndSaid) {
         size_t linesRead;
     } cases[] = {
         {"cut-inside-a-row", head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle.substr(0, 40),
-         {"reading stopped at line 11, where the file ends early; the rest of the model is missing", one}, 2},
+         {"reading stopped at line 11, where the file ends early; the rest of the model is missing", one,
+          "1 of 2 triangles read"},
+         2},
         {"split-by-a-line-break",
-         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + split + "\r\n" + tail, {two}, 2},
+         head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + split + "\r\n" + tail,
+         {two, "1 of 2 triangles read"}, 2},
         {"id-beyond-int",
          head + "0,0,0,1,2,3,1,1,1,1,1,1,0,2147483648\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
              SoundTriangle("0", "4294967296") + "\r\n" + tail,
-         {two}, 1},
+         {two, "1 of 2 lines read", "1 of 2 triangles read"}, 1},
         {"texture-index-beyond-int",
          head + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + SoundTriangle("2147483648", "0") +
              "\r\n" + tail,
-         {one}, 2},
+         {one, "1 of 2 triangles read"}, 2},
         {"fewer-values", head + "0,0,0,1,2,3,1,1,1,1,1,1\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" +
                              triangle + "\r\n" + tail,
-         {one}, 1},
+         {one, "1 of 2 lines read"}, 1},
         {"more-rows-than-counted",
          head + line + "\r\n" + line + "\r\n[END]\r\n[TRIANGLES]\r\n" + triangle + "\r\n" + triangle + "\r\n" + tail,
-         {more}, 3},
+         {more, "3 lines read; the file counts 2"}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

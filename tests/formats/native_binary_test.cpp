@@ -11,19 +11,6 @@
 
 namespace {
 
-int32_t I32At(const std::string& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
-    return static_cast<int32_t>(v);
-}
-
-// Start offsets of the sections of a binary file.
-std::vector<size_t> SectionStarts(const std::string& b) {
-    std::vector<size_t> starts;
-    for (size_t at = 19; at + 4 <= b.size(); at += static_cast<size_t>(I32At(b, at))) starts.push_back(at);
-    return starts;
-}
-
 CadLine Line(double x) {
     CadLine l;
     l.SetP0(x, 0, 0);
@@ -170,12 +157,14 @@ TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
         size_t lines;
         size_t triangles;
     } cases[] = {
-        {"section length past the file", WithI32(b, s[2], 1 << 30), 0, 0},
+        // The records before the damage are kept: a count larger than its
+        // records, or a length that runs past the file, does not lose them.
+        {"section length past the file", WithI32(b, s[2], 1 << 30), 2, 0},
         {"section length inside its tag", WithI32(b, s[2], 5), 0, 0},
         {"negative section length", WithI32(b, s[2], -8), 0, 0},
-        {"line count beyond the section", WithI32(b, linesCount, 3), 0, 0},
+        {"line count beyond the section", WithI32(b, linesCount, 3), 2, 0},
         {"negative line count", WithI32(b, linesCount, -1), 0, 0},
-        {"huge triangle count", WithI32(b, triCount, INT32_MAX), 2, 0},
+        {"huge triangle count", WithI32(b, triCount, INT32_MAX), 2, 1},
         {"texture count beyond the section", WithI32(b, s[0] + 16, 1000), 0, 0},
         {"sub-block length too small", WithI32(b, s[1] + 4 + 9 + 8, 3), 0, 0},
         {"truncated in the triangles", b.substr(0, s[3] + 100), 2, 0},
@@ -210,10 +199,14 @@ TEST(NativeBinary, FileCutAtASectionEndSaysSo) {
     }
     TestDoc header;
     EXPECT_TRUE(header.Read(b.substr(0, 19)).endedEarly);
+    // Cut inside a record: the file ends there too, at the record's start.
     TestDoc cutInRecords;
-    const NativeReadResult r = cutInRecords.Read(b.substr(0, SectionStarts(b)[3] + 50));
+    const size_t firstTriangle = SectionStarts(b)[3] + 4 + 13 + 4;
+    const NativeReadResult r = cutInRecords.Read(b.substr(0, firstTriangle + 29));
     EXPECT_TRUE(r.damaged);
-    EXPECT_FALSE(r.endedEarly);  // a length runs past the end: the rest is damaged
+    EXPECT_TRUE(r.endedEarly);
+    EXPECT_EQ(r.damagedAt, firstTriangle);
+    EXPECT_EQ(cutInRecords.lines.GetCount(), 1u);
 }
 
 // A name longer than a Latin STRING holds is cut there and comes back whole
@@ -297,11 +290,6 @@ TEST(NativeBinary, TextBytesComeBackAsSignedBytesAndAreBounded) {
 }
 
 // ---- strings beyond ISO-8859-1 or longer than a Latin STRING ----
-
-std::string TagAt(const std::string& b, size_t sectionStart) {
-    const size_t n = static_cast<uint8_t>(b[sectionStart + 4]) | static_cast<uint8_t>(b[sectionStart + 5]) << 8;
-    return b.substr(sectionStart + 6, n);
-}
 
 CadText& AddText(CadTextArray& texts, const std::u16string& content, const std::string& font) {
     CadText& t = texts.AddNew();
@@ -400,31 +388,10 @@ TEST(NativeBinary, NoUtf8SectionWhenLatinKeepsEverything) {
     EXPECT_EQ(b.find("[UTF8]"), std::string::npos);
 }
 
-struct Utf8Entry {
-    uint8_t kind;
-    int32_t index;
-    std::string bytes;
-    int32_t length = -2;  // -2: the length of the bytes
-};
-
-// The section with the entries; a count of its own when given.
-std::string Utf8Section(const std::vector<Utf8Entry>& entries, const int32_t* count = nullptr) {
-    ByteWriter body;
-    body.I32(count ? *count : static_cast<int32_t>(entries.size()));
-    for (const Utf8Entry& e : entries) {
-        body.U8(e.kind), body.I32(e.index);
-        body.I32(e.length == -2 ? static_cast<int32_t>(e.bytes.size()) : e.length);
-        body.Raw(e.bytes);
-    }
-    ByteWriter section;
-    section.I32(static_cast<int32_t>(4 + 2 + 6 + body.Bytes().size() + 2 + 5));
-    section.I16(6), section.Raw("[UTF8]"), section.Raw(body.Bytes()), section.I16(5), section.Raw("[END]");
-    return section.Bytes();
-}
-
 // An entry of a damaged or foreign file lands only on a record whose Latin
-// STRING is the one a writer gives for it; lengths that leave the section are
-// damage.
+// STRING is the one a writer gives for it; every entry that is not taken is
+// counted, and lengths that leave the section are said while the rest of the
+// file is read.
 TEST(NativeBinary, Utf8EntriesThatDoNotFitTheirRecordAreLeftOut) {
     TestDoc doc;
     doc.names.AddNew() = GroupName{"Дата", "d"};
@@ -449,6 +416,7 @@ TEST(NativeBinary, Utf8EntriesThatDoNotFitTheirRecordAreLeftOut) {
     TestDoc back;
     const NativeReadResult r = back.Read(with(Utf8Section(foreign)));
     EXPECT_FALSE(r.damaged);
+    EXPECT_EQ(r.unusableStrings, 9);  // every entry but the one taken
     EXPECT_EQ(back.names[1].name, "????");
     EXPECT_EQ(back.names[1].description, "d");
     EXPECT_TRUE(back.texts[0].text == u"Масло");
@@ -459,18 +427,21 @@ TEST(NativeBinary, Utf8EntriesThatDoNotFitTheirRecordAreLeftOut) {
     const struct {
         const char* what;
         std::string section;
+        const char* name;  // the entries read before the damage are whole
     } damaged[] = {
-        {"length past the section", Utf8Section({{3, 0, "Дата", 1000}})},
-        {"negative length", Utf8Section({{3, 0, "Дата", -1}})},
-        {"count past the section", Utf8Section({{3, 0, "Дата"}}, &five)},
-        {"negative count", Utf8Section({}, &negative)},
+        {"length past the section", Utf8Section({{3, 0, "Дата", 1000}}), "????"},
+        {"negative length", Utf8Section({{3, 0, "Дата", -1}}), "????"},
+        {"count past the section", Utf8Section({{3, 0, "Дата"}}, &five), "Дата"},
+        {"negative count", Utf8Section({}, &negative), "????"},
     };
     for (const auto& c : damaged) {
         SCOPED_TRACE(c.what);
         TestDoc again;
-        EXPECT_TRUE(again.Read(with(c.section)).damaged);
-        EXPECT_EQ(again.names[1].name, "????");
-        EXPECT_EQ(again.originOffset.z, 0);  // reading stopped before the settings
+        const NativeReadResult r = again.Read(with(c.section));
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.unusableStrings, 1);
+        EXPECT_EQ(again.names[1].name, c.name);
+        EXPECT_EQ(again.originOffset.z, 4);  // the sections after it are read
     }
 }
 

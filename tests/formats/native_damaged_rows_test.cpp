@@ -122,6 +122,16 @@ TEST(NativeDamagedRows, LeftOutCountedAndSaid) {
          {2, 0, 0, 0}, 0, false, false},
         {"blank rows are no records", File4("numlines=1", "numtriangles=0", Rows({"", l4, "  "}), "", Rows({""})),
          {1, 0, 0, 0}, 0, false, false},
+        // The next section's line closes one whose closing line is lost.
+        {"a section without its closing line",
+         "ver3data=4.0\r\nnumlines=1\r\nnumtriangles=1\r\nnumtextures=0\r\n[TRIANGLES]\r\n" + t4 +
+             "\r\n[LINES]\r\n" + l4 + "\r\n[TEXT]\r\n" + kText4 +
+             "\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n",
+         {1, 1, 1, 0}, 0, false, false},
+        // A text ending in a font that is no number is whole: the start of
+        // another row after it is no part of it.
+        {"a sound text, then the start of another",
+         File4("numlines=0", "numtriangles=0", "", "", Rows({kText4, "Hi,1,2,3,5"})), {0, 0, 1, 0}, 1, false, false},
     };
     for (const DamageCase& c : cases) {
         for (const bool insert : {false, true}) {

@@ -35,10 +35,18 @@ TEST(NativeFixture, Version1StopsAtTheEndOfTheFile) {
         EXPECT_FALSE(r.damaged) << whole;
         EXPECT_EQ(r.skippedRecords, 0) << whole;
         EXPECT_FALSE(r.moreRowsThanCounted) << whole;
+        // Sections of later versions (groups in 2.0, settings in 3.0) are
+        // passed over as the version reads them, without being said as lost.
+        EXPECT_EQ(r.strayLines, 0) << whole;
     }
     EXPECT_EQ(doc.lines.GetCount(), 1u);
-    EXPECT_EQ(doc.triangles.GetCount(), 1u);
-    EXPECT_EQ(doc.target.triangleTotal, 5);  // the header's count, as echoed
+    // The file's last row has no line end: the file was cut inside it, and a
+    // row cut short may hold a number it never had, so it is left out.
+    EXPECT_EQ(doc.triangles.GetCount(), 0u);
+    EXPECT_EQ(r.skippedRecords, 1);
+    EXPECT_EQ(doc.target.triangleTotal, 5);  // the header's count
+    EXPECT_EQ(r.triangleTotal, 5);
+    EXPECT_EQ(r.trianglesRead, 0);
 }
 
 TEST(NativeFixture, Version2SectionsWithoutGroups) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/byte_io.h"
+#include "formats/native_strings.h"
+
 namespace {
 
 void Near(double a, double b, double tol, const char* what) {
@@ -79,4 +82,41 @@ void ExpectSameDocument(const TestDoc& a, const TestDoc& b, double tol) {
     }
     EXPECT_EQ(a.textures, b.textures);
     Same(a.originOffset, b.originOffset, tol, "origin offset");
+}
+
+int32_t I32At(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(b[at + i])} << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+std::vector<size_t> SectionStarts(const std::string& b) {
+    std::vector<size_t> starts;
+    for (size_t at = 19; at + 4 <= b.size(); at += static_cast<size_t>(I32At(b, at))) starts.push_back(at);
+    return starts;
+}
+
+std::string TagAt(const std::string& b, size_t sectionStart) {
+    const size_t n = static_cast<uint8_t>(b[sectionStart + 4]) | static_cast<uint8_t>(b[sectionStart + 5]) << 8;
+    return b.substr(sectionStart + 6, n);
+}
+
+Utf8Entry CheckOf(uint8_t kind, int32_t index, const std::string& bytes) {
+    char crc[4];
+    byteio::StoreLe(crc, Utf8EntryCheck(kind, index, bytes));
+    return {static_cast<uint8_t>(Utf8StringKind::kCheck), index, std::string(crc, sizeof crc)};
+}
+
+std::string Utf8Section(const std::vector<Utf8Entry>& entries, const int32_t* count) {
+    ByteWriter body;
+    body.I32(count ? *count : static_cast<int32_t>(entries.size()));
+    for (const Utf8Entry& e : entries) {
+        body.U8(e.kind), body.I32(e.index);
+        body.I32(e.length == -2 ? static_cast<int32_t>(e.bytes.size()) : e.length);
+        body.Raw(e.bytes);
+    }
+    ByteWriter section;
+    section.I32(static_cast<int32_t>(4 + 2 + 6 + body.Bytes().size() + 2 + 5));
+    section.I16(6), section.Raw("[UTF8]"), section.Raw(body.Bytes()), section.I16(5), section.Raw("[END]");
+    return section.Bytes();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formats/safe_file.h"
 #include "native_doc.h"
@@ -27,3 +28,24 @@ inline std::string CrLf(std::initializer_list<const char*> lines) {
 
 // Compares every stored field exactly, or within tolerance tol when tol > 0.
 void ExpectSameDocument(const TestDoc& a, const TestDoc& b, double tol);
+
+// ---- the binary encoding's sections ----
+
+// The little-endian int32 at an offset.
+int32_t I32At(const std::string& b, size_t at);
+// Start offsets of the sections of a binary file, found by their lengths.
+std::vector<size_t> SectionStarts(const std::string& b);
+// The tag of the section that starts there.
+std::string TagAt(const std::string& b, size_t sectionStart);
+
+// One entry of a "[UTF8]" section as stored.
+struct Utf8Entry {
+    uint8_t kind;
+    int32_t index;
+    std::string bytes;
+    int32_t length = -2;  // -2: the length of the bytes
+};
+// The check entry a writer puts after the entry of that kind, index and bytes.
+Utf8Entry CheckOf(uint8_t kind, int32_t index, const std::string& bytes);
+// The section with the entries; a count of its own when given.
+std::string Utf8Section(const std::vector<Utf8Entry>& entries, const int32_t* count = nullptr);

@@ -173,6 +173,43 @@ std::vector<double> StrokeEnds(const CadText& t) {
     return ends;
 }
 
+// A content longer than a text lays out draws its first kMaxLaidOutCharacters
+// characters (a line break and a surrogate pair count as one each) in every
+// column, keeps the whole content, and says so; a shorter one draws whole.
+TEST_F(TextLayout, ALongContentDrawsOnlyItsFirstCharactersAndKeepsTheRest) {
+    const size_t cap = kMaxLaidOutCharacters;
+    const std::u16string pair = u"\U0001F600";  // one character, two units
+    const struct {
+        const char* what;
+        std::u16string text;
+        size_t strokes;
+        int lines;
+        bool inPart;
+    } cases[] = {
+        {"exactly the cap", std::u16string(cap, u'A'), cap, 1, false},
+        {"one more than the cap", std::u16string(cap + 1, u'A'), cap, 1, true},
+        {"far beyond it", std::u16string(40 * cap, u'A'), cap, 1, true},
+        {"line breaks count as one", u"A\\n" + std::u16string(cap, u'A'), cap - 1, 2, true},
+        {"a pair counts as one", pair + std::u16string(cap, u'A'), cap - 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        for (int just : {1, 5, 9}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", justification " << just);
+            CadText t = Make(c.text, just);
+            EXPECT_TRUE(t.text == c.text);
+            EXPECT_EQ(t.laidOutInPart, c.inPart);
+            EXPECT_EQ(t.strokes.GetCount(), c.strokes);
+            EXPECT_EQ(t.lineCount, c.lines);
+        }
+    }
+    // The drawn part is the text's beginning, placed as the same short text.
+    CadText whole = Make(std::u16string(cap, u'A') + u"W", 3);
+    CadText part = Make(std::u16string(cap, u'A'), 3);
+    EXPECT_EQ(StrokeEnds(whole), StrokeEnds(part));
+    part.Layout(u"AB");
+    EXPECT_FALSE(part.laidOutInPart);
+}
+
 // A character the font has no glyph for (above 0xFF, or a code the file gave
 // nothing) is drawn as the font's "?", never as the glyph of its code's low
 // byte; a surrogate pair is one character, an unpaired surrogate one too.

@@ -1,0 +1,253 @@
+// Damaged and outsized native models as a user meets them through File > Open
+// and Insert: the history's totals are what the document holds, each damage
+// is said where it is, a long text is drawn in part and saved whole, and a
+// font named beyond ISO-8859-1 is looked up by its own name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/native_format.h"
+#include "mainwin/app_host.h"
+#include "model/stroke_font.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/scripted_modal.h"
+
+namespace {
+
+using kvtest::CountLines;
+using kvtest::Script;
+using kvtest::TempDir;
+
+struct AppHostInForce {
+    AppModelHost host;
+    AppHostInForce() { SetModelHost(&host); }
+    ~AppHostInForce() { SetModelHost(nullptr); }
+};
+
+// The history lines about path (those that start with it), without it.
+std::vector<std::string> SaidAbout(const kvtest::Driver& d, const wxString& path) {
+    std::vector<std::string> said;
+    for (const wxString& line : d.History())
+        if (line.StartsWith(path + ": ")) said.push_back(line.Mid(path.size() + 2).utf8_string());
+    return said;
+}
+
+size_t AllTriangles(const CadTriangleArray& loose, const CadGroupArray& groups) {
+    size_t n = loose.GetCount();
+    for (size_t g = 0; g < groups.GetCount(); ++g) n += groups[g].triangles.GetCount();
+    return n;
+}
+
+// A triangle row of the text encoding with its own numbers.
+std::string TriangleRow(int i) {
+    std::string row;
+    for (int k = 0; k < 27; ++k) row += std::to_string(i) + "." + std::to_string(100000 + k) + ",";
+    return row + "0,0.000000,0.000000,1.000000,0.000000,0.000000,1.000000,0";
+}
+
+std::string TextModel(const char* numtriangles, int rows, bool triangleTag) {
+    std::string f = "ver3data=4.0\r\nnumlines=0\r\n" + std::string(numtriangles) + "\r\nnumtextures=0\r\n[LINES]\r\n[END]\r\n";
+    if (triangleTag) f += "[TRIANGLES]\r\n";
+    for (int i = 0; i < rows; ++i) f += TriangleRow(i) + "\r\n";
+    return f + "[END]\r\n[TEXT]\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
+}
+
+// 72 triangles saved by the program itself.
+std::string BinaryModel() {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    GroupNameArray names;
+    names.AddNew();
+    GroupNameLinkArray links;
+    TexturePaths textures;
+    for (int i = 0; i < 72; ++i) triangles.AddNew().SetVertex1(i, 1, 0);
+    return EncodeNativeBinary({lines, triangles, texts, groups, names, links, textures, Point3{}});
+}
+
+const char* const kCut = ", where the file ends early; the rest of the model is missing";
+const char* const kOneDamaged =
+    "1 damaged record was not read: a value in it is missing, malformed, out of range or not finite";
+
+}  // namespace
+
+// Open of a text model cut inside a row, one whose "[TRIANGLES]" line is
+// missing, one whose header counts far more than it holds, and a binary model
+// cut inside its triangles: the totals are what the document holds, what the
+// file counted is said beside them, and each damage where it is. Insert says
+// the same of the file (it prints no totals).
+TEST(NativeDamage, TotalsAreWhatTheDocumentHoldsAndDamageIsSaidWhereItIs) {
+    TempDir dir;
+    const std::string whole = TextModel("numtriangles=72", 72, true);
+    const size_t row35 = whole.find(TriangleRow(34));
+    const std::string binary = BinaryModel();
+    const size_t records = binary.find("[TRIANGLES]") + 11 + 4;  // after the tag and the count
+    const size_t cutRecord = records + 33 * kTriangleRecord;
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t triangles;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"cut-mid-row", whole.substr(0, row35 + 100), 34,
+         {"reading stopped at line 42" + std::string(kCut), kOneDamaged, "34 of 72 triangles read"}},
+        {"no-triangles-line", TextModel("numtriangles=72", 72, false), 0,
+         {"73 lines outside every section were not read, the first at line 7", "0 of 72 triangles read"}},
+        {"huge-count", TextModel("numtriangles=999999999", 72, true), 72, {"72 of 999999999 triangles read"}},
+        {"binary-cut", binary.substr(0, cutRecord + 100), 33,
+         {"reading stopped at byte " + std::to_string(cutRecord) + kCut, "33 of 72 triangles read"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(wxString(c.name) + ".kvr");
+        kvtest::WriteBytes(path, c.bytes);
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(insert ? "insert" : "open");
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            Script().paths.push_back(path);
+            if (insert) f.OnInsertNative(*f.nullEvent);
+            else f.OnOpen(*f.nullEvent);
+            EXPECT_TRUE(Script().shown.empty());
+            EXPECT_EQ(SaidAbout(d, path), c.said);
+            if (insert) {
+                EXPECT_EQ(AllTriangles(f.previewTriangles, f.previewGroups), c.triangles);
+                continue;
+            }
+            EXPECT_EQ(AllTriangles(f.triangles, f.groups), c.triangles);
+            EXPECT_EQ(CountLines(d, "Triangles Total=" + std::to_string(c.triangles)), 1u);
+            EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u);
+            for (const wxString& line : d.History()) EXPECT_EQ(line.Find("Total=999999999"), wxNOT_FOUND) << line;
+        }
+    }
+}
+
+// An entry of the "[UTF8]" section moved to a text of the same Latin form
+// ("???" typed as such) is not taken: both texts keep what the file holds for
+// them, and the history says so.
+TEST(NativeDamage, AMovedUtf8EntryIsSaidAndTakenByNoRecord) {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    GroupNameArray names;
+    names.AddNew();
+    GroupNameLinkArray links;
+    TexturePaths textures;
+    for (const char16_t* content : {u"???", u"Дом"}) {
+        CadText& t = texts.AddNew();
+        t.SetFontName("stdtext");
+        t.text = content;
+    }
+    std::string bytes = EncodeNativeBinary({lines, triangles, texts, groups, names, links, textures, Point3{}});
+    const std::string entry = std::string("\x01\x01\0\0\0\x06\0\0\0", 9) + "Дом";  // text 1, its 6 bytes
+    const size_t at = bytes.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 0;  // now it names text 0
+    TempDir dir;
+    const wxString path = dir.File("moved.kvr");
+    kvtest::WriteBytes(path, bytes);
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(path);
+        if (insert) f.OnInsertNative(*f.nullEvent);
+        else f.OnOpen(*f.nullEvent);
+        EXPECT_EQ(SaidAbout(d, path),
+                  std::vector<std::string>{"1 damaged entry of the [UTF8] section was not used: its text or name "
+                                           "keeps the form with ? for characters beyond ISO-8859-1 (at byte " +
+                                           std::to_string(at) + ")"});
+        const CadTextArray& read = insert ? f.previewGroups[0].texts : f.texts;
+        ASSERT_EQ(read.GetCount(), 2u);
+        EXPECT_TRUE(read[0].text == u"???");
+        EXPECT_TRUE(read[1].text == u"???");
+    }
+}
+
+// A model of one text of two million characters opens with the text drawn in
+// part (said once) and its content whole, and Save writes the content whole.
+TEST(NativeDamage, ALongTextIsDrawnInPartAndSavedWhole) {
+    AppHostInForce host;
+    TempDir dir;
+    const std::u16string content(2000000, u'W');
+    std::string saved;
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        CadText& t = f.texts.AddNew();
+        t.SetFontName("stdtext");
+        t.Layout(content);
+        Script().paths.push_back(dir.File("long.kvr"));
+        f.OnSaveAs(*f.nullEvent);
+        saved = kvtest::ReadBytes(dir.File("long.kvr"));
+    }
+    ASSERT_GT(saved.size(), content.size());
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(dir.File("long.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_TRUE(f.texts[0].text == content);
+    EXPECT_TRUE(f.texts[0].laidOutInPart);
+    CadText part;
+    part.SetFontName("stdtext");
+    part.Layout(std::u16string(kMaxLaidOutCharacters, u'W'));
+    EXPECT_EQ(f.texts[0].strokes.GetCount(), part.strokes.GetCount());
+    EXPECT_EQ(SaidAbout(d, dir.File("long.kvr")),
+              std::vector<std::string>{"1 text is longer than 10000 characters: only its first 10000 are drawn, and "
+                                       "the whole text is kept"});
+    Script().paths.push_back(dir.File("again.kvr"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(kvtest::ReadBytes(dir.File("again.kvr")), saved);
+}
+
+namespace {
+
+// The running program's host with a program path that holds the shipped font
+// under its own name and under a Cyrillic one.
+struct TwoFontsHost : AppModelHost {
+    std::string folder;
+    std::string ProgramPath() override { return folder; }
+};
+
+}  // namespace
+
+// A text whose font is named beyond ISO-8859-1 keeps that name in the binary
+// model's "[UTF8]" section; Open lays the text out with it, once, so with the
+// font installed no box says a font is missing.
+TEST(NativeDamage, AFontNamedBeyondLatinIsFoundWithoutABox) {
+    TempDir dir;
+    const std::string font = kvtest::ReadBytes(wxString(KV_DATA_DIR) + "/stdtext.fnt");
+    ASSERT_FALSE(font.empty());
+    kvtest::WriteBytes(dir.File("stdtext.fnt"), font);
+    kvtest::WriteBytes(dir.File(wxString::FromUTF8("шрифт.fnt")), font);
+    TwoFontsHost host;
+    host.folder = dir.path.utf8_string();
+    SetModelHost(&host);
+    UseCurrentStrokeFont() = StrokeFont();
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        CadText& t = f.texts.AddNew();
+        t.SetFontName("шрифт");
+        t.Layout(u"Hi");
+        ASSERT_GT(t.strokes.GetCount(), 0u);
+        Script().paths.push_back(dir.File("font.kvr"));
+        f.OnSaveAs(*f.nullEvent);
+    }
+    UseCurrentStrokeFont() = StrokeFont();
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(dir.File("font.kvr"));
+    f.OnOpen(*f.nullEvent);
+    SetModelHost(nullptr);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.texts[0].fontName, "шрифт");
+    EXPECT_GT(f.texts[0].strokes.GetCount(), 0u);
+}

@@ -1,0 +1,143 @@
+// A binary model's "[UTF8]" section damaged in each way a file meets: every
+// entry that cannot be used is said, no string lands on a record that is not
+// its own, and every other record is read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/native_strings.h"
+#include "model/host.h"
+#include "native_test_support.h"
+
+namespace {
+
+// Three texts whose Latin STRINGs are alike ("???" typed as such, "Дом" and
+// "Дата"), a group name beyond ISO-8859-1, a line, a triangle and an offset.
+struct ThreeTexts : TestDoc {
+    ThreeTexts() {
+        names.AddNew() = GroupName{"Дом", "d"};
+        for (const char16_t* content : {u"???", u"Дом", u"Дата"}) {
+            CadText& t = texts.AddNew();
+            t.SetAttributes({1, 2, 3}, 1, 0, 2, 0, 1, {1, 1, 1});
+            t.SetFontName("stdtext");
+            t.Layout(content);
+        }
+        lines.AddNew().SetP1(1, 2, 3);
+        triangles.AddNew().SetVertex1(1, 0, 0);
+        originOffset = {0, 0, 4};
+    }
+};
+
+constexpr uint8_t kText = 1, kName = 3;
+
+// The entries as the writer gives them: each string, then its check.
+std::vector<Utf8Entry> Written() {
+    return {{kName, 0, "Дом"},  CheckOf(kName, 0, "Дом"),  {kText, 1, "Дом"},
+            CheckOf(kText, 1, "Дом"), {kText, 2, "Дата"}, CheckOf(kText, 2, "Дата")};
+}
+
+std::vector<Utf8Entry> Replaced(size_t at, std::initializer_list<Utf8Entry> with, size_t count = 1) {
+    std::vector<Utf8Entry> entries = Written();
+    entries.erase(entries.begin() + static_cast<long>(at), entries.begin() + static_cast<long>(at + count));
+    entries.insert(entries.begin() + static_cast<long>(at), with);
+    return entries;
+}
+
+struct Damage {
+    const char* what;
+    std::string file;
+    long unusable;  // entries said to be unusable
+    const char* name;
+    std::u16string text1, text2;  // texts 1 and 2 as read (text 0 is always "???")
+};
+
+TEST(NativeUtf8Damage, EveryUnusableEntryIsSaidAndNoStringLandsOnAnotherRecord) {
+    const ThreeTexts doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(TagAt(b, s[5]), "[UTF8]");
+    // The writer's section is exactly the entries above, checks included.
+    ASSERT_EQ(b.substr(s[5], s[6] - s[5]), Utf8Section(Written()));
+    const auto with = [&](const std::vector<Utf8Entry>& entries, const int32_t* count = nullptr) {
+        return b.substr(0, s[5]) + Utf8Section(entries, count) + b.substr(s[6]);
+    };
+    std::string latinChanged = b;
+    const size_t latin = latinChanged.find("????", s[4]);  // the Latin STRING of "Дата"
+    latinChanged[latin] = 'x';
+    const std::string outOfPlace = b.substr(0, s[4]) + b.substr(s[5], s[6] - s[5]) + b.substr(s[4], s[5] - s[4]) +
+                                   b.substr(s[6]);
+    const int32_t zero = 0;
+    std::vector<Utf8Entry> earlier;  // an earlier build wrote no checks
+    for (const Utf8Entry& e : Written())
+        if (e.kind != static_cast<uint8_t>(Utf8StringKind::kCheck)) earlier.push_back(e);
+    const Damage cases[] = {
+        {"as written", b, 0, "Дом", u"Дом", u"Дата"},
+        {"an index moved to a record of the same Latin form",
+         with(Replaced(2, {{kText, 0, "Дом"}, CheckOf(kText, 1, "Дом")}, 2)), 1, "Дом", u"???", u"Дата"},
+        {"bytes changed, the Latin form kept", with(Replaced(2, {{kText, 1, "Дым"}})), 1, "Дом", u"???", u"Дата"},
+        {"the kind changed to a font name", with(Replaced(2, {{2, 1, "Дом"}})), 1, "Дом", u"???", u"Дата"},
+        {"a kind no reader knows", with(Replaced(2, {{9, 1, "Дом"}})), 1, "Дом", u"???", u"Дата"},
+        {"bytes that are not UTF-8",
+         with(Replaced(2, {{kText, 1, "\xD0\x94\xFF"}, CheckOf(kText, 1, "\xD0\x94\xFF")}, 2)), 1, "Дом", u"???",
+         u"Дата"},
+        {"an index beyond the records", with(Replaced(2, {{kText, 7, "Дом"}, CheckOf(kText, 7, "Дом")}, 2)), 1,
+         "Дом", u"???", u"Дата"},
+        {"a Latin STRING that does not match", latinChanged, 1, "Дом", u"Дом", u"x???"},
+        {"a check lost", with(Replaced(3, {})), 1, "Дом", u"???", u"Дата"},
+        {"the section before the texts", outOfPlace, 3, "???", u"???", u"????"},
+        {"an entry count of 0", with(Written(), &zero), 3, "???", u"???", u"????"},
+        {"an earlier build's entries, without checks", with(earlier), 0, "Дом", u"Дом", u"Дата"},
+    };
+    for (const Damage& c : cases) {
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (insert ? " (insert)" : " (open)"));
+            InsertDoc inserted;
+            TestDoc opened;
+            TestDoc& back = insert ? inserted : opened;
+            const NativeReadResult r = back.Read(c.file);
+            EXPECT_FALSE(r.damaged);
+            EXPECT_EQ(r.unusableStrings, c.unusable);
+            EXPECT_EQ(r.unusableStrings > 0, r.unusableStringsAt > s[3]);  // said where the entries stand
+            EXPECT_EQ(back.names[insert ? 0 : 1].name, c.name);
+            EXPECT_EQ(back.names[insert ? 0 : 1].description, "d");
+            // Insert puts the file's loose records into a group of their own.
+            const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
+            ASSERT_EQ(texts.GetCount(), 3u);
+            EXPECT_TRUE(texts[0].text == u"???");
+            EXPECT_TRUE(texts[1].text == c.text1);
+            EXPECT_TRUE(texts[2].text == c.text2);
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i].fontName, "stdtext");
+            EXPECT_EQ(r.linesRead, 1);
+            EXPECT_EQ(r.trianglesRead, 1);
+            if (!insert) {
+                EXPECT_EQ(back.originOffset.z, 4);
+            }
+        }
+    }
+}
+
+// A font name beyond ISO-8859-1 is the one a text is laid out with, once:
+// the text never meets its Latin form ("?????"), so no box names it.
+TEST(NativeUtf8Damage, ATextIsLaidOutOnceWithItsWholeFontName) {
+    struct BoxHost : ModelHost {
+        std::vector<std::string> boxes;
+        void ShowMessage(const std::string& message, const std::string&, int) override { boxes.push_back(message); }
+    } host;  // no program path: no font is found, and every layout says so
+    TestDoc doc;
+    CadText& t = doc.texts.AddNew();
+    t.SetFontName("шрифт");
+    t.text = u"Дом";
+    const std::string b = EncodeNativeBinary(doc.View());
+    SetModelHost(&host);
+    TestDoc back;
+    back.Read(b);
+    SetModelHost(nullptr);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].find("шрифт"), std::string::npos) << host.boxes[0];
+    ASSERT_EQ(back.texts.GetCount(), 1u);
+    EXPECT_TRUE(back.texts[0].text == u"Дом");
+    EXPECT_EQ(back.texts[0].fontName, "шрифт");
+}
+
+}  // namespace
