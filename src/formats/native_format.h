@@ -134,6 +134,10 @@ struct NativeReadResult {
     // form. The byte where the first of them stands.
     long unusableStrings = 0;
     size_t unusableStringsAt = 0;
+    // Texts drawn only in part, or not at all, because the strokes of the
+    // texts before them had used up what the read lays out for a file of its
+    // size (NativeSink's stroke allowance); their content is whole.
+    long textsBeyondStrokeAllowance = 0;
     // True when the file is one this program reads and the caller goes on
     // (Open replaces the document, Insert hands over). After a box the caller
     // stops and leaves everything as it was.

@@ -49,7 +49,7 @@ struct TextCut {
 // decoded text; makeBinary gives the reader of the whole input when the first
 // line says binary.
 template <class MakeBinary, class TextEnd>
-NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCut<TextEnd>& cut,
+NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCut<TextEnd>& cut, size_t fileBytes,
                           const std::string& folder, NativeTarget& target) {
     std::string first;
     if (!lines.Next(first) || first.empty()) return Status(NativeReadStatus::kEmptyFirstLine, kNotAModel);
@@ -66,12 +66,13 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
         result.message = kNotAModel;
         return result;
     }
-    NativeSink sink(target, folder, known);
+    NativeSink sink(target, folder, known, fileBytes);
     if (known == 4 && first == kBinaryFirstLine) {
         result.binary = true;
         ByteReader in = makeBinary();
         ReadNativeBinary(in, sink, result);
         result.skippedRecords = sink.Skipped();
+        result.textsBeyondStrokeAllowance = sink.TextsBeyondStrokeAllowance();
         return result;
     }
     result.titleChanged = true;
@@ -79,6 +80,7 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     result.offsetDamaged = sink.OffsetDamaged();
     result.offsetRoundsAway = sink.OffsetRoundsAway();
     result.skippedRecords = sink.Skipped();
+    result.textsBeyondStrokeAllowance = sink.TextsBeyondStrokeAllowance();
     result.moreRowsThanCounted = read.moreRowsThanCounted;
     result.linesRead = read.linesRead;
     result.trianglesRead = read.trianglesRead;
@@ -146,7 +148,7 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
         return LineOfTextEnd(all, text.size(), text.empty() ? '\0' : text.back());
     };
     return Dispatch(lines, [bytes] { return ByteReader(bytes); }, TextCut<decltype(textEnd)>{cutShort, textEnd},
-                    folder, target);
+                    bytes.size(), folder, target);
 }
 
 // A UTF-8 or binary file is read in pieces as the readers ask for them, never
@@ -178,7 +180,7 @@ NativeReadResult ReadNativeFile(const std::string& path, const std::string& fold
     };
     const auto fetch = [&file](size_t offset, char* to, size_t n) { return file.ReadAt(offset, to, n); };
     return Dispatch(lines, [&] { return ByteReader(file.Size(), fetch); },
-                    TextCut<decltype(textEnd)>{span.cutShort, textEnd}, folder, target);
+                    TextCut<decltype(textEnd)>{span.cutShort, textEnd}, file.Size(), folder, target);
 }
 
 std::string WithNativeExtension(const std::string& path) {

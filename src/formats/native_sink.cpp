@@ -13,9 +13,11 @@
 // An Insert's rows go only to groups of this read: the groups already there are
 // an earlier import's preview, still waiting, whose ids the renumbering gave and
 // the file may use too.
-NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version)
+NativeSink::NativeSink(NativeTarget& target, const std::string& folder, int version, size_t fileBytes)
     : target_(target), folder_(folder), version_(version),
-      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()) {
+      texturesBefore_(target.textures.size()), linksBefore_(target.links.GetCount()),
+      strokesLeft_(fileBytes > kLeastTextStrokes / kTextStrokesPerFileByte ? fileBytes * kTextStrokesPerFileByte
+                                                                            : kLeastTextStrokes) {
     if (!Inserting())
         for (size_t g = target.groups.GetCount(); g-- > 0;) groupIndex_[target.groups[g].id] = g;
     for (size_t i = 0; i < target.textures.size(); ++i) textureIndex_[target.textures[i]] = i + 1;
@@ -127,12 +129,14 @@ bool NativeSink::Text(CadText& text, const Point3& insertion, int32_t justificat
     mirrored = mirrored != 0 ? 1 : 0;
     text.SetAttributes(insertion, justification, mirrored, plane, angle, height, colour);
     text.SetFontName(fontName);
-    text.Layout(content);
+    const bool beyondAllowance = text.LayoutWithin(content, strokesLeft_);
+    strokesLeft_ -= std::min(strokesLeft_, static_cast<size_t>(text.strokes.GetCount()));
     // A height or place too large for the layout to stay finite is damage too.
     if (!IsFinite(text)) {
         Skip();
         return false;
     }
+    if (beyondAllowance) ++textsBeyondAllowance_;
     groupId = RoutedGroup(groupId);
     if (groupId == 0 && !ToGroups()) {
         target_.texts.Append(std::move(text));

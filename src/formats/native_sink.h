@@ -15,8 +15,19 @@
 
 class NativeSink {
 public:
-    // version: 1, 2, 3 or 4 (the binary encoding is 4).
-    NativeSink(NativeTarget& target, const std::string& folder, int version);
+    // version: 1, 2, 3 or 4 (the binary encoding is 4); fileBytes, the size of
+    // the file read, sets how many text strokes the read lays out.
+    NativeSink(NativeTarget& target, const std::string& folder, int version, size_t fileBytes);
+
+    // One character of a stroke font draws up to about fifty strokes of some
+    // hundred bytes each, so a file of many long texts of dense characters
+    // would take thousands of times its size. A read lays its texts out until
+    // they hold this many strokes, or this many for each byte of the file
+    // when that is more (half again what a file of nothing but short labels
+    // needs); the texts after that are drawn in part or not at all.
+    static constexpr size_t kLeastTextStrokes = 2000000;
+    static constexpr size_t kTextStrokesPerFileByte = 3;
+    long TextsBeyondStrokeAllowance() const { return textsBeyondAllowance_; }
 
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
@@ -100,6 +111,8 @@ private:
     Utf8Entries utf8_;
     size_t textsRead_ = 0, namesRead_ = 0;  // records of this read, left-out texts included
     long skipped_ = 0;
+    size_t strokesLeft_;  // of the allowance for the texts still to come
+    long textsBeyondAllowance_ = 0;
     std::unordered_map<int32_t, size_t> groupIndex_;
     // The group the last routed row went to: a file's rows of one group come
     // one after another, so most rows find their group here.

@@ -163,11 +163,20 @@ void ReportTexturesNotFound(cmds& commands, const TexturePaths& paths) {
 
 // How many texts the read brought in hold characters their font cannot draw,
 // and how many are too long to draw whole.
-void ReportTexts(cmds& commands, const wxString& path, const CadTextArray& texts, const CadGroupArray& groups) {
+void ReportTexts(cmds& commands, const wxString& path, const NativeReadResult& result, const CadTextArray& texts,
+                 const CadGroupArray& groups) {
     const long long missingGlyphs = filemessages::TextsMissingGlyphs(texts, groups);
     if (missingGlyphs > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(missingGlyphs));
-    const long long inPart = filemessages::TextsLaidOutInPart(texts, groups);
-    if (inPart > 0) commands.AppendText("\n" + path + ": " + filemessages::LaidOutInPart(inPart));
+    const long long beyond = result.textsBeyondStrokeAllowance;
+    const long long tooLong = filemessages::TextsLaidOutInPart(texts, groups) - beyond;
+    if (tooLong > 0) commands.AppendText("\n" + path + ": " + filemessages::LaidOutInPart(tooLong));
+    if (beyond > 0)
+        commands.AppendText("\n" + path + ": " +
+                            FormatCount("%d text is drawn only in part or not at all: the file's texts would take far "
+                                        "more memory than the file; the whole text is kept",
+                                        "%d texts are drawn only in part or not at all: the file's texts would take "
+                                        "far more memory than the file; each whole text is kept",
+                                        beyond));
 }
 
 }  // namespace
@@ -205,7 +214,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
     selection.Empty();
     ReportDamage(*commands, path, result);
-    ReportTexts(*commands, path, read.texts, read.groups);
+    ReportTexts(*commands, path, result, read.texts, read.groups);
     lines = std::move(read.lines);
     triangles = std::move(read.triangles);
     texts = std::move(read.texts);
@@ -416,7 +425,7 @@ void CadForm::OnInsertNative(wxCommandEvent&) {
     }
     // The title names the document's file, which an insert does not change.
     ReportDamage(*commands, path, result);
-    ReportTexts(*commands, path, previewTexts, previewGroups);
+    ReportTexts(*commands, path, result, previewTexts, previewGroups);
     ReportTexturesNotFound(*commands, FileTextures(textures, texturesBefore, options));
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);

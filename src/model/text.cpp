@@ -236,20 +236,44 @@ std::size_t LaidOutUnits(std::u16string_view text) {
     return i;
 }
 
+// The units of shown whose glyphs take at most allowance strokes together.
+std::size_t UnitsWithin(std::u16string_view shown, const StrokeFont& font, std::size_t allowance) {
+    std::size_t i = 0;
+    while (i < shown.size()) {
+        std::size_t units = 2;
+        if (!IsLineBreakAt(shown, i)) {
+            const std::size_t strokes = font.GlyphOf(CharacterAt(shown, i, units)).strokes->GetCount();
+            if (strokes > allowance) break;
+            allowance -= strokes;
+        }
+        i += units;
+    }
+    return i;
+}
+
 }  // namespace
 
-void CadText::Layout(const std::u16string& content) {
+void CadText::Layout(const std::u16string& content) { LayoutWithin(content, SIZE_MAX); }
+
+bool CadText::LayoutWithin(const std::u16string& content, std::size_t strokeAllowance) {
     text = content;
     lineCount = 1;
     missingGlyphs = 0;
-    const std::u16string_view shown = std::u16string_view(text).substr(0, LaidOutUnits(text));
+    std::u16string_view shown = std::u16string_view(text).substr(0, LaidOutUnits(text));
     laidOutInPart = shown.size() < text.size();
-    if (!UseTextFont(fontName)) return;
+    if (!UseTextFont(fontName)) return false;
     const StrokeFont& font = *CurrentStrokeFont;
+    bool withinAllowance = false;
+    if (strokeAllowance != SIZE_MAX) {
+        const std::size_t units = UnitsWithin(shown, font, strokeAllowance);
+        withinAllowance = units < shown.size();
+        shown = shown.substr(0, units);
+        laidOutInPart = laidOutInPart || withinAllowance;
+    }
     baseLine.p1 = baseLine.p0;
     strokes.Empty();
     triangles.Empty();
-    if (justification < 1 || justification > 9) return;
+    if (justification < 1 || justification > 9) return withinAllowance;
 
     Pen pen;
     pen.insertion = pen.at = baseLine.p0;
@@ -262,6 +286,7 @@ void CadText::Layout(const std::u16string& content) {
         ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });
     }
     TurnIntoPlane(*this);
+    return withinAllowance;
 }
 
 void CadText::Regenerate() { Layout(std::u16string(text)); }

@@ -25,6 +25,10 @@ public:
     // grip point and lineCount. When the font cannot be loaded the failure is
     // shown and only text and lineCount change.
     void Layout(const std::u16string& content);
+    // The same, drawing no more than strokeAllowance strokes: the characters
+    // are drawn up to the first whose glyph would go beyond it. True when the
+    // allowance, not kMaxLaidOutCharacters, left characters undrawn.
+    bool LayoutWithin(const std::u16string& content, std::size_t strokeAllowance);
     // Lays the text out again from its own content (after a transform).
     void Regenerate();
     // Rewrites an MTEXT content into this program's syntax in place and, when

@@ -1,13 +1,15 @@
 // Damaged and outsized native models as a user meets them through File > Open
 // and Insert: the history's totals are what the document holds, each damage
 // is said where it is, a long text is drawn in part and saved whole, and a
-// font named beyond ISO-8859-1 is looked up by its own name.
+// font named beyond ISO-8859-1 is looked up by its own name; many long texts
+// are drawn within what a file of their size may take.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/native_format.h"
+#include "formats/native_sink.h"
 #include "mainwin/app_host.h"
 #include "model/stroke_font.h"
 #include "support/driver.h"
@@ -250,4 +252,58 @@ TEST(NativeDamage, AFontNamedBeyondLatinIsFoundWithoutABox) {
     ASSERT_EQ(f.texts.GetCount(), 1u);
     EXPECT_EQ(f.texts[0].fontName, "шрифт");
     EXPECT_GT(f.texts[0].strokes.GetCount(), 0u);
+}
+
+// Many long texts of the densest glyph: the read lays them out only until the
+// strokes reach the allowance for a file of this size (the first four whole,
+// the fifth in part, the sixth not at all), says so once, and keeps every
+// content whole for the next Save.
+TEST(NativeDamage, ManyLongTextsAreDrawnWithinTheFilesStrokeAllowance) {
+    AppHostInForce host;
+    TempDir dir;
+    const std::u16string content(kMaxLaidOutCharacters, u'@');
+    CadText one;
+    one.SetFontName("stdtext");
+    one.Layout(u"@");
+    const size_t perCharacter = one.strokes.GetCount();
+    ASSERT_GT(perCharacter * kMaxLaidOutCharacters * 4, NativeSink::kLeastTextStrokes / 2);
+    ASSERT_LT(perCharacter * kMaxLaidOutCharacters * 4, NativeSink::kLeastTextStrokes);
+    ASSERT_GT(perCharacter * kMaxLaidOutCharacters * 5, NativeSink::kLeastTextStrokes);
+    std::string saved;
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        for (int i = 0; i < 6; ++i) {
+            CadText& t = f.texts.AddNew();
+            t.SetFontName("stdtext");
+            t.SetPosition({0, 2.0 * i, 0});
+            t.text = content;  // not laid out: only the content is saved
+        }
+        Script().paths.push_back(dir.File("dense.kvr"));
+        f.OnSaveAs(*f.nullEvent);
+        saved = kvtest::ReadBytes(dir.File("dense.kvr"));
+    }
+    ASSERT_LT(saved.size() * NativeSink::kTextStrokesPerFileByte, NativeSink::kLeastTextStrokes);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(dir.File("dense.kvr"));
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    ASSERT_EQ(f.texts.GetCount(), 6u);
+    size_t strokes = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(f.texts[i].text == content);
+        EXPECT_EQ(f.texts[i].laidOutInPart, i >= 4) << i;
+        strokes += f.texts[i].strokes.GetCount();
+    }
+    EXPECT_EQ(f.texts[3].strokes.GetCount(), perCharacter * kMaxLaidOutCharacters);
+    EXPECT_GT(f.texts[4].strokes.GetCount(), 0u);
+    EXPECT_EQ(f.texts[5].strokes.GetCount(), 0u);
+    EXPECT_LE(strokes, NativeSink::kLeastTextStrokes);
+    EXPECT_EQ(SaidAbout(d, dir.File("dense.kvr")),
+              std::vector<std::string>{"2 texts are drawn only in part or not at all: the file's texts would take far "
+                                       "more memory than the file; each whole text is kept"});
+    Script().paths.push_back(dir.File("again.kvr"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(kvtest::ReadBytes(dir.File("again.kvr")), saved);
 }

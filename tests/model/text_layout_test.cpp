@@ -210,6 +210,38 @@ TEST_F(TextLayout, ALongContentDrawsOnlyItsFirstCharactersAndKeepsTheRest) {
     EXPECT_FALSE(part.laidOutInPart);
 }
 
+// A read lays texts out within a stroke allowance: a text draws its first
+// characters up to the one whose glyph would go beyond it (glyphs without
+// strokes and line breaks cost nothing), says whether the allowance held it
+// back, and keeps its content whole.
+TEST_F(TextLayout, AStrokeAllowanceDrawsTheFirstCharactersThatFitIt) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        size_t allowance;
+        size_t strokes;
+        bool held;
+    } cases[] = {
+        {"room for all", u"AAAA", 4, 4, false},
+        {"room for two", u"AAAA", 2, 2, true},
+        {"strokeless glyphs pass", u"ABBA", 1, 1, true},
+        {"none", u"A", 0, 0, true},
+        {"the character cap first", std::u16string(kMaxLaidOutCharacters + 1, u'A'), kMaxLaidOutCharacters,
+         kMaxLaidOutCharacters, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CadText t = Make(u"", 1);
+        EXPECT_EQ(t.LayoutWithin(c.text, c.allowance), c.held);
+        EXPECT_TRUE(t.text == c.text);
+        EXPECT_EQ(t.strokes.GetCount(), c.strokes);
+        EXPECT_EQ(t.laidOutInPart, c.held || c.text.size() > kMaxLaidOutCharacters);
+    }
+    CadText part = Make(u"", 3);
+    part.LayoutWithin(u"AAAA", 2);
+    EXPECT_EQ(StrokeEnds(part), StrokeEnds(Make(u"AA", 3)));
+}
+
 // A character the font has no glyph for (above 0xFF, or a code the file gave
 // nothing) is drawn as the font's "?", never as the glyph of its code's low
 // byte; a surrogate pair is one character, an unpaired surrogate one too.
