@@ -424,23 +424,17 @@ TEST(FileCommands, OpenNewAndViewportCommandsEndTheWholeCommand) {
 
 namespace {
 
-// Opens path in one new window and inserts it into another; neither shows a
-// box. check(driver, insert, linesRead) then looks at each, linesRead being
-// the lines read (those of the first preview group for Insert).
+// Open and Insert of path, as kvtest::OpenAndInsert; check(driver, insert,
+// linesRead) also gets the lines read (those of the first preview group for
+// Insert).
 template <class Check>
 void OpenAndInsert(const wxString& path, Check check) {
-    for (bool insert : {false, true}) {
-        SCOPED_TRACE(insert ? "insert" : "open");
-        kvtest::Driver d;
+    kvtest::OpenAndInsert(path, [&check](kvtest::Driver& d, bool insert) {
         CadForm& f = d.Frame();
-        Script().paths.push_back(path);
-        if (insert) f.OnInsertNative(*f.nullEvent);
-        else f.OnOpen(*f.nullEvent);
-        EXPECT_TRUE(Script().shown.empty());
         const size_t read = insert ? (f.previewGroups.GetCount() ? f.previewGroups[0].lines.GetCount() : 0)
                                    : f.lines.GetCount();
         check(d, insert, read);
-    }
+    });
 }
 
 // Open and Insert of path each print expected once and read linesRead lines.

@@ -56,8 +56,10 @@ std::string TextModel(const char* numtriangles, int rows, bool triangleTag) {
     return f + "[END]\r\n[TEXT]\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
 }
 
-// 72 triangles saved by the program itself.
-std::string BinaryModel() {
+// The binary encoding the program itself writes of a document that holds
+// only the triangles and texts fill puts in.
+template <class Fill>
+std::string EncodedModel(Fill fill) {
     CadLineArray lines;
     CadTriangleArray triangles;
     CadTextArray texts;
@@ -66,8 +68,15 @@ std::string BinaryModel() {
     names.AddNew();
     GroupNameLinkArray links;
     TexturePaths textures;
-    for (int i = 0; i < 72; ++i) triangles.AddNew().SetVertex1(i, 1, 0);
+    fill(triangles, texts);
     return EncodeNativeBinary({lines, triangles, texts, groups, names, links, textures, Point3{}});
+}
+
+// 72 triangles.
+std::string BinaryModel() {
+    return EncodedModel([](CadTriangleArray& triangles, CadTextArray&) {
+        for (int i = 0; i < 72; ++i) triangles.AddNew().SetVertex1(i, 1, 0);
+    });
 }
 
 const char* const kCut = ", where the file ends early; the rest of the model is missing";
@@ -106,24 +115,18 @@ TEST(NativeDamage, TotalsAreWhatTheDocumentHoldsAndDamageIsSaidWhereItIs) {
         SCOPED_TRACE(c.name);
         const wxString path = dir.File(wxString(c.name) + ".kvr");
         kvtest::WriteBytes(path, c.bytes);
-        for (const bool insert : {false, true}) {
-            SCOPED_TRACE(insert ? "insert" : "open");
-            kvtest::Driver d;
+        kvtest::OpenAndInsert(path, [&](kvtest::Driver& d, bool insert) {
             CadForm& f = d.Frame();
-            Script().paths.push_back(path);
-            if (insert) f.OnInsertNative(*f.nullEvent);
-            else f.OnOpen(*f.nullEvent);
-            EXPECT_TRUE(Script().shown.empty());
             EXPECT_EQ(SaidAbout(d, path), c.said);
             if (insert) {
                 EXPECT_EQ(AllTriangles(f.previewTriangles, f.previewGroups), c.triangles);
-                continue;
+                return;
             }
             EXPECT_EQ(AllTriangles(f.triangles, f.groups), c.triangles);
             EXPECT_EQ(CountLines(d, "Triangles Total=" + std::to_string(c.triangles)), 1u);
             EXPECT_EQ(CountLines(d, "Lines Total=0"), 1u);
             for (const wxString& line : d.History()) EXPECT_EQ(line.Find("Total=999999999"), wxNOT_FOUND) << line;
-        }
+        });
     }
 }
 
@@ -131,20 +134,13 @@ TEST(NativeDamage, TotalsAreWhatTheDocumentHoldsAndDamageIsSaidWhereItIs) {
 // ("???" typed as such) is not taken: both texts keep what the file holds for
 // them, and the history says so.
 TEST(NativeDamage, AMovedUtf8EntryIsSaidAndTakenByNoRecord) {
-    CadLineArray lines;
-    CadTriangleArray triangles;
-    CadTextArray texts;
-    CadGroupArray groups;
-    GroupNameArray names;
-    names.AddNew();
-    GroupNameLinkArray links;
-    TexturePaths textures;
-    for (const char16_t* content : {u"???", u"Дом"}) {
-        CadText& t = texts.AddNew();
-        t.SetFontName("stdtext");
-        t.text = content;
-    }
-    std::string bytes = EncodeNativeBinary({lines, triangles, texts, groups, names, links, textures, Point3{}});
+    std::string bytes = EncodedModel([](CadTriangleArray&, CadTextArray& texts) {
+        for (const char16_t* content : {u"???", u"Дом"}) {
+            CadText& t = texts.AddNew();
+            t.SetFontName("stdtext");
+            t.text = content;
+        }
+    });
     const std::string entry = std::string("\x01\x01\0\0\0\x06\0\0\0", 9) + "Дом";  // text 1, its 6 bytes
     const size_t at = bytes.find(entry);
     ASSERT_NE(at, std::string::npos);
@@ -152,13 +148,8 @@ TEST(NativeDamage, AMovedUtf8EntryIsSaidAndTakenByNoRecord) {
     TempDir dir;
     const wxString path = dir.File("moved.kvr");
     kvtest::WriteBytes(path, bytes);
-    for (const bool insert : {false, true}) {
-        SCOPED_TRACE(insert ? "insert" : "open");
-        kvtest::Driver d;
+    kvtest::OpenAndInsert(path, [&](kvtest::Driver& d, bool insert) {
         CadForm& f = d.Frame();
-        Script().paths.push_back(path);
-        if (insert) f.OnInsertNative(*f.nullEvent);
-        else f.OnOpen(*f.nullEvent);
         EXPECT_EQ(SaidAbout(d, path),
                   std::vector<std::string>{"1 damaged entry of the [UTF8] section was not used: its text or name "
                                            "keeps the form with ? for characters beyond ISO-8859-1 (at byte " +
@@ -167,7 +158,7 @@ TEST(NativeDamage, AMovedUtf8EntryIsSaidAndTakenByNoRecord) {
         ASSERT_EQ(read.GetCount(), 2u);
         EXPECT_TRUE(read[0].text == u"???");
         EXPECT_TRUE(read[1].text == u"???");
-    }
+    });
 }
 
 // A model of one text of two million characters opens with the text drawn in

@@ -3,6 +3,7 @@
 // group ids.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/driver.h"
+#include "support/scripted_modal.h"
 
 namespace kvtest {
 
@@ -25,6 +27,22 @@ struct TempDir {
     ~TempDir() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
     wxString File(const wxString& name) const { return path + "/" + name; }
 };
+
+// Opens path in one new window, then inserts it (File > Insert > KVR) into
+// another; neither shows a box. check(driver, insert) looks at each.
+template <class Check>
+void OpenAndInsert(const wxString& path, Check check) {
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "open");
+        Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(path);
+        if (insert) f.OnInsertNative(*f.nullEvent);
+        else f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty());
+        check(d, insert);
+    }
+}
 
 inline void WriteBytes(const wxString& path, const std::string& bytes) {
     wxFFile file(path, "wb");
