@@ -66,6 +66,8 @@ private:
     // Where the records of a section that ends at end stop: before its
     // "[END]", which no record may take.
     size_t RecordsEnd(size_t end) const;
+    // The "[END]" STRING stands at that byte.
+    bool EndStringAt(size_t at) const;
     bool Section(std::string_view tag, bool pastEnd, bool& closed);
     bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
     bool GroupBlock(std::string_view tag);
@@ -95,11 +97,13 @@ bool BinaryReader::String(std::string& out) {
     return true;
 }
 
+bool BinaryReader::EndStringAt(size_t at) const {
+    char bytes[kEndString.size()];
+    return in_.PeekAt(at, bytes, sizeof bytes) && std::string_view(bytes, sizeof bytes) == kEndString;
+}
+
 size_t BinaryReader::RecordsEnd(size_t end) const {
-    char tail[kEndString.size()];
-    if (end - in_.Pos() >= sizeof tail && in_.PeekAt(end - sizeof tail, tail, sizeof tail) &&
-        std::string_view(tail, sizeof tail) == kEndString)
-        return end - sizeof tail;
+    if (end - in_.Pos() >= kEndString.size() && EndStringAt(end - kEndString.size())) return end - kEndString.size();
     return end;
 }
 
@@ -150,9 +154,7 @@ bool BinaryReader::Sections() {
         if (pastEnd) {
             // Every record was there: the file ends before the section's
             // "[END]" (a cut), or else the length itself is damaged.
-            char tail[kEndString.size()];
-            closed = closed || (in_.PeekAt(in_.Pos(), tail, sizeof tail) &&
-                                std::string_view(tail, sizeof tail) == kEndString);
+            closed = closed || EndStringAt(in_.Pos());
             ranOut_ = !closed;
             if (closed) item_ = start;
             return false;

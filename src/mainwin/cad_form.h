@@ -113,6 +113,9 @@ public:
     // Before a command writes the file the user named (its extension added):
     // true when no file is there, or when the user chose to replace it.
     bool MayWriteOver(const std::string& path);
+    // A write the user asked for that failed says which file and why (the
+    // system's reason when error is not 0), in the history and in its box.
+    void TellSaveFailed(const std::string& message, const std::string& path, int error);
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);

@@ -76,11 +76,8 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
             ShowFatalBox(wxGetTranslation(wxString::FromUTF8(m.text)));
             continue;
         }
-        // A message that names the file says why it was not written: the
-        // history keeps it too.
-        const wxString text = filemessages::SaveFailed(m.text, m.argument, m.error);
-        commands->Print(text);
-        ShowFatalBox(text);
+        // A message that names the file says why it was not written.
+        TellSaveFailed(m.text, m.argument, m.error);
     }
     if (!result.written) return;
     filemessages::Counts counts;

@@ -170,13 +170,7 @@ void ReportTexts(cmds& commands, const wxString& path, const NativeReadResult& r
     const long long beyond = result.textsBeyondStrokeAllowance;
     const long long tooLong = filemessages::TextsLaidOutInPart(texts, groups) - beyond;
     if (tooLong > 0) commands.AppendText("\n" + path + ": " + filemessages::LaidOutInPart(tooLong));
-    if (beyond > 0)
-        commands.AppendText("\n" + path + ": " +
-                            FormatCount("%d text is drawn only in part or not at all: the file's texts would take far "
-                                        "more memory than the file; the whole text is kept",
-                                        "%d texts are drawn only in part or not at all: the file's texts would take "
-                                        "far more memory than the file; each whole text is kept",
-                                        beyond));
+    if (beyond > 0) commands.AppendText("\n" + path + ": " + filemessages::BeyondStrokeAllowance(beyond));
 }
 
 }  // namespace
@@ -263,13 +257,6 @@ wxString AskSavePath(CadForm& f) {
     return f.MayWriteOver(path) ? wxString::FromUTF8(path) : wxString();
 }
 
-// A save that failed says which file and why, in the history and in its box.
-void TellSaveFailed(CadForm& f, const NativeWriteResult& result) {
-    const wxString text = filemessages::SaveFailed(result.message, result.messageArgument, result.error);
-    f.commands->Print(text);
-    f.ShowFatalBox(text);
-}
-
 }  // namespace
 
 // Every command that writes a file the user named asks here, once the name
@@ -279,6 +266,12 @@ bool CadForm::MayWriteOver(const std::string& path) {
     const int answer = Modal().MessageBox(FormatWithPath("The file %s already exists. Do you want to replace it?", path),
                                           Tr("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
     return answer == wxYES;
+}
+
+void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error) {
+    const wxString text = filemessages::SaveFailed(message, path, error);
+    commands->Print(text);
+    ShowFatalBox(text);
 }
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
@@ -303,7 +296,7 @@ bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (result.opened) commands->AppendText("\n--Save--");
-    if (!result.ok) TellSaveFailed(*this, result);
+    if (!result.ok) TellSaveFailed(result.message, result.messageArgument, result.error);
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
@@ -325,7 +318,7 @@ bool CadForm::WriteText(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (!result.ok) {
-        TellSaveFailed(*this, result);
+        TellSaveFailed(result.message, result.messageArgument, result.error);
         return false;
     }
     fileName.Assign(path);

@@ -72,14 +72,24 @@ wxString MissingGlyphs(long long texts) {
                        "%d texts hold characters that their font has no glyph for; each is drawn as ?", texts);
 }
 
-long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& groups) {
+namespace {
+
+// How many texts, loose and in the groups, are such that is(text) holds.
+template <class Is>
+long long CountTexts(const CadTextArray& texts, const CadGroupArray& groups, Is is) {
     long long count = 0;
-    const auto add = [&count](const CadTextArray& some) {
-        for (size_t i = 0; i < some.GetCount(); ++i) count += some[i].missingGlyphs > 0 ? 1 : 0;
+    const auto add = [&count, &is](const CadTextArray& some) {
+        for (size_t i = 0; i < some.GetCount(); ++i) count += is(some[i]) ? 1 : 0;
     };
     add(texts);
     for (size_t g = 0; g < groups.GetCount(); ++g) add(groups[g].texts);
     return count;
+}
+
+}  // namespace
+
+long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& groups) {
+    return CountTexts(texts, groups, [](const CadText& t) { return t.missingGlyphs > 0; });
 }
 
 wxString LaidOutInPart(long long texts) {
@@ -92,13 +102,15 @@ wxString LaidOutInPart(long long texts) {
 }
 
 long long TextsLaidOutInPart(const CadTextArray& texts, const CadGroupArray& groups) {
-    long long count = 0;
-    const auto add = [&count](const CadTextArray& some) {
-        for (size_t i = 0; i < some.GetCount(); ++i) count += some[i].laidOutInPart ? 1 : 0;
-    };
-    add(texts);
-    for (size_t g = 0; g < groups.GetCount(); ++g) add(groups[g].texts);
-    return count;
+    return CountTexts(texts, groups, [](const CadText& t) { return t.laidOutInPart; });
+}
+
+wxString BeyondStrokeAllowance(long long texts) {
+    return FormatCount("%d text is drawn only in part or not at all: the file's texts would take far more memory "
+                       "than the file; the whole text is kept",
+                       "%d texts are drawn only in part or not at all: the file's texts would take far more memory "
+                       "than the file; each whole text is kept",
+                       texts);
 }
 
 wxString ReadOfTotal(long long read, long long total, bool triangles) {

@@ -53,6 +53,10 @@ long long TextsMissingGlyphs(const CadTextArray& texts, const CadGroupArray& gro
 wxString LaidOutInPart(long long texts);
 // How many texts, loose and in the groups, are drawn only in part.
 long long TextsLaidOutInPart(const CadTextArray& texts, const CadGroupArray& groups);
+// The line that says how many texts a read drew only in part, or not at all,
+// because the texts before them had used up the strokes it lays out for a
+// file of its size (the content is kept).
+wxString BeyondStrokeAllowance(long long texts);
 
 // What a model file's reading kept against the file's own total of lines or
 // triangles (its header's, or its sections' counts): "34 of 72 triangles

@@ -134,11 +134,13 @@ public:
         Take(r);
     }
     // A group's snap line that its own size does not keep is measured against
-    // the group's.
-    void SnapLine(const CadLine& l, const CadGroup& group) {
+    // the group's, measured once for all its snap lines (groupSize < 0 until then).
+    void SnapLine(const CadLine& l, const CadGroup& group, double& groupSize) {
         RecordRounding r;
         AddLine(r, l);
-        kept_ = kept_ && (r.Kept() || r.Kept(GroupSize(group)));
+        if (!kept_ || r.Kept()) return;
+        if (groupSize < 0) groupSize = GroupSize(group);
+        kept_ = r.Kept(groupSize);
     }
     void Triangle(const CadTriangle& t) {
         RecordRounding r;
@@ -187,7 +189,8 @@ void CheckArrays(const CadLineArray& lines, const CadTriangleArray& triangles, c
     triangles.ForEachUnseen(seen, triangle);
     texts.ForEachUnseen(seen, text);
     groups.AGroup.ForEachUnseen(seen, [&](const CadGroup& g) {
-        g.snapLines.ForEachUnseen(seen, [&check, &g](const CadLine& l) { check.SnapLine(l, g); });
+        double groupSize = -1;
+        g.snapLines.ForEachUnseen(seen, [&](const CadLine& l) { check.SnapLine(l, g, groupSize); });
         g.lines.ForEachUnseen(seen, line);
         g.triangles.ForEachUnseen(seen, triangle);
         g.texts.ForEachUnseen(seen, text);

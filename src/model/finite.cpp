@@ -209,12 +209,14 @@ WriteVerdict WriteCheckpoint::Verdict() const {
         return [&take, before](const auto& record, size_t i) { return take(record, before, i); };
     };
     // A group's snap line that its own size does not keep is measured against
-    // the group's.
-    const auto snapLinesOf = [&](const CadGroup& g, const CadLineArray* before) {
+    // the group's, measured once for all its snap lines (groupSize < 0 until then).
+    const auto snapLinesOf = [&](const CadGroup& g, const CadLineArray* before, double& groupSize) {
         return [&, before](const CadLine& l, size_t i) {
             reach = std::max(reach, Reach(l));
             if (!IsFinite(l)) return false;
-            if (!rounded && !noOffset && !KeepsPoints(l, offset_) && !KeepsPoints(l, offset_, GroupSize(g)))
+            if (rounded || noOffset || KeepsPoints(l, offset_)) return true;
+            if (groupSize < 0) groupSize = GroupSize(g);
+            if (!KeepsPoints(l, offset_, groupSize))
                 rounded = i >= before->GetCount() || !SamePoints(l, (*before)[i]);
             return true;
         };
@@ -227,8 +229,9 @@ WriteVerdict WriteCheckpoint::Verdict() const {
     const bool finite = groups_.AGroup.AllChangedFrom(groupsBefore_.AGroup, [&](const CadGroup& g, size_t i) {
         const CadGroup& before = i < groupsBefore_.GetCount() ? groupsBefore_[i] : none;
         reach = std::max(reach, Reach(g.basePoint));
+        double groupSize = -1;
         return IsFinite(g.basePoint) && g.lines.AllChangedFrom(before.lines, inArray(&before.lines)) &&
-               g.snapLines.AllChangedFrom(before.snapLines, snapLinesOf(g, &before.snapLines)) &&
+               g.snapLines.AllChangedFrom(before.snapLines, snapLinesOf(g, &before.snapLines, groupSize)) &&
                g.triangles.AllChangedFrom(before.triangles, inArray(&before.triangles)) &&
                g.texts.AllChangedFrom(before.texts, inArray(&before.texts));
     });
