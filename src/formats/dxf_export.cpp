@@ -279,11 +279,12 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
     // A failed write is said, never passed over as a finished export; a
     // missing template matters only to a file that was written.
     const SaveOutcome outcome = SaveFileAtomically(path, writer.Output());
-    if (!outcome.Done()) {
-        result.messages.push_back({kSaveFailedMessage, path, outcome.error});
+    if (!outcome.Saved()) {
+        result.messages.push_back({SaveOutcomeMessage(outcome), path, outcome.error, outcome.restoreError});
         return result;
     }
     result.messages = std::move(missing);
+    if (!outcome.Done()) result.messages.push_back({SaveOutcomeMessage(outcome), path, outcome.error, 0});
     result.written = true;
     return result;
 }

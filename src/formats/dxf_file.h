@@ -90,10 +90,12 @@ struct DxfExportResult {
     struct Message {
         std::string text;
         std::string argument;  // the path for the first %s, when the text names one
-        int error = 0;         // kSaveFailedMessage: the system's error number, its reason
+        // A save's outcome message: the system's error numbers, its reasons
+        // (restoreError for kSaveDamagedMessage only).
+        int error = 0, restoreError = 0;
     };
     std::vector<Message> messages;
-    bool written = false;  // the file now holds the export
+    bool written = false;  // the file now holds the export (also when not confirmed)
     // The entities whose records it holds (none without the header template).
     long long triangles = 0, lines = 0, texts = 0;
 };

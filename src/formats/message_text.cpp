@@ -86,10 +86,23 @@ std::string SystemErrorText(int error) {
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-std::string SaveFailedText(const std::string& path, int error) {
+const char* SaveOutcomeMessage(const SaveOutcome& outcome) {
+    switch (outcome.step) {
+        case SaveStep::kDone: return "";
+        case SaveStep::kNotConfirmed: return kSaveNotConfirmedMessage;
+        case SaveStep::kDamaged: return kSaveDamagedMessage;
+        default: return kSaveFailedMessage;
+    }
+}
+
+std::string SaveOutcomeText(const std::string& path, const SaveOutcome& outcome) {
     ModelHost& host = GetModelHost();
-    return Fill(host.Translate(kSaveFailedMessage), kSaveFailedMessage, "s",
-                {path, host.Translate(SystemErrorText(error))});
+    const char* message = SaveOutcomeMessage(outcome);
+    const std::string reason = host.Translate(SystemErrorText(outcome.error));
+    if (outcome.step == SaveStep::kDamaged)
+        return Fill(host.Translate(message), message, "s",
+                    {path, reason, host.Translate(SystemErrorText(outcome.restoreError))});
+    return Fill(host.Translate(message), message, "s", {path, reason});
 }
 
 std::vector<std::string> TextureNotFoundLines(const std::vector<std::string>& paths) {

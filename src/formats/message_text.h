@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/safe_file.h"
+
 // The translated message with its one conversion (named by conversion without
 // its "%": "s", "d" or "ld") replaced by value; "%%" stays a percent sign. A
 // translation whose conversions differ from that falls back to the untranslated text.
@@ -19,16 +21,29 @@ std::string FillCountMessage(const char* singular, const char* plural, std::stri
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);
 
-// The message of a save that failed for a reason the system gave: the file's
-// path fills the first "%s", the reason the second.
+// The messages of a save that was not simply done, each filled with the
+// file's path and the system's reasons. Failed: the file is as it was. Not
+// confirmed: the file holds the new content, but the system reported a failure
+// when it was asked to put it on the disk. Damaged: the save failed, and so
+// did putting the old content back (the second reason).
 inline constexpr char kSaveFailedMessage[] = "Could not save %s: %s";
+inline constexpr char kSaveNotConfirmedMessage[] =
+    "%s was saved, but the system could not confirm that it is on the disk: %s";
+inline constexpr char kSaveDamagedMessage[] =
+    "%s may be damaged: the save failed (%s) and its old content could not be put back (%s)";
+// The message of a file that Open or Insert could not open for reading: its
+// path and the system's reason.
+inline constexpr char kOpenFailedMessage[] = "Could not open %s: %s";
 // The system's words for an error number (errno), untranslated: the English
 // text of the catalogue's entry for the errors a save meets, the C library's
 // own text for the rest. Translating it gives the reason in the interface's
 // language whether or not the C library's translations are installed.
 std::string SystemErrorText(int error);
-// kSaveFailedMessage filled with the path and the translated reason.
-std::string SaveFailedText(const std::string& path, int error);
+// Which of the three messages above says how a save ended (none for a save
+// that was done).
+const char* SaveOutcomeMessage(const SaveOutcome& outcome);
+// That message filled with the path and the translated reasons.
+std::string SaveOutcomeText(const std::string& path, const SaveOutcome& outcome);
 
 // "Texture file not found: PATH" for each path that names no file, once each
 // in their order (an empty path names no texture): what an import says of the

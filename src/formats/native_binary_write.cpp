@@ -329,11 +329,6 @@ NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocu
                                                       return Stream(doc, layout, write);
                                                   });
     result.opened = outcome.step != SaveStep::kCreateFailed && outcome.step != SaveStep::kNotWritable;
-    result.ok = outcome.Done();
-    if (!result.ok) {
-        result.message = kSaveFailedMessage;
-        result.messageArgument = path;
-        result.error = outcome.error;
-    }
+    result.Take(path, outcome);
     return result;
 }

@@ -167,7 +167,11 @@ bool ApplyOriginOffset(NativeTarget& target);
 std::string EncodeNativeText(const NativeDocument& doc);
 std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings = nullptr);
 
+struct SaveOutcome;
+
 struct NativeWriteResult {
+    // The file holds the new model (also when the message says that the system
+    // could not confirm it is on the disk).
     bool ok = false;
     // The file could be opened for writing (a binary save prints "--Save--"
     // from then on, even when the write then fails).
@@ -176,16 +180,18 @@ struct NativeWriteResult {
     // (empty when none).
     std::string message;
     std::string messageArgument;
-    // The system's error number when the message is kSaveFailedMessage, whose
-    // second %s is its reason (SystemErrorText); 0 otherwise.
-    int error = 0;
+    // The system's error numbers when the message is a save's outcome
+    // (kSaveFailedMessage, kSaveNotConfirmedMessage, kSaveDamagedMessage),
+    // whose next %s are their reasons (SystemErrorText); 0 otherwise.
+    int error = 0, restoreError = 0;
+    // Takes a save's outcome: ok, and the message for any but a plain success.
+    void Take(const std::string& path, const SaveOutcome& outcome);
 };
 
 // File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing
-// file cannot be read as text, kSaveFailedMessage when the new content cannot
-// be written there).
+// file cannot be read as text, else the message of the save's outcome).
 NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc);
-// File > Save: the binary encoding (kSaveFailedMessage on any failure; a
+// File > Save: the binary encoding (the message of the save's outcome; a
 // document too large for the encoding's lengths fails with EFBIG).
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc);
 

@@ -347,14 +347,15 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
         return result;
     }
     result.opened = true;
-    const SaveOutcome outcome =
-        SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); });
-    if (!outcome.Done()) {
-        result.message = kSaveFailedMessage;
-        result.error = outcome.error;
-        return result;
-    }
-    result.ok = true;
-    result.messageArgument.clear();
+    result.Take(path, SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); }));
     return result;
+}
+
+void NativeWriteResult::Take(const std::string& path, const SaveOutcome& outcome) {
+    ok = outcome.Saved();
+    const bool said = !outcome.Done();
+    message = said ? SaveOutcomeMessage(outcome) : "";
+    messageArgument = said ? path : "";
+    error = outcome.error;
+    restoreError = outcome.restoreError;
 }

@@ -46,9 +46,10 @@ public:
 
     // Writes the triangles of every group, positions shifted by the origin
     // offset. Failures show "Open file failed %s" (an existing file that is not
-    // text) or kSaveFailedMessage with the system's reason through the model
-    // host, and send the same line to the owner; false then, and an existing
-    // file is left as it was.
+    // text) or the message of the save's outcome with the system's reasons
+    // through the model host, and send the same line to the owner; false when
+    // the file was not saved (an existing file is then left as it was, unless
+    // the message says it may be damaged).
     bool Export(const std::string& path, const CadGroupArray& groups, const Point3& originOffset);
 
 private:

@@ -178,10 +178,9 @@ bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const
         }
     }
     const SaveOutcome outcome = SaveFileAtomically(path, EncodeObj(groups, originOffset));
-    if (!outcome.Done()) {
-        return failed(SaveFailedText(path, outcome.error));
-    }
-    return true;
+    // A file saved without the system's confirmation is saved all the same.
+    if (!outcome.Done()) failed(SaveOutcomeText(path, outcome));
+    return outcome.Saved();
 }
 
 std::string WithObjExtension(const std::string& path) {

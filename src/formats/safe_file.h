@@ -59,35 +59,58 @@ private:
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
                       size_t maxBytes = kMaxModelFileBytes);
 
-// kNotWritable: the target exists but the user may not write it (it is left
-// alone); kCreateFailed: no file could be made for the new content.
-enum class SaveStep { kDone, kNotWritable, kCreateFailed, kWriteFailed };
+// The system's error number when the file cannot be opened for reading (0
+// when it can): what Open and Insert say of a file they cannot read. A named
+// pipe is not waited on.
+int OpenForReadingError(const std::string& path);
 
-// How a save ended, with the system's error number of the step that failed
-// (errno; 0 after success).
+// How a save ended. The first four leave an existing target as it was:
+// kNotWritable, the target exists but the user may not write it; kCreateFailed,
+// no file could be made for the new content; kWriteFailed, the new content
+// could not be written in full. kNotConfirmed: the file holds the whole new
+// content, but the system reported a failure when asked to put it (or the
+// folder's new name for it) on the disk. kDamaged: a rewrite in place failed
+// and the old content could not be put back whole either.
+enum class SaveStep { kDone, kNotWritable, kCreateFailed, kWriteFailed, kNotConfirmed, kDamaged };
+
+// With the system's error number of the step that failed (errno; 0 after
+// success) and, for kDamaged, that of the step that failed to put the old
+// content back.
 struct SaveOutcome {
     SaveStep step = SaveStep::kDone;
     int error = 0;
+    int restoreError = 0;
     bool Done() const { return step == SaveStep::kDone; }
+    // The file holds the new content, confirmed on the disk or not.
+    bool Saved() const { return step == SaveStep::kDone || step == SaveStep::kNotConfirmed; }
 };
 
 // Saves the bytes so that a failure, wherever it comes, leaves an existing
-// target exactly as it was. Usually they go to a new file in the target's
-// folder, flushed to the disk and renamed over the target (which keeps an
-// existing file's mode and owner). A symbolic link is followed to the end of
+// target exactly as it was, and says which of the outcomes above it met.
+// Usually they go to a new file in the target's folder that takes the old
+// file's owner, group, extended attributes (access lists and security label
+// included) and mode bits, is flushed to the disk, renamed over the target,
+// and the folder flushed after it. A symbolic link is followed to the end of
 // its chain as the system follows it (40 links at most), also to a file that
-// does not exist yet, which is then made there: the link stays a link.
+// does not exist yet, which is then made there with the mode the process's
+// umask and the folder's default access list give a new file: the link stays
+// a link.
 // The file itself is rewritten instead when it has more than one hard link (so
 // every name sees the new content), when the folder refuses a new file, or
-// when a new file could not take the old one's owner and group. The complete
-// content is then produced in memory first, room for it is reserved, the part
-// beyond the old end is written before any old byte is overwritten, the old
-// bytes that get overwritten are kept in memory and put back if a write fails,
-// and a shorter file is cut only after its whole new content is on the disk.
-// A write beyond the process's file size limit fails with EFBIG.
+// when a new file could not take the old one's owner, group, attributes or
+// mode. The complete content is then produced in memory first, room for the
+// file's growth is asked for, the growth is written before any old byte is
+// overwritten, the old bytes that get overwritten are kept in memory and put
+// back if a step fails, and a shorter file is cut only after its whole new
+// content is on the disk. From the first write until the file is whole again
+// (new, or old put back) the signals that end the program (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) are held and take effect after. A save refused there leaves
+// the file's size and times as they were too. A write beyond the process's
+// file size limit fails with EFBIG.
 SaveOutcome SaveFileAtomically(const std::string& path, std::string_view bytes);
 // The same with the content produced piece by piece: produce hands each piece
 // to its argument (which answers false once a write failed) and returns false
 // when it could not produce the whole content; that fails the save as above.
+// produce is called once.
 using PieceWriter = std::function<bool(std::string_view)>;
 SaveOutcome SaveFileAtomically(const std::string& path, const std::function<bool(const PieceWriter&)>& produce);

@@ -113,9 +113,10 @@ public:
     // Before a command writes the file the user named (its extension added):
     // true when no file is there, or when the user chose to replace it.
     bool MayWriteOver(const std::string& path);
-    // A write the user asked for that failed says which file and why (the
-    // system's reason when error is not 0), in the history and in its box.
-    void TellSaveFailed(const std::string& message, const std::string& path, int error);
+    // A write the user asked for that failed, or was not confirmed, says which
+    // file and what happened (the system's reasons when error is not 0), in the
+    // history and in its box.
+    void TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0);
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);
@@ -133,8 +134,14 @@ public:
     // Ends a running command first, as Open and New do (nothing of it is
     // renumbered or copied by the import, and the previews hold this import
     // alone), then shows the open dialog of the File > Insert items (translated
-    // filter); empty on Cancel, and then nothing more happens.
+    // filter); empty on Cancel, and then nothing more happens. A chosen file
+    // that cannot be opened for reading is said as SayIfUnreadable says it.
     wxString AskImportPath(const char* filter);
+    // A chosen file that Open or Insert cannot open for reading: "Could not
+    // open PATH: REASON" in the history, the system's reason in the
+    // interface's language; the reader then shows its own box
+    // (file_commands.cpp).
+    void SayIfUnreadable(const wxString& path);
     // When the previews hold nothing to place (a failed or empty read), nothing
     // starts. Else the paths the import appended past the engine's list join it
     // once each (a path the list holds already is reused, and the preview

@@ -77,7 +77,7 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
             continue;
         }
         // A message that names the file says why it was not written.
-        TellSaveFailed(m.text, m.argument, m.error);
+        TellSaveFailed(m.text, m.argument, m.error, m.restoreError);
     }
     if (!result.written) return;
     filemessages::Counts counts;

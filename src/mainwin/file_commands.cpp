@@ -11,6 +11,7 @@
 #include "engine/message_gathering.h"
 #include "formats/message_text.h"
 #include "formats/native_format.h"
+#include "formats/safe_file.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
@@ -61,6 +62,13 @@ filemessages::Counts DocumentCounts(const CadForm& f) {
 
 void CadForm::ShowFatalBox(const wxString& message) {
     Modal().MessageBox(message, Tr("Fatal error"), wxOK | wxICON_ERROR, this);
+}
+
+// The readers' boxes say only "Open failed"; the history says which file and
+// why, in the system's words.
+void CadForm::SayIfUnreadable(const wxString& path) {
+    const int error = OpenForReadingError(path.utf8_string());
+    if (error != 0) commands->Print(filemessages::OpenFailed(path.utf8_string(), error));
 }
 
 // ---- New ----
@@ -185,6 +193,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     commands->CancelEverything();
     ClearInputLine();
     commands->AppendText(Tr("\n--Open File--"));
+    SayIfUnreadable(path);
 
     MessageGathering gathering;
     // The file is read apart from the document on screen (into arrays shaped
@@ -268,8 +277,8 @@ bool CadForm::MayWriteOver(const std::string& path) {
     return answer == wxYES;
 }
 
-void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error) {
-    const wxString text = filemessages::SaveFailed(message, path, error);
+void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError) {
+    const wxString text = filemessages::SaveFailed(message, path, error, restoreError);
     commands->Print(text);
     ShowFatalBox(text);
 }
@@ -296,7 +305,9 @@ bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (result.opened) commands->AppendText("\n--Save--");
-    if (!result.ok) TellSaveFailed(result.message, result.messageArgument, result.error);
+    // A file saved without the system's confirmation is saved all the same.
+    if (!result.message.empty())
+        TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
@@ -318,13 +329,15 @@ bool CadForm::WriteText(const wxString& path) {
     TexturePaths textures;
     const NativeWriteResult result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
     if (!result.ok) {
-        TellSaveFailed(result.message, result.messageArgument, result.error);
+        TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
         return false;
     }
     fileName.Assign(path);
     ShowFileInTitle();
     MarkDocumentUnchanged();
     commands->AppendText(Tr("\n--Save file--"));
+    // Saved, though the system could not confirm that it is on the disk.
+    if (!result.message.empty()) TellSaveFailed(result.message, result.messageArgument, result.error);
     commands->Print(filemessages::Written(DocumentCounts(*this), path));
     TellTexturesLeftOutside(*this, path);
     return true;

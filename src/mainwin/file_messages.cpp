@@ -29,10 +29,21 @@ wxString KindList(const std::vector<std::string>& kinds, bool more) {
 
 }  // namespace
 
-wxString SaveFailed(const std::string& message, const std::string& path, int error) {
+namespace {
+
+wxString Reason(int error) { return wxGetTranslation(wxString::FromUTF8(SystemErrorText(error))); }
+
+}  // namespace
+
+wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError) {
     if (error == 0) return FormatWithPath(message, path);
-    const wxString reason = wxGetTranslation(wxString::FromUTF8(SystemErrorText(error)));
-    return FormatWithTexts(message, {wxString::FromUTF8(path), reason});
+    if (message == kSaveDamagedMessage)
+        return FormatWithTexts(message, {wxString::FromUTF8(path), Reason(error), Reason(restoreError)});
+    return FormatWithTexts(message, {wxString::FromUTF8(path), Reason(error)});
+}
+
+wxString OpenFailed(const std::string& path, int error) {
+    return FormatWithTexts(kOpenFailedMessage, {wxString::FromUTF8(path), Reason(error)});
 }
 
 wxString Written(const Counts& counts, const wxString& path) {

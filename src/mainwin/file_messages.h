@@ -25,10 +25,14 @@ struct Counts {
 // "3 triangles, 1 line written to PATH" (with ", 2 texts" before " written"
 // when the counts take texts).
 wxString Written(const Counts& counts, const wxString& path);
-// What a failed save says in its box and in the history: the untranslated
-// message with the path in its first "%s" and, when error is not 0, the
-// system's reason for it (in the interface's language) in its second.
-wxString SaveFailed(const std::string& message, const std::string& path, int error);
+// What a save that was not simply done says in its box and in the history:
+// the untranslated message with the path in its first "%s" and, when error is
+// not 0, the system's reason for it (in the interface's language) in its
+// second; a message with a third "%s" takes the reason restoreError's.
+wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0);
+// What Open and Insert say of a file they cannot open for reading: its path
+// and the system's reason, in the interface's language.
+wxString OpenFailed(const std::string& path, int error);
 // What an OBJ export, which writes the groups' triangles alone, left out:
 // "Left out: 6 triangles outside groups, 2 lines, 1 text (only the triangles
 // of groups are written)", naming only the kinds it left some of; empty when

@@ -17,8 +17,10 @@ wxString CadForm::AskImportPath(const char* filter) {
     // A waiting grip edit or array would otherwise take the word as an answer
     // and keep the import in its previews, renumbered with its own copies.
     if (commands->m_commandActive) commands->CancelEverything();
-    return Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
-                            wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
+    const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                                           wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
+    if (!path.empty()) SayIfUnreadable(path);
+    return path;
 }
 
 CadGroup& CadForm::AppendImportGroup() {

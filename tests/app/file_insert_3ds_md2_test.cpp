@@ -276,7 +276,10 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
         d.ClearHistory();
         SendMenu(f, kInsertMd2);
         EXPECT_TRUE(Script().dialogs.empty()) << c.what;
-        EXPECT_TRUE(d.History().empty()) << c.what;
+        // Only a file that cannot be opened is named, with the system's reason.
+        const bool missing = c.path == dir.File("none.md2");
+        const std::vector<wxString> said = {"Could not open " + c.path + ": No such file or directory"};
+        EXPECT_EQ(d.History(), missing ? said : std::vector<wxString>()) << c.what;
         EXPECT_EQ(d.Prompt(), "Command:") << c.what;
         EXPECT_EQ(f.previewGroups.GetCount(), 0u) << c.what;
         ASSERT_EQ(Script().shown.size(), c.box ? 1u : 0u) << c.what;

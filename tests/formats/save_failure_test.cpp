@@ -2,8 +2,8 @@
 // over the old one, a file with two hard links rewritten where it is, a file in
 // a folder that refuses new files rewritten in place) and in both encodings,
 // when a file size limit or a full filesystem stops the write, the old file
-// stays byte for byte and the failure is said with its reason; where the room
-// suffices, the new model is written.
+// stays byte for byte with its size and modification time, and the failure is
+// said with its reason; where the room suffices, the new model is written.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -26,13 +26,17 @@
 #include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "native_test_support.h"
+#include "save_test_support.h"
 
 namespace {
 
-// The ordinary user the in-place route saves as: root may make a file in any
-// folder, so only another user meets a folder that refuses new files.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
+using savetest::AddTriangles;
+using savetest::Content;
+using savetest::Encoded;
+using savetest::Folder;
+using savetest::kNobody;
+using savetest::kNogroup;
+using savetest::Put;
 
 enum class Route { kRename, kLinks, kInPlace };
 constexpr Route kRoutes[] = {Route::kRename, Route::kLinks, Route::kInPlace};
@@ -46,86 +50,11 @@ const char* Name(Route route) {
     return "";
 }
 
-// A model of n triangles whose numbers all differ, as a drawn model's do.
-void AddTriangles(TestDoc& doc, int n) {
-    for (int i = 0; i < n; ++i) {
-        CadTriangle& t = doc.triangles.AddNew();
-        t.vertex0 = {i * 0.731, -i * 1.3917, i * 0.0277};
-        t.vertex1 = {i * 0.512 + 1.25, i * 3.1, -0.75};
-        t.vertex2 = {-i * 2.2, 0.333 * i, i * 9.07};
-    }
-}
-
-std::string Encoded(const TestDoc& doc, bool binary) {
-    return binary ? EncodeNativeBinary(doc.View()) : EncodeNativeText(doc.View());
-}
-
-std::string Content(const std::string& path) {
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-}
-
-void Put(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-// A folder for one case: a temporary folder, or a filesystem of its own
-// mounted there (when the system lets the test mount one; always unmounted).
-class Folder {
-public:
-    explicit Folder(const char* type = nullptr, const char* options = nullptr) {
-        char tmpl[] = "/tmp/kv-savefail-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr) return;
-        path = tmpl;
-        chmod(path.c_str(), 0755);  // the ordinary user reaches the files in it
-        mounted_ = type != nullptr && mount("none", path.c_str(), type, 0, options) == 0;
-    }
-    ~Folder() {
-        if (path.empty()) return;
-        chmod(path.c_str(), 0755);
-        if (mounted_) umount2(path.c_str(), MNT_DETACH);
-        std::system(("rm -rf '" + path + "'").c_str());
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    bool Mounted() const { return mounted_; }
-    std::string File(const char* name) const { return path + "/" + name; }
-    // Room left for an ordinary user's files, in bytes.
-    unsigned long long Room() const {
-        struct statvfs vfs {};
-        statvfs(path.c_str(), &vfs);
-        return static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
-    }
-    // A filler file that leaves room bytes free.
-    void LeaveRoom(unsigned long long room) const {
-        const unsigned long long now = Room();
-        ASSERT_GT(now, room);
-        const int fd = open(File("filler").c_str(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(fallocate(fd, 0, 0, static_cast<off_t>(now - room)), 0);
-        close(fd);
-    }
-    size_t Entries() const {
-        size_t n = 0;
-        DIR* d = opendir(path.c_str());
-        while (d != nullptr && readdir(d) != nullptr) ++n;
-        if (d != nullptr) closedir(d);
-        return n;
-    }
-    std::string path;
-
-private:
-    bool mounted_ = false;
-};
-
 // Puts the old model where the route finds it.
 void PutOld(const Folder& folder, Route route, const std::string& old) {
     const std::string model = folder.File("model.kvr");
     Put(model, old);
+    savetest::AgeFile(model);
     if (route == Route::kLinks) {
         ASSERT_EQ(link(model.c_str(), folder.File("other.kvr").c_str()), 0);
     }
@@ -201,6 +130,10 @@ void SaveAndCheck(const Folder& folder, Route route, bool binary, const TestDoc&
         EXPECT_EQ(outcome.error, expected.error) << SystemErrorText(outcome.error);
         EXPECT_TRUE(outcome.said);
         EXPECT_TRUE(Content(model) == old) << "the old model was changed";
+        // Backup and sync tools see no change that never happened.
+        const struct stat now = savetest::StatOf(model);
+        EXPECT_TRUE(savetest::SameTime(now.st_mtim, before.st_mtim)) << "the modification time changed";
+        EXPECT_EQ(now.st_size, before.st_size);
         // (Other programs write to a plain folder's disk meanwhile.)
         if (folder.Mounted()) {
             EXPECT_EQ(folder.Room(), room) << "the failed save kept room for itself";
