@@ -6,7 +6,11 @@
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+// After msgdlg.h, which it builds on.
+#include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
+
+#include "modal/dialog_placement.h"
 
 namespace {
 ModalSeam g_realSeam;
@@ -19,8 +23,37 @@ wxMenu* ShownPopupMenu() { return g_shownPopup; }
 ModalSeam& Modal() { return g_seam ? *g_seam : g_realSeam; }
 void SetModalSeam(ModalSeam* seam) { g_seam = seam; }
 
+namespace {
+
+// A message box laid out by the toolkit's own portable code rather than the
+// native one, so that it is sized and placed as the program's dialogs are:
+// wide enough for its caption in the title bar (a box of a few words was cut
+// to "F... or" there), centred on its window.
+class PlacedMessageBox : public wxGenericMessageDialog {
+public:
+    using wxGenericMessageDialog::wxGenericMessageDialog;
+    int ShowModal() override {
+        DoCreateMsgdialog();
+        placement::FitToContents(*this);
+        placement::CentreOver(*this, GetParent());
+        return wxMessageDialogBase::ShowModal();
+    }
+};
+
+}  // namespace
+
+// As wxMessageBox: the icon its buttons suggest unless one is given, and the
+// answer as wxYES, wxNO, wxOK or wxCANCEL.
 int ModalSeam::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
-    return wxMessageBox(message, caption, style, parent);
+    if (!(style & wxICON_NONE) && !(style & wxICON_MASK))
+        style |= (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
+    PlacedMessageBox box(parent, message, caption, style);
+    switch (box.ShowModal()) {
+        case wxID_YES: return wxYES;
+        case wxID_NO: return wxNO;
+        case wxID_OK: return wxOK;
+        default: return wxCANCEL;
+    }
 }
 
 wxString ModalSeam::FilePath(wxWindow* parent, const wxString& message, const wxString& folder,

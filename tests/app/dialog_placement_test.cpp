@@ -8,8 +8,11 @@
 
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/timer.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -24,11 +27,13 @@
 #include "dialogs/tex_form.h"
 #include "mainwin/menu_items.h"
 #include "mainwin/my_app.h"
+#include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
+#include "support/ordinary_reader.h"
 #include "support/screen_windows.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"
@@ -59,6 +64,16 @@ int TitleBarWidth(const wxString& title) {
     font.MakeBold();
     dc.SetFont(font);
     return dc.GetTextExtent(title).x + 60;
+}
+
+// The width the program gives a dialog for its title: the title in a bold face
+// of the interface font and the room a title bar takes beside it.
+int ProgramTitleWidth(const wxString& title) {
+    wxScreenDC dc;
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.MakeBold();
+    dc.SetFont(font);
+    return dc.GetTextExtent(title).x + placement::kTitleBarExtra;
 }
 
 Seen Look(const std::string& what, wxDialog& dialog) {
@@ -309,6 +324,15 @@ public:
         kvtest::ScreenWindow window, owner;  // the dialog, and the window it belongs to
     };
     std::vector<Placed> screens;
+    // The message boxes, shown as the program shows them: what the box held,
+    // where it stood, and the width the program's dialogs give a title.
+    struct Box {
+        Seen seen;
+        wxString message;
+        int titleWidth = 0;
+        Placed placed;
+    };
+    std::vector<Box> boxes;
 
     wxString FilePath(wxWindow* parent, const wxString& message, const wxString& folder, const wxString& file,
                       const wxString& wildcard, long style) override {
@@ -326,6 +350,29 @@ public:
         });
         timer.Start(20);
         return dialog.ShowModal();
+    }
+    // Once the box has settled on the screen it is closed as by its close box.
+    int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) override {
+        kvtest::SettledWindow window(caption);
+        int looks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!window.Look() && ++looks < kMostLooks) return;
+            timer.Stop();
+            Box box;
+            for (wxWindow* shown : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxMessageDialogBase*>(shown);
+                if (dialog == nullptr || !dialog->IsModal() || dialog->GetTitle() != caption) continue;
+                box.seen = Look("message box", *dialog);
+                box.message = dialog->GetMessage();
+            }
+            box.titleWidth = ProgramTitleWidth(caption);
+            box.placed = {window.Seen(), kvtest::OnScreen(wxGetTopLevelParent(parent)->GetLabel())};
+            boxes.push_back(box);
+            kvtest::AskToClose(caption);
+        });
+        timer.Start(20);
+        return ModalSeam::MessageBox(message, caption, style, parent);
     }
 };
 
@@ -382,4 +429,41 @@ TEST(WindowManager, DialogsStandCentredOnTheirWindowWithContentsAndTitleWhole) {
     ExpectOnScreen(helpSeen, kvtest::SettledOnScreen(help->GetTitle()), main);
     help->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// The "Fatal error" box of a file that cannot be opened (mode 200) under a
+// window manager, in both languages: its caption whole in the title bar (the
+// box of two words was once cut to "F... or" there) and its text, centred on
+// the main window; the history names the file and the reason.
+TEST(WindowManager, TheBoxOfAFileThatCannotBeOpenedShowsItsTitleAndItsText) {
+    for (long language : {0L, 1L}) {
+        SCOPED_TRACE(language);
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::TempDir dir;
+        const wxString path = dir.File("locked.kvr");
+        kvtest::WriteBytes(path, "ver3data=4.0\r\nnumlines=0\r\n");
+        ASSERT_EQ(chmod(path.utf8_string().c_str(), 0200), 0);
+        kvtest::Driver d;
+        ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+        PlaceMainWindow(d);
+        ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
+        OnScreenSeam seam;
+        SetModalSeam(&seam);
+        Script().paths.push_back(path);
+        {
+            const kvtest::ReadAsOrdinaryUser reader;
+            d.Frame().OnOpen(*d.Frame().nullEvent);
+        }
+        SetModalSeam(&Script());
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        const OnScreenSeam::Box& box = seam.boxes[0];
+        EXPECT_EQ(box.seen.title, language == 1 ? "Error fatal" : "Fatal error");
+        EXPECT_EQ(box.message, language == 1 ? "Error al abrir" : "Open failed");
+        ExpectOnScreen(box.seen, box.placed.window, box.placed.owner);
+        EXPECT_GE(box.placed.window.frame.width, box.titleWidth) << box.seen.title;
+        const wxString said = (language == 1 ? "No se pudo abrir " : "Could not open ") + path + ": " +
+                              (language == 1 ? "Permiso denegado" : "Permission denied");
+        EXPECT_EQ(kvtest::CountLines(d, said), 1u);
+    }
 }

@@ -6,53 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
-#include <initializer_list>
 #include <string>
 
-#include "fixture_bytes.h"
+#include "access_list.h"
 #include "save_test_support.h"
 
 namespace {
 
 using savetest::Folder;
 
-// An access list as the system stores it: a version, then a tag, rights and
-// qualifier per entry, in the order of their tags.
-struct AclEntry {
-    uint16_t tag, rights;
-    uint32_t id;
-};
-constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
-constexpr uint32_t kNoId = 0xFFFFFFFFu;
-
-std::string Acl(std::initializer_list<AclEntry> entries) {
-    std::string value = fixbytes::U32(2);
-    for (const AclEntry& e : entries) value += fixbytes::U16(e.tag) + fixbytes::U16(e.rights) + fixbytes::U32(e.id);
-    return value;
-}
-
-// user::rw-, user:1234:rw-, group::r--, mask::rw-, other::---: the owner and
-// one other user read and write, the owning group only reads.
-const std::string kSharedAcl = Acl({{kUserObj, 6, kNoId}, {kUser, 6, 1234}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId},
-                                    {kOther, 0, kNoId}});
-constexpr char kAccess[] = "system.posix_acl_access";
-constexpr char kProject[] = "user.project";
-
-// The attribute's value; "-" when the file has none.
-std::string Attribute(const std::string& path, const char* name) {
-    char value[256];
-    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
-    return n < 0 ? std::string("-") : std::string(value, static_cast<size_t>(n));
-}
-
-bool Set(const std::string& path, const char* name, const std::string& value) {
-    return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
-}
+using acltest::Attribute;
+using acltest::kAccess;
+using acltest::kProject;
+using acltest::kSharedAcl;
+using acltest::Set;
 
 class SaveAttributes : public ::testing::Test {
 protected:
@@ -105,8 +74,7 @@ TEST_F(SaveAttributes, ANewFileGetsWhatTheFolderGivesAnOldOneKeepsWhatItHad) {
     const mode_t umaskBefore = umask(027);
     ASSERT_TRUE(savetest::Save(folder.File("masked.kvr"), doc_, true).ok);
     EXPECT_EQ(savetest::StatOf(folder.File("masked.kvr")).st_mode & 07777, 0640u);
-    const bool folderAcl = setxattr(folder.path.c_str(), "system.posix_acl_default", kSharedAcl.data(),
-                                    kSharedAcl.size(), 0) == 0;
+    const bool folderAcl = Set(folder.path, acltest::kDefault, kSharedAcl);
     if (folderAcl) {
         ASSERT_TRUE(savetest::Save(folder.File("shared.kvr"), doc_, true).ok);
         EXPECT_EQ(Attribute(folder.File("shared.kvr"), kAccess), kSharedAcl);
