@@ -45,6 +45,16 @@ std::unique_ptr<wxLocale> Interface(bool spanish) {
 
 wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
 
+// The one box the command showed says the text of the interface's language
+// under its caption, and so does one history line.
+void ExpectSaid(const kvtest::Driver& d, bool spanish, const wxString& english, const char* spanishText) {
+    const wxString said = spanish ? Utf8(spanishText) : english;
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].message, said);
+    EXPECT_EQ(Script().shown[0].caption, spanish ? "Error fatal" : "Fatal error");
+    EXPECT_EQ(CountLines(d, said), 1u);
+}
+
 enum class Command { kSaveAs, kExportKvr, kExportObj, kExportDxf };
 
 void RunCommand(CadForm& f, Command command) {
@@ -85,22 +95,12 @@ TEST(SaveOutcome, ASaveTheSystemCouldNotConfirmCountsAsSavedAndSaysSo) {
             const wxString path = dir.File(c.name);
             Script().paths.push_back(path);
             Script().messageAnswers.push_back(wxOK);
-            saveinject::Injection folderSync;
-            folderSync.kind = saveinject::kFsync;
-            folderSync.at = 2;  // the folder's, after the new file's own
-            {
-                const saveinject::Injected injected(folderSync);
-                RunCommand(f, c.command);
-            }
-            const wxString said =
-                spanish ? path + Utf8(" se guardó, pero el sistema no pudo confirmar que esté en el disco: Error de "
-                                      "entrada/salida")
-                        : path + " was saved, but the system could not confirm that it is on the disk: "
-                                 "Input/output error";
-            ASSERT_EQ(Script().shown.size(), 1u);
-            EXPECT_EQ(Script().shown[0].message, said);
-            EXPECT_EQ(Script().shown[0].caption, spanish ? "Error fatal" : "Fatal error");
-            EXPECT_EQ(CountLines(d, said), 1u);
+            // The second sync is the folder's, after the new file's own.
+            saveinject::WithFailing(saveinject::kFsync, 2, saveinject::Mode::kOnce, [&] { RunCommand(f, c.command); });
+            ExpectSaid(d, spanish,
+                       path + " was saved, but the system could not confirm that it is on the disk: Input/output error",
+                       (path.utf8_string() + " se guardó, pero el sistema no pudo confirmar que esté en el disco: "
+                                             "Error de entrada/salida").c_str());
             EXPECT_TRUE(wxFileExists(path));
             if (c.documentsFile) {
                 EXPECT_EQ(f.GetTitle(), "Kelvaro--" + path);
@@ -133,23 +133,12 @@ TEST(SaveOutcome, ARewriteThatCannotPutTheOldModelBackSaysTheFileMayBeDamaged) {
         DrawLine(d);
         f.fileName.Assign(path);
         Script().messageAnswers.push_back(wxOK);
-        saveinject::Injection failing;
-        failing.kind = saveinject::kFsync;
-        failing.at = 1;
-        failing.mode = saveinject::Mode::kOnceThenAll;
-        {
-            const saveinject::Injected injected(failing);
-            f.OnSave(*f.nullEvent);
-        }
-        const wxString said =
-            spanish ? path + Utf8(" puede estar dañado: el guardado falló (Error de entrada/salida) y no se pudo "
-                                  "restituir su contenido anterior (Error de entrada/salida)")
-                    : path + " may be damaged: the save failed (Input/output error) and its old content could not "
-                             "be put back (Input/output error)";
-        ASSERT_EQ(Script().shown.size(), 1u);
-        EXPECT_EQ(Script().shown[0].message, said);
-        EXPECT_EQ(Script().shown[0].caption, spanish ? "Error fatal" : "Fatal error");
-        EXPECT_EQ(CountLines(d, said), 1u);
+        saveinject::WithFailing(saveinject::kFsync, 1, saveinject::Mode::kOnceThenAll, [&] { f.OnSave(*f.nullEvent); });
+        ExpectSaid(d, spanish,
+                   path + " may be damaged: the save failed (Input/output error) and its old content could not be put "
+                          "back (Input/output error)",
+                   (path.utf8_string() + " puede estar dañado: el guardado falló (Error de entrada/salida) y no se "
+                                         "pudo restituir su contenido anterior (Error de entrada/salida)").c_str());
         EXPECT_TRUE(f.DocumentChanged());
     }
 }

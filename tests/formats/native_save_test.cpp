@@ -15,8 +15,12 @@
 #include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "native_test_support.h"
+#include "save_test_support.h"
 
 namespace {
+
+using savetest::Content;
+using savetest::Put;
 
 class NativeSave : public ::testing::Test {
 protected:
@@ -30,17 +34,6 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     std::string Path(const char* name) const { return dir_ + "/" + name; }
-    static std::string Content(const std::string& path) {
-        std::string bytes;
-        ReadWholeFile(path, bytes);
-        return bytes;
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
     // Names in the folder, so a leftover temporary file shows.
     size_t Entries() const {
         size_t n = 0;
@@ -197,8 +190,8 @@ TEST_F(NativeSave, FailedSavesLeaveTheOldFile) {
 
 // The user "nobody": the permission tests save as an ordinary user, since
 // root may write any file whatever its mode.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
+using savetest::kNobody;
+using savetest::kNogroup;
 
 // Runs check in a child process that has become an ordinary user (when the
 // tests run as root); the child's exit code is check's result, 0 for success.

@@ -68,11 +68,8 @@ protected:
 std::array<int, kCallKinds> CallsOf(const Case& c, const TestDoc& saved, const std::string& old) {
     Folder folder;
     const std::string model = PutOld(folder, c.route, old);
-    Injection counting;
-    {
-        const Injected injected(counting);
-        EXPECT_TRUE(savetest::Save(model, saved, c.binary).ok);
-    }
+    const Injection counting =
+        WithFailing(kWrite, 0, Mode::kOnce, [&] { EXPECT_TRUE(savetest::Save(model, saved, c.binary).ok); });
     EXPECT_EQ(Content(model), Encoded(saved, c.binary));
     return counting.counts;
 }
@@ -113,15 +110,9 @@ TEST_F(InjectedFailure, EveryFailingCallLeavesTheOldModelOrTheNewOneAndSaysWhich
                             const std::string model = PutOld(folder, route, old);
                             const struct stat before = savetest::StatOf(model);
                             const size_t entries = folder.Entries();
-                            Injection injection;
-                            injection.kind = static_cast<Call>(kind);
-                            injection.at = at;
-                            injection.mode = mode;
                             NativeWriteResult r;
-                            {
-                                const Injected injected(injection);
-                                r = savetest::Save(model, Saved(c), binary);
-                            }
+                            WithFailing(static_cast<Call>(kind), at, mode,
+                                        [&] { r = savetest::Save(model, Saved(c), binary); });
                             const std::string content = Content(model);
                             EXPECT_EQ(r.messageArgument, model);
                             EXPECT_EQ(r.error, EIO);
@@ -170,14 +161,9 @@ TEST_F(InjectedFailure, ASaveToANewNameIsMadeDurableOrSaysSo) {
         SCOPED_TRACE(kCallNames[kind]);
         Folder folder;
         const std::string model = folder.File("new.kvr");
-        Injection injection;
-        injection.kind = kind;
-        injection.at = kind == kFsync ? 2 : 1;  // the folder's sync follows the file's
         NativeWriteResult r;
-        {
-            const Injected injected(injection);
-            r = savetest::Save(model, large_, true);
-        }
+        // The folder's sync follows the file's.
+        WithFailing(kind, kind == kFsync ? 2 : 1, Mode::kOnce, [&] { r = savetest::Save(model, large_, true); });
         EXPECT_EQ(r.ok, kind == kFsync);
         EXPECT_EQ(r.message, kind == kFsync ? kSaveNotConfirmedMessage : kSaveFailedMessage);
         EXPECT_EQ(RegularFileExists(model), kind == kFsync);
@@ -185,11 +171,8 @@ TEST_F(InjectedFailure, ASaveToANewNameIsMadeDurableOrSaysSo) {
     }
     // Without a failure the folder is synced after the rename.
     Folder folder;
-    Injection counting;
-    {
-        const Injected injected(counting);
-        EXPECT_TRUE(savetest::Save(folder.File("new.kvr"), large_, true).ok);
-    }
+    const Injection counting =
+        WithFailing(kWrite, 0, Mode::kOnce, [&] { EXPECT_TRUE(savetest::Save(folder.File("new.kvr"), large_, true).ok); });
     EXPECT_EQ(counting.counts[kRename], 1);
     EXPECT_EQ(counting.counts[kFsync], 2);
 }
@@ -203,13 +186,7 @@ TEST_F(InjectedFailure, AnAttributeANewFileCannotTakeKeepsTheFileWhereItIs) {
     if (setxattr(model.c_str(), "user.project", "tower-B", 7, 0) != 0)
         GTEST_SKIP() << "the test's filesystem keeps no user attributes";
     const ino_t inode = savetest::StatOf(model).st_ino;
-    Injection injection;
-    injection.kind = kFsetxattr;
-    injection.at = 1;
-    {
-        const Injected injected(injection);
-        EXPECT_TRUE(savetest::Save(model, large_, true).ok);
-    }
+    WithFailing(kFsetxattr, 1, Mode::kOnce, [&] { EXPECT_TRUE(savetest::Save(model, large_, true).ok); });
     EXPECT_EQ(savetest::StatOf(model).st_ino, inode);
     EXPECT_EQ(Content(model), Encoded(large_, true));
     char value[16] = {};

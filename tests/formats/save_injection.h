@@ -115,4 +115,17 @@ public:
     Injected& operator=(const Injected&) = delete;
 };
 
+// Runs run with the at-th call of the kind failing as mode says; the calls
+// it made, counted.
+template <class Run>
+Injection WithFailing(Call kind, int at, Mode mode, Run run) {
+    Injection injection;
+    injection.kind = kind;
+    injection.at = at;
+    injection.mode = mode;
+    const Injected injected(injection);
+    run();
+    return injection;
+}
+
 }  // namespace saveinject
