@@ -1,6 +1,8 @@
 // The MD2 reader of File > Insert: the 68-byte header, then the triangles of one
 // animation frame decoded from the model's GL command list. Counts and offsets
-// are checked against the file before anything is read through them.
+// are checked against the file before anything is read through them; a frame
+// that meets damage or the file's end keeps the triangles made before it and
+// says where reading stopped.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,14 @@ struct Md2Header {
             endOffset = 0;
 };
 
+// How the reading of a frame ended.
+enum class Md2Stop {
+    kWhole,           // every byte the frame needs was there and sound
+    kDamaged,         // at damage, at damagedAt
+    kEndsEarly,       // at the file's end, damagedAt, before the frame's last byte
+    kEndsAfterFrame,  // the frame was read whole; the file ends at damagedAt, before later frames
+};
+
 class Md2File {
 public:
     static constexpr size_t kHeaderBytes = 68;
@@ -30,12 +40,15 @@ public:
 
     Md2File() = default;
 
-    // 1 after reading and checking the header; 0 with error set otherwise
-    // ("Open failed" when the file does not open).
+    // 1 after reading the header of an MD2 file, as far as the file holds it
+    // (stop says whether it is cut or damaged, and then nothing can be read);
+    // 0 with error set otherwise ("Open failed" when the file does not open).
     int ReadHeader(const std::string& path);
-    // Appends the triangles of frame `frame` and returns 1. Returns 0 with
-    // nothing appended when the file does not open again (error empty) or when
-    // the frame or its command list is damaged (error set).
+    // Appends the triangles of frame `frame` (0 up to the frame count) and
+    // returns 1; stop says whether reading stopped before the frame's end, the
+    // triangles made before that place being kept. Returns 0 with nothing
+    // appended when the file does not open again (error empty), is not an MD2
+    // file (error set), or the frame is outside the count.
     int LoadFrame(CadTriangleArray& triangles);
 
     // The same on bytes already in memory.
@@ -49,10 +62,19 @@ public:
     Md2Header header;
     // Untranslated text of the "Fatal error" box for a refused file; empty when none.
     std::string error;
+    Md2Stop stop = Md2Stop::kWhole;
+    // The byte where reading stopped: the damaged value, or the file's end.
+    size_t damagedAt = 0;
+
+    // The history line that says where reading stopped, translated; empty
+    // after a whole read.
+    std::string DamageLine() const;
 
 private:
-    // The header at the start of head, checked against a file of fileSize bytes.
+    // The header at the start of head, the first head.size() bytes of a file
+    // of fileSize bytes.
     int CheckHeader(std::string_view head, size_t fileSize);
+    void StopAt(Md2Stop why, size_t at);
 };
 
 // The frame number as typed, read the way LeadingInt reads it.

@@ -7,6 +7,7 @@
 #include "../formats/build_md2.h"
 #include "dialogs/sel_frame.h"
 #include "formats/md2_file.h"
+#include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
@@ -191,9 +192,57 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
         d.Esc();
         EXPECT_EQ(d.Prompt(), "Command:") << c.what;
     }
-    // The cut file told the history it stopped early.
-    EXPECT_EQ(CountLines(d, "The 3ds file is damaged: reading stopped early"), 1u);
+    // The cut file told the history where it ends.
+    EXPECT_EQ(CountLines(d, "The 3ds file ends early, at byte " + std::to_string(cut.size()) +
+                                "; the rest of the model is missing"),
+              1u);
     EXPECT_EQ(f.commands->m_textureNames.GetCount(), 0u);
+}
+
+// A cut 3DS file and one damaged inside say the byte in the history, in either
+// language, and what came before is placed.
+TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    std::string cut = fix3ds::TexturedFile();
+    cut.resize(cut.size() - 10);
+    kvtest::WriteBytes(dir.File("cut.3ds"), cut);
+    const std::string square = fix3ds::MeshObject(fix3ds::Square("a", 0, ""));
+    // A chunk whose length is below its header's, after the first square: the
+    // main chunk, the version chunk and the editor's first child take 32 bytes.
+    kvtest::WriteBytes(dir.File("bad.3ds"),
+                       fix3ds::File(square + fixbytes::U16(0x4000) + fixbytes::U32(3) + std::string(8, '\0')));
+    const std::string badAt = std::to_string(32 + square.size());
+    const std::string cutAt = std::to_string(cut.size());
+    for (long language : {0L, 1L}) {
+        SCOPED_TRACE(language);
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(dir.File("cut.3ds"));
+        SendMenu(f, kInsert3ds);
+        EXPECT_EQ(CountLines(d, language ? wxString::FromUTF8(("El archivo 3ds termina antes de tiempo, en el byte " + cutAt +
+                                                               "; falta el resto del modelo")
+                                                                  .c_str())
+                                         : wxString("The 3ds file ends early, at byte " + cutAt +
+                                                    "; the rest of the model is missing")),
+                  1u);
+        EXPECT_EQ(f.previewGroups.GetCount(), 3u);
+        d.Esc();
+        Script().paths.push_back(dir.File("bad.3ds"));
+        SendMenu(f, kInsert3ds);
+        EXPECT_EQ(CountLines(d, language ? wxString::FromUTF8(("El archivo 3ds está dañado en el byte " + badAt +
+                                                               "; la lectura se detuvo allí")
+                                                                  .c_str())
+                                         : wxString("The 3ds file is damaged at byte " + badAt +
+                                                    "; reading stopped there")),
+                  1u);
+        ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+        EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+        d.Esc();
+        EXPECT_TRUE(Script().shown.empty());
+    }
 }
 
 TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
@@ -246,9 +295,6 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
     TempDir dir;
     const std::string sample = fixmd2::Sample();
     kvtest::WriteBytes(dir.File("ok.md2"), sample);
-    std::string badIndex = sample;
-    badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
-    kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
     kvtest::WriteBytes(dir.File("other.md2"), "IDP3" + sample.substr(4));
     kvtest::Driver d;
     CadForm& f = d.Frame();
@@ -266,7 +312,6 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
         {"negative frame", dir.File("ok.md2"), FrameAnswer("-1", false), "Frame must be 0 or more"},
         {"missing file", dir.File("none.md2"), FrameAnswer("0", false), "Open failed"},
         {"another format", dir.File("other.md2"), FrameAnswer("0", false), "This is not an MD2 file"},
-        {"a vertex beyond the frame", dir.File("bad.md2"), FrameAnswer("0", false), "The MD2 file is damaged"},
     };
     for (const Case& c : cases) {
         Script().shown.clear();
@@ -295,5 +340,68 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
         EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 4u) << text;
         EXPECT_EQ(f.previewGroups[0].triangles[0].vertex0.x, *text ? 2.0 : 0.0) << text;
         d.Esc();
+    }
+}
+
+// A damaged or cut MD2 file shows no box: the history says where reading
+// stopped, in either language, and the triangles made before that place are
+// placed; when there are none, nothing is. Frame 0 of a file cut inside frame 1
+// is read whole (its command list comes before the frames); frame 1 is not
+// there; a vertex index beyond the frame in the last fan stops it after the
+// strip and the fan's first triangle; a file of the usual layout cut inside its
+// command list, after every frame, keeps nothing of the frame.
+TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("cut.md2"), fixmd2::Sample(true).substr(0, 246));
+    std::string badIndex = fixmd2::Sample();
+    badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
+    kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
+    kvtest::WriteBytes(dir.File("list-cut.md2"), fixmd2::Sample().substr(0, 250));
+    struct Case {
+        const char* file;
+        const char* frame;
+        const char* english;
+        const char* spanish;
+        size_t triangles;  // 0: nothing placed
+    };
+    const Case cases[] = {
+        {"cut.md2", "0", "The MD2 file ends early, at byte 246, after the chosen frame, which was read whole",
+         "El archivo MD2 termina antes de tiempo, en el byte 246, después del cuadro elegido, que se leyó entero", 4},
+        {"cut.md2", "1", "The MD2 file ends early, at byte 246; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 246; falta el resto del cuadro", 0},
+        {"bad.md2", "0", "The MD2 file is damaged at byte 348; reading stopped there",
+         "El archivo MD2 está dañado en el byte 348; la lectura se detuvo allí", 3},
+        {"list-cut.md2", "0", "The MD2 file ends early, at byte 250; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 250; falta el resto del cuadro", 0},
+    };
+    for (long language : {0L, 1L}) {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " frame " + c.frame + (language ? " (Spanish)" : ""));
+            Script().shown.clear();
+            Script().paths.push_back(dir.File(c.file));
+            Script().dialogs.push_back(FrameAnswer(c.frame, false));
+            d.ClearHistory();
+            SendMenu(f, kInsertMd2);
+            EXPECT_TRUE(Script().shown.empty());
+            const wxString line = language ? wxString::FromUTF8(c.spanish) : wxString(c.english);
+            ASSERT_FALSE(d.History().empty());
+            EXPECT_EQ(d.History()[0], line);
+            EXPECT_EQ(CountLines(d, line), 1u);
+            if (c.triangles == 0) {
+                EXPECT_EQ(d.History().size(), 1u);
+                EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+                EXPECT_EQ(d.Prompt(), language ? "Comando:" : "Command:");
+                continue;
+            }
+            ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+            EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), c.triangles);
+            EXPECT_NE(d.Prompt(), language ? "Comando:" : "Command:");  // placing
+            d.Esc();
+        }
     }
 }
