@@ -106,6 +106,8 @@ void CadForm::OnTextureFiles(wxCommandEvent&) {
     texdialogs::TextureListEdit result;
     if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), list,
                                      TextureUses(*this, list.GetCount()), folder, result)) {
+        // What became of the pictures kept outside the model's folder.
+        for (const wxString& line : result.outside) commands->Print(line);
         const std::vector<int32_t> newId = NewIds(list.GetCount(), result.from);
         if (result.files != list || !Unchanged(newId)) {
             commands->SnapshotBeforeFrameChange();
