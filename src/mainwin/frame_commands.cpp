@@ -57,10 +57,13 @@ void CadForm::OnHelp(wxCommandEvent&) {
     commandInput->SetFocus();
 }
 
+// Without a browser the address is named, in the box and in the history, where
+// it can be copied, so the user can open it elsewhere.
 void CadForm::OnHelpOnline(wxCommandEvent&) {
     if (Modal().OpenBrowser(menus::kOnlineHelpAddress)) return;
-    Modal().MessageBox(wxGetTranslation("Failed to open URL"), wxGetTranslation("Fatal error"), wxOK | wxICON_ERROR,
-                       this);
+    const wxString failed = wxGetTranslation("Failed to open URL") + ": " + menus::kOnlineHelpAddress;
+    commands->Print(failed);
+    Modal().MessageBox(failed, wxGetTranslation("Fatal error"), wxOK | wxICON_ERROR, this);
 }
 
 namespace {
