@@ -57,6 +57,18 @@ std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Lea
     };
 }
 
+// Runs fn once in English and once in Spanish, each time on a fresh main
+// window in that language.
+template <class Fn>
+void InBothLanguages(Fn fn) {
+    for (long language : {0L, 1L}) {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::Driver d;
+        fn(d, language == 1);
+    }
+}
+
 }  // namespace
 
 TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
@@ -214,35 +226,31 @@ TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
                        fix3ds::File(square + fixbytes::U16(0x4000) + fixbytes::U32(3) + std::string(8, '\0')));
     const std::string badAt = std::to_string(32 + square.size());
     const std::string cutAt = std::to_string(cut.size());
-    for (long language : {0L, 1L}) {
-        SCOPED_TRACE(language);
-        wxLocale locale;
-        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
-        kvtest::Driver d;
+    struct Case {
+        const char* file;
+        std::string english, spanish;
+        size_t groups;
+    };
+    const Case cases[] = {
+        {"cut.3ds", "The 3ds file ends early, at byte " + cutAt + "; the rest of the model is missing",
+         "El archivo 3ds termina antes de tiempo, en el byte " + cutAt + "; falta el resto del modelo", 3},
+        {"bad.3ds", "The 3ds file is damaged at byte " + badAt + "; reading stopped there",
+         "El archivo 3ds está dañado en el byte " + badAt + "; la lectura se detuvo allí", 1},
+    };
+    InBothLanguages([&](kvtest::Driver& d, bool spanish) {
         CadForm& f = d.Frame();
-        Script().paths.push_back(dir.File("cut.3ds"));
-        SendMenu(f, kInsert3ds);
-        EXPECT_EQ(CountLines(d, language ? wxString::FromUTF8(("El archivo 3ds termina antes de tiempo, en el byte " + cutAt +
-                                                               "; falta el resto del modelo")
-                                                                  .c_str())
-                                         : wxString("The 3ds file ends early, at byte " + cutAt +
-                                                    "; the rest of the model is missing")),
-                  1u);
-        EXPECT_EQ(f.previewGroups.GetCount(), 3u);
-        d.Esc();
-        Script().paths.push_back(dir.File("bad.3ds"));
-        SendMenu(f, kInsert3ds);
-        EXPECT_EQ(CountLines(d, language ? wxString::FromUTF8(("El archivo 3ds está dañado en el byte " + badAt +
-                                                               "; la lectura se detuvo allí")
-                                                                  .c_str())
-                                         : wxString("The 3ds file is damaged at byte " + badAt +
-                                                    "; reading stopped there")),
-                  1u);
-        ASSERT_EQ(f.previewGroups.GetCount(), 1u);
-        EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
-        d.Esc();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (spanish ? " (Spanish)" : ""));
+            Script().paths.push_back(dir.File(c.file));
+            SendMenu(f, kInsert3ds);
+            const std::string& line = spanish ? c.spanish : c.english;
+            EXPECT_EQ(CountLines(d, wxString::FromUTF8(line.c_str())), 1u);
+            ASSERT_EQ(f.previewGroups.GetCount(), c.groups);
+            EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+            d.Esc();
+        }
         EXPECT_TRUE(Script().shown.empty());
-    }
+    });
 }
 
 TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
@@ -375,33 +383,30 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
         {"list-cut.md2", "0", "The MD2 file ends early, at byte 250; the rest of the frame is missing",
          "El archivo MD2 termina antes de tiempo, en el byte 250; falta el resto del cuadro", 0},
     };
-    for (long language : {0L, 1L}) {
-        wxLocale locale;
-        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
-        kvtest::Driver d;
+    InBothLanguages([&](kvtest::Driver& d, bool spanish) {
         CadForm& f = d.Frame();
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.file) + " frame " + c.frame + (language ? " (Spanish)" : ""));
+            SCOPED_TRACE(std::string(c.file) + " frame " + c.frame + (spanish ? " (Spanish)" : ""));
             Script().shown.clear();
             Script().paths.push_back(dir.File(c.file));
             Script().dialogs.push_back(FrameAnswer(c.frame, false));
             d.ClearHistory();
             SendMenu(f, kInsertMd2);
             EXPECT_TRUE(Script().shown.empty());
-            const wxString line = language ? wxString::FromUTF8(c.spanish) : wxString(c.english);
+            const wxString line = spanish ? wxString::FromUTF8(c.spanish) : wxString(c.english);
             ASSERT_FALSE(d.History().empty());
             EXPECT_EQ(d.History()[0], line);
             EXPECT_EQ(CountLines(d, line), 1u);
             if (c.triangles == 0) {
                 EXPECT_EQ(d.History().size(), 1u);
                 EXPECT_EQ(f.previewGroups.GetCount(), 0u);
-                EXPECT_EQ(d.Prompt(), language ? "Comando:" : "Command:");
+                EXPECT_EQ(d.Prompt(), spanish ? "Comando:" : "Command:");
                 continue;
             }
             ASSERT_EQ(f.previewGroups.GetCount(), 1u);
             EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), c.triangles);
-            EXPECT_NE(d.Prompt(), language ? "Comando:" : "Command:");  // placing
+            EXPECT_NE(d.Prompt(), spanish ? "Comando:" : "Command:");  // placing
             d.Esc();
         }
-    }
+    });
 }
