@@ -1,7 +1,9 @@
 // Reading one MD2 frame: header checks, the frame's vertices and the strips and
 // fans of the command list turned into triangles with their second and third
-// corners exchanged. Reading stops at the first damaged value or at the file's
-// end, and keeps the triangles made before it.
+// corners exchanged; when the file ends before the command list does, the
+// triangle list, which lies before the frames, stands in for it. Reading stops
+// at the first damaged value or at the file's end, and keeps the triangles made
+// before it.
 #include "formats/md2_file.h"
 
 #include <algorithm>
@@ -57,15 +59,65 @@ bool FrameFinite(const FrameView& view) {
     return true;
 }
 
-// Walks the command list into triangles, appending each as it is made, and
-// stops at the first command or vertex that is damaged or runs past the file.
-class CommandWalk {
+// Turns frame vertices into corners and appends triangles, noting where
+// reading stopped; the command-list and triangle-list walks build on it.
+class FrameWalk {
 public:
-    CommandWalk(std::string_view bytes, const Md2File& md2, const FrameView& frame, CadTriangleArray& out)
-        : bytes_(bytes), md2_(md2), frame_(frame), out_(out), words_(bytes) {}
+    FrameWalk(std::string_view bytes, const Md2File& md2, const FrameView& frame, CadTriangleArray& out)
+        : bytes_(bytes), md2_(md2), frame_(frame), out_(out) {}
 
     Md2Stop stop = Md2Stop::kWhole;
     size_t stoppedAt = 0;
+
+protected:
+    // The position and normal of frame vertex index (already checked against
+    // the vertex count); false at a normal byte beyond the table.
+    bool Vertex(size_t index, Corner& c) {
+        const size_t at = frame_.vertices + 4 * index;
+        const uint8_t* v = reinterpret_cast<const uint8_t*>(bytes_.data() + at);
+        if (v[3] >= kMd2NormalCount) return Damaged(at + 3);
+        c.position = {v[0] * double{frame_.scale[0]} + frame_.translate[0],
+                      v[1] * double{frame_.scale[1]} + frame_.translate[1],
+                      v[2] * double{frame_.scale[2]} + frame_.translate[2]};
+        const double* n = kMd2Normals[v[3]];
+        c.normal = {n[0] * md2_.normalScale, n[1] * md2_.normalScale, n[2] * md2_.normalScale};
+        return true;
+    }
+
+    void Append(const Triangle& t) {
+        CadTriangle& added = out_.AddNew();
+        for (int k = 0; k < 3; ++k) {
+            added.Vertex(k) = t.c[k].position;
+            added.UvAt(k) = t.c[k].uv;
+            added.Normal(k) = t.c[k].normal;
+        }
+    }
+
+    // Both note where the walk stopped and return false, so a step can end
+    // with them.
+    bool Damaged(size_t at) {
+        stop = Md2Stop::kDamaged;
+        stoppedAt = at;
+        return false;
+    }
+    bool EndsEarly() {
+        stop = Md2Stop::kEndsEarly;
+        stoppedAt = bytes_.size();
+        return false;
+    }
+
+    std::string_view bytes_;
+    const Md2File& md2_;
+    const FrameView& frame_;
+    CadTriangleArray& out_;
+};
+
+// Walks the command list into triangles, appending each as it is made, and
+// stops at the first command or vertex that is damaged or runs past the file.
+class CommandWalk : public FrameWalk {
+public:
+    CommandWalk(std::string_view bytes, const Md2File& md2, const FrameView& frame, CadTriangleArray& out)
+        : FrameWalk(bytes, md2, frame, out), words_(bytes) {}
 
     // A list that ends before its last word, or an empty list for a model that
     // has triangles, would leave triangles out without a word: both are damage.
@@ -109,15 +161,6 @@ private:
         return true;
     }
 
-    void Append(const Triangle& t) {
-        CadTriangle& added = out_.AddNew();
-        for (int k = 0; k < 3; ++k) {
-            added.Vertex(k) = t.c[k].position;
-            added.UvAt(k) = t.c[k].uv;
-            added.Normal(k) = t.c[k].normal;
-        }
-    }
-
     bool Next(Corner& c) {
         const size_t vertexAt = words_.Pos();
         float s = 0, t = 0;
@@ -127,36 +170,58 @@ private:
         // the normal byte of the vertex it names.
         if (!std::isfinite(s) || !std::isfinite(t)) return Damaged(vertexAt);
         if (index < 0 || index >= md2_.header.vertexCount) return Damaged(vertexAt + 8);
-        const size_t at = frame_.vertices + 4 * static_cast<size_t>(index);
-        const uint8_t* v = reinterpret_cast<const uint8_t*>(bytes_.data() + at);
-        if (v[3] >= kMd2NormalCount) return Damaged(at + 3);
-        c.position = {v[0] * double{frame_.scale[0]} + frame_.translate[0],
-                      v[1] * double{frame_.scale[1]} + frame_.translate[1],
-                      v[2] * double{frame_.scale[2]} + frame_.translate[2]};
         c.uv = {s, 1.0 - t};
-        const double* n = kMd2Normals[v[3]];
-        c.normal = {n[0] * md2_.normalScale, n[1] * md2_.normalScale, n[2] * md2_.normalScale};
+        return Vertex(static_cast<size_t>(index), c);
+    }
+
+    ByteReader words_;
+};
+
+// Builds the frame's triangles from the triangle list, which lies before the
+// frames and describes the same mesh as the command list: each entry is three
+// vertex indices and three texture-coordinate indices (16-bit each), and
+// becomes a triangle with its second and third corners exchanged, as a
+// command's triangles are. Reading stops at a vertex index or normal byte that
+// is damaged, or at the file's end, keeping the whole triangles before it.
+class TriangleWalk : public FrameWalk {
+public:
+    using FrameWalk::FrameWalk;
+
+    static constexpr size_t kEntryBytes = 12;
+
+    bool Run() {
+        ByteReader in(bytes_);
+        if (!in.Seek(static_cast<size_t>(md2_.header.trianglesOffset))) return EndsEarly();
+        for (int32_t i = 0; i < md2_.header.triangleCount; ++i) {
+            const size_t entryAt = in.Pos();
+            uint16_t vertex[3] = {}, uv[3] = {};
+            if (in.Left() < kEntryBytes) return EndsEarly();
+            for (uint16_t& v : vertex) in.U16(v);
+            for (uint16_t& u : uv) in.U16(u);
+            Triangle t;
+            for (int k = 0; k < 3; ++k) {
+                if (vertex[k] >= md2_.header.vertexCount) return Damaged(entryAt + 2 * k);
+                if (!Vertex(vertex[k], t.c[k])) return false;
+                t.c[k].uv = UvAt(uv[k]);
+            }
+            Append({{t.c[0], t.c[2], t.c[1]}});
+        }
         return true;
     }
 
-    // Both note where the walk stopped and return false, so a step can end
-    // with them.
-    bool Damaged(size_t at) {
-        stop = Md2Stop::kDamaged;
-        stoppedAt = at;
-        return false;
+private:
+    // A texture coordinate is s, t in skin pixels. One the file does not hold,
+    // or a skin without size, gives (0, 0): the insert loads no skin, and the
+    // triangle's place matters more than where a picture would fall on it.
+    Uv UvAt(uint16_t index) const {
+        const Md2Header& h = md2_.header;
+        if (index >= h.uvCount || h.uvsOffset < 0 || h.skinWidth <= 0 || h.skinHeight <= 0) return {};
+        const uint64_t at = uint64_t(h.uvsOffset) + 4 * uint64_t{index};
+        if (at + 4 > bytes_.size()) return {};
+        const char* st = bytes_.data() + at;
+        const int16_t s = byteio::LoadLe<int16_t>(st), t = byteio::LoadLe<int16_t>(st + 2);
+        return {s / double(h.skinWidth), 1.0 - t / double(h.skinHeight)};
     }
-    bool EndsEarly() {
-        stop = Md2Stop::kEndsEarly;
-        stoppedAt = bytes_.size();
-        return false;
-    }
-
-    std::string_view bytes_;
-    const Md2File& md2_;
-    const FrameView& frame_;
-    CadTriangleArray& out_;
-    ByteReader words_;
 };
 
 }  // namespace
@@ -193,6 +258,7 @@ int Md2File::CheckHeader(std::string_view head, size_t fileSize) {
     error.clear();
     stop = Md2Stop::kWhole;
     damagedAt = 0;
+    this->fileSize = fileSize;
     header = Md2Header();
     frameCount = 0;
     ByteReader in(head);
@@ -253,6 +319,14 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
         StopAt(Md2Stop::kDamaged, static_cast<size_t>(at));
         return 1;
     }
+    if (!CommandListInFile(bytes.size()) && TriangleListInFile(bytes.size())) {
+        TriangleWalk walk(bytes, *this, view, triangles);
+        walk.Run();
+        if (walk.stop == Md2Stop::kDamaged) StopAt(Md2Stop::kTriangleListDamaged, walk.stoppedAt);
+        else StopAt(walk.stop == Md2Stop::kWhole ? Md2Stop::kFromTriangleList : Md2Stop::kTriangleListEndsEarly,
+                    bytes.size());
+        return 1;
+    }
     CommandWalk walk(bytes, *this, view, triangles);
     walk.Run();
     if (walk.stop != Md2Stop::kWhole) {
@@ -264,6 +338,18 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
     const uint64_t framesEnd = uint64_t(header.framesOffset) + uint64_t(header.frameCount) * uint64_t(header.frameSize);
     if (framesEnd > size) StopAt(Md2Stop::kEndsAfterFrame, bytes.size());
     return 1;
+}
+
+// An empty list is the walk's concern: it is damage when the model has triangles.
+bool Md2File::CommandListInFile(size_t size) const {
+    return header.commandCount == 0 || uint64_t(header.commandsOffset) + 4 * uint64_t(header.commandCount) <= size;
+}
+
+// At least its first entry is there; a list the file cuts keeps its whole
+// entries.
+bool Md2File::TriangleListInFile(size_t size) const {
+    return header.triangleCount > 0 && header.trianglesOffset >= 0 &&
+           uint64_t(header.trianglesOffset) + TriangleWalk::kEntryBytes <= size;
 }
 
 std::string Md2File::DamageLine() const {
@@ -280,6 +366,17 @@ std::string Md2File::DamageLine() const {
         case Md2Stop::kEndsAfterFrame:
             format = "The MD2 file ends early, at byte %d, after the chosen frame, which was read whole";
             break;
+        case Md2Stop::kFromTriangleList:
+            format = "The MD2 file ends early, at byte %d; the chosen frame was built from its triangle list";
+            break;
+        case Md2Stop::kTriangleListEndsEarly:
+            format = "The MD2 file ends early, at byte %d, inside the triangle list the chosen frame was built from; "
+                     "the triangles before it were kept";
+            break;
+        case Md2Stop::kTriangleListDamaged:
+            return FillMessage("The MD2 file ends early, at byte %d; the chosen frame was built from its triangle "
+                               "list, which is damaged at byte %d, where reading stopped",
+                               "d", std::to_string(fileSize), std::to_string(damagedAt));
     }
     return FillMessage(format, "d", std::to_string(damagedAt));
 }

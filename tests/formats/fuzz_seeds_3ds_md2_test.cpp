@@ -33,9 +33,14 @@ std::vector<Seed> Seeds() {
         {"md2/sample.md2", fixmd2::Sample()},
         {"md2/open_list.md2", fixmd2::Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}}}}, false)},
         // Cut inside the second frame, after the command list and the first frame.
-        {"md2/cut_after_frame.md2", fixmd2::Sample(true).substr(0, 246)},
+        {"md2/cut_after_frame.md2", fixmd2::Sample(fixmd2::Layout::kListFirst).substr(0, 246)},
         // Cut inside the fan of the command list, after every frame.
         {"md2/cut_in_list.md2", fixmd2::Sample().substr(0, 330)},
+        // Laid out as MD2 tools write it (texture coordinates and triangles
+        // before the frames), cut inside frame 1; and with the triangles after
+        // the frames, cut inside the triangle list.
+        {"md2/usual_cut_after_frame.md2", fixmd2::Sample(fixmd2::Layout::kUsual).substr(0, 300)},
+        {"md2/cut_in_triangles.md2", fixmd2::Sample(fixmd2::Layout::kTrianglesLast).substr(0, 370)},
     };
 }
 
