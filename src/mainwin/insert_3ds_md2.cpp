@@ -28,8 +28,9 @@ void CadForm::OnInsert3ds(wxCommandEvent&) {
 // Cancel in either dialog imports nothing; a file that is not an MD2 file, or
 // a frame number outside the file's count, shows its box and adds nothing. A
 // file damaged or cut short says where reading stopped, in the history, and
-// keeps the triangles made before that place; when there are none, nothing is
-// placed.
+// keeps the triangles made before that place (a file cut after the chosen
+// frame, before its command list ends, builds the frame from its triangle list
+// and says so); when there are none, nothing is placed.
 void CadForm::OnInsertMd2(wxCommandEvent&) {
     Md2File md2;
     wxString frameText = "0";

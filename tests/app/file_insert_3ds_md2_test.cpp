@@ -356,16 +356,22 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
 // placed; when there are none, nothing is. Frame 0 of a file cut inside frame 1
 // is read whole (its command list comes before the frames); frame 1 is not
 // there; a vertex index beyond the frame in the last fan stops it after the
-// strip and the fan's first triangle; a file of the usual layout cut inside its
-// command list, after every frame, keeps nothing of the frame.
+// strip and the fan's first triangle; a file without a triangle list cut
+// inside its command list, after every frame, keeps nothing of the frame. A
+// file laid out as the format's tools write it, cut inside frame 1, builds
+// frame 0 from its triangle list, and stops that list at a vertex index beyond
+// the frame (byte 180, in the list's second triangle).
 TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
     kvtest::ProgramHost host;
     TempDir dir;
-    kvtest::WriteBytes(dir.File("cut.md2"), fixmd2::Sample(true).substr(0, 246));
+    kvtest::WriteBytes(dir.File("cut.md2"), fixmd2::Sample(fixmd2::Layout::kListFirst).substr(0, 246));
     std::string badIndex = fixmd2::Sample();
     badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
     kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
     kvtest::WriteBytes(dir.File("list-cut.md2"), fixmd2::Sample().substr(0, 250));
+    const std::string usualCut = fixmd2::Sample(fixmd2::Layout::kUsual).substr(0, 300);
+    kvtest::WriteBytes(dir.File("usual-cut.md2"), usualCut);
+    kvtest::WriteBytes(dir.File("usual-bad.md2"), std::string(usualCut).replace(180, 2, fixbytes::U16(5)));
     struct Case {
         const char* file;
         const char* frame;
@@ -382,6 +388,18 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
          "El archivo MD2 está dañado en el byte 348; la lectura se detuvo allí", 3},
         {"list-cut.md2", "0", "The MD2 file ends early, at byte 250; the rest of the frame is missing",
          "El archivo MD2 termina antes de tiempo, en el byte 250; falta el resto del cuadro", 0},
+        {"usual-cut.md2", "0", "The MD2 file ends early, at byte 300; the chosen frame was built from its triangle list",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; el cuadro elegido se construyó con su lista de "
+         "triángulos",
+         4},
+        {"usual-cut.md2", "1", "The MD2 file ends early, at byte 300; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; falta el resto del cuadro", 0},
+        {"usual-bad.md2", "0",
+         "The MD2 file ends early, at byte 300; the chosen frame was built from its triangle list, which is damaged "
+         "at byte 180, where reading stopped",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; el cuadro elegido se construyó con su lista de "
+         "triángulos, que está dañada en el byte 180, donde se detuvo la lectura",
+         1},
     };
     InBothLanguages([&](kvtest::Driver& d, bool spanish) {
         CadForm& f = d.Frame();
@@ -409,4 +427,44 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
             d.Esc();
         }
     });
+}
+
+// A file laid out as the format's tools write it and cut after the chosen
+// frame, inside the frames after it: what is placed is what the whole file
+// places, and the history says the frame came from the triangle list before it
+// says how many triangles arrived.
+TEST(InsertMd2, AUsualFileCutAfterTheChosenFramePlacesWhatTheWholeFilePlaces) {
+    TempDir dir;
+    const std::string whole = fixmd2::Sample(fixmd2::Layout::kUsual);
+    kvtest::WriteBytes(dir.File("whole.md2"), whole);
+    kvtest::WriteBytes(dir.File("cut.md2"), whole.substr(0, 350));
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    std::vector<CadTriangle> placed[2];
+    for (int file = 0; file < 2; ++file) {
+        d.ClearHistory();
+        Script().paths.push_back(dir.File(file == 0 ? "whole.md2" : "cut.md2"));
+        Script().dialogs.push_back(FrameAnswer("1", true));
+        SendMenu(f, kInsertMd2);
+        ASSERT_EQ(f.previewGroups.GetCount(), 1u) << file;
+        for (size_t i = 0; i < f.previewGroups[0].triangles.GetCount(); ++i)
+            placed[file].push_back(f.previewGroups[0].triangles[i]);
+        d.Point(0, 0, 1);
+        d.Word("");
+    }
+    EXPECT_EQ(d.History()[0], "The MD2 file ends early, at byte 350; the chosen frame was built from its triangle list");
+    EXPECT_EQ(LineIndex(d, "4 triangles loaded"), 1);
+    ASSERT_EQ(placed[0].size(), 4u);
+    ASSERT_EQ(placed[1].size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Same(placed[1][i].Vertex(k), placed[0][i].Vertex(k))) << i << "," << k;
+            EXPECT_TRUE(Same(placed[1][i].Normal(k), placed[0][i].Normal(k))) << i << "," << k;
+            EXPECT_EQ(placed[1][i].UvAt(k).u, placed[0][i].UvAt(k).u) << i << "," << k;
+            EXPECT_EQ(placed[1][i].UvAt(k).v, placed[0][i].UvAt(k).v) << i << "," << k;
+        }
+    }
+    // Frame 1 is translated by (1, -1, 0); vertex 0 opens the strip.
+    EXPECT_TRUE(Same(placed[1][0].vertex0, {1, -1, 0}));
+    EXPECT_EQ(f.groups.GetCount(), 2u);
 }
