@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "formats/byte_io.h"
 #include "formats/message_text.h"
@@ -352,31 +353,29 @@ bool Md2File::TriangleListInFile(size_t size) const {
            uint64_t(header.trianglesOffset) + TriangleWalk::kEntryBytes <= size;
 }
 
+namespace {
+
+// The line of each way a read can stop after the header, filled with the byte.
+const std::pair<Md2Stop, const char*> kStopLines[] = {
+    {Md2Stop::kDamaged, "The MD2 file is damaged at byte %d; reading stopped there"},
+    {Md2Stop::kEndsEarly, "The MD2 file ends early, at byte %d; the rest of the frame is missing"},
+    {Md2Stop::kEndsAfterFrame, "The MD2 file ends early, at byte %d, after the chosen frame, which was read whole"},
+    {Md2Stop::kFromTriangleList,
+     "The MD2 file ends early, at byte %d; the chosen frame was built from its triangle list"},
+    {Md2Stop::kTriangleListEndsEarly,
+     "The MD2 file ends early, at byte %d, inside the triangle list the chosen frame was built from; the "
+     "triangles before it were kept"},
+};
+
+}  // namespace
+
 std::string Md2File::DamageLine() const {
-    const char* format = nullptr;
-    switch (stop) {
-        case Md2Stop::kWhole:
-            return std::string();
-        case Md2Stop::kDamaged:
-            format = "The MD2 file is damaged at byte %d; reading stopped there";
-            break;
-        case Md2Stop::kEndsEarly:
-            format = "The MD2 file ends early, at byte %d; the rest of the frame is missing";
-            break;
-        case Md2Stop::kEndsAfterFrame:
-            format = "The MD2 file ends early, at byte %d, after the chosen frame, which was read whole";
-            break;
-        case Md2Stop::kFromTriangleList:
-            format = "The MD2 file ends early, at byte %d; the chosen frame was built from its triangle list";
-            break;
-        case Md2Stop::kTriangleListEndsEarly:
-            format = "The MD2 file ends early, at byte %d, inside the triangle list the chosen frame was built from; "
-                     "the triangles before it were kept";
-            break;
-        case Md2Stop::kTriangleListDamaged:
-            return FillMessage("The MD2 file ends early, at byte %d; the chosen frame was built from its triangle "
-                               "list, which is damaged at byte %d, where reading stopped",
-                               "d", std::to_string(fileSize), std::to_string(damagedAt));
-    }
-    return FillMessage(format, "d", std::to_string(damagedAt));
+    // Two bytes: where the file ends and where the list is damaged.
+    if (stop == Md2Stop::kTriangleListDamaged)
+        return FillMessage("The MD2 file ends early, at byte %d; the chosen frame was built from its triangle list, "
+                           "which is damaged at byte %d, where reading stopped",
+                           "d", std::to_string(fileSize), std::to_string(damagedAt));
+    for (const auto& [why, format] : kStopLines)
+        if (why == stop) return FillMessage(format, "d", std::to_string(damagedAt));
+    return std::string();
 }
