@@ -99,7 +99,7 @@ ProbeRead Read3ds(const std::string& path, ProbeDoc& doc) {
     ProbeRead read;
     if (!reader.Load(path)) return read;
     reader.BuildGroups(doc.groups, doc.textures);
-    if (reader.damaged) read.message = "reading stopped at damage in the file";
+    read.message = reader.DamageLine();
     return read;
 }
 
@@ -109,16 +109,19 @@ ProbeRead ReadMd2(const std::string& path, ProbeDoc& doc) {
     ProbeRead read;
     if (!md2.ReadHeader(path)) {
         read.message = md2.error;
+    } else if (md2.stop != Md2Stop::kWhole) {
+        read.message = md2.DamageLine();
     } else if (md2.frameCount <= 0) {
         read.message = "Frame must be lower than " + std::to_string(md2.frameCount);
     } else {
         CadGroup& group = doc.groups.AGroup.AddNew();
         group.SetId(kFirstGroupId);
         group.SetBasePoint(Point3{0, 0, 0});
-        if (!md2.LoadFrame(group.triangles) && !md2.error.empty()) {
-            read.message = md2.error;
+        md2.LoadFrame(group.triangles);
+        read.message = md2.error.empty() ? md2.DamageLine() : md2.error;
+        // Nothing is placed when nothing of the frame could be read.
+        if (!md2.error.empty() || (md2.stop != Md2Stop::kWhole && group.triangles.IsEmpty()))
             doc.groups.AGroup.Empty();
-        }
     }
     return read;
 }

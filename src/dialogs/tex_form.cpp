@@ -2,6 +2,7 @@
 #include "dialogs/tex_form.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -81,7 +82,13 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     changeButton = dialogs::MakeButton(this, kChangeId, "Change...");
     list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL,
                           wxDefaultValidator, "listCtrl");
+    outsideNote = new wxStaticText(this, wxID_ANY,
+                                   FormatWithPath("(in another folder): the picture is not in the model's folder %s, "
+                                                  "where a saved model looks for it. OK takes the file of the same "
+                                                  "name there when there is one; the others stay where they are.",
+                                                  directory.utf8_string()));
     mainSizer->Add(list, 1, wxEXPAND);
+    mainSizer->Add(outsideNote, 0, wxEXPAND | wxALL, kListBorder);
     mainSizer->Add(ButtonRow({addButton, removeButton, changeButton}), 0, wxEXPAND);
     mainSizer->Add(ButtonRow({okButton, cancelButton}), 0, wxEXPAND);
     SetSizer(mainSizer);
@@ -97,6 +104,7 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
     FillItems();
     RoomForThumbnails(*list);
+    outsideNote->Wrap(list->GetMinClientSize().x);
     Fit();
 }
 
@@ -106,16 +114,49 @@ TexForm::~TexForm() = default;
 void TexForm::FillItems() {
     for (size_t i = 0; i < files.size(); ++i) {
         const int n = static_cast<int>(i);
-        list->InsertItem(n, textureitems::ItemText(n + 1, files[i]), n);
+        list->InsertItem(n, ItemLabel(i), n);
     }
+    ShowOutsideNote();
 }
 
-// Every entry is rebuilt as the file of its name in the model's folder. A model
-// that has no folder yet keeps each entry's own full path: there is no folder
-// to put the name in.
+bool TexForm::Outside(size_t i) const { return !directory.empty() && !textureitems::InFolder(files[i], directory); }
+
+wxString TexForm::ItemLabel(size_t i) const {
+    const wxString text = textureitems::ItemText(static_cast<int>(i + 1), files[i]);
+    return Outside(i) ? text + wxGetTranslation(" (in another folder)") : text;
+}
+
+void TexForm::ShowOutsideNote() {
+    bool any = false;
+    for (size_t i = 0; i < files.size() && !any; ++i) any = Outside(i);
+    if (outsideNote->IsShown() == any) return;
+    outsideNote->Show(any);
+    Layout();
+}
+
+// An entry kept outside the model's folder becomes the file of its name in the
+// folder when the folder has one, as an entry the dialog makes; otherwise it
+// stays where it is, and its picture in the drawing, since the folder has
+// nothing to take its place. Each is said. A model that has no folder yet
+// keeps every entry's own full path: there is no folder to put the name in.
 void TexForm::OnOK(wxCommandEvent&) {
-    if (!directory.empty())
-        for (wxString& entry : files) entry = textureitems::JoinFolder(directory, textureitems::NameOf(entry));
+    outsideLines.clear();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!Outside(i)) continue;
+        wxString& entry = files[i];
+        const wxString inFolder = textureitems::JoinFolder(directory, textureitems::NameOf(entry));
+        if (wxFileName::FileExists(inFolder)) {
+            outsideLines.push_back(FormatWithTexts(
+                "Texture %s now names %s, the file of the same name in the model's folder", {entry, inFolder}));
+            entry = inFolder;
+        } else if (wxFileName::FileExists(entry)) {
+            outsideLines.push_back(FormatWithTexts("Texture %s is outside the model's folder and will not be found "
+                                                   "when the model is opened: copy it to %s",
+                                                   {entry, directory}));
+        } else {
+            outsideLines.push_back(FormatWithPath("Texture file not found: %s", entry.utf8_string()));
+        }
+    }
     dialogs::EndWith(*this, 1);
 }
 
@@ -209,7 +250,8 @@ void TexForm::OnChange(wxCommandEvent&) {
     const int n = static_cast<int>(target);
     files[static_cast<size_t>(target)] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
     thumbnails->Replace(n, ChosenThumbnail(path));
-    list->SetItem(target, 0, textureitems::ItemText(n + 1, files[static_cast<size_t>(target)]), n);
+    list->SetItem(target, 0, ItemLabel(static_cast<size_t>(target)), n);
+    ShowOutsideNote();
 }
 
 // ---- TexFormSel ----
@@ -283,6 +325,7 @@ bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayStri
     if (ok) {
         result.files = dialog->files;
         result.from = dialog->Origins();
+        result.outside = dialog->outsideLines;
     }
     dialog->Destroy();
     return ok;

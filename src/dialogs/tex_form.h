@@ -1,6 +1,7 @@
 // The texture dialogs: TexForm edits a copy of the document's texture list
-// (thumbnails, Add, Remove, Change, all files in the model's folder), and
-// TexFormSel picks one texture id by its thumbnail ("#0" for no texture).
+// (thumbnails, Add, Remove, Change, files added from the model's folder, the
+// entries kept elsewhere marked), and TexFormSel picks one texture id by its
+// thumbnail ("#0" for no texture).
 #pragma once
 
 #include <wx/arrstr.h>
@@ -8,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 
 #include <cstdint>
 #include <vector>
@@ -30,9 +32,14 @@ public:
 
     const wxArrayString* source = nullptr;
     // The working copy: entry i belongs to item i and thumbnail i. After OK it
-    // holds the new list, each entry in the folder (or as it was, for a model
-    // that has no folder yet).
+    // holds the new list: an entry whose file is not in the folder names the
+    // file of its name there when the folder has one, and stays as it was
+    // otherwise (and for a model that has no folder yet), so that no picture
+    // that is on the disk leaves the drawing.
     wxArrayString files;
+    // What OK did with each entry whose file was not in the folder, one
+    // history line each, in list order; empty before OK.
+    std::vector<wxString> outsideLines;
     // Per entry of files, the number (from 1) of the source entry it stands
     // for, so its triangles follow it; 0 for an added entry. Change keeps the
     // number: the triangles stay on the entry whatever file it names.
@@ -50,6 +57,9 @@ public:
     wxButton* addButton = nullptr;
     wxButton* removeButton = nullptr;
     wxButton* changeButton = nullptr;
+    // Under the list while an item is marked as kept outside the folder: says
+    // what the mark means and what OK does with such an entry.
+    wxStaticText* outsideNote = nullptr;
     wxString directory;
     wxImageList* thumbnails = nullptr;  // owned by the list
     // The entries whose pictures could not be read when the dialog was built;
@@ -68,6 +78,13 @@ private:
     // be read is said at once.
     wxBitmap ChosenThumbnail(const wxString& path);
     void FillItems();
+    // True when entry i lies outside the model's folder (a model without a
+    // folder marks nothing).
+    bool Outside(size_t i) const;
+    // "#n-name", with the mark of an entry outside the folder.
+    wxString ItemLabel(size_t i) const;
+    // Shows the note while some entry is outside the folder.
+    void ShowOutsideNote();
     // Whether the entry at this place may go: true unless triangles stand on
     // its picture and the user, asked, keeps it.
     bool MayRemove(size_t at);
@@ -106,11 +123,14 @@ namespace texdialogs {
 // with no item selected).
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId);
 
-// What the texture list editor ended with: the new entries, and for each the
-// number of the old entry it stands for (TexForm::from).
+// What the texture list editor ended with: the new entries, for each the
+// number of the old entry it stands for (TexForm::from), and the lines that
+// say what became of the entries kept outside the model's folder
+// (TexForm::outsideLines).
 struct TextureListEdit {
     wxArrayString files;
     std::vector<int32_t> from;
+    std::vector<wxString> outside;
 };
 
 // Shows the texture list editor through the modal seam, started from the list

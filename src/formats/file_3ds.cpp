@@ -1,6 +1,7 @@
 // The 3DS chunk walk and the groups built from it. Every chunk is bounded by its
 // parent and the file, every array by its chunk, every name by kMaxName; a walk
-// that meets a chunk that does not fit stops there and keeps what it read.
+// that meets a chunk that does not fit stops there, keeps what it read and says
+// at which byte (the file's end, for a file cut short).
 #include "formats/file_3ds.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     directory = folder;
     materials.clear();
     objects.clear();
-    damaged = false;
+    damaged = endedEarly = cut_ = false;
+    damagedAt = stopAt_ = 0;
     stop_ = Stop::kNone;
     depth_ = 0;
     file_ = ByteReader(bytes);
@@ -64,17 +66,20 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     int32_t length = 0;
     file_.I32(length);
     main.length = static_cast<uint32_t>(length);
-    // A main chunk that claims more than the file holds is a cut file: walk what is there.
-    if (main.length < kHeaderBytes || main.length > bytes.size()) {
-        damaged = true;
+    // A main chunk that claims more than the file holds is a cut file: walk what
+    // is there. One whose length is below its own header's was never given its
+    // length by its writer: it spans the file.
+    if (main.length > bytes.size()) cut_ = true;
+    if (main.length < kHeaderBytes || main.length > bytes.size())
         main.length = static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX));
-    }
     SendStatus(GetModelHost().Translate("Loading 3DS file..."));
 
     WalkChildren(main, [this](const Chunk3ds& child) {
         if (child.id == kEditor) ReadEditor(child);
     });
-    if (stop_ == Stop::kDamaged) damaged = true;
+    damaged = stop_ == Stop::kDamaged || cut_;
+    damagedAt = stop_ == Stop::kDamaged ? stopAt_ : bytes.size();
+    endedEarly = damaged && damagedAt == bytes.size();
     file_ = ByteReader(std::string_view());
 
     const char* refusal = nullptr;
@@ -86,9 +91,23 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
         ShowFatalError(refusal);
         return 0;
     }
-    if (damaged) SendStatus(GetModelHost().Translate("The 3ds file is damaged: reading stopped early"));
+    if (damaged) SendStatus(DamageLine());
     return 1;
 }
+
+std::string File3ds::DamageLine() const {
+    if (!damaged) return std::string();
+    const char* format = endedEarly ? "The 3ds file ends early, at byte %d; the rest of the model is missing"
+                                    : "The 3ds file is damaged at byte %d; reading stopped there";
+    return FillMessage(format, "d", std::to_string(damagedAt));
+}
+
+void File3ds::StopAt(size_t at, size_t end) {
+    stop_ = Stop::kDamaged;
+    stopAt_ = cut_ && end == file_.Limit() ? end : at;
+}
+
+bool File3ds::StoppedByCut() const { return stop_ == Stop::kDamaged && stopAt_ == file_.Limit(); }
 
 // A child must start inside its parent and end inside it (and so inside the
 // file, which bounds the main chunk).
@@ -97,22 +116,22 @@ bool File3ds::ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child) {
     const size_t parentEnd = End(parent);
     int32_t length = 0;
     if (parentEnd - child.start < kHeaderBytes || !file_.U16(child.id) || !file_.I32(length)) {
-        stop_ = Stop::kDamaged;
+        StopAt(child.start, parentEnd);
         return false;
     }
     child.length = static_cast<uint32_t>(length);
     if (child.length < kHeaderBytes) {
-        stop_ = Stop::kDamaged;
+        StopAt(child.start);
         return false;
     }
     if (child.length > parentEnd - child.start) {
         // Past a parent that ends with the file: the file was cut here, so the
         // chunk keeps what is left of it. Past any other parent: damage.
         if (parentEnd != file_.Limit()) {
-            stop_ = Stop::kDamaged;
+            StopAt(child.start);
             return false;
         }
-        damaged = true;
+        cut_ = true;
         child.length = static_cast<uint32_t>(parentEnd - child.start);
     }
     return true;
@@ -136,9 +155,9 @@ void File3ds::WalkChildren(const Chunk3ds& chunk, Dispatch dispatch) {
 
 // One nesting level more for a chunk walked by its own reader; false (and the
 // walk stops) beyond kMaxDepth.
-bool File3ds::Deeper() {
+bool File3ds::Deeper(const Chunk3ds& chunk) {
     if (depth_ >= kMaxDepth) {
-        stop_ = Stop::kDamaged;
+        StopAt(chunk.start);
         return false;
     }
     ++depth_;
@@ -166,7 +185,7 @@ void File3ds::ReadMaterial(const Chunk3ds& chunk) {
             ReadPayloadName(child, materials.back().name);
         } else if (child.id == kMapFileName) {
             ReadPayloadName(child, materials.back().mapFile);
-        } else if (child.id == kTextureMap && Deeper()) {
+        } else if (child.id == kTextureMap && Deeper(child)) {
             ReadMaterial(child);
             --depth_;
         }
@@ -215,13 +234,17 @@ void File3ds::ReadMeshChild(const Chunk3ds& child) {
 }
 
 // The faces, then the chunks that follow them inside the face list, read as
-// children of the mesh.
+// children of the mesh. A list cut short by the end of the file keeps the
+// faces before the cut.
 void File3ds::ReadFaces(const Chunk3ds& child) {
     Object3ds& object = objects.back();
+    const size_t countAt = file_.Pos();
     uint16_t count = 0;
-    if (!file_.U16(count) || size_t{count} * 8 > End(child) - file_.Pos()) {
-        stop_ = Stop::kDamaged;
-        return;
+    const bool haveCount = file_.U16(count);
+    if (!haveCount || size_t{count} * 8 > End(child) - file_.Pos()) {
+        StopAt(countAt, End(child));
+        if (!haveCount || !StoppedByCut()) return;
+        count = static_cast<uint16_t>((End(child) - file_.Pos()) / 8);
     }
     object.indices.resize(size_t{count} * 3);
     uint16_t flags = 0;
@@ -231,7 +254,7 @@ void File3ds::ReadFaces(const Chunk3ds& child) {
         file_.U16(object.indices[3 * f + 2]);
         file_.U16(flags);
     }
-    if (!Deeper()) return;
+    if (stop_ != Stop::kNone || !Deeper(child)) return;
     WalkChildren(child, [this](const Chunk3ds& nested) { ReadMeshChild(nested); });
     --depth_;
 }
@@ -248,9 +271,10 @@ void File3ds::ReadFaceMaterial(const Chunk3ds& child) {
 }
 
 bool File3ds::ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<float>& out) {
+    const size_t countAt = file_.Pos();
     uint16_t count = 0;
     if (!file_.U16(count) || size_t{count} * perItem * 4 > End(chunk) - file_.Pos()) {
-        stop_ = Stop::kDamaged;
+        StopAt(countAt, End(chunk));
         return false;
     }
     out.resize(size_t{count} * perItem);
@@ -258,13 +282,16 @@ bool File3ds::ReadFloats(const Chunk3ds& chunk, size_t perItem, std::vector<floa
     return true;
 }
 
+// A name that the file's end cuts is the file's end; one longer than a name
+// may be is damage.
 bool File3ds::ReadName(const Chunk3ds& chunk, std::string& out) {
-    const size_t room = std::min(kMaxName, End(chunk) - file_.Pos());
+    const size_t at = file_.Pos();
+    const size_t room = std::min(kMaxName, End(chunk) - at);
     std::string_view bytes;
     file_.Raw(room, bytes);
     const size_t zero = bytes.find('\0');
     if (zero == std::string_view::npos) {
-        stop_ = Stop::kDamaged;
+        StopAt(at, room < kMaxName ? End(chunk) : 0);
         return false;
     }
     out.assign(bytes.data(), zero);
@@ -275,7 +302,7 @@ bool File3ds::ReadName(const Chunk3ds& chunk, std::string& out) {
 bool File3ds::ReadPayloadName(const Chunk3ds& chunk, std::string& out) {
     std::string_view bytes;
     if (chunk.length - kHeaderBytes > kMaxName || !file_.Raw(chunk.length - kHeaderBytes, bytes)) {
-        stop_ = Stop::kDamaged;
+        StopAt(chunk.start);
         return false;
     }
     out.assign(bytes.data(), std::min(bytes.size(), bytes.find('\0')));

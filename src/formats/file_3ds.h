@@ -58,8 +58,16 @@ public:
     std::vector<Object3ds> objects;
     std::string directory;
     // True when the walk stopped early at a chunk that does not fit its parent
-    // or the file; what was read before stays.
+    // or the file, or at a file cut short; what was read before stays.
     bool damaged = false;
+    // True when the damage is the file's end: a chunk runs past it.
+    bool endedEarly = false;
+    // Where reading stopped: the byte of the damaged chunk or value, or the
+    // file's size when it ends early.
+    size_t damagedAt = 0;
+    // The history line that says where a damaged walk stopped, translated;
+    // empty when the file was whole.
+    std::string DamageLine() const;
 
 private:
     // Why a walk ends before its chunk does.
@@ -67,7 +75,13 @@ private:
 
     template <class Dispatch>
     void WalkChildren(const Chunk3ds& chunk, Dispatch dispatch);
-    bool Deeper();
+    bool Deeper(const Chunk3ds& chunk);
+    // Stops the walk at damage at the byte at; when what did not fit ends with
+    // the file (end), which was cut, the damage is the file's end instead.
+    void StopAt(size_t at, size_t end = 0);
+    // True when the walk stopped at the end of a file cut short.
+    bool StoppedByCut() const;
+
     bool ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child);
     void SkipChunk(const Chunk3ds& chunk);
     void ReadEditor(const Chunk3ds& chunk);
@@ -90,5 +104,7 @@ private:
 
     ByteReader file_{std::string_view()};
     Stop stop_ = Stop::kNone;
+    size_t stopAt_ = 0;
+    bool cut_ = false;  // a chunk runs past the file's end
     int depth_ = 0;
 };

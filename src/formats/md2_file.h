@@ -1,6 +1,9 @@
 // The MD2 reader of File > Insert: the 68-byte header, then the triangles of one
-// animation frame decoded from the model's GL command list. Counts and offsets
-// are checked against the file before anything is read through them.
+// animation frame decoded from the model's GL command list, or from its
+// triangle list when the file ends before the command list does. Counts and
+// offsets are checked against the file before anything is read through them; a
+// frame that meets damage or the file's end keeps the triangles made before it
+// and says where reading stopped.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,19 @@ struct Md2Header {
             endOffset = 0;
 };
 
+// How the reading of a frame ended.
+enum class Md2Stop {
+    kWhole,           // every byte the frame needs was there and sound
+    kDamaged,         // at damage, at damagedAt
+    kEndsEarly,       // at the file's end, damagedAt, before the frame's last byte
+    kEndsAfterFrame,  // the frame was read whole; the file ends at damagedAt, before later frames
+    // The file ends at damagedAt before its command list does, and the frame
+    // was built from the triangle list instead:
+    kFromTriangleList,       // whole
+    kTriangleListEndsEarly,  // up to the file's end, damagedAt, inside the triangle list
+    kTriangleListDamaged,    // up to the damaged value at damagedAt
+};
+
 class Md2File {
 public:
     static constexpr size_t kHeaderBytes = 68;
@@ -30,12 +46,18 @@ public:
 
     Md2File() = default;
 
-    // 1 after reading and checking the header; 0 with error set otherwise
-    // ("Open failed" when the file does not open).
+    // 1 after reading the header of an MD2 file, as far as the file holds it
+    // (stop says whether it is cut or damaged, and then nothing can be read);
+    // 0 with error set otherwise ("Open failed" when the file does not open).
     int ReadHeader(const std::string& path);
-    // Appends the triangles of frame `frame` and returns 1. Returns 0 with
-    // nothing appended when the file does not open again (error empty) or when
-    // the frame or its command list is damaged (error set).
+    // Appends the triangles of frame `frame` (0 up to the frame count) and
+    // returns 1; stop says whether reading stopped before the frame's end, the
+    // triangles made before that place being kept, and whether they came from
+    // the triangle list because the file ends before its command list does
+    // (the command list is the source whenever all of it is in the file).
+    // Returns 0 with nothing appended when the file does not open again
+    // (error empty), is not an MD2 file (error set), or the frame is outside
+    // the count.
     int LoadFrame(CadTriangleArray& triangles);
 
     // The same on bytes already in memory.
@@ -49,10 +71,25 @@ public:
     Md2Header header;
     // Untranslated text of the "Fatal error" box for a refused file; empty when none.
     std::string error;
+    Md2Stop stop = Md2Stop::kWhole;
+    // The byte where reading stopped: the damaged value, or the file's end.
+    size_t damagedAt = 0;
+    // The size of the file whose header was read last.
+    size_t fileSize = 0;
+
+    // The history line that says where reading stopped, translated; empty
+    // after a whole read.
+    std::string DamageLine() const;
 
 private:
-    // The header at the start of head, checked against a file of fileSize bytes.
+    // The header at the start of head, the first head.size() bytes of a file
+    // of fileSize bytes.
     int CheckHeader(std::string_view head, size_t fileSize);
+    // Whether every word of the command list, or the first entry of the
+    // triangle list, lies in a file of size bytes.
+    bool CommandListInFile(size_t size) const;
+    bool TriangleListInFile(size_t size) const;
+    void StopAt(Md2Stop why, size_t at);
 };
 
 // The frame number as typed, read the way LeadingInt reads it.

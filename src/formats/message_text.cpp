@@ -79,6 +79,11 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
     return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, {value});
 }
 
+std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& first,
+                        const std::string& second) {
+    return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, {first, second});
+}
+
 std::string SystemErrorText(int error) {
     for (const auto& [number, text] : kSystemErrors)
         if (number == error) return text;

@@ -12,6 +12,9 @@
 // its "%": "s", "d" or "ld") replaced by value; "%%" stays a percent sign. A
 // translation whose conversions differ from that falls back to the untranslated text.
 std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& value);
+// The same for a message with two conversions of that one kind, filled in order.
+std::string FillMessage(const std::string& untranslated, std::string_view conversion, const std::string& first,
+                        const std::string& second);
 
 // The same for a counted message: the catalogue's form of singular and plural
 // for count, with its one conversion filled with count; a translation whose

@@ -53,14 +53,18 @@ wxString Written(const Counts& counts, const wxString& path) {
     return FormatWithTexts("%s, %s written to %s", {Triangles(counts.triangles), Lines(counts.lines), path});
 }
 
-wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts) {
+wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts, long long pictures) {
     wxString kinds;
     const auto add = [&kinds](const wxString& piece) { kinds += (kinds.empty() ? "" : ", ") + piece; };
     if (looseTriangles > 0)
         add(FormatCount("%d triangle outside groups", "%d triangles outside groups", looseTriangles));
     if (lines > 0) add(Lines(lines));
     if (texts > 0) add(Texts(texts));
+    if (pictures > 0) add(FormatCount("the picture of %d triangle", "the pictures of %d triangles", pictures));
     if (kinds.empty()) return kinds;
+    if (pictures > 0)
+        return FormatWithTexts("Left out: %s (only the triangles of groups are written, and no material library)",
+                               {kinds});
     return FormatWithTexts("Left out: %s (only the triangles of groups are written)", {kinds});
 }
 

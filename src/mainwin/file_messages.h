@@ -33,11 +33,12 @@ wxString SaveFailed(const std::string& message, const std::string& path, int err
 // What Open and Insert say of a file they cannot open for reading: its path
 // and the system's reason, in the interface's language.
 wxString OpenFailed(const std::string& path, int error);
-// What an OBJ export, which writes the groups' triangles alone, left out:
-// "Left out: 6 triangles outside groups, 2 lines, 1 text (only the triangles
-// of groups are written)", naming only the kinds it left some of; empty when
-// it left out nothing.
-wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts);
+// What an OBJ export, which writes the groups' triangles alone and no material
+// library, left out: "Left out: 6 triangles outside groups, 2 lines, 1 text
+// (only the triangles of groups are written)", naming only the kinds it left
+// some of, and the pictures of the written triangles that show one ("the
+// pictures of 4 triangles"); empty when it left out nothing.
+wxString ObjLeftOut(long long looseTriangles, long long lines, long long texts, long long pictures);
 // "3 triangles, 1 line, 2 texts loaded".
 wxString Loaded(const Counts& counts);
 // The line of a DXF import that read nothing, naming the kinds of entity it

@@ -57,10 +57,13 @@ void CadForm::OnHelp(wxCommandEvent&) {
     commandInput->SetFocus();
 }
 
+// Without a browser the address is named, in the box and in the history, where
+// it can be copied, so the user can open it elsewhere.
 void CadForm::OnHelpOnline(wxCommandEvent&) {
     if (Modal().OpenBrowser(menus::kOnlineHelpAddress)) return;
-    Modal().MessageBox(wxGetTranslation("Failed to open URL"), wxGetTranslation("Fatal error"), wxOK | wxICON_ERROR,
-                       this);
+    const wxString failed = wxGetTranslation("Failed to open URL") + ": " + menus::kOnlineHelpAddress;
+    commands->Print(failed);
+    Modal().MessageBox(failed, wxGetTranslation("Fatal error"), wxOK | wxICON_ERROR, this);
 }
 
 namespace {
@@ -106,6 +109,8 @@ void CadForm::OnTextureFiles(wxCommandEvent&) {
     texdialogs::TextureListEdit result;
     if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), list,
                                      TextureUses(*this, list.GetCount()), folder, result)) {
+        // What became of the pictures kept outside the model's folder.
+        for (const wxString& line : result.outside) commands->Print(line);
         const std::vector<int32_t> newId = NewIds(list.GetCount(), result.from);
         if (result.files != list || !Unchanged(newId)) {
             commands->SnapshotBeforeFrameChange();

@@ -25,8 +25,12 @@ void CadForm::OnInsert3ds(wxCommandEvent&) {
     HandOverImport(textures);
 }
 
-// Cancel in either dialog imports nothing; a refused file shows its box and
-// adds nothing.
+// Cancel in either dialog imports nothing; a file that is not an MD2 file, or
+// a frame number outside the file's count, shows its box and adds nothing. A
+// file damaged or cut short says where reading stopped, in the history, and
+// keeps the triangles made before that place (a file cut after the chosen
+// frame, before its command list ends, builds the frame from its triangle list
+// and says so); when there are none, nothing is placed.
 void CadForm::OnInsertMd2(wxCommandEvent&) {
     Md2File md2;
     wxString frameText = "0";
@@ -44,6 +48,10 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
         ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
+    if (md2.stop != Md2Stop::kWhole) {
+        commands->Print(wxString::FromUTF8(md2.DamageLine()));
+        return;
+    }
     if (md2.frame >= md2.frameCount) {
         const char* format = "Frame must be lower than %d";
         ShowFatalBox(cmds::FormatTr(format, md2.frameCount));
@@ -55,9 +63,13 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
     }
     CadGroup& group = AppendImportGroup();
     group.SetBasePoint(Point3{0, 0, 0});
-    if (!md2.LoadFrame(group.triangles) && !md2.error.empty()) {
+    md2.LoadFrame(group.triangles);
+    const bool stopped = md2.stop != Md2Stop::kWhole;
+    if (stopped) commands->Print(wxString::FromUTF8(md2.DamageLine()));
+    // Not an MD2 file any more, or nothing of the frame could be read.
+    if (!md2.error.empty() || (stopped && group.triangles.IsEmpty())) {
         previewGroups.AGroup.RemoveAt(previewGroups.GetCount() - 1);
-        ShowFatalBox(cmds::Tr(md2.error.c_str()));
+        if (!md2.error.empty()) ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
     // One English text for every count, as the OBJ import says it.

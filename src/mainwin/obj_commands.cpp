@@ -38,19 +38,26 @@ void CadForm::OnExportObj(wxCommandEvent&) {
     // A failure's line joins the history beside its box.
     obj.SetOwner([this](const std::string& line) { commands->Print(wxString::FromUTF8(line)); });
     if (!obj.Export(written, groups, originOffset)) return;
-    // Only the groups' triangles go into the file; what stayed out is said.
-    // Read through const access: a count must not copy chunks the undo ring shares.
+    // Only the groups' triangles go into the file, without their pictures;
+    // what stayed out is said. A triangle shows a picture when its texture id
+    // names an entry of the list. Read through const access: a count must not
+    // copy chunks the undo ring shares.
     const CadGroupArray& all = groups;
+    const long long listed = static_cast<long long>(commands->m_textureNames.GetCount());
     filemessages::Counts counts;
     long long lineCount = static_cast<long long>(lines.GetCount());
     long long textCount = static_cast<long long>(texts.GetCount());
+    long long pictured = 0;
     for (size_t g = 0; g < all.GetCount(); ++g) {
-        counts.triangles += static_cast<long long>(all[g].triangles.GetCount());
+        const CadTriangleArray& groupTriangles = all[g].triangles;
+        counts.triangles += static_cast<long long>(groupTriangles.GetCount());
         lineCount += static_cast<long long>(all[g].lines.GetCount());
         textCount += static_cast<long long>(all[g].texts.GetCount());
+        for (size_t t = 0; t < groupTriangles.GetCount(); ++t)
+            pictured += groupTriangles[t].textureIndex >= 1 && groupTriangles[t].textureIndex <= listed ? 1 : 0;
     }
     commands->Print(filemessages::Written(counts, wxString::FromUTF8(written)));
     const wxString leftOut =
-        filemessages::ObjLeftOut(static_cast<long long>(triangles.GetCount()), lineCount, textCount);
+        filemessages::ObjLeftOut(static_cast<long long>(triangles.GetCount()), lineCount, textCount, pictured);
     if (!leftOut.empty()) commands->Print(leftOut);
 }

@@ -77,6 +77,7 @@ struct TextureFolders {
 
 TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile) {
     TextureFolders f;
+    WritePng(f.model.File("my-wood.png"), 128, 64, 0);
     kvtest::Driver d;
     wxArrayString list;
     list.Add(f.model.File("red.png"));
@@ -84,8 +85,14 @@ TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile
     list.Add("/old/maps/my-wood.png");
     list.Add(f.other.File("green.png"));
     TexForm form(&d.Frame(), wxID_ANY, "Set Texture Files", &list, f.model.path);
-    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-missing.png", "#3-my-wood.png",
-                                                            "#4-green.png"}));
+    // Entries outside the model's folder are marked, and the note says why.
+    EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-missing.png",
+                                                            "#3-my-wood.png (in another folder)",
+                                                            "#4-green.png (in another folder)"}));
+    EXPECT_TRUE(form.outsideNote->IsShown());
+    EXPECT_TRUE(form.outsideNote->GetLabel().StartsWith(
+        "(in another folder): the picture is not in the model's folder " + f.model.path + ", "))
+        << form.outsideNote->GetLabel();
     EXPECT_EQ(Entries(form.files), Entries(list));
     ASSERT_EQ(form.thumbnails->GetImageCount(), 4);
     for (long i = 0; i < 4; ++i) EXPECT_EQ(ImageOf(*form.list, i), i);
@@ -100,13 +107,21 @@ TEST(TexForm, ShowsEveryEntryByNameWithItsOwnThumbnailAndAGapForAnUnreadableFile
     EXPECT_EQ(form.changeButton->GetId(), 92);
     EXPECT_EQ(form.addButton->GetLabel(), "Add...");
     EXPECT_EQ(form.changeButton->GetLabel(), "Change...");
-    // OK puts every entry in the model's folder under its own name; only the
-    // first "-" of an item separates the number.
+    // OK puts an entry from elsewhere in the model's folder under its own name
+    // when the folder has a file of that name (only the first "-" of an item
+    // separates the number); one the folder does not have stays where it is.
+    // Each is said.
     form.OnOK(NoEvent());
     EXPECT_EQ(form.GetReturnCode(), 1);
     EXPECT_EQ(Entries(form.files),
               (std::vector<wxString>{f.model.File("red.png"), f.model.File("missing.png"), f.model.File("my-wood.png"),
-                                     f.model.File("green.png")}));
+                                     f.other.File("green.png")}));
+    EXPECT_EQ(form.outsideLines,
+              (std::vector<wxString>{"Texture /old/maps/my-wood.png now names " + f.model.File("my-wood.png") +
+                                         ", the file of the same name in the model's folder",
+                                     "Texture " + f.other.File("green.png") +
+                                         " is outside the model's folder and will not be found when the model is "
+                                         "opened: copy it to " + f.model.path}));
     // The list it started from is never written.
     EXPECT_EQ(list[2], "/old/maps/my-wood.png");
 }
@@ -162,8 +177,10 @@ TEST(TexForm, WithoutAModelFolderAddAndChangeAreRefusedAndOkKeepsFullPaths) {
     EXPECT_EQ(s.shown[0].message, "File must be in the directory ");
     EXPECT_EQ(s.shown[1].message, "File must be in the directory ");
     EXPECT_EQ(ItemTexts(*form.list), (std::vector<wxString>{"#1-red.png", "#2-green.png"}));
+    EXPECT_FALSE(form.outsideNote->IsShown());
     form.OnOK(NoEvent());
     EXPECT_EQ(Entries(form.files), Entries(list));
+    EXPECT_TRUE(form.outsideLines.empty());
 }
 
 TEST(TexForm, RemoveRenumbersTheItemsAndKeepsEachThumbnailWithItsEntry) {
@@ -276,6 +293,94 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
     double x, y;
     kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
     EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+}
+
+// After Save As into another folder the model's picture stays in the old one:
+// the list marks it, OK keeps it (the triangle keeps showing it) and the
+// history says it must be copied; a picture that is nowhere is named as not
+// found. Once a file of its name is in the new folder, OK takes that file, and
+// Change of the entry to a file of the folder takes the mark away.
+TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBehind) {
+    TextureFolders f;
+    kvtest::TempDir moved;
+    kvtest::Driver d;
+    CadForm& frame = d.Frame();
+    frame.fileName.Assign(f.model.File("ship.kvr"));
+    d.Engine().m_textureNames.Add(f.model.File("red.png"));
+    d.Engine().m_textureNames.Add("/nowhere/gone.png");
+    GLAppArea* c = kvtest::ShowViewport(d);  // loads the list at its first repaint
+    ASSERT_NE(c, nullptr);
+    frame.ucsIconMode = kUcsOff;
+    ShowTexturedTriangle(d);
+    const auto colour = [&] {
+        kvtest::RenderNow(c);
+        double x, y;
+        kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+        return kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y));
+    };
+    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.paths = {moved.File("ship.kvr")};
+    frame.OnSaveAs(*frame.nullEvent);
+    ASSERT_EQ(frame.fileName.GetFullPath(), moved.File("ship.kvr"));
+
+    s.messageAnswers = {wxOK};  // gone.png cannot be read: said before the list
+    std::vector<wxString> shown;
+    bool noteShown = false;
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        EXPECT_EQ(form.directory, moved.path);
+        shown = ItemTexts(*form.list);
+        noteShown = form.outsideNote->IsShown();
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    d.ClearHistory();
+    kvtest::SendMenu(frame, menus::kTextureFilesId);
+    EXPECT_EQ(shown, (std::vector<wxString>{"#1-red.png (in another folder)", "#2-gone.png (in another folder)"}));
+    EXPECT_TRUE(noteShown);
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"Texture " + f.model.File("red.png") +
+                                                      " is outside the model's folder and will not be found when "
+                                                      "the model is opened: copy it to " + moved.path,
+                                                  "Texture file not found: /nowhere/gone.png"}));
+    EXPECT_EQ(Entries(d.Engine().m_textureNames),
+              (std::vector<wxString>{f.model.File("red.png"), "/nowhere/gone.png"}));
+    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
+
+    // A picture of that name in the new folder: OK takes it, and says so.
+    WritePng(moved.File("red.png"), 0, 0, 255);
+    s.messageAnswers = {wxOK};
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    d.ClearHistory();
+    kvtest::SendMenu(frame, menus::kTextureFilesId);
+    EXPECT_EQ(d.History(), (std::vector<wxString>{"Texture " + f.model.File("red.png") + " now names " +
+                                                      moved.File("red.png") +
+                                                      ", the file of the same name in the model's folder",
+                                                  "Texture file not found: /nowhere/gone.png"}));
+    EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{moved.File("red.png"), "/nowhere/gone.png"}));
+    EXPECT_EQ(colour(), (std::array<int, 3>{0, 0, 255}));
+
+    // Change of the last marked entry to a file of the folder: no mark is left,
+    // and the note goes.
+    s.messageAnswers = {wxOK};
+    s.paths = {moved.File("red.png")};
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        EXPECT_TRUE(form.outsideNote->IsShown());
+        SelectOnly(*form.list, 1);
+        form.OnChange(NoEvent());
+        shown = ItemTexts(*form.list);
+        noteShown = form.outsideNote->IsShown();
+        form.OnCancel(NoEvent());
+        return form.GetReturnCode();
+    }};
+    kvtest::SendMenu(frame, menus::kTextureFilesId);
+    EXPECT_EQ(shown, (std::vector<wxString>{"#1-red.png", "#2-red.png"}));
+    EXPECT_FALSE(noteShown);
 }
 
 // Three pictures, triangles on the first and the third (loose and in a group):

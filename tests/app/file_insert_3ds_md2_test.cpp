@@ -7,6 +7,7 @@
 #include "../formats/build_md2.h"
 #include "dialogs/sel_frame.h"
 #include "formats/md2_file.h"
+#include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
@@ -54,6 +55,18 @@ std::function<int(wxDialog&)> FrameAnswer(const wxString& text, bool invert, Lea
         }
         return frame.GetReturnCode();
     };
+}
+
+// Runs fn once in English and once in Spanish, each time on a fresh main
+// window in that language.
+template <class Fn>
+void InBothLanguages(Fn fn) {
+    for (long language : {0L, 1L}) {
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::Driver d;
+        fn(d, language == 1);
+    }
 }
 
 }  // namespace
@@ -191,9 +204,53 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
         d.Esc();
         EXPECT_EQ(d.Prompt(), "Command:") << c.what;
     }
-    // The cut file told the history it stopped early.
-    EXPECT_EQ(CountLines(d, "The 3ds file is damaged: reading stopped early"), 1u);
+    // The cut file told the history where it ends.
+    EXPECT_EQ(CountLines(d, "The 3ds file ends early, at byte " + std::to_string(cut.size()) +
+                                "; the rest of the model is missing"),
+              1u);
     EXPECT_EQ(f.commands->m_textureNames.GetCount(), 0u);
+}
+
+// A cut 3DS file and one damaged inside say the byte in the history, in either
+// language, and what came before is placed.
+TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    std::string cut = fix3ds::TexturedFile();
+    cut.resize(cut.size() - 10);
+    kvtest::WriteBytes(dir.File("cut.3ds"), cut);
+    const std::string square = fix3ds::MeshObject(fix3ds::Square("a", 0, ""));
+    // A chunk whose length is below its header's, after the first square: the
+    // main chunk, the version chunk and the editor's first child take 32 bytes.
+    kvtest::WriteBytes(dir.File("bad.3ds"),
+                       fix3ds::File(square + fixbytes::U16(0x4000) + fixbytes::U32(3) + std::string(8, '\0')));
+    const std::string badAt = std::to_string(32 + square.size());
+    const std::string cutAt = std::to_string(cut.size());
+    struct Case {
+        const char* file;
+        std::string english, spanish;
+        size_t groups;
+    };
+    const Case cases[] = {
+        {"cut.3ds", "The 3ds file ends early, at byte " + cutAt + "; the rest of the model is missing",
+         "El archivo 3ds termina antes de tiempo, en el byte " + cutAt + "; falta el resto del modelo", 3},
+        {"bad.3ds", "The 3ds file is damaged at byte " + badAt + "; reading stopped there",
+         "El archivo 3ds está dañado en el byte " + badAt + "; la lectura se detuvo allí", 1},
+    };
+    InBothLanguages([&](kvtest::Driver& d, bool spanish) {
+        CadForm& f = d.Frame();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (spanish ? " (Spanish)" : ""));
+            Script().paths.push_back(dir.File(c.file));
+            SendMenu(f, kInsert3ds);
+            const std::string& line = spanish ? c.spanish : c.english;
+            EXPECT_EQ(CountLines(d, wxString::FromUTF8(line.c_str())), 1u);
+            ASSERT_EQ(f.previewGroups.GetCount(), c.groups);
+            EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+            d.Esc();
+        }
+        EXPECT_TRUE(Script().shown.empty());
+    });
 }
 
 TEST(InsertMd2, TheChosenFrameWithInvertedNormalsBecomesOnePreviewGroup) {
@@ -246,9 +303,6 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
     TempDir dir;
     const std::string sample = fixmd2::Sample();
     kvtest::WriteBytes(dir.File("ok.md2"), sample);
-    std::string badIndex = sample;
-    badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
-    kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
     kvtest::WriteBytes(dir.File("other.md2"), "IDP3" + sample.substr(4));
     kvtest::Driver d;
     CadForm& f = d.Frame();
@@ -266,7 +320,6 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
         {"negative frame", dir.File("ok.md2"), FrameAnswer("-1", false), "Frame must be 0 or more"},
         {"missing file", dir.File("none.md2"), FrameAnswer("0", false), "Open failed"},
         {"another format", dir.File("other.md2"), FrameAnswer("0", false), "This is not an MD2 file"},
-        {"a vertex beyond the frame", dir.File("bad.md2"), FrameAnswer("0", false), "The MD2 file is damaged"},
     };
     for (const Case& c : cases) {
         Script().shown.clear();
@@ -299,4 +352,122 @@ TEST(InsertMd2, CancelRefusalsAndFrameLimitsAddNothing) {
         EXPECT_EQ(f.previewGroups[0].triangles[0].vertex0.x, *text ? 2.0 : 0.0) << text;
         d.Esc();
     }
+}
+
+// A damaged or cut MD2 file shows no box: the history says where reading
+// stopped, in either language, and the triangles made before that place are
+// placed; when there are none, nothing is. Frame 0 of a file cut inside frame 1
+// is read whole (its command list comes before the frames); frame 1 is not
+// there; a vertex index beyond the frame in the last fan stops it after the
+// strip and the fan's first triangle; a file without a triangle list cut
+// inside its command list, after every frame, keeps nothing of the frame. A
+// file laid out as the format's tools write it, cut inside frame 1, builds
+// frame 0 from its triangle list, and stops that list at a vertex index beyond
+// the frame (byte 180, in the list's second triangle).
+TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
+    kvtest::ProgramHost host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("cut.md2"), fixmd2::Sample(fixmd2::Layout::kListFirst).substr(0, 246));
+    std::string badIndex = fixmd2::Sample();
+    badIndex.replace(badIndex.size() - 4 * 2, 4, fixmd2::I32(5));  // the fan's last vertex names vertex 5 of 5
+    kvtest::WriteBytes(dir.File("bad.md2"), badIndex);
+    kvtest::WriteBytes(dir.File("list-cut.md2"), fixmd2::Sample().substr(0, 250));
+    const std::string usualCut = fixmd2::Sample(fixmd2::Layout::kUsual).substr(0, 300);
+    kvtest::WriteBytes(dir.File("usual-cut.md2"), usualCut);
+    kvtest::WriteBytes(dir.File("usual-bad.md2"), std::string(usualCut).replace(180, 2, fixbytes::U16(5)));
+    struct Case {
+        const char* file;
+        const char* frame;
+        const char* english;
+        const char* spanish;
+        size_t triangles;  // 0: nothing placed
+    };
+    const Case cases[] = {
+        {"cut.md2", "0", "The MD2 file ends early, at byte 246, after the chosen frame, which was read whole",
+         "El archivo MD2 termina antes de tiempo, en el byte 246, después del cuadro elegido, que se leyó entero", 4},
+        {"cut.md2", "1", "The MD2 file ends early, at byte 246; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 246; falta el resto del cuadro", 0},
+        {"bad.md2", "0", "The MD2 file is damaged at byte 348; reading stopped there",
+         "El archivo MD2 está dañado en el byte 348; la lectura se detuvo allí", 3},
+        {"list-cut.md2", "0", "The MD2 file ends early, at byte 250; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 250; falta el resto del cuadro", 0},
+        {"usual-cut.md2", "0", "The MD2 file ends early, at byte 300; the chosen frame was built from its triangle list",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; el cuadro elegido se construyó con su lista de "
+         "triángulos",
+         4},
+        {"usual-cut.md2", "1", "The MD2 file ends early, at byte 300; the rest of the frame is missing",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; falta el resto del cuadro", 0},
+        {"usual-bad.md2", "0",
+         "The MD2 file ends early, at byte 300; the chosen frame was built from its triangle list, which is damaged "
+         "at byte 180, where reading stopped",
+         "El archivo MD2 termina antes de tiempo, en el byte 300; el cuadro elegido se construyó con su lista de "
+         "triángulos, que está dañada en el byte 180, donde se detuvo la lectura",
+         1},
+    };
+    InBothLanguages([&](kvtest::Driver& d, bool spanish) {
+        CadForm& f = d.Frame();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " frame " + c.frame + (spanish ? " (Spanish)" : ""));
+            Script().shown.clear();
+            Script().paths.push_back(dir.File(c.file));
+            Script().dialogs.push_back(FrameAnswer(c.frame, false));
+            d.ClearHistory();
+            SendMenu(f, kInsertMd2);
+            EXPECT_TRUE(Script().shown.empty());
+            const wxString line = spanish ? wxString::FromUTF8(c.spanish) : wxString(c.english);
+            ASSERT_FALSE(d.History().empty());
+            EXPECT_EQ(d.History()[0], line);
+            EXPECT_EQ(CountLines(d, line), 1u);
+            if (c.triangles == 0) {
+                EXPECT_EQ(d.History().size(), 1u);
+                EXPECT_EQ(f.previewGroups.GetCount(), 0u);
+                EXPECT_EQ(d.Prompt(), spanish ? "Comando:" : "Command:");
+                continue;
+            }
+            ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+            EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), c.triangles);
+            EXPECT_NE(d.Prompt(), spanish ? "Comando:" : "Command:");  // placing
+            d.Esc();
+        }
+    });
+}
+
+// A file laid out as the format's tools write it and cut after the chosen
+// frame, inside the frames after it: what is placed is what the whole file
+// places, and the history says the frame came from the triangle list before it
+// says how many triangles arrived.
+TEST(InsertMd2, AUsualFileCutAfterTheChosenFramePlacesWhatTheWholeFilePlaces) {
+    TempDir dir;
+    const std::string whole = fixmd2::Sample(fixmd2::Layout::kUsual);
+    kvtest::WriteBytes(dir.File("whole.md2"), whole);
+    kvtest::WriteBytes(dir.File("cut.md2"), whole.substr(0, 350));
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    std::vector<CadTriangle> placed[2];
+    for (int file = 0; file < 2; ++file) {
+        d.ClearHistory();
+        Script().paths.push_back(dir.File(file == 0 ? "whole.md2" : "cut.md2"));
+        Script().dialogs.push_back(FrameAnswer("1", true));
+        SendMenu(f, kInsertMd2);
+        ASSERT_EQ(f.previewGroups.GetCount(), 1u) << file;
+        for (size_t i = 0; i < f.previewGroups[0].triangles.GetCount(); ++i)
+            placed[file].push_back(f.previewGroups[0].triangles[i]);
+        d.Point(0, 0, 1);
+        d.Word("");
+    }
+    EXPECT_EQ(d.History()[0], "The MD2 file ends early, at byte 350; the chosen frame was built from its triangle list");
+    EXPECT_EQ(LineIndex(d, "4 triangles loaded"), 1);
+    ASSERT_EQ(placed[0].size(), 4u);
+    ASSERT_EQ(placed[1].size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Same(placed[1][i].Vertex(k), placed[0][i].Vertex(k))) << i << "," << k;
+            EXPECT_TRUE(Same(placed[1][i].Normal(k), placed[0][i].Normal(k))) << i << "," << k;
+            EXPECT_EQ(placed[1][i].UvAt(k).u, placed[0][i].UvAt(k).u) << i << "," << k;
+            EXPECT_EQ(placed[1][i].UvAt(k).v, placed[0][i].UvAt(k).v) << i << "," << k;
+        }
+    }
+    // Frame 1 is translated by (1, -1, 0); vertex 0 opens the strip.
+    EXPECT_TRUE(Same(placed[1][0].vertex0, {1, -1, 0}));
+    EXPECT_EQ(f.groups.GetCount(), 2u);
 }

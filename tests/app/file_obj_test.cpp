@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 
 #include "mainwin/app_host.h"
+#include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/scripted_modal.h"
@@ -131,8 +132,13 @@ TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
     EXPECT_NE(written.find("f 1/1/1 2/2/2 3/3/3\r\nf 1/1/1 3/1/1 4/1/1\r\n"), std::string::npos) << written;
     EXPECT_EQ(f.fileName.GetFullPath(), dir.File("doc.kvr"));
     EXPECT_EQ(f.GetTitle(), title);
-    // The export says what it wrote and where: only the groups' triangles.
-    EXPECT_EQ(d.LastLine(), "2 triangles, 0 lines written to " + dir.File("out.obj"));
+    // The export says what it wrote and where: only the groups' triangles, and
+    // the square's picture stays out (no material library is written).
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"2 triangles, 0 lines written to " + dir.File("out.obj"),
+                                                 "Left out: the pictures of 2 triangles (only the triangles of groups "
+                                                 "are written, and no material library)"}));
+    EXPECT_EQ(written.find("mtllib"), std::string::npos);
+    EXPECT_EQ(written.find("usemtl"), std::string::npos);
     Script().paths.push_back(wxString());
     f.OnExportObj(*f.nullEvent);  // Cancel writes nothing
     EXPECT_TRUE(Script().shown.empty());
@@ -148,26 +154,42 @@ TEST(ExportObj, WritesTheGroupsUnderTheObjNameAndLeavesTheDocument) {
     EXPECT_EQ(d.History(), std::vector<wxString>{failed});
 }
 
-// The export writes the triangles of groups alone; its history says what it
-// left out, each kind it left some of, and nothing more when it left nothing.
+// The export writes the triangles of groups alone, without their pictures;
+// its history says what it left out, each kind it left some of, and nothing
+// more when it left nothing. A triangle whose texture id names no entry of
+// the list shows no picture to lose.
 TEST(ExportObj, SaysWhatItLeftOut) {
     const struct {
-        int looseTriangles, looseLines, groupLines, looseTexts, groupTexts;
+        int looseTriangles, looseLines, groupLines, looseTexts, groupTexts, pictured;
         const char* leftOut;  // nullptr: no line
     } cases[] = {
-        {6, 0, 0, 0, 0, "Left out: 6 triangles outside groups (only the triangles of groups are written)"},
-        {1, 2, 1, 0, 1, "Left out: 1 triangle outside groups, 3 lines, 1 text (only the triangles of groups are written)"},
-        {0, 1, 0, 2, 0, "Left out: 1 line, 2 texts (only the triangles of groups are written)"},
-        {0, 0, 0, 0, 0, nullptr},
+        {6, 0, 0, 0, 0, 0, "Left out: 6 triangles outside groups (only the triangles of groups are written)"},
+        {1, 2, 1, 0, 1, 0,
+         "Left out: 1 triangle outside groups, 3 lines, 1 text (only the triangles of groups are written)"},
+        {0, 1, 0, 2, 0, 0, "Left out: 1 line, 2 texts (only the triangles of groups are written)"},
+        {0, 0, 0, 0, 0, 0, nullptr},
+        {0, 0, 0, 0, 0, 1,
+         "Left out: the picture of 1 triangle (only the triangles of groups are written, and no material library)"},
+        {3, 1, 0, 0, 0, 5,
+         "Left out: 3 triangles outside groups, 1 line, the pictures of 5 triangles (only the triangles of groups "
+         "are written, and no material library)"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         kvtest::Driver d;
         CadForm& f = d.Frame();
+        f.commands->m_textureNames.Add(dir.File("wood.png"));
+        f.commands->m_textureNames.Add(dir.File("stone.png"));
         CadGroup& group = f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))];
         CadTriangle t;
         t.SetVertex1(1, 0, 0), t.SetVertex2(0, 1, 0);
-        for (int i = 0; i < 12; ++i) group.AddTriangle(t);
+        t.textureIndex = 3;  // no entry: no picture
+        group.AddTriangle(t);
+        for (int i = 1; i < 12; ++i) {
+            t.textureIndex = i <= c.pictured ? 1 + i % 2 : 0;
+            group.AddTriangle(t);
+        }
+        t.textureIndex = 1;  // outside groups: counted as a triangle left out
         for (int i = 0; i < c.groupLines; ++i) group.AddLine(CadLine());
         for (int i = 0; i < c.groupTexts; ++i) group.texts.AddNew();
         for (int i = 0; i < c.looseTriangles; ++i) f.triangles.Append(t);
@@ -182,6 +204,27 @@ TEST(ExportObj, SaysWhatItLeftOut) {
             EXPECT_EQ(d.History(), std::vector<wxString>{written});
         }
     }
+}
+
+TEST(ExportObj, ThePicturesLeftOutAreSaidInSpanish) {
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.commands->m_textureNames.Add(dir.File("wood.png"));
+    CadGroup& group = f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))];
+    CadTriangle t;
+    t.SetVertex1(1, 0, 0), t.SetVertex2(0, 1, 0);
+    t.textureIndex = 1;
+    group.AddTriangle(t);
+    group.AddTriangle(t);
+    f.lines.AddNew();
+    Script().paths.push_back(dir.File("out.obj"));
+    f.OnExportObj(*f.nullEvent);
+    EXPECT_EQ(d.LastLine(), wxString::FromUTF8("Quedaron fuera: 1 línea, las imágenes de 2 triángulos (solo se "
+                                               "escriben los triángulos de los grupos, y ninguna biblioteca de "
+                                               "materiales)"));
 }
 
 }  // namespace

@@ -279,7 +279,11 @@ TEST(HelpOnline, OpensTheProgramsAddressAndReportsAFailure) {
     EXPECT_TRUE(kvtest::Script().shown.empty());
     SendMenu(d.Frame(), 95);
     ASSERT_EQ(kvtest::Script().shown.size(), 1u);
-    EXPECT_EQ(kvtest::Script().shown[0].message, "Failed to open URL");
+    // The box and the history name the address, so it can be opened elsewhere.
+    const wxString failed = wxString("Failed to open URL: ") + menus::kOnlineHelpAddress;
+    EXPECT_EQ(failed, "Failed to open URL: https://kelvaromesh.example.org/help/");
+    EXPECT_EQ(kvtest::Script().shown[0].message, failed);
+    EXPECT_EQ(d.LastLine(), failed);
     EXPECT_EQ(kvtest::Script().shown[0].caption, "Fatal error");
     EXPECT_TRUE(kvtest::Script().shown[0].style & wxICON_ERROR);
     EXPECT_EQ(kvtest::Script().shown[0].parent, &d.Frame());  // in front of the main window

@@ -224,33 +224,53 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
     struct Case {
         const char* what;
         std::string editorTail;
+        size_t at;  // the damaged byte, counted from the tail's start
     };
+    // A chunk's payload starts 6 bytes in; a name chunk of one letter takes 8.
     const Case cases[] = {
-        {"an object name of 300 bytes", longName},
-        {"texture maps nested 40 deep", Chunk(0xAFFF, Chunk(0xA000, Str("m")) + nested)},
-        {"a vertex count beyond its chunk", shortVertices},
-        {"a face count beyond its chunk", shortFaces},
-        {"a material name chunk over 256 bytes", bigName},
-        {"a child longer than its parent", beyondParent},
-        {"a chunk length below its header", belowHeader},
+        {"an object name of 300 bytes", longName, 6},
+        {"texture maps nested 40 deep", Chunk(0xAFFF, Chunk(0xA000, Str("m")) + nested), 14 + 6 * File3ds::kMaxDepth},
+        {"a vertex count beyond its chunk", shortVertices, 20},
+        {"a face count beyond its chunk", shortFaces, 20},
+        {"a material name chunk over 256 bytes", bigName, 6},
+        {"a child longer than its parent", beyondParent, 8},
+        {"a chunk length below its header", belowHeader, 0},
     };
+    // The main chunk, the version chunk and the editor's own first child take
+    // the file's first 32 bytes.
+    const size_t tailAt = 32 + good.size();
     for (const Case& c : cases) {
         Read3ds r(File(good + c.editorTail + good));
         EXPECT_EQ(r.loaded, 1) << c.what;
         EXPECT_TRUE(r.file.damaged) << c.what;
+        EXPECT_FALSE(r.file.endedEarly) << c.what;
+        EXPECT_EQ(r.file.damagedAt, tailAt + c.at) << c.what;
         EXPECT_TRUE(r.host.boxes.empty()) << c.what;
         ASSERT_GE(r.status.size(), 2u) << c.what;
-        EXPECT_EQ(r.status[1], "The 3ds file is damaged: reading stopped early") << c.what;
+        EXPECT_EQ(r.status[1], "The 3ds file is damaged at byte " + std::to_string(tailAt + c.at) +
+                                   "; reading stopped there")
+            << c.what;
         ASSERT_GE(r.groups.GetCount(), 1u) << c.what;
         EXPECT_EQ(r.groups[0].triangles.GetCount(), 2u) << c.what;
     }
-    // A main chunk that claims more than the file holds reads what is there.
+    // A main chunk that claims more than the file holds reads what is there:
+    // the file ends early, at its last byte.
     std::string claims = File(good);
     claims.replace(2, 4, U32(1u << 31));
     Read3ds r(claims);
     EXPECT_EQ(r.loaded, 1);
     EXPECT_TRUE(r.file.damaged);
+    EXPECT_TRUE(r.file.endedEarly);
+    EXPECT_EQ(r.status[1], "The 3ds file ends early, at byte " + std::to_string(claims.size()) +
+                               "; the rest of the model is missing");
     EXPECT_EQ(r.Triangles(), 2u);
+    // One that gives a length below its own header's was never given one: it
+    // spans the file, which is whole.
+    std::string unset = File(good);
+    unset.replace(2, 4, U32(0));
+    Read3ds whole(unset);
+    EXPECT_FALSE(whole.file.damaged);
+    EXPECT_EQ(whole.Triangles(), 2u);
     // A file cut inside the smoothing chunk of its last mesh keeps every mesh:
     // the chunks that run past the end are cut with the file.
     std::string cut = TexturedFile();
@@ -258,6 +278,8 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
     Read3ds c(cut);
     EXPECT_EQ(c.loaded, 1);
     EXPECT_TRUE(c.file.damaged);
+    EXPECT_TRUE(c.file.endedEarly);
+    EXPECT_EQ(c.file.damagedAt, cut.size());
     EXPECT_EQ(c.groups.GetCount(), 3u);
     EXPECT_EQ(c.Triangles(), 6u);
     // Cut inside a texture-coordinate list that follows the faces: the mesh
@@ -270,9 +292,38 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
     Read3ds u(lateUv);
     EXPECT_EQ(u.loaded, 1);
     EXPECT_TRUE(u.file.damaged);
+    EXPECT_TRUE(u.file.endedEarly);
+    EXPECT_EQ(u.file.damagedAt, lateUv.size());
     EXPECT_TRUE(u.host.boxes.empty());
     ASSERT_EQ(u.Triangles(), 2u);
     EXPECT_EQ(u.groups[0].triangles[0].uv2.v, 0.0);
+}
+
+// A file cut inside a face list keeps the faces before the cut (here three of
+// the strip's eight), and the history says where the file ends.
+TEST(File3ds, AFaceListCutShortKeepsItsWholeFaces) {
+    const Mesh strip = Strip(4);
+    const std::string file = File(MeshObject(strip));
+    const size_t faces = file.find(FaceList(strip));
+    ASSERT_NE(faces, std::string::npos);
+    const std::string cut = file.substr(0, faces + 6 + 2 + 8 * 3 + 5);
+    Read3ds r(cut);
+    EXPECT_EQ(r.loaded, 1);
+    EXPECT_TRUE(r.host.boxes.empty());
+    EXPECT_EQ(r.Triangles(), 3u);
+    EXPECT_EQ(r.status, (std::vector<std::string>{
+                            "Loading 3DS file...",
+                            "The 3ds file ends early, at byte " + std::to_string(cut.size()) +
+                                "; the rest of the model is missing",
+                            "Objects loaded=1", "Triangles Total=3"}));
+    // Damaged, not cut: a face count beyond a list that the file holds whole
+    // reads none of its faces.
+    std::string counted = file;
+    counted.replace(faces + 6, 2, U16(60));
+    Read3ds d(counted);
+    EXPECT_EQ(d.Triangles(), 0u);
+    EXPECT_FALSE(d.file.endedEarly);
+    EXPECT_EQ(d.file.damagedAt, faces + 6);
 }
 
 TEST(File3ds, EveryPrefixOfAFixtureEndsCleanly) {

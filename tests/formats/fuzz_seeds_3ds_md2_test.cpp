@@ -21,12 +21,26 @@ std::vector<Seed> Seeds() {
     std::string cut = fix3ds::TexturedFile();
     cut.resize(cut.size() - 10);
     std::vector<fixmd2::Frame> frames = {{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 7}, {0, 1, 0, 161}}}};
+    // A strip's face list cut after three faces and a half.
+    const fix3ds::Mesh strip = fix3ds::Strip(4);
+    const std::string stripFile = fix3ds::File(fix3ds::MeshObject(strip));
+    const std::string cutFaces = stripFile.substr(0, stripFile.find(fix3ds::FaceList(strip)) + 6 + 2 + 8 * 3 + 5);
     return {
         {"file_3ds/textured.3ds", fix3ds::TexturedFile()},
-        {"file_3ds/strip.3ds", fix3ds::File(fix3ds::MeshObject(fix3ds::Strip(4)))},
+        {"file_3ds/strip.3ds", stripFile},
         {"file_3ds/cut.3ds", cut},
+        {"file_3ds/cut_faces.3ds", cutFaces},
         {"md2/sample.md2", fixmd2::Sample()},
         {"md2/open_list.md2", fixmd2::Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}}}}, false)},
+        // Cut inside the second frame, after the command list and the first frame.
+        {"md2/cut_after_frame.md2", fixmd2::Sample(fixmd2::Layout::kListFirst).substr(0, 246)},
+        // Cut inside the fan of the command list, after every frame.
+        {"md2/cut_in_list.md2", fixmd2::Sample().substr(0, 330)},
+        // Laid out as MD2 tools write it (texture coordinates and triangles
+        // before the frames), cut inside frame 1; and with the triangles after
+        // the frames, cut inside the triangle list.
+        {"md2/usual_cut_after_frame.md2", fixmd2::Sample(fixmd2::Layout::kUsual).substr(0, 300)},
+        {"md2/cut_in_triangles.md2", fixmd2::Sample(fixmd2::Layout::kTrianglesLast).substr(0, 370)},
     };
 }
 

@@ -1,8 +1,10 @@
 // The MD2 reader on files built byte by byte: strips and fans, decoding of
-// positions, texture coordinates and normals, the refused headers and frames,
-// every truncation, and the normal table itself.
+// positions, texture coordinates and normals, the refused headers, damage and
+// every truncation with the byte where reading stopped, and the normal table
+// itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,47 @@ CadTriangleArray Load(const std::string& bytes, int frame, double normalScale = 
     if (md2.ReadHeaderBytes(bytes)) md2.LoadFrameBytes(bytes, triangles);
     if (out) *out = md2;
     return triangles;
+}
+
+// Every corner of every triangle the same: position, normal, texture
+// coordinate and colour, and the texture index.
+::testing::AssertionResult SameTriangles(const CadTriangleArray& a, const CadTriangleArray& b) {
+    if (a.GetCount() != b.GetCount())
+        return ::testing::AssertionFailure() << a.GetCount() << " triangles against " << b.GetCount();
+    for (size_t i = 0; i < a.GetCount(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const bool same = Eq(a[i].Vertex(k), b[i].Vertex(k)) && Eq(a[i].Normal(k), b[i].Normal(k)) &&
+                              Eq(a[i].Color(k), b[i].Color(k)) && a[i].UvAt(k).u == b[i].UvAt(k).u &&
+                              a[i].UvAt(k).v == b[i].UvAt(k).v;
+            if (!same) return ::testing::AssertionFailure() << "triangle " << i << " corner " << k;
+        }
+        if (a[i].textureIndex != b[i].textureIndex) return ::testing::AssertionFailure() << "texture of " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The first `count` triangles of frame `frame` of Sample(), written out: the
+// strip's (w0, w2, w1), (w2, w3, w1) and the fan's (f0, f2, f1), (f0, f3, f2),
+// each corner with the place and normal of its frame vertex and the texture
+// coordinate (s, 1 - t) of its command vertex.
+CadTriangleArray SampleFrame(int frame, size_t count = 4) {
+    const Point3 p[5] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0}, {0, 0, 2}, {127.5, 62.75, 510}};
+    const int normalByte[5] = {0, 5, 32, 84, 161};
+    const CommandVertex commandVertex[8] = {{0, 0, 0},       {1, 0, 1}, {1, 0.25f, 2}, {0, 1, 3},
+                                            {0.5f, 0.5f, 4}, {0, 0, 0}, {1, 0, 1},     {1, 1, 2}};
+    const int corners[4][3] = {{0, 2, 1}, {2, 3, 1}, {4, 6, 5}, {4, 7, 6}};
+    CadTriangleArray out;
+    for (size_t i = 0; i < count; ++i) {
+        CadTriangle& t = out.AddNew();
+        for (int k = 0; k < 3; ++k) {
+            const CommandVertex& c = commandVertex[corners[i][k]];
+            t.Vertex(k) = {p[c.index].x + frame, p[c.index].y, p[c.index].z};
+            t.Normal(k) = NormalOf(normalByte[c.index]);
+            t.UvAt(k) = {c.s, 1.0 - c.t};
+            t.Color(k) = {1, 1, 1};
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -73,10 +116,14 @@ TEST(Md2File, LaterFramesAndInvertedNormals) {
             EXPECT_TRUE(Eq(last[i].Normal(k), {-n.x, -n.y, -n.z}));
         }
     }
-    Md2File md2;
-    EXPECT_EQ(Load(Sample(), 3, 1, &md2).GetCount(), 0u);
-    EXPECT_FALSE(md2.error.empty());
-    EXPECT_EQ(Load(Sample(), -1, 1, &md2).GetCount(), 0u);
+    // A frame outside the count reads nothing (the insert command refuses it first).
+    for (int outside : {3, -1}) {
+        Md2File md2;
+        md2.frame = outside;
+        CadTriangleArray t;
+        EXPECT_EQ(md2.LoadFrameBytes(Sample(), t), 0) << outside;
+        EXPECT_EQ(t.GetCount(), 0u) << outside;
+    }
 }
 
 TEST(Md2File, CommandListEdges) {
@@ -94,105 +141,375 @@ TEST(Md2File, CommandListEdges) {
     EXPECT_EQ(Load(Build(frames, {{false, four}}, false), 0).GetCount(), 2u);
     EXPECT_EQ(Load(Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}}}, {true, four}}), 0).GetCount(), 2u);
     // A 0 before the list's last word ends it early: the commands after it
-    // would be lost, so the file is damaged and nothing is added.
+    // would be lost, so the file is damaged there (the frame of 4 vertices
+    // ends at byte 124, the first strip takes 13 words) and the strip before
+    // it is kept.
     Md2File md2;
-    EXPECT_EQ(Load(Build(frames, {{false, four}, {false, {}}, {false, four}}), 0, 1, &md2).GetCount(), 0u);
-    EXPECT_EQ(md2.error, "The MD2 file is damaged");
-    // An empty list for a model that has triangles is damage too; one without
-    // triangles is an empty model.
+    EXPECT_EQ(Load(Build(frames, {{false, four}, {false, {}}, {false, four}}), 0, 1, &md2).GetCount(), 2u);
+    EXPECT_EQ(md2.stop, Md2Stop::kDamaged);
+    EXPECT_EQ(md2.damagedAt, 124u + 4 * 13);
+    EXPECT_EQ(md2.DamageLine(), "The MD2 file is damaged at byte 176; reading stopped there");
+    // An empty list for a model that has triangles is damage too, at the
+    // header's word count; one without triangles is an empty model.
     std::string empty = Build(frames, {}, false);
     EXPECT_EQ(Load(empty, 0, 1, &md2).GetCount(), 0u);
-    EXPECT_TRUE(md2.error.empty());
+    EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+    EXPECT_EQ(md2.DamageLine(), "");
     SetField(empty, kTris, 2);
     EXPECT_EQ(Load(empty, 0, 1, &md2).GetCount(), 0u);
-    EXPECT_EQ(md2.error, "The MD2 file is damaged");
+    EXPECT_EQ(md2.stop, Md2Stop::kDamaged);
+    EXPECT_EQ(md2.damagedAt, 4u * kCommands);
 }
 
-TEST(Md2File, RefusedHeaders) {
+// Another format is refused; a header with a count, offset or frame size no
+// file can have reads nothing and names that field's byte; offsets and counts
+// beyond this file are the frame's concern: a frame that is there is read.
+TEST(Md2File, HeadersRefusedOrDamaged) {
     const std::string good = Sample();
+    const char* notMd2 = "This is not an MD2 file";
+    for (const auto& [field, value] : {std::pair<Field, int32_t>{kMagic, 0x32504448}, {kVersion, 7}}) {
+        std::string bytes = good;
+        SetField(bytes, field, value);
+        Md2File md2;
+        EXPECT_EQ(md2.ReadHeaderBytes(bytes), 0) << field;
+        EXPECT_EQ(md2.error, notMd2) << field;
+        CadTriangleArray t;
+        EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 0) << field;
+        EXPECT_EQ(t.GetCount(), 0u) << field;
+    }
     struct Case {
         const char* what;
         Field field;
         int32_t value;
-        const char* error;
+        Md2Stop stop;
+        size_t at;          // where reading stopped
+        size_t triangles;   // of frame 0
     };
-    const char* notMd2 = "This is not an MD2 file";
-    const char* damaged = "The MD2 file is damaged";
+    const size_t end = good.size();
     const Case cases[] = {
-        {"magic", kMagic, 0x32504448, notMd2},
-        {"version", kVersion, 7, notMd2},
-        {"negative frames", kFrames, -1, damaged},
-        {"frames beyond the file", kFrames, 6, damaged},
-        {"a gigabyte of frames", kFrames, INT_MAX, damaged},
-        {"frame size below its vertices", kFrameSize, 40 + 4 * 4, damaged},
-        {"vertex count beyond the frame", kVertices, 100000000, damaged},
-        {"negative vertex count", kVertices, -1, damaged},
-        {"commands beyond the file", kCommands, 1000, damaged},
-        {"negative command count", kCommands, INT_MIN, damaged},
-        {"frames offset outside", kFramesAt, INT_MAX, damaged},
-        {"negative commands offset", kCommandsAt, -4, damaged},
+        {"negative frames", kFrames, -1, Md2Stop::kDamaged, 4 * kFrames, 0},
+        {"frame size below its vertices", kFrameSize, 40 + 4 * 4, Md2Stop::kDamaged, 4 * kFrameSize, 0},
+        {"vertex count beyond the frame", kVertices, 100000000, Md2Stop::kDamaged, 4 * kFrameSize, 0},
+        {"negative vertex count", kVertices, -1, Md2Stop::kDamaged, 4 * kVertices, 0},
+        {"negative command count", kCommands, INT_MIN, Md2Stop::kDamaged, 4 * kCommands, 0},
+        {"negative frames offset", kFramesAt, -68, Md2Stop::kDamaged, 4 * kFramesAt, 0},
+        {"negative commands offset", kCommandsAt, -4, Md2Stop::kDamaged, 4 * kCommandsAt, 0},
+        {"frames beyond the file", kFrames, 6, Md2Stop::kEndsAfterFrame, end, 4},
+        {"a gigabyte of frames", kFrames, INT_MAX, Md2Stop::kEndsAfterFrame, end, 4},
+        {"frames offset outside", kFramesAt, INT_MAX, Md2Stop::kEndsEarly, end, 0},
+        {"commands offset outside", kCommandsAt, INT_MAX, Md2Stop::kEndsEarly, end, 0},
+        // The list's closing 0 stands before the word count the header gives.
+        {"commands beyond the file", kCommands, 1000, Md2Stop::kDamaged, end - 4, 4},
     };
     for (const Case& c : cases) {
         std::string bytes = good;
         SetField(bytes, c.field, c.value);
         Md2File md2;
-        EXPECT_EQ(md2.ReadHeaderBytes(bytes), 0) << c.what;
-        EXPECT_EQ(md2.error, c.error) << c.what;
+        EXPECT_EQ(md2.ReadHeaderBytes(bytes), 1) << c.what;
+        EXPECT_TRUE(md2.error.empty()) << c.what;
         CadTriangleArray t;
-        EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 0) << c.what;
-        EXPECT_EQ(t.GetCount(), 0u) << c.what;
+        EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 1) << c.what;
+        EXPECT_EQ(md2.stop, c.stop) << c.what;
+        EXPECT_EQ(md2.damagedAt, c.at) << c.what;
+        EXPECT_EQ(t.GetCount(), c.triangles) << c.what;
     }
+    // Eight bytes tell an MD2 file; a header cut after them ends early.
     for (size_t n = 0; n < Md2File::kHeaderBytes; ++n) {
         Md2File md2;
-        EXPECT_EQ(md2.ReadHeaderBytes(good.substr(0, n)), 0);
-        EXPECT_EQ(md2.error, notMd2);
+        const int read = md2.ReadHeaderBytes(good.substr(0, n));
+        EXPECT_EQ(read, n < 8 ? 0 : 1) << n;
+        EXPECT_EQ(md2.error, n < 8 ? notMd2 : "") << n;
+        EXPECT_EQ(md2.stop, n < 8 ? Md2Stop::kWhole : Md2Stop::kEndsEarly) << n;
+        EXPECT_EQ(md2.damagedAt, n < 8 ? 0 : n) << n;
     }
 }
 
-TEST(Md2File, DamagedFramesAddNothing) {
+// Reading stops at the first damaged value, names its byte, and keeps the
+// triangles made before it. The frame of three vertices starts at byte 68 and
+// its vertex records at 108; the command list starts at 120.
+TEST(Md2File, DamageStopsReadingAndKeepsTheTrianglesBeforeIt) {
     const std::vector<Frame> frames = {{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {1, 0, 0, 161}, {0, 1, 0, 0}}}};
     std::vector<Frame> badNormal = frames;
     badNormal[0].vertices[1].normal = 162;
     const std::vector<CommandVertex> ok = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
-    struct Case {
-        const char* what;
-        std::string bytes;
-    };
     const float nan = std::nanf(""), inf = HUGE_VALF;
     std::vector<Frame> nanScale = frames, infTranslate = frames;
     nanScale[0].scale[1] = nan;
     infTranslate[0].translate[2] = -inf;
     std::string overlong = Build(frames, {{false, ok}});
     overlong.replace(overlong.size() - 4 * 11, 4, I32(4));  // the strip claims a fourth vertex
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t at;
+        size_t kept;
+    };
+    // A command vertex is s, t and the index: vertex k of the first command at 124 + 12k.
     const Case cases[] = {
-        {"a vertex index at the vertex count", Build(frames, {{false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}}})},
-        {"a negative vertex index", Build(frames, {{true, {{0, 0, -1}, {0, 0, 1}, {0, 0, 2}}}})},
-        {"a normal byte beyond the table", Build(badNormal, {{false, ok}})},
-        {"a command running past the list", overlong},
-        {"a scale that is not a number", Build(nanScale, {{false, ok}})},
-        {"a translate that is infinite", Build(infTranslate, {{false, ok}})},
-        {"a texture coordinate that is not a number", Build(frames, {{false, {{0, 0, 0}, {nan, 0, 1}, {0, 0, 2}}}})},
-        {"a texture coordinate that is infinite", Build(frames, {{true, {{0, 0, 0}, {0, 0, 1}, {0, inf, 2}}}})},
+        {"a vertex index at the vertex count", Build(frames, {{false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}}}), 148 + 8, 0},
+        {"a negative vertex index", Build(frames, {{true, {{0, 0, -1}, {0, 0, 1}, {0, 0, 2}}}}), 124 + 8, 0},
+        {"a normal byte beyond the table", Build(badNormal, {{false, ok}}), 108 + 4 + 3, 0},
+        {"a command running past the list", overlong, 120, 0},
+        {"a scale that is not a number", Build(nanScale, {{false, ok}}), 68, 0},
+        {"a translate that is infinite", Build(infTranslate, {{false, ok}}), 68, 0},
+        {"a texture coordinate that is not a number", Build(frames, {{false, {{0, 0, 0}, {nan, 0, 1}, {0, 0, 2}}}}),
+         136, 0},
+        {"a texture coordinate that is infinite", Build(frames, {{true, {{0, 0, 0}, {0, 0, 1}, {0, inf, 2}}}}), 148, 0},
+        // After a sound command of 10 words, the second command's third vertex.
+        {"a bad index in the second command", Build(frames, {{false, ok}, {true, {{0, 0, 2}, {0, 0, 1}, {0, 0, 9}}}}),
+         164 + 24 + 8, 1},
+        // A strip of four whose last vertex is damaged keeps its first triangle.
+        {"a bad index inside a strip", Build(frames, {{false, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}}}),
+         160 + 8, 1},
     };
     for (const Case& c : cases) {
         Md2File md2;
         ASSERT_EQ(md2.ReadHeaderBytes(c.bytes), 1) << c.what;
         CadTriangleArray t;
-        EXPECT_EQ(md2.LoadFrameBytes(c.bytes, t), 0) << c.what;
-        EXPECT_EQ(md2.error, "The MD2 file is damaged") << c.what;
-        EXPECT_EQ(t.GetCount(), 0u) << c.what;
+        EXPECT_EQ(md2.LoadFrameBytes(c.bytes, t), 1) << c.what;
+        EXPECT_TRUE(md2.error.empty()) << c.what;
+        EXPECT_EQ(md2.stop, Md2Stop::kDamaged) << c.what;
+        EXPECT_EQ(md2.damagedAt, c.at) << c.what;
+        EXPECT_EQ(md2.DamageLine(), "The MD2 file is damaged at byte " + std::to_string(c.at) + "; reading stopped there")
+            << c.what;
+        EXPECT_EQ(t.GetCount(), c.kept) << c.what;
     }
-    EXPECT_EQ(Load(Build(frames, {{false, ok}}), 0).GetCount(), 1u);
+    const CadTriangleArray whole = Load(Build(frames, {{false, ok}}), 0);
+    ASSERT_EQ(whole.GetCount(), 1u);
+    const CadTriangleArray kept = Load(Build(frames, {{false, ok}, {true, {{0, 0, 2}, {0, 0, 1}, {0, 0, 9}}}}), 0);
+    ASSERT_EQ(kept.GetCount(), 1u);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(Eq(kept[0].Vertex(k), whole[0].Vertex(k))) << k;
 }
 
-TEST(Md2File, EveryPrefixEndsCleanly) {
+// A file cut anywhere: before its eighth byte it is no MD2 file; after that it
+// keeps every triangle whose command vertices are all there and says the file
+// ends early at its last byte. The strip's triangles end at bytes 288 and 300,
+// the fan's at 340 and 352, and the closing 0 at 356.
+TEST(Md2File, EveryPrefixKeepsTheTrianglesBeforeTheCut) {
     const std::string bytes = Sample();
     for (size_t n = 0; n <= bytes.size(); ++n) {
         Md2File md2;
         const CadTriangleArray t = Load(bytes.substr(0, n), 0, 1, &md2);
-        EXPECT_EQ(t.GetCount(), n == bytes.size() ? 4u : 0u) << n;
-        EXPECT_EQ(md2.error.empty(), n == bytes.size()) << n;
+        const size_t kept = (n >= 288) + (n >= 300) + (n >= 340) + (n >= 352);
+        EXPECT_EQ(t.GetCount(), kept) << n;
+        EXPECT_EQ(md2.error.empty(), n >= 8) << n;
+        if (n < 8) continue;
+        EXPECT_EQ(md2.stop, n == bytes.size() ? Md2Stop::kWhole : Md2Stop::kEndsEarly) << n;
+        EXPECT_EQ(md2.damagedAt, n == bytes.size() ? 0 : n) << n;
     }
+    EXPECT_EQ([&] {
+        Md2File md2;
+        Load(bytes.substr(0, 300), 0, 1, &md2);
+        return md2.DamageLine();
+    }(), "The MD2 file ends early, at byte 300; the rest of the frame is missing");
+}
+
+// With the command list before the frames, a file cut after the chosen frame
+// keeps that frame whole and says that the file ends after it; a frame the cut
+// runs through reads nothing.
+TEST(Md2File, AFileCutAfterTheChosenFrameKeepsItWhole) {
+    const std::string whole = Sample(Layout::kListFirst);
+    const std::string cut = whole.substr(0, 176 + 60 + 10);  // inside frame 1
+    Md2File md2;
+    const CadTriangleArray first = Load(cut, 0, 1, &md2);
+    EXPECT_EQ(md2.stop, Md2Stop::kEndsAfterFrame);
+    EXPECT_EQ(md2.damagedAt, cut.size());
+    EXPECT_EQ(md2.DamageLine(), "The MD2 file ends early, at byte 246, after the chosen frame, which was read whole");
+    const CadTriangleArray reference = Load(Sample(), 0);
+    ASSERT_EQ(first.GetCount(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(Eq(first[i].Vertex(k), reference[i].Vertex(k))) << i << "," << k;
+    EXPECT_EQ(Load(cut, 1, 1, &md2).GetCount(), 0u);
+    EXPECT_EQ(md2.stop, Md2Stop::kEndsEarly);
+    EXPECT_EQ(md2.damagedAt, cut.size());
+    EXPECT_EQ(Load(whole, 2, 1, &md2).GetCount(), 4u);
+    EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+}
+
+// A file laid out as the format's tools write it, cut anywhere: with the
+// chosen frame whole but the command list not, the frame is built from the
+// triangle list, exactly as the command list would build it, and the history
+// says where the file ends; cut before the frame's last byte (inside the
+// triangle list or the frame itself), nothing is built. Frame 0 lies at bytes
+// 212 to 272, frame 2 at 332 to 392, the command list at 392 to 500.
+TEST(Md2File, AUsualFileCutAfterTheChosenFrameBuildsItFromTheTriangleList) {
+    const std::string bytes = Sample(Layout::kUsual);
+    ASSERT_EQ(bytes.size(), 500u);
+    for (int frame : {0, 2}) {
+        const size_t frameEnd = 212 + 60 * (frame + 1);
+        const CadTriangleArray expected = SampleFrame(frame);
+        for (size_t n = Md2File::kHeaderBytes; n <= bytes.size(); ++n) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", cut at " + std::to_string(n));
+            Md2File md2;
+            const CadTriangleArray t = Load(bytes.substr(0, n), frame, 1, &md2);
+            EXPECT_TRUE(md2.error.empty());
+            if (n < frameEnd) {
+                EXPECT_EQ(md2.stop, Md2Stop::kEndsEarly);
+                EXPECT_EQ(md2.damagedAt, n);
+                EXPECT_EQ(t.GetCount(), 0u);
+            } else {
+                EXPECT_EQ(md2.stop, n == bytes.size() ? Md2Stop::kWhole : Md2Stop::kFromTriangleList);
+                EXPECT_EQ(md2.damagedAt, n == bytes.size() ? 0 : n);
+                EXPECT_TRUE(SameTriangles(t, expected));
+            }
+        }
+    }
+    Md2File md2;
+    EXPECT_EQ(Load(bytes.substr(0, 300), 0, 1, &md2).GetCount(), 4u);
+    EXPECT_EQ(md2.DamageLine(),
+              "The MD2 file ends early, at byte 300; the chosen frame was built from its triangle list");
+    EXPECT_EQ(Load(bytes.substr(0, 250), 0, 1, &md2).GetCount(), 0u);
+    EXPECT_EQ(md2.DamageLine(), "The MD2 file ends early, at byte 250; the rest of the frame is missing");
+    // Inverted normals stay inverted on this path.
+    const CadTriangleArray inverted = Load(bytes.substr(0, 300), 0, -1);
+    ASSERT_EQ(inverted.GetCount(), 4u);
+    EXPECT_TRUE(Eq(inverted[3].normal0, NormalOf(161, -1)));
+}
+
+// Where the command list and the triangle list describe the same mesh, both
+// build the same triangles; the command list stays the source while all of it
+// is in the file, whatever the triangle list holds.
+TEST(Md2File, TheTriangleListBuildsWhatTheCommandListBuilds) {
+    std::vector<Frame> frames = {{{0.5f, 2, 0.25f}, {-3, 1, 0.5f}, {}}};
+    for (int v = 0; v < 7; ++v) {
+        const auto byte = [](int b) { return static_cast<uint8_t>(b); };
+        frames[0].vertices.push_back({byte(v * 30), byte(255 - v), byte(v * v), byte(v * 23)});
+    }
+    const std::vector<CommandVertex> six = {{0, 0, 0},       {0.5f, 0, 1},     {0, 0.5f, 2},
+                                            {0.5f, 0.5f, 3}, {1, 0.75f, 4},    {0.25f, 1, 5}};
+    const std::vector<CommandVertex> five = {{0.125f, 0.875f, 6}, {0, 0, 0}, {1, 0, 2}, {1, 1, 4}, {0, 1, 5}};
+    const std::vector<std::vector<Command>> meshes = {
+        {{false, six}},
+        {{true, five}},
+        {{false, six}, {true, five}, {false, {six[3], six[1], six[5]}}},
+    };
+    for (size_t m = 0; m < meshes.size(); ++m) {
+        SCOPED_TRACE("mesh " + std::to_string(m));
+        const std::string whole = Build(frames, meshes[m], true, Layout::kUsual);
+        for (double normalScale : {1.0, -1.0}) {
+            Md2File md2;
+            const CadTriangleArray fromCommands = Load(whole, 0, normalScale, &md2);
+            EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+            EXPECT_GT(fromCommands.GetCount(), 0u);
+            // The same file with its command list claiming more words than the file holds.
+            std::string longList = whole;
+            SetField(longList, kCommands, 1000);
+            EXPECT_TRUE(SameTriangles(Load(longList, 0, normalScale, &md2), fromCommands));
+            EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
+            EXPECT_EQ(md2.damagedAt, whole.size());
+            // And cut after its frame, inside the command list.
+            EXPECT_TRUE(SameTriangles(Load(whole.substr(0, whole.size() - 6), 0, normalScale, &md2), fromCommands));
+            EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
+        }
+    }
+    // A whole file reads its command list even when its triangle list is damaged.
+    std::string badTriangles = Sample(Layout::kUsual);
+    badTriangles.replace(164, 2, fixbytes::U16(99));
+    Md2File md2;
+    EXPECT_TRUE(SameTriangles(Load(badTriangles, 0, 1, &md2), SampleFrame(0)));
+    EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+}
+
+// A triangle list that the file cuts keeps its whole triangles and says where
+// the file ends. With the triangles after the frames, frame 0 lies at bytes 164
+// to 224, the three frames end at 344, the triangles (12 bytes each) end at
+// 392 and the command list at 500.
+TEST(Md2File, ATriangleListCutShortKeepsItsWholeTriangles) {
+    const std::string bytes = Sample(Layout::kTrianglesLast);
+    ASSERT_EQ(bytes.size(), 500u);
+    for (size_t n = 344; n < bytes.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        Md2File md2;
+        const CadTriangleArray t = Load(bytes.substr(0, n), 0, 1, &md2);
+        const size_t whole = std::min<size_t>((n - 344) / 12, 4);
+        EXPECT_TRUE(SameTriangles(t, SampleFrame(0, whole)));
+        EXPECT_EQ(md2.damagedAt, n);
+        // Before its first whole triangle the list gives nothing, and the
+        // command list is walked as far as the file holds it.
+        EXPECT_EQ(md2.stop, whole == 0 ? Md2Stop::kEndsEarly
+                            : whole < 4 ? Md2Stop::kTriangleListEndsEarly
+                                        : Md2Stop::kFromTriangleList);
+    }
+    Md2File md2;
+    Load(bytes.substr(0, 370), 0, 1, &md2);
+    EXPECT_EQ(md2.DamageLine(), "The MD2 file ends early, at byte 370, inside the triangle list the chosen frame was "
+                                "built from; the triangles before it were kept");
+}
+
+// Damage in the triangle list stops it there with its byte, keeping the
+// triangles before; a texture coordinate the file does not hold, or a skin
+// without size, gives (0, 0) and keeps the triangle; a triangle list that
+// cannot be read leaves the command list to say what is missing. The file is
+// the usual sample cut at byte 300, after frame 0: texture coordinates at 132,
+// triangles at 164, frame 0's vertex records at 252.
+TEST(Md2File, DamageInTheTriangleListIsBoundedAndSaid) {
+    const std::string cut = Sample(Layout::kUsual).substr(0, 300);
+    struct Case {
+        const char* what;
+        size_t at;           // a byte to overwrite, with
+        std::string bytes;   // these bytes
+        Md2Stop stop;
+        size_t stoppedAt;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"a vertex index at the vertex count", 164 + 12 + 4, fixbytes::U16(5), Md2Stop::kTriangleListDamaged,
+         164 + 12 + 4, 1},
+        {"a vertex index of 65535", 164 + 12 * 3, fixbytes::U16(65535), Md2Stop::kTriangleListDamaged, 164 + 36, 3},
+        // Triangle 1 is the first to use vertex 3.
+        {"a normal byte beyond the table", 252 + 12 + 3, std::string(1, '\xa2'), Md2Stop::kTriangleListDamaged,
+         252 + 12 + 3, 1},
+        // Its entries after the four real ones are the frame's bytes: the
+        // scale 0.5 reads as the indices 0 and 16128.
+        {"a triangle count of 2^31 - 1", 4 * kTris, fixbytes::I32(INT_MAX), Md2Stop::kTriangleListDamaged, 214, 4},
+        {"a negative triangle count", 4 * kTris, fixbytes::I32(-4), Md2Stop::kEndsEarly, 300, 0},
+        {"a negative triangles offset", 4 * kTrisAt, fixbytes::I32(-12), Md2Stop::kEndsEarly, 300, 0},
+        {"a triangles offset past the file", 4 * kTrisAt, fixbytes::I32(290), Md2Stop::kEndsEarly, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = cut;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        Md2File md2;
+        const CadTriangleArray t = Load(bytes, 0, 1, &md2);
+        EXPECT_EQ(md2.stop, c.stop);
+        EXPECT_EQ(md2.damagedAt, c.stoppedAt);
+        EXPECT_EQ(t.GetCount(), c.kept);
+        if (c.stop != Md2Stop::kTriangleListDamaged) continue;
+        EXPECT_TRUE(SameTriangles(t, SampleFrame(0, c.kept)));
+        EXPECT_EQ(md2.DamageLine(), "The MD2 file ends early, at byte 300; the chosen frame was built from its "
+                                    "triangle list, which is damaged at byte " + std::to_string(c.stoppedAt) +
+                                    ", where reading stopped");
+    }
+    // Texture coordinates: an index beyond the list (triangle 0's first), a
+    // list beyond the file, or a skin without width or height.
+    const std::pair<size_t, std::string> noUv[] = {
+        {164 + 6, fixbytes::U16(8)},         {4 * kUvsAt, fixbytes::I32(299)}, {4 * kUvsAt, fixbytes::I32(-4)},
+        {4 * kUvs, fixbytes::I32(-1)},       {4 * kSkinW, fixbytes::I32(0)},    {4 * kSkinH, fixbytes::I32(-64)},
+    };
+    for (const auto& [at, value] : noUv) {
+        SCOPED_TRACE("bytes at " + std::to_string(at));
+        std::string bytes = cut;
+        bytes.replace(at, value.size(), value);
+        Md2File md2;
+        const CadTriangleArray t = Load(bytes, 0, 1, &md2);
+        EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
+        ASSERT_EQ(t.GetCount(), 4u);
+        EXPECT_EQ(t[0].uv0.u, 0.0);
+        EXPECT_EQ(t[0].uv0.v, 0.0);
+        const CadTriangleArray expected = SampleFrame(0);
+        for (size_t i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(Eq(t[i].Vertex(k), expected[i].Vertex(k))) << i << "," << k;
+    }
+    // A skin of 128 by 32 pixels scales the same coordinates: s = 64 is 0.5,
+    // t = 16 is 1 - 0.5.
+    std::string wide = cut;
+    SetField(wide, kSkinW, 128);
+    SetField(wide, kSkinH, 32);
+    const CadTriangleArray t = Load(wide, 0);
+    ASSERT_EQ(t.GetCount(), 4u);
+    EXPECT_EQ(t[0].uv1.u, 0.5);  // command vertex (1, 0.25): 64 and 16 pixels
+    EXPECT_EQ(t[0].uv1.v, 0.5);
 }
 
 TEST(Md2File, FilesOnDisk) {

@@ -126,7 +126,9 @@ with tempfile.TemporaryDirectory() as tmp:
     if len(rows) == 3:
         check(rows[0][1:6] == ["2", "0", "0", "1", "1"] and rows[0][7] == "-", f"3ds counts: {rows[0]}")
         check(rows[1][1] == "0" and rows[1][7] == "This is not a 3ds file", f"3ds refusal: {rows[1]}")
-        check(rows[2][4] == "1" and rows[2][7] == "reading stopped at damage in the file", f"3ds cut: {rows[2]}")
+        check(rows[2][4] == "1" and
+              rows[2][7] == f"The 3ds file ends early, at byte {len(good) - 3}; the rest of the model is missing",
+              f"3ds cut: {rows[2]}")
 
     code, rows = run("md2", write("good.md2", file_md2()), write("other.md2", file_md2(magic=b"IDPO")),
                      write("bad.md2", file_md2(index=4)), write("short.md2", file_md2()[:67]))
@@ -134,8 +136,14 @@ with tempfile.TemporaryDirectory() as tmp:
     if len(rows) == 4:
         check(rows[0][1:6] == ["2", "0", "0", "1", "0"] and rows[0][7] == "-", f"md2 counts: {rows[0]}")
         check(rows[1][7] == "This is not an MD2 file", f"md2 magic: {rows[1]}")
-        check(rows[2][1] == "0" and rows[2][4] == "0" and rows[2][7] == "The MD2 file is damaged", f"md2 index: {rows[2]}")
-        check(rows[3][7] == "This is not an MD2 file", f"md2 short: {rows[3]}")
+        # The strip's first triangle is kept; reading stops at the index of its
+        # fourth vertex: the header, two frames of 56 bytes, the count and
+        # three vertices of 12 bytes, then s and t.
+        check(rows[2][1] == "1" and rows[2][4] == "1" and
+              rows[2][7] == "The MD2 file is damaged at byte 228; reading stopped there", f"md2 index: {rows[2]}")
+        check(rows[3][1] == "0" and rows[3][4] == "0" and
+              rows[3][7] == "The MD2 file ends early, at byte 67; the rest of the frame is missing",
+              f"md2 short: {rows[3]}")
 
 code, _ = run("nosuchformat", "x")
 check(code == 2, "an unknown format is a usage error")
