@@ -81,6 +81,8 @@ void cmds::PlaceImport(const Point3& d) {
         text.SetAttributes(Plus(preview.baseLine.p0, d), preview.justification, preview.mirrored, preview.plane,
                            preview.angle, preview.height, preview.baseLine.color0);
         text.SetFontName(preview.fontName);
+        // Within what the read gave the preview, as every copy.
+        text.strokeAllowance = preview.strokeAllowance;
         text.Layout(preview.text);
     }
     for (size_t i = 0; i < m_previewTriangles->GetCount(); ++i) {
