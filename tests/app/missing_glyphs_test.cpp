@@ -45,6 +45,19 @@ std::vector<double> DrawnAs(const CadText& text, const char* content) {
 
 std::vector<double> Drawn(const CadText& text) { return DrawnAs(text, TextToUtf8(text.text).c_str()); }
 
+// The text command at the origin, typed into its entry dialog.
+void PlaceText(kvtest::Driver& d, const wxString& typed) {
+    Script().dialogs.push_back([typed](wxDialog& dialog) {
+        auto& entry = dynamic_cast<TextDiag&>(dialog);
+        entry.editor->ChangeValue(typed);
+        kvtest::Press(entry, wxID_OK);
+        return entry.GetReturnCode();
+    });
+    d.Word("text");
+    d.Point(0, 0, 0);
+    d.Word("");
+}
+
 struct MissingGlyphs : ::testing::Test {
     kvtest::ProgramHost host;
     kvtest::Driver d;
@@ -106,17 +119,7 @@ TEST_F(MissingGlyphs, InsertOfADxfDrawingSaysItOnce) {
 // Typed characters the font cannot draw: said when the text is made; a text
 // the font draws whole says nothing.
 TEST_F(MissingGlyphs, TheTextCommandSaysItForTheTextItMakes) {
-    for (const char* typed : {kOm, "abc"}) {
-        Script().dialogs.push_back([typed](wxDialog& dialog) {
-            auto& entry = dynamic_cast<TextDiag&>(dialog);
-            entry.editor->ChangeValue(wxString::FromUTF8(typed));
-            kvtest::Press(entry, wxID_OK);
-            return entry.GetReturnCode();
-        });
-        d.Word("text");
-        d.Point(0, 0, 0);
-        d.Word("");
-    }
+    for (const char* typed : {kOm, "abc"}) PlaceText(d, wxString::FromUTF8(typed));
     ASSERT_EQ(f.texts.GetCount(), 2u);
     EXPECT_EQ(Drawn(f.texts[0]), DrawnAs(f.texts[0], "??"));
     EXPECT_EQ(CountLines(d, kOneText), 1u);
@@ -170,17 +173,7 @@ TEST(LongTexts, TheTextCommandAndThePropertiesSayATextIsDrawnInPart) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
         const wxString line = wxString::FromUTF8(c.line);
-        for (const wxString& typed : {wxString("abc"), pasted}) {
-            Script().dialogs.push_back([typed](wxDialog& dialog) {
-                auto& entry = dynamic_cast<TextDiag&>(dialog);
-                entry.editor->ChangeValue(typed);
-                kvtest::Press(entry, wxID_OK);
-                return entry.GetReturnCode();
-            });
-            d.Word("text");
-            d.Point(0, 0, 0);
-            d.Word("");
-        }
+        for (const wxString& typed : {wxString("abc"), pasted}) PlaceText(d, typed);
         ASSERT_EQ(f.texts.GetCount(), 2u);
         EXPECT_EQ(f.texts[1].text.size(), kMaxLaidOutCharacters + 1);
         EXPECT_TRUE(f.texts[1].laidOutInPart);

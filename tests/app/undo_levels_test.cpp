@@ -29,6 +29,15 @@ void Draw(kvtest::Driver& d, Point3 a, Point3 b) {
     d.Word("");
 }
 
+// One triangle as an OBJ file, tri.obj, and again with a picture of its own,
+// green.obj (green.png, beside it, is not written here).
+void WriteTriangleFiles(const kvtest::TempDir& dir) {
+    kvtest::WriteBytes(dir.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    kvtest::WriteBytes(dir.File("green.obj"), "mtllib green.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                              "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    kvtest::WriteBytes(dir.File("green.mtl"), "newmtl m\nmap_Kd green.png\n");
+}
+
 // A click in select mode on an unselected line, as the viewport makes it.
 void PickLine(kvtest::Driver& d, int index, Point3 at) {
     d.Frame().selection.AddNew() = {kSelLine, index};
@@ -40,10 +49,7 @@ void PickLine(kvtest::Driver& d, int index, Point3 at) {
 // there is nothing left to undo.
 TEST(UndoLevels, ACommandThatChangesNothingLeavesNoLevel) {
     kvtest::TempDir dir;
-    kvtest::WriteBytes(dir.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    kvtest::WriteBytes(dir.File("green.obj"), "mtllib green.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
-                                              "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-    kvtest::WriteBytes(dir.File("green.mtl"), "newmtl m\nmap_Kd green.png\n");
+    WriteTriangleFiles(dir);
     const struct {
         const char* name;
         std::function<void(kvtest::Driver&)> run;
@@ -205,10 +211,7 @@ TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
         wxImage image(8, 8);
         ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
     }
-    kvtest::WriteBytes(dir.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    kvtest::WriteBytes(dir.File("green.obj"), "mtllib green.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
-                                              "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-    kvtest::WriteBytes(dir.File("green.mtl"), "newmtl m\nmap_Kd green.png\n");
+    WriteTriangleFiles(dir);
     const struct {
         const char* name;
         std::function<void(kvtest::Driver&)> start, finish;
