@@ -55,8 +55,9 @@ public:
     // Generated: how many characters the font has no glyph for (each drawn as
     // the placeholder), so that whoever brings the text in can say so.
     int32_t missingGlyphs = 0;
-    // Generated: the content is longer than kMaxLaidOutCharacters, so only its
-    // first characters are drawn (the content itself is kept whole).
+    // Generated: only the first characters of the content are drawn, since it
+    // is longer than kMaxLaidOutCharacters or a stroke allowance held the rest
+    // back (the content itself is kept whole).
     bool laidOutInPart = false;
     // Generated: the most strokes the text is drawn with, once a read's stroke
     // allowance held some of its characters back (SIZE_MAX, none, until
