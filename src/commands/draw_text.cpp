@@ -20,17 +20,20 @@ Point3 InsertionPoint(const cmds& c) { return {c.m_workValues[0], c.m_workValues
 bool PlaceText(cmds& c, double height) {
     wxString content;
     if (EnterText(&c, cmds::Tr("Text"), content)) {
-        bool missingGlyphs = false;
+        bool missingGlyphs = false, tooLong = false;
         const bool placed = c.WriteDocument([&] {
             CadText& text = c.m_texts->AddNew();
             text.SetAttributes(InsertionPoint(c), 1, 0, c.CurrentPlane(), 0.0, height, c.CurrentColour());
             text.SetFontName(cmds::Tr("stdtext").utf8_string());
             text.Layout(Utf8ToText(content.utf8_string()));
             missingGlyphs = text.missingGlyphs > 0;
+            tooLong = LongerThanLaidOut(text.text);
         });
         if (!placed) return false;
-        // Typed characters the font cannot draw show as "?": the user is told why.
+        // Typed characters the font cannot draw show as "?", and a content
+        // typed or pasted longer than a text draws is cut off: the user is told why.
         if (missingGlyphs) c.Print(filemessages::MissingGlyphs(1));
+        if (tooLong) c.Print(filemessages::LaidOutInPart(1));
     }
     c.EndCommand();
     return true;

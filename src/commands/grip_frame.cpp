@@ -102,12 +102,15 @@ CopyMap RelativeTo(const Point3& r) {
 
 void SetTextFrom(CadText& out, const CadText& source, const Point3& insertion, int32_t mirrored, double angle,
                  double height) {
-    // Copied first: out may be the source.
+    // Copied first: out may be the source. A copy is drawn within what its
+    // source may take.
     const std::u16string content = source.text;
     const std::string font = source.fontName;
+    const std::size_t allowance = source.strokeAllowance;
     out.SetAttributes(insertion, source.justification, mirrored, source.plane, angle, height,
                       source.baseLine.color0);
     out.SetFontName(font);
+    out.strokeAllowance = allowance;
     out.Layout(content);
 }
 

@@ -81,6 +81,8 @@ void cmds::PlaceImport(const Point3& d) {
         text.SetAttributes(Plus(preview.baseLine.p0, d), preview.justification, preview.mirrored, preview.plane,
                            preview.angle, preview.height, preview.baseLine.color0);
         text.SetFontName(preview.fontName);
+        // Within what the read gave the preview, as every copy.
+        text.strokeAllowance = preview.strokeAllowance;
         text.Layout(preview.text);
     }
     for (size_t i = 0; i < m_previewTriangles->GetCount(); ++i) {
@@ -103,10 +105,16 @@ void cmds::HoldImportTextures(size_t from) {
 // the import waited), it is left as the user made it.
 void cmds::TakeBackImportTextures() {
     if (m_importTextures.IsEmpty()) return;
-    const size_t n = m_importTextures.GetCount();
-    const size_t count = m_textureNames.GetCount();
-    bool atEnd = m_placementCount == 0 && count >= n;
-    for (size_t i = 0; atEnd && i < n; ++i) atEnd = m_textureNames[count - n + i] == m_importTextures[i];
-    if (atEnd) m_textureNames.RemoveAt(count - n, n);
+    const size_t n = m_placementCount == 0 ? ImportTexturesAtEnd(m_textureNames) : 0;
+    if (n > 0) m_textureNames.RemoveAt(m_textureNames.GetCount() - n, n);
     m_importTextures.Clear();
+}
+
+size_t cmds::ImportTexturesAtEnd(const TextureList& list) const {
+    const size_t n = m_importTextures.GetCount();
+    const size_t count = list.GetCount();
+    if (n == 0 || count < n) return 0;
+    for (size_t i = 0; i < n; ++i)
+        if (list[count - n + i] != m_importTextures[i]) return 0;
+    return n;
 }

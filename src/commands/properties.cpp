@@ -149,7 +149,11 @@ bool ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
     ApplyReal(e, ProperTxtDiag::kHeightRow, 1, texts, [](CadText& t) -> double& { return t.height; });
     if (d.edited.Has(ProperTxtDiag::kTextRow, 1)) {
         const std::u16string value = CellContent(d.grid->GetCellValue(ProperTxtDiag::kTextRow, 1));
-        for (CadText* text : texts) text->text = value;
+        // A new content is the user's own: it is not held to what a read gave the old one.
+        for (CadText* text : texts) {
+            if (text->text != value) text->strokeAllowance = SIZE_MAX;
+            text->text = value;
+        }
     }
     if (d.edited.Has(ProperTxtDiag::kFontRow, 1)) {
         const std::string value = d.grid->GetCellValue(ProperTxtDiag::kFontRow, 1).utf8_string();
@@ -165,11 +169,17 @@ bool ApplyTexts(ProperTxtDiag& d, std::vector<CadText*> texts) {
 }
 
 // A content or font typed in the dialog that the font cannot draw whole shows
-// "?" marks: the history says why, once for all the texts edited.
-void TellMissingGlyphs(cmds& c, const ProperTxtDiag& d, const std::vector<CadText*>& texts) {
-    if (!d.edited.Has(ProperTxtDiag::kTextRow, 1) && !d.edited.Has(ProperTxtDiag::kFontRow, 1)) return;
+// "?" marks, and a content typed or pasted longer than a text draws is cut
+// off: the history says why, once for all the texts edited.
+void TellHowTextsAreDrawn(cmds& c, const ProperTxtDiag& d, const std::vector<CadText*>& texts) {
+    const bool content = d.edited.Has(ProperTxtDiag::kTextRow, 1);
+    if (!content && !d.edited.Has(ProperTxtDiag::kFontRow, 1)) return;
     const auto count = std::count_if(texts.begin(), texts.end(), [](const CadText* t) { return t->missingGlyphs > 0; });
     if (count > 0) c.Print(filemessages::MissingGlyphs(count));
+    if (!content) return;
+    const auto tooLong =
+        std::count_if(texts.begin(), texts.end(), [](const CadText* t) { return LongerThanLaidOut(t->text); });
+    if (tooLong > 0) c.Print(filemessages::LaidOutInPart(tooLong));
 }
 
 // The group takes the new id and every name link of the old one follows it.
@@ -263,7 +273,7 @@ void ShowProperties(cmds& c, int kind) {
             auto& textDialog = *static_cast<ProperTxtDiag*>(dialog);
             const std::vector<CadText*> edited = Records(*c.m_texts, indices);
             if (!ApplyTexts(textDialog, edited)) c.Print(cmds::Tr("Data reject"));
-            TellMissingGlyphs(c, textDialog, edited);
+            TellHowTextsAreDrawn(c, textDialog, edited);
             break;
         }
         default: ApplyGroups(c, *static_cast<ProperGroupDiag*>(dialog), indices); break;

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/document_refs.h"
 #include "engine/input.h"
@@ -62,10 +63,15 @@ public:
     void ClearSelection();
     void DeleteSelection();
     void SaveUndoSnapshot();
-    // A change made outside any command (a frame dialog's result) becomes an
-    // undo level of its own: the snapshot of the document before it. While a
-    // command runs the change joins that command's level instead.
-    void SnapshotBeforeFrameChange();
+    // An edit of the texture list (File > Texture files) is an undo level of
+    // its own, whatever waits: the snapshot of the document before it. While a
+    // command runs whose level is open (a line being drawn, an import waiting
+    // to be placed), that level stays as the edit's, and the command's level
+    // becomes a copy of it with the same edit made (newId renumbers its
+    // triangles, files is the new list less the waiting import's own paths),
+    // so undo takes back the command, then the edit. Called before the
+    // document takes the edit.
+    void SnapshotBeforeTextureEdit(const std::vector<int32_t>& newId, const TextureList& files);
     // The import hand-over appended the entries of m_textureNames from `from`
     // on after starting the move-import command: they are the import's.
     void HoldImportTextures(size_t from);
@@ -419,6 +425,9 @@ private:
     // HoldImportTextures taken back if nothing was placed.
     void PlaceImport(const Point3& d);
     void TakeBackImportTextures();
+    // How many of the list's last entries are the waiting import's own paths,
+    // in their order (0 when it does not end with all of them).
+    size_t ImportTexturesAtEnd(const TextureList& list) const;
 
     // Undo levels (services.cpp): a snapshot of the document into the next
     // slot; and, once the command that took one has ended, the slot given

@@ -7,6 +7,7 @@
 #include "engine/events.h"
 #include "model/finite.h"
 #include "model/same_document.h"
+#include "model/texture_ids.h"
 
 void cmds::ClearSelection() {
     if (m_selection == nullptr) return;
@@ -31,10 +32,34 @@ void cmds::SaveUndoSnapshot() {
     m_snapshotOpen = true;
 }
 
-void cmds::SnapshotBeforeFrameChange() {
-    if (m_commandActive) return;
-    DropSnapshotIfSame();
-    TakeSnapshot();
+void cmds::SnapshotBeforeTextureEdit(const std::vector<int32_t>& newId, const TextureList& files) {
+    if (!m_commandActive) DropSnapshotIfSame();
+    if (!m_snapshotOpen) {
+        TakeSnapshot();
+        return;
+    }
+    // The running command's level: the document before the command, which
+    // stays as the level before the edit. Its copy (sharing its chunks) takes
+    // the edit as the document will.
+    UndoSnapshot edited = m_undoRing[static_cast<size_t>((m_undoIndex + kUndoSlots - 1) % kUndoSlots)];
+    const size_t before = edited.textures.GetCount();  // the entries its triangles may stand on
+    TextureRenumbering done;
+    RenumberTextures(edited.triangles, newId, done);
+    RenumberTextures(edited.groups, newId, done);
+    edited.textures = files;
+    // The waiting import's paths go with the import's level, as they go when
+    // it places nothing; not while the level's triangles stand on one of them.
+    size_t importOwn = ImportTexturesAtEnd(files);
+    for (size_t k = 1; importOwn > 0 && k <= before && k < newId.size(); ++k)
+        if (static_cast<size_t>(newId[k]) > files.GetCount() - importOwn) importOwn = 0;
+    if (importOwn > 0) edited.textures.RemoveAt(files.GetCount() - importOwn, importOwn);
+    // The level before the command is now kept for good: a level it had
+    // displaced from a full ring is gone, and the copy may displace the next.
+    m_displacedHeld = m_undoCount == kUndoSlots;
+    m_displacedSlot = m_displacedHeld ? std::move(m_undoRing[static_cast<size_t>(m_undoIndex)]) : UndoSnapshot();
+    m_undoRing[static_cast<size_t>(m_undoIndex)] = std::move(edited);
+    m_undoIndex = (m_undoIndex + 1) % kUndoSlots;
+    if (m_undoCount < kUndoSlots) ++m_undoCount;
 }
 
 // Copies share their chunks with the document: a table per array.

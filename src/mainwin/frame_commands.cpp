@@ -101,8 +101,8 @@ bool Unchanged(const std::vector<int32_t>& newId) {
 // file); on OK its entries replace the texture list in the order shown. The
 // triangles follow their pictures through the edit: a removed picture's
 // triangles (the dialog asked about them) lose their texture, the others take
-// their picture's new number. The edit is an undo level of its own, or part of
-// the command that runs.
+// their picture's new number. The edit is an undo level of its own, whatever
+// command waits.
 void CadForm::OnTextureFiles(wxCommandEvent&) {
     const wxString folder = fileName.GetFullPath().empty() ? wxString() : fileName.GetPath(wxPATH_GET_VOLUME);
     TextureList& list = commands->m_textureNames;
@@ -113,7 +113,7 @@ void CadForm::OnTextureFiles(wxCommandEvent&) {
         for (const wxString& line : result.outside) commands->Print(line);
         const std::vector<int32_t> newId = NewIds(list.GetCount(), result.from);
         if (result.files != list || !Unchanged(newId)) {
-            commands->SnapshotBeforeFrameChange();
+            commands->SnapshotBeforeTextureEdit(newId, result.files);
             TextureRenumbering done;
             RenumberTextures(triangles, newId, done);
             RenumberTextures(groups, newId, done);

@@ -1,6 +1,7 @@
 // Moving a whole document by one offset (see document_shift.h).
 #include "model/document_shift.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 #include "model/finite.h"
@@ -201,12 +202,20 @@ void CheckArrays(const CadLineArray& lines, const CadTriangleArray& triangles, c
 
 ShiftVerdict CheckShift(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
                         const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& by,
-                        const Point3& seenWith) {
+                        const Point3& seenWith, size_t* refusingCopy) {
+    if (refusingCopy) *refusingCopy = SIZE_MAX;
     ShiftCheck check(by, seenWith);
     std::unordered_set<const void*> seen;
     CheckArrays(lines, triangles, texts, groups, check, seen);
-    for (const DocumentCopy& copy : copies)
+    bool documentKept = check.Verdict() == ShiftVerdict::kKept;
+    for (size_t k = 0; k < copies.size() && check.Verdict() != ShiftVerdict::kNotFinite; ++k) {
+        const DocumentCopy& copy = copies[k];
         CheckArrays(*copy.lines, *copy.triangles, *copy.texts, *copy.groups, check, seen);
+        if (documentKept && check.Verdict() != ShiftVerdict::kKept) {
+            documentKept = false;
+            if (refusingCopy) *refusingCopy = k;
+        }
+    }
     return check.Verdict();
 }
 

@@ -3,6 +3,7 @@
 // to the undo snapshots that hold copies of the document.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "model/group.h"
@@ -37,10 +38,14 @@ enum class ShiftVerdict { kKept, kNotFinite, kRoundedAway };
 // measured against its own size, so a far record in the document or in one
 // copy widens nothing for the rest. kNotFinite when a moved coordinate would
 // leave the doubles. Nothing to move is kept under any finite shift. Reads
-// each record that copies share with the document once.
+// each record that copies share with the document, or with an earlier copy,
+// once: with the first that holds it. The document is read first, then the
+// copies in their order; when the document's own records were kept and a
+// copy's record was refused, *refusingCopy (when given) is the index of the
+// first copy that held one, else it is SIZE_MAX.
 ShiftVerdict CheckShift(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
                         const CadGroupArray& groups, const std::vector<DocumentCopy>& copies, const Point3& by,
-                        const Point3& seenWith);
+                        const Point3& seenWith, size_t* refusingCopy = nullptr);
 
 // TranslateDocument on the document and TranslateDocumentCopy on every copy,
 // with the same result, but what the copies shared with the document and with

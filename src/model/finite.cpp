@@ -63,7 +63,8 @@ bool RecordRounding::Kept(double atLeast) const {
     // One point: its seen coordinates' magnitude, and at least 1, since a
     // point at the origin has none to measure against.
     if (size == 0) size = std::max(seen_, 1.0);
-    return coarsest_ * DBL_EPSILON <= kKeptFraction * size;
+    // Half the spacing of the coarsest coordinate: the most storing it moves it.
+    return coarsest_ * (DBL_EPSILON / 2) <= kKeptFraction * size;
 }
 
 double GroupSize(const CadGroup& group) {

@@ -39,22 +39,27 @@ double DocumentReach(const CadLineArray& lines, const CadTriangleArray& triangle
 // The document stores what the user sees less the origin offset, so where the
 // offset lies far from a drawing its stored doubles are coarse: 0.1 typed
 // under an offset of 1e12 would be stored as -999999999999.9 to the nearest
-// 1.2e-4, and come back as 0.0999755859375. One rule decides, for every write
-// and every new origin alike, whether a record keeps what the user sees. Each
-// stored coordinate c, seen as c plus the offset, is kept when
-// - its spacing |c|·2^-52 is within kKeptFraction of the record's own size
-//   (its largest extent along an axis; for a record that is one point, its
-//   largest seen coordinate, and at least 1: a point at the origin has no
-//   magnitude to measure against), or
+// 1.2e-4, and come back as 0.0999755859375. One rule decides, for every write,
+// every new origin and every offset a file brings, whether a record keeps what
+// the user sees. Storing a coordinate c moves it by at most half its spacing,
+// |c|·2^-53; each stored coordinate, seen as c plus the offset, is kept when
+// - that move is at most kKeptFraction of the record's own size (its largest
+//   extent along an axis; for a record that is one point, its largest seen
+//   coordinate, and at least 1: a point at the origin has no magnitude to
+//   measure against), or
 // - |c| is at most twice the seen coordinate: the stored double is then as
 //   fine as a double holding what is seen, which no offset can better.
-// Each record is measured on its own, so a far record elsewhere never widens
-// what a small one may lose. A line typed along x from 0.1 to 4.1 under an
-// offset of 1e20 would become one point at the seen origin: refused as a
-// point, since doubles there lie 16384 apart. A group's snap lines mark points
-// of the group (its base point is a zero-length one at its lowest corner), so
-// they are measured against the group's size when their own is smaller.
-constexpr double kKeptFraction = 1e-9;
+// So scanned triangles 0.005 across take an offset of 3e4 (a move of at most
+// 3.3e-12, where the program shows six decimals), while 1e12 would move them
+// by up to 1.1e-4 and 1e17 would move a model 200 across by up to 11: both are
+// refused. Each record is measured on its own, so a far record elsewhere
+// never widens what a small one may lose. A line typed along x from 0.1 to
+// 4.1 under an offset of 1e20 would become one point at the seen origin:
+// refused as a point, since doubles there lie 16384 apart. A group's snap
+// lines mark points of the group (its base point is a zero-length one at its
+// lowest corner), so they are measured against the group's size when their
+// own is smaller.
+constexpr double kKeptFraction = 1e-6;
 
 // The points of one record, as stored and as seen.
 class RecordRounding {

@@ -253,9 +253,9 @@ std::size_t UnitsWithin(std::u16string_view shown, const StrokeFont& font, std::
 
 }  // namespace
 
-void CadText::Layout(const std::u16string& content) { LayoutWithin(content, SIZE_MAX); }
+void CadText::Layout(const std::u16string& content) { LayoutWithin(content, strokeAllowance); }
 
-bool CadText::LayoutWithin(const std::u16string& content, std::size_t strokeAllowance) {
+bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance) {
     text = content;
     lineCount = 1;
     missingGlyphs = 0;
@@ -263,12 +263,14 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t strokeAllo
     laidOutInPart = shown.size() < text.size();
     if (!UseTextFont(fontName)) return false;
     const StrokeFont& font = *CurrentStrokeFont;
+    allowance = std::min(allowance, strokeAllowance);
     bool withinAllowance = false;
-    if (strokeAllowance != SIZE_MAX) {
-        const std::size_t units = UnitsWithin(shown, font, strokeAllowance);
+    if (allowance != SIZE_MAX) {
+        const std::size_t units = UnitsWithin(shown, font, allowance);
         withinAllowance = units < shown.size();
         shown = shown.substr(0, units);
         laidOutInPart = laidOutInPart || withinAllowance;
+        if (withinAllowance) strokeAllowance = allowance;
     }
     baseLine.p1 = baseLine.p0;
     strokes.Empty();
@@ -303,6 +305,8 @@ void TextDirection(double degrees, double& c, double& s) {
     c = std::cos(degrees * kPi / 180);
     s = std::sin(degrees * kPi / 180);
 }
+
+bool LongerThanLaidOut(std::u16string_view text) { return LaidOutUnits(text) < text.size(); }
 
 bool IsLineBreakAt(std::u16string_view text, std::size_t i) {
     return i + 1 < text.size() && text[i] == u'\\' && text[i + 1] == u'n';

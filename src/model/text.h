@@ -22,13 +22,16 @@ public:
     void SetFontName(const std::string& name);
 
     // Replaces the content and regenerates strokes, baseLine.p1, both edges, the
-    // grip point and lineCount. When the font cannot be loaded the failure is
-    // shown and only text and lineCount change.
+    // grip point and lineCount, within the text's own strokeAllowance. When the
+    // font cannot be loaded the failure is shown and only text and lineCount
+    // change.
     void Layout(const std::u16string& content);
-    // The same, drawing no more than strokeAllowance strokes: the characters
-    // are drawn up to the first whose glyph would go beyond it. True when the
-    // allowance, not kMaxLaidOutCharacters, left characters undrawn.
-    bool LayoutWithin(const std::u16string& content, std::size_t strokeAllowance);
+    // The same, drawing no more than allowance strokes (nor more than the
+    // text's strokeAllowance): the characters are drawn up to the first whose
+    // glyph would go beyond it, and an allowance that held characters back
+    // becomes the text's strokeAllowance. True when the allowance, not
+    // kMaxLaidOutCharacters, left characters undrawn.
+    bool LayoutWithin(const std::u16string& content, std::size_t allowance);
     // Lays the text out again from its own content (after a transform).
     void Regenerate();
     // Rewrites an MTEXT content into this program's syntax in place and, when
@@ -52,9 +55,16 @@ public:
     // Generated: how many characters the font has no glyph for (each drawn as
     // the placeholder), so that whoever brings the text in can say so.
     int32_t missingGlyphs = 0;
-    // Generated: the content is longer than kMaxLaidOutCharacters, so only its
-    // first characters are drawn (the content itself is kept whole).
+    // Generated: only the first characters of the content are drawn, since it
+    // is longer than kMaxLaidOutCharacters or a stroke allowance held the rest
+    // back (the content itself is kept whole).
     bool laidOutInPart = false;
+    // Generated: the most strokes the text is drawn with, once a read's stroke
+    // allowance held some of its characters back (SIZE_MAX, none, until
+    // then). Every later layout keeps to it, so a text moved, turned, copied,
+    // edited or undone never takes more strokes than the read gave it; a new
+    // content from the user starts without one.
+    std::size_t strokeAllowance = SIZE_MAX;
     int32_t state = 1;
 };
 
@@ -64,6 +74,10 @@ public:
 // text) would otherwise take far more memory than the file; the rest of the
 // content is kept and saved, only not drawn.
 inline constexpr std::size_t kMaxLaidOutCharacters = 10000;
+
+// True when a content holds more characters than kMaxLaidOutCharacters, so
+// that only its first ones are drawn.
+bool LongerThanLaidOut(std::u16string_view text);
 
 // Cosine and sine of a text's angle in degrees, exact at the quarter turns
 // (0, 90, 180, 270); the layout writes along (c, s) in the XY plane.

@@ -2,9 +2,11 @@
 // and Insert: the history's totals are what the document holds, each damage
 // is said where it is, a long text is drawn in part and saved whole, and a
 // font named beyond ISO-8859-1 is looked up by its own name; many long texts
-// are drawn within what a file of their size may take.
+// are drawn within what a file of their size may take, and stay so through
+// the commands after Open.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,4 +299,90 @@ TEST(NativeDamage, ManyLongTextsAreDrawnWithinTheFilesStrokeAllowance) {
     Script().paths.push_back(dir.File("again.kvr"));
     f.OnSaveAs(*f.nullEvent);
     EXPECT_EQ(kvtest::ReadBytes(dir.File("again.kvr")), saved);
+}
+
+// Twenty texts of 10,000 "@" (a file of 200 KB), ten loose and ten in a
+// group: Open draws them within the file's stroke allowance, and every layout
+// after it keeps to what each text had (a new origin, a move of the group,
+// undo, the copies an Insert places), so no command makes them take more
+// strokes than Open did, and every content stays whole.
+TEST(NativeDamage, TextsDrawnInPartStayWithinTheAllowanceThroughEveryLaterLayout) {
+    AppHostInForce host;
+    TempDir dir;
+    const std::u16string content(kMaxLaidOutCharacters, u'@');
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        CadGroup& group = f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))];
+        for (int i = 0; i < 20; ++i) {
+            CadText t;
+            t.SetFontName("stdtext");
+            t.SetPosition({0, 2.0 * i, 0});
+            t.text = content;  // not laid out: only the content is saved
+            (i < 10 ? f.texts : group.texts).Append(t);
+        }
+        Script().paths.push_back(dir.File("dense.kvr"));
+        f.OnSaveAs(*f.nullEvent);
+    }
+    EXPECT_GE(kvtest::ReadBytes(dir.File("dense.kvr")).size(), 200000u);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    // Each text's strokes, loose ones first, and whether every content is whole.
+    const auto eachText = [&f](const std::function<void(const CadText&)>& see) {
+        const CadForm& read = f;
+        for (size_t i = 0; i < read.texts.GetCount(); ++i) see(read.texts[i]);
+        for (size_t g = 0; g < read.groups.GetCount(); ++g)
+            for (size_t i = 0; i < read.groups[g].texts.GetCount(); ++i) see(read.groups[g].texts[i]);
+    };
+    const auto strokes = [&eachText] {
+        std::vector<size_t> counts;
+        eachText([&counts](const CadText& t) { counts.push_back(t.strokes.GetCount()); });
+        return counts;
+    };
+    const auto whole = [&eachText, &content] {
+        bool all = true;
+        eachText([&](const CadText& t) { all = all && t.text == content; });
+        return all;
+    };
+    Script().paths.push_back(dir.File("dense.kvr"));
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.texts.GetCount(), 10u);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.groups[0].texts.GetCount(), 10u);
+    const std::vector<size_t> opened = strokes();
+    size_t total = 0;
+    for (size_t n : opened) total += n;
+    EXPECT_LE(total, NativeSink::kLeastTextStrokes);
+    EXPECT_GT(total, NativeSink::kLeastTextStrokes / 2);
+    EXPECT_EQ(opened.back(), 0u);  // the last ones are not drawn at all
+    EXPECT_TRUE(whole());
+
+    d.Word("oriset");
+    d.Relative(5, 0, 0);
+    EXPECT_EQ(f.originOffset.x, 5);
+    EXPECT_EQ(f.texts[0].baseLine.p0.x, -5);
+    EXPECT_EQ(strokes(), opened);
+    EXPECT_TRUE(whole());
+
+    f.selection.Empty();
+    f.selection.Add(new SelItem{kSelGroup, 0});
+    d.Grip(0, 0, 0);
+    d.Word("gripmove");
+    d.Relative(1, 0, 0);
+    EXPECT_EQ(f.groups[0].texts[0].baseLine.p0.x, -4);
+    EXPECT_EQ(strokes(), opened);
+    d.Word("u");
+    EXPECT_EQ(f.groups[0].texts[0].baseLine.p0.x, -5);
+    EXPECT_EQ(strokes(), opened);
+    EXPECT_TRUE(whole());
+
+    // The same file inserted and placed once: the copies take what Open gave.
+    Script().messageAnswers.push_back(wxNO);  // the changed document is not saved
+    f.OnNew(*f.nullEvent);
+    Script().paths.push_back(dir.File("dense.kvr"));
+    f.OnInsertNative(*f.nullEvent);
+    d.Point(50, 0, 0);
+    d.Word("");
+    EXPECT_EQ(strokes(), opened);
+    EXPECT_TRUE(whole());
 }

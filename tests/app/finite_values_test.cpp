@@ -358,7 +358,8 @@ TEST_F(NewOrigin, AFarShiftThatWouldRoundTheDrawingAwayIsRefused) {
 }
 
 // The undo ring counts as much as the document: a box only an undo slot still
-// holds is not rounded away either, so undo brings it back where it was. With
+// holds is not rounded away either, so undo brings it back where it was; the
+// refusal says that the undo history holds what it would round. With
 // nothing anywhere, any finite shift is taken, and the prompt shows the far
 // offset in a few characters.
 TEST_F(NewOrigin, AShiftIsCheckedAgainstTheUndoRingToo) {
@@ -368,7 +369,10 @@ TEST_F(NewOrigin, AShiftIsCheckedAgainstTheUndoRingToo) {
     Type(d, "erase");
     ASSERT_EQ(f.groups.GetCount(), 0u);
     Move("@1e17,0,0");
-    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kOffsetRoundsAway}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject",
+                                                "This origin offset would round away a record held in the undo "
+                                                "history, 1 undo level back; to take it, save and open again, which "
+                                                "starts a new undo history"}));
     EXPECT_EQ(f.originOffset.x, 0);
     d.Esc();
     Type(d, "undo");

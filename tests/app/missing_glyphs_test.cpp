@@ -1,15 +1,18 @@
 // Characters the stroke font has no glyph for, as a user meets them: drawn as
 // "?" and said once in the history by whatever brought the texts in (Open,
 // Insert of a native file or a DXF drawing, the text command, the text
-// properties), with how many texts hold them.
+// properties), with how many texts hold them; and a content longer than a
+// text draws, said by the text command and the properties as Open says it.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dialogs/proper_txt_diag.h"
 #include "dialogs/text_diag.h"
+#include "mainwin/my_app.h"
 #include "model/stroke_font.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
@@ -41,6 +44,19 @@ std::vector<double> DrawnAs(const CadText& text, const char* content) {
 }
 
 std::vector<double> Drawn(const CadText& text) { return DrawnAs(text, TextToUtf8(text.text).c_str()); }
+
+// The text command at the origin, typed into its entry dialog.
+void PlaceText(kvtest::Driver& d, const wxString& typed) {
+    Script().dialogs.push_back([typed](wxDialog& dialog) {
+        auto& entry = dynamic_cast<TextDiag&>(dialog);
+        entry.editor->ChangeValue(typed);
+        kvtest::Press(entry, wxID_OK);
+        return entry.GetReturnCode();
+    });
+    d.Word("text");
+    d.Point(0, 0, 0);
+    d.Word("");
+}
 
 struct MissingGlyphs : ::testing::Test {
     kvtest::ProgramHost host;
@@ -103,17 +119,7 @@ TEST_F(MissingGlyphs, InsertOfADxfDrawingSaysItOnce) {
 // Typed characters the font cannot draw: said when the text is made; a text
 // the font draws whole says nothing.
 TEST_F(MissingGlyphs, TheTextCommandSaysItForTheTextItMakes) {
-    for (const char* typed : {kOm, "abc"}) {
-        Script().dialogs.push_back([typed](wxDialog& dialog) {
-            auto& entry = dynamic_cast<TextDiag&>(dialog);
-            entry.editor->ChangeValue(wxString::FromUTF8(typed));
-            kvtest::Press(entry, wxID_OK);
-            return entry.GetReturnCode();
-        });
-        d.Word("text");
-        d.Point(0, 0, 0);
-        d.Word("");
-    }
+    for (const char* typed : {kOm, "abc"}) PlaceText(d, wxString::FromUTF8(typed));
     ASSERT_EQ(f.texts.GetCount(), 2u);
     EXPECT_EQ(Drawn(f.texts[0]), DrawnAs(f.texts[0], "??"));
     EXPECT_EQ(CountLines(d, kOneText), 1u);
@@ -142,6 +148,58 @@ TEST_F(MissingGlyphs, TheTextPropertiesSayItWhenTheContentChanges) {
     d.Word("properties");
     EXPECT_EQ(CountLines(d, kTwoTexts), 1u);
     EXPECT_TRUE(Script().dialogs.empty());
+}
+
+// A content typed or pasted longer than a text draws: the text command and a
+// properties edit that make one say the line Open says of such a text, in
+// English and in Spanish; a short text and an edit that leaves the content
+// alone say nothing.
+TEST(LongTexts, TheTextCommandAndThePropertiesSayATextIsDrawnInPart) {
+    const struct {
+        int language;  // 0 English, 1 Spanish
+        const char* line;
+    } cases[] = {
+        {0, "1 text is longer than 10000 characters: only its first 10000 are drawn, and the whole text is kept"},
+        {1, "1 texto tiene más de 10000 caracteres: solo se dibujan los primeros 10000, y se conserva el texto "
+            "entero"},
+    };
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const wxString pasted(kMaxLaidOutCharacters + 1, 'a');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        wxLocale locale;
+        if (c.language != 0) MyApp::SetUpTranslation(locale, c.language, KV_DATA_DIR);
+        kvtest::ProgramHost host;
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        const wxString line = wxString::FromUTF8(c.line);
+        for (const wxString& typed : {wxString("abc"), pasted}) PlaceText(d, typed);
+        ASSERT_EQ(f.texts.GetCount(), 2u);
+        EXPECT_EQ(f.texts[1].text.size(), kMaxLaidOutCharacters + 1);
+        EXPECT_TRUE(f.texts[1].laidOutInPart);
+        EXPECT_EQ(CountLines(d, line), 1u);
+        EXPECT_EQ(d.LastLine(), line);
+
+        const auto edit = [&](size_t index, int row, const wxString& value) {
+            f.selection.Empty();
+            kvtest::Select(f, kSelText, index);
+            Script().dialogs.push_back([row, value](wxDialog& shown) {
+                auto& dialog = dynamic_cast<ProperTxtDiag&>(shown);
+                kvtest::TypeInto(*dialog.grid, row, 1, value);
+                dialog.OnOK(kvtest::NoEvent());
+                return dialog.GetReturnCode();
+            });
+            d.Word("properties");
+        };
+        edit(1, ProperTxtDiag::kHeightRow, "2");
+        EXPECT_EQ(CountLines(d, line), 1u);
+        edit(0, ProperTxtDiag::kTextRow, pasted);
+        EXPECT_EQ(f.texts[0].text.size(), kMaxLaidOutCharacters + 1);
+        EXPECT_EQ(CountLines(d, line), 2u);
+        EXPECT_TRUE(Script().dialogs.empty());
+        std::setlocale(LC_NUMERIC, numeric.c_str());
+    }
+    std::setlocale(LC_NUMERIC, numeric.c_str());
 }
 
 }  // namespace

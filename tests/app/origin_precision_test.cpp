@@ -1,14 +1,16 @@
 // What a far origin offset could cost the user's coordinates, as the user
 // meets it: a far "oriset" on an empty drawing and then a box (also after
-// File > New), a far line elsewhere beside a small detail, every way a point
-// enters, a model file whose stored offset would round it, and the reason
-// said in English and Spanish.
+// File > New), a far line elsewhere beside a small detail, fine triangles
+// under a moderate offset, a detail only the undo history holds, every way a
+// point enters, a model file whose stored offset would round it, and the
+// reasons said in English and Spanish.
 // Typed input goes through the input line and the real number reader.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,95 @@ TEST_F(FarOrigin, AFarLineElsewhereLetsNoOffsetRoundADetailAway) {
     }
 }
 
+// A shift is refused only where it would move a stored point by more than a
+// millionth of its own record: ten copies of a scanned detail (triangles
+// 0.005 across, single-precision coordinates, over 1000 units) take 3e4, are
+// seen where they were and come back bit for bit; one such triangle refuses
+// 1e12, and a model 200 across refuses 1e17, each with its reason and
+// nothing moved.
+TEST_F(FarOrigin, AShiftIsRefusedOnlyWhereItWouldMoveAPointByAMillionthOfItsRecord) {
+    const auto scanned = [](CadForm& form) {
+        for (int copy = 0; copy < 10; ++copy)
+            for (int i = 0; i < 50; ++i) {
+                const float x = static_cast<float>(100.0 * copy + 0.0123 * i);
+                const float y = static_cast<float>(0.5 + 0.007 * i);
+                kvtest::AddTriangle(form, {x, y, 0}, {x + 0.005f, y, 0.001f}, {x, y + 0.005f, 0}, false);
+            }
+    };
+    const auto fine = [](CadForm& form) {
+        kvtest::AddTriangle(form, {1.2345, 0.5, 0}, {1.2395, 0.5, 0}, {1.2345, 0.505, 0}, false);
+    };
+    const auto model = [](CadForm& form) {
+        kvtest::AddTriangle(form, {0, 0, 0}, {200, 0, 0}, {0, 200, 0}, false);
+        kvtest::AddLine(form, {0, 0, 0}, {0, 0, 200}, false);
+    };
+    const struct {
+        const char* name;
+        std::function<void(CadForm&)> build;
+        const char* to;
+        double x;
+        bool taken;
+    } cases[] = {
+        {"scanned details, 3e4", scanned, "@3e4,0,0", 3e4, true},
+        {"a triangle 0.005 across, 1e12", fine, "@1e12,0,0", 1e12, false},
+        {"a model 200 across, 1e17", model, "@1e17,0,0", 1e17, false},
+    };
+    for (const auto& c : cases) {
+        StartEmpty();
+        c.build(f);
+        const std::string before = DocumentText(f, false);
+        const CadTriangleArray seen = f.triangles;
+        Move(c.to);
+        if (!c.taken) {
+            EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject", kOffsetRounds})) << c.name;
+            d.Esc();
+            EXPECT_EQ(f.originOffset.x, 0) << c.name;
+            EXPECT_EQ(DocumentText(f, false), before) << c.name;
+            continue;
+        }
+        EXPECT_EQ(kvtest::CountLines(d, "Data reject"), 0u) << c.name;
+        EXPECT_EQ(d.Engine().m_commandActive, 0) << c.name;
+        EXPECT_EQ(f.originOffset.x, c.x) << c.name;
+        ASSERT_EQ(f.triangles.GetCount(), seen.GetCount()) << c.name;
+        // Within a millionth of 0.005 (ExpectSeenAt takes billionths of a size).
+        for (size_t i = 0; i < seen.GetCount(); ++i)
+            for (int k = 0; k < 3; ++k) ExpectSeenAt(f, f.triangles[i].Vertex(k), seen[i].Vertex(k), 5, c.name);
+        Move("0,0,0");
+        EXPECT_EQ(f.originOffset.x, 0) << c.name;
+        EXPECT_EQ(DocumentText(f, false), before) << c.name;
+    }
+}
+
+// A record that only the undo history holds (a detail erased two commands
+// ago) refuses an offset that the drawing on screen would take, and the
+// refusal says so and what to do; saved and opened again, the history starts
+// anew and the same offset is taken.
+TEST_F(FarOrigin, ARefusalCausedOnlyByTheUndoHistorySaysSo) {
+    StartEmpty();
+    TypeAll(d, {"line", "0,0", "200,0", "", "line", "1,1", "1.001,1.001", ""});
+    kvtest::Select(f, kSelLine, 1);
+    TypeAll(d, {"erase", "line", "0,5", "200,5", ""});
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    const std::string drawn = DocumentText(f, false);
+    Move("@1e9,0,0");
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"Data reject",
+                                                "This origin offset would round away a record held in the undo "
+                                                "history, 2 undo levels back; to take it, save and open again, which "
+                                                "starts a new undo history"}));
+    d.Esc();
+    EXPECT_EQ(f.originOffset.x, 0);
+    EXPECT_EQ(DocumentText(f, false), drawn);
+    kvtest::TempDir dir;
+    kvtest::Script().paths.push_back(dir.File("plan.kvr"));
+    f.OnSaveAs(*f.nullEvent);
+    kvtest::Script().paths.push_back(dir.File("plan.kvr"));
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.lines.GetCount(), 2u);
+    Move("@1e9,0,0");
+    EXPECT_EQ(f.originOffset.x, 1e9);
+    ExpectSeenAt(f, f.lines[1].p1, {200, 5, 0}, 200, "saved and opened again");
+}
+
 // Every way a point enters is checked alike: under an offset of 1e12 a small
 // thing typed, picked, sized, written as a text or moved by a grip near the
 // origin is refused with the reason, and the document stays as it was; the
@@ -250,7 +341,7 @@ TEST_F(FarOrigin, AFileWhoseOffsetWouldRoundItOpensWithoutTheOffset) {
               0u);
 }
 
-// Both reasons in Spanish, after the Spanish "Data reject".
+// Every reason in Spanish, after the Spanish "Data reject".
 TEST(FarOriginSpanish, TheReasonsAreSaidInSpanish) {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     {
@@ -269,6 +360,17 @@ TEST(FarOriginSpanish, TheReasonsAreSaidInSpanish) {
         EXPECT_EQ(d.Tail(2), (std::vector<wxString>{
                                  "Dato rechazado", wxString::FromUTF8("El desplazamiento del origen redondearía estas "
                                                                       "coordenadas hasta perderlas")}));
+        d.Esc();
+        f.originOffset = {0, 0, 0};
+        TypeAll(d, {"line", "0,0", "200,0", "", "line", "1,1", "1.001,1.001", ""});
+        kvtest::Select(f, kSelLine, 1);
+        TypeAll(d, {"erase", "oriset", "@1e9,0,0"});
+        EXPECT_EQ(d.Tail(2), (std::vector<wxString>{
+                                 "Dato rechazado",
+                                 wxString::FromUTF8("Este desplazamiento del origen redondearía hasta perderlo un "
+                                                    "registro guardado en el historial de deshacer, 1 nivel atrás; "
+                                                    "para aplicarlo, guarde y abra de nuevo, lo que empieza un "
+                                                    "historial de deshacer nuevo")}));
         d.Esc();
     }
     std::setlocale(LC_NUMERIC, before.c_str());

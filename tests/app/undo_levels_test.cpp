@@ -1,13 +1,19 @@
 // Undo levels as a user meets them: a command that ends without changing the
 // model (cancelled before it took anything, or refused with a message) leaves
 // no level, so "u" always takes back a change, and a full ring keeps its
-// oldest level through such a command.
+// oldest level through such a command; an edit of the texture list is a level
+// of its own whatever command waits.
 #include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "dialogs/tex_form.h"
+#include "mainwin/menu_items.h"
+#include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -23,6 +29,15 @@ void Draw(kvtest::Driver& d, Point3 a, Point3 b) {
     d.Word("");
 }
 
+// One triangle as an OBJ file, tri.obj, and again with a picture of its own,
+// green.obj (green.png, beside it, is not written here).
+void WriteTriangleFiles(const kvtest::TempDir& dir) {
+    kvtest::WriteBytes(dir.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    kvtest::WriteBytes(dir.File("green.obj"), "mtllib green.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                              "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    kvtest::WriteBytes(dir.File("green.mtl"), "newmtl m\nmap_Kd green.png\n");
+}
+
 // A click in select mode on an unselected line, as the viewport makes it.
 void PickLine(kvtest::Driver& d, int index, Point3 at) {
     d.Frame().selection.AddNew() = {kSelLine, index};
@@ -34,7 +49,7 @@ void PickLine(kvtest::Driver& d, int index, Point3 at) {
 // there is nothing left to undo.
 TEST(UndoLevels, ACommandThatChangesNothingLeavesNoLevel) {
     kvtest::TempDir dir;
-    kvtest::WriteBytes(dir.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    WriteTriangleFiles(dir);
     const struct {
         const char* name;
         std::function<void(kvtest::Driver&)> run;
@@ -166,6 +181,107 @@ TEST(UndoLevels, AFullRingKeepsItsOldestLevelThroughACommandThatChangesNothing) 
     d.Word("u");
     EXPECT_EQ(d.LastLine(), "**Max Undo level reached**");
     EXPECT_EQ(f.lines.GetCount(), 1u);
+}
+
+// File > Texture files, the first picture selected, Remove, Yes and OK.
+void RemoveFirstPicture(kvtest::Driver& d) {
+    kvtest::ScriptedModal& s = kvtest::Script();
+    s.messageAnswers.push_back(wxYES);
+    s.dialogs.push_back([](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        form.list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        form.OnRemove(kvtest::NoEvent());
+        form.OnOK(kvtest::NoEvent());
+        return form.GetReturnCode();
+    });
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(s.dialogs.empty());
+    EXPECT_TRUE(s.messageAnswers.empty());
+}
+
+// A picture in use removed from the texture list while a command waits, with
+// and without a line drawn before: after the command, one "u" takes back
+// exactly the removal (the picture and its triangle's number come back),
+// whatever waited. A command that keeps a level of its own (a line being
+// drawn, an import waiting to be placed) is taken back first, on its own,
+// leaving the removal; then the removal; then the line before, if any.
+TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
+    kvtest::TempDir dir;
+    for (const char* name : {"red.png", "blue.png", "green.png"}) {
+        wxImage image(8, 8);
+        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
+    }
+    WriteTriangleFiles(dir);
+    const struct {
+        const char* name;
+        std::function<void(kvtest::Driver&)> start, finish;
+        bool levelOfItsOwn;
+    } cases[] = {
+        {"dist", [](kvtest::Driver& d) { d.Word("dist"); d.Point(0, 0, 0); }, [](kvtest::Driver& d) { d.Esc(); },
+         false},
+        {"area", [](kvtest::Driver& d) { d.Word("area"); d.Point(0, 0, 0); d.Point(1, 0, 0); },
+         [](kvtest::Driver& d) { d.Esc(); }, false},
+        {"zoom", [](kvtest::Driver& d) { d.Word("zoom"); }, [](kvtest::Driver& d) { d.Esc(); }, false},
+        {"pan", [](kvtest::Driver& d) { d.Word("pan"); }, [](kvtest::Driver& d) { d.Esc(); }, false},
+        {"oriset", [](kvtest::Driver& d) { d.Word("oriset"); }, [](kvtest::Driver& d) { d.Esc(); }, false},
+        {"a line being drawn", [](kvtest::Driver& d) { d.Word("line"); d.Point(0, 5, 0); d.Point(1, 5, 0); },
+         [](kvtest::Driver& d) { d.Point(2, 5, 0); d.Word(""); }, true},
+        {"an import waiting to be placed",
+         [&dir](kvtest::Driver& d) {
+             kvtest::Script().paths.push_back(dir.File("tri.obj"));
+             d.Frame().OnInsertObj(*d.Frame().nullEvent);
+         },
+         [](kvtest::Driver& d) { d.Point(20, 0, 0); d.Word(""); }, true},
+        // Its picture joins the list while it waits, and goes with its level.
+        {"an import with a picture of its own waiting",
+         [&dir](kvtest::Driver& d) {
+             kvtest::Script().paths.push_back(dir.File("green.obj"));
+             d.Frame().OnInsertObj(*d.Frame().nullEvent);
+             ASSERT_EQ(d.Engine().m_textureNames.GetCount(), 3u);
+         },
+         [](kvtest::Driver& d) { d.Point(20, 0, 0); d.Word(""); }, true},
+    };
+    for (const auto& c : cases)
+        for (const bool lineBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (lineBefore ? ", a line before" : ""));
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            f.fileName.Assign(dir.File("house.kvr"));
+            TextureList& list = d.Engine().m_textureNames;
+            list.Add(dir.File("red.png"));
+            list.Add(dir.File("blue.png"));
+            kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
+            kvtest::AddTriangle(f, {0, 2, 0}, {1, 2, 0}, {0, 3, 0}, false);
+            f.triangles[0].textureIndex = 1;
+            f.triangles[1].textureIndex = 2;
+            if (lineBefore) Draw(d, {0, -5, 0}, {10, -5, 0});
+            const std::string before = kvtest::DocumentText(f, false);
+            c.start(d);
+            ASSERT_EQ(d.Engine().m_commandActive, 1);
+            const size_t listed = list.GetCount();
+            RemoveFirstPicture(d);
+            ASSERT_EQ(list.GetCount(), listed - 1);
+            c.finish(d);
+            EXPECT_EQ(d.Engine().m_commandActive, 0);
+            const size_t linesBefore = lineBefore ? 1 : 0;
+            if (c.levelOfItsOwn) {
+                d.Word("u");
+                EXPECT_EQ(f.lines.GetCount(), linesBefore);
+                EXPECT_EQ(f.triangles.GetCount(), 2u);
+                EXPECT_EQ(f.groups.GetCount(), 0u);
+                ASSERT_EQ(list.GetCount(), 1u);
+                EXPECT_EQ(list[0], dir.File("blue.png"));
+                EXPECT_EQ(f.triangles[0].textureIndex, 0);
+                EXPECT_EQ(f.triangles[1].textureIndex, 1);
+            }
+            d.Word("u");
+            EXPECT_EQ(kvtest::DocumentText(f, false), before);
+            ASSERT_EQ(list.GetCount(), 2u);
+            EXPECT_EQ(list[0], dir.File("red.png"));
+            d.Word("u");
+            if (lineBefore) EXPECT_EQ(f.lines.GetCount(), 0u);
+            else EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"--UNDO--", "**Max Undo level reached**"}));
+        }
 }
 
 }  // namespace

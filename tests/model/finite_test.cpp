@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "doc_dump.h"
 #include "model/document_shift.h"
@@ -194,9 +196,10 @@ CadLine LineFrom(const Point3& a, const Point3& b) {
     return l;
 }
 
-// The rounding rule on single records: a stored coordinate is kept when its
-// spacing is within a billionth of the record's size (a point's: its seen
-// magnitude, at least 1), or when it is no coarser than what is seen.
+// The rounding rule on single records: a stored coordinate is kept when half
+// its spacing, the most storing it moves it, is within a millionth of the
+// record's size (a point's: its seen magnitude, at least 1), or when it is no
+// coarser than what is seen.
 TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
     // Stored as the user's coordinates less the offset.
     const auto seenAt = [](Point3 a, Point3 b, Point3 offset) {
@@ -213,8 +216,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         {"no offset: a tiny line at 1e20", LineFrom({1e20, 0, 0}, {1e20, 1e-3, 0}), {}, true},
         {"4 long near the origin, offset 1e3", seenAt({0.1, 0.2, 0.3}, {4.1, 0.2, 0.3}, {1e3, 0, 0}), {1e3, 0, 0},
          true},
-        {"1 long, offset 1e6", seenAt({0, 0, 0}, {1, 0, 0}, {1e6, 0, 0}), {1e6, 0, 0}, true},
-        {"1 long, offset 1e7", seenAt({0, 0, 0}, {1, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
+        {"1 long, offset 1e9", seenAt({0, 0, 0}, {1, 0, 0}, {1e9, 0, 0}), {1e9, 0, 0}, true},
+        {"1 long, offset 1e10", seenAt({0, 0, 0}, {1, 0, 0}, {1e10, 0, 0}), {1e10, 0, 0}, false},
         {"4 long near the origin, offset 1e12", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
         {"the same along y only", seenAt({0, 0.1, 0}, {0, 4.1, 0}, {0, 1e12, 0}), {0, 1e12, 0}, false},
         {"a far line, offset 1e12", seenAt({0, 0, 0}, {1e20, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, true},
@@ -223,7 +226,8 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
         {"a point seen at 4,4,4, offset 0.1", seenAt({4, 4, 4}, {4, 4, 4}, {0.1, 0, 0}), {0.1, 0, 0}, true},
         {"a point seen at the origin, offset 1e3", seenAt({0, 0, 0}, {0, 0, 0}, {1e3, -1e3, 0}), {1e3, -1e3, 0},
          true},
-        {"the same, offset 1e7", seenAt({0, 0, 0}, {0, 0, 0}, {1e7, 0, 0}), {1e7, 0, 0}, false},
+        {"the same, offset 1e9", seenAt({0, 0, 0}, {0, 0, 0}, {1e9, 0, 0}), {1e9, 0, 0}, true},
+        {"the same, offset 1e10", seenAt({0, 0, 0}, {0, 0, 0}, {1e10, 0, 0}), {1e10, 0, 0}, false},
         {"a point seen at 0.1, offset 1e12", seenAt({0.1, 0, 0}, {0.1, 0, 0}, {1e12, 0, 0}), {1e12, 0, 0}, false},
         // A line typed from 0.1 to 4.1 along x under 1e20 is one point there.
         {"a line flattened onto the origin", seenAt({0.1, 0, 0}, {4.1, 0, 0}, {1e20, 0, 0}), {1e20, 0, 0}, false},
@@ -234,21 +238,36 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
 
     // A triangle and a text are measured by their own size too.
     CadTriangle t;
-    t.SetVertex0(0.1 - 1e6, 0, 0);
-    t.SetVertex1(0.2 - 1e6, 0, 0);
-    t.SetVertex2(0.1 - 1e6, 0.1, 0);
-    EXPECT_FALSE(KeepsPoints(t, {1e6, 0, 0}));  // 0.1 wide: 1e-10 is less than the spacing 2.2e-10
-    t.SetVertex1(2 - 1e6, 0, 0);
-    EXPECT_TRUE(KeepsPoints(t, {1e6, 0, 0}));
+    t.SetVertex0(0.1 - 1e10, 0, 0);
+    t.SetVertex1(0.2 - 1e10, 0, 0);
+    t.SetVertex2(0.1 - 1e10, 0.1, 0);
+    EXPECT_FALSE(KeepsPoints(t, {1e10, 0, 0}));  // 0.1 wide: 1e-7 is less than the half spacing 1.1e-6
+    t.SetVertex1(2 - 1e10, 0, 0);
+    EXPECT_TRUE(KeepsPoints(t, {1e10, 0, 0}));
+    // A scanned triangle 0.005 across near the origin takes an offset of 3e4
+    // (a move of at most 3.3e-12), not one of 1e12 (up to 1.1e-4).
+    for (const auto& far : {std::make_pair(3e4, true), std::make_pair(1e12, false)}) {
+        CadTriangle fine;
+        fine.SetVertex0(1.2345 - far.first, 0.5, 0);
+        fine.SetVertex1(1.2395 - far.first, 0.5, 0);
+        fine.SetVertex2(1.2345 - far.first, 0.505, 0);
+        EXPECT_EQ(KeepsPoints(fine, {far.first, 0, 0}), far.second) << far.first;
+    }
     CadText text;
     text.baseLine = LineFrom({-1e9, 0, 0}, {-1e9 + 3, 0, 0});
     text.topEdge = LineFrom({-1e9, 1, 0}, {-1e9 + 3, 1, 0});
     text.bottomEdge = text.baseLine;
     text.gripPoint = text.baseLine.p0;
     EXPECT_TRUE(KeepsPoints(text, {}));
-    EXPECT_FALSE(KeepsPoints(text, {1e9, 0, 0}));  // 3 wide, seen near 0
-    text.strokes.Append(LineFrom({-1e9, 0, 0}, {-1e9 + 1e9, 0, 0}));
-    EXPECT_TRUE(KeepsPoints(text, {1e9, 0, 0}));  // a stroke 1e9 long makes the text that large
+    EXPECT_TRUE(KeepsPoints(text, {1e9, 0, 0}));  // 3 wide, seen near 0: moved at most 1.1e-7
+    for (CadLine* l : {&text.baseLine, &text.topEdge, &text.bottomEdge}) {
+        l->p0.x += 1e9 - 1e11;
+        l->p1.x += 1e9 - 1e11;
+    }
+    text.gripPoint = text.baseLine.p0;
+    EXPECT_FALSE(KeepsPoints(text, {1e11, 0, 0}));  // moved up to 1.1e-5
+    text.strokes.Append(LineFrom({-1e11, 0, 0}, {-1e11 + 1e9, 0, 0}));
+    EXPECT_TRUE(KeepsPoints(text, {1e11, 0, 0}));  // a stroke 1e9 long makes the text that large
 }
 
 // A new origin is taken only when every record, of the document and of each
@@ -289,8 +308,8 @@ TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
         ShiftVerdict verdict;
     } shifts[] = {
         {"an ordinary shift", {10, -3.25, 0.1}, ShiftVerdict::kKept},
-        {"as far as unit lines allow", {1e6, 0, 0}, ShiftVerdict::kKept},
-        {"farther, though the drawing is 200 wide", {1e9, 0, 0}, ShiftVerdict::kRoundedAway},
+        {"as far as unit lines allow", {1e9, 0, 0}, ShiftVerdict::kKept},
+        {"farther, though the drawing is 200 wide", {1e11, 0, 0}, ShiftVerdict::kRoundedAway},
         {"far along x", {1e17, 0, 0}, ShiftVerdict::kRoundedAway},
         {"far back along x", {-1e200, 0, 0}, ShiftVerdict::kRoundedAway},
         {"to the edge of the doubles", {1e308, 0, 0}, ShiftVerdict::kRoundedAway},
@@ -317,7 +336,7 @@ TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
     empty.groups.AGroup.AddNew().UpdateBasePoint();
     EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e3, 4, 0}, {}),
               ShiftVerdict::kKept);
-    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e7, 0, 0}, {}),
+    EXPECT_EQ(CheckShift(empty.lines, empty.triangles, empty.texts, empty.groups, {}, {-1e10, 0, 0}, {}),
               ShiftVerdict::kRoundedAway);
     EXPECT_EQ(CheckShift(turned.lines, turned.triangles, turned.texts, turned.groups, {}, {-1e12, 0, 0}, {}),
               ShiftVerdict::kRoundedAway);
@@ -330,6 +349,41 @@ TEST(Finite, AShiftIsCheckedRecordByRecordInTheDocumentAndEachCopy) {
               ShiftVerdict::kKept);
     EXPECT_EQ(CheckShift(near.lines, near.triangles, near.texts, near.groups, {}, {1e12, 0, 0}, {}),
               ShiftVerdict::kRoundedAway);
+}
+
+// A refusal says whether the document's own records were kept and which copy,
+// read in the order given, first held a refused record; a record the copies
+// share is blamed on the first that holds it.
+TEST(Finite, AShiftRefusedOnlyByACopyNamesTheFirstCopyHoldingTheRecord) {
+    const CadLine stray = LineFrom({0, 0, 0}, {1e20, 0, 0});
+    const CadLine detail = LineFrom({1, 0, 0}, {1.001, 0.001, 0});
+    docdump::Geometry drawing, older, oldest;
+    drawing.lines.Append(stray);
+    older.lines.Append(stray);
+    older.lines.Append(detail);
+    oldest.lines = older.lines;  // shares its chunks
+    const std::vector<DocumentCopy> copies = {{&drawing.lines, &drawing.triangles, &drawing.texts, &drawing.groups},
+                                              {&older.lines, &older.triangles, &older.texts, &older.groups},
+                                              {&oldest.lines, &oldest.triangles, &oldest.texts, &oldest.groups}};
+    size_t refusing = 0;
+    EXPECT_EQ(CheckShift(drawing.lines, drawing.triangles, drawing.texts, drawing.groups, copies, {-1e12, 0, 0}, {},
+                         &refusing),
+              ShiftVerdict::kRoundedAway);
+    EXPECT_EQ(refusing, 1u);
+    const std::vector<DocumentCopy> newestLast(copies.rbegin(), copies.rend());
+    EXPECT_EQ(CheckShift(drawing.lines, drawing.triangles, drawing.texts, drawing.groups, newestLast, {-1e12, 0, 0},
+                         {}, &refusing),
+              ShiftVerdict::kRoundedAway);
+    EXPECT_EQ(refusing, 0u);
+    // The document's own detail: no copy is named.
+    EXPECT_EQ(CheckShift(older.lines, older.triangles, older.texts, older.groups, copies, {-1e12, 0, 0}, {},
+                         &refusing),
+              ShiftVerdict::kRoundedAway);
+    EXPECT_EQ(refusing, SIZE_MAX);
+    EXPECT_EQ(CheckShift(drawing.lines, drawing.triangles, drawing.texts, drawing.groups, copies, {-1e3, 0, 0}, {},
+                         &refusing),
+              ShiftVerdict::kKept);
+    EXPECT_EQ(refusing, SIZE_MAX);
 }
 
 // A line from x0 to x1 at y = 0.2 as the user sees it under the offset

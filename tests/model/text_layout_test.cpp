@@ -1,8 +1,13 @@
 // Text layout: strokes, box edges, grip point, pen end and line count for every
 // justification, mirrored, at angles and on the three working planes.
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "font_fixture.h"
+#include "model/document_shift.h"
+#include "model/group.h"
 #include "model/text.h"
 
 namespace {
@@ -240,6 +245,51 @@ TEST_F(TextLayout, AStrokeAllowanceDrawsTheFirstCharactersThatFitIt) {
     CadText part = Make(u"", 3);
     part.LayoutWithin(u"AAAA", 2);
     EXPECT_EQ(StrokeEnds(part), StrokeEnds(Make(u"AA", 3)));
+}
+
+// An allowance that held characters back stays with the text: laid out again
+// after a move, a turn, a scale, a mirror, a new origin or as a copy, it draws
+// the same characters again and never more, whatever allowance a later layout
+// offers; one that held nothing back is not kept.
+TEST_F(TextLayout, AnAllowanceThatHeldATextBackHoldsEveryLaterLayout) {
+    CadText whole = Make(u"", 1);
+    EXPECT_FALSE(whole.LayoutWithin(u"AAAA", 4));
+    EXPECT_EQ(whole.strokeAllowance, SIZE_MAX);
+    CadText part = Make(u"", 1);
+    EXPECT_TRUE(part.LayoutWithin(u"AAAA", 2));
+    EXPECT_EQ(part.strokeAllowance, 2u);
+    const std::vector<double> drawn = StrokeEnds(part);
+    part.Regenerate();
+    EXPECT_EQ(StrokeEnds(part), drawn);
+    EXPECT_TRUE(part.laidOutInPart);
+    EXPECT_TRUE(part.LayoutWithin(u"AAAA", 3));
+    EXPECT_EQ(StrokeEnds(part), drawn);
+    EXPECT_EQ(part.strokeAllowance, 2u);
+
+    const std::vector<double> moved = StrokeEnds(Make(u"AA", 1, 0, 2, 0, 1, {5, 0, 0}));
+    CadText copy = part;
+    copy.SetPosition({5, 0, 0});
+    copy.Layout(copy.text);
+    EXPECT_EQ(StrokeEnds(copy), moved);
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    texts.Append(part);
+    TranslateDocument(lines, triangles, texts, groups, {5, 0, 0});
+    EXPECT_EQ(StrokeEnds(texts[0]), moved);
+
+    CadGroup g;
+    g.AddText(part);
+    const auto strokesAfter = [&g](const std::function<void(CadGroup&)>& change) {
+        change(g);
+        return g.texts[0].strokes.GetCount();
+    };
+    EXPECT_EQ(strokesAfter([](CadGroup& x) { x.Translate({1, 2, 3}); }), 2u);
+    EXPECT_EQ(strokesAfter([](CadGroup& x) { x.Rotate({0, 1, 1}, 90, {10, 0, 0}, 12); }), 2u);
+    EXPECT_EQ(strokesAfter([](CadGroup& x) { x.Scale({0, 0, 0}, 3, kScaleAll); }), 2u);
+    EXPECT_EQ(strokesAfter([](CadGroup& x) { x.Mirror({1, 0, 0, 1}, 0, {0, 0, 0}, 2); }), 2u);
+    EXPECT_TRUE(g.texts[0].text == u"AAAA");
 }
 
 // A character the font has no glyph for (above 0xFF, or a code the file gave
