@@ -290,6 +290,27 @@ TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
     EXPECT_TRUE(Script().shown.empty());
 }
 
+// A drawing whose entity section ends in "LINE" where its "ENDSEC" stood:
+// no line is made of that record, and the history names its line.
+TEST(InsertDxf, AnEndDamagedIntoAnEntityNameAddsNothingAndIsSaid) {
+    AppHostInForce host;
+    TempDir dir;
+    std::string drawing = kDrawing;
+    drawing.replace(drawing.find("ENDSEC"), 6, "LINE");  // line 60
+    kvtest::WriteBytes(dir.File("end.dxf"), drawing);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("end.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
+    EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
+    EXPECT_EQ(d.Tail(3), (std::vector<wxString>{
+                             "The DXF file is damaged at line 60; what could not be read there was passed over",
+                             "2 triangles, 1 line, 1 text loaded", "--Move Import--"}));
+    EXPECT_TRUE(Script().shown.empty());
+}
+
 namespace {
 
 // The running program's host with a program path that holds no templates.
