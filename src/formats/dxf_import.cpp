@@ -379,17 +379,17 @@ void DxfReader::LoosePair() {
         if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
         place_ = Place::kUnnamed;
     }
-    if (place_ == Place::kUnnamed && pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
-        NameSection();
-        return;
-    }
-    if (place_ == Place::kUnnamed && pairs_.Code() == 9) Enter(Place::kHeader, false);
-    if (place_ == Place::kEntities) {
+    if (place_ != Place::kUnnamed) {
         // Every pair of the entity section belongs to a record.
-        if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+        if (place_ == Place::kEntities && !pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
         PassPairs();
         return;
     }
+    if (pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
+        NameSection();
+        return;
+    }
+    if (pairs_.Code() == 9) Enter(Place::kHeader, false);
     have_ = pairs_.Next();
 }
 

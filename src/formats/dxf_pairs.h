@@ -76,8 +76,9 @@ public:
     // Takes the next pair; false at the end of the file (a code left without
     // its value there ends the file too). Comments are passed over; the one
     // this program's export writes before the lines of a text is kept until
-    // TakeLinesMark.
-    bool Next() {
+    // TakeLinesMark. Called once a pair in every loop of the reader, so kept
+    // inline there.
+    __attribute__((always_inline)) bool Next() {
         if (held_) {
             held_ = false;
             passedDamage_ = false;
@@ -85,11 +86,7 @@ public:
         }
         const size_t before = report_.damagedPlaces;
         bool got = NextPair();
-        while (got && code_ == 999) {
-            int32_t lines = 0;
-            if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
-            got = NextPair();
-        }
+        if (got && code_ == 999) got = PassComments();
         passedDamage_ = report_.damagedPlaces > before;
         return got;
     }
@@ -111,7 +108,7 @@ public:
 
     // True when the record name of the last pair stood on a code line: the
     // "0" before it was lost, or the code line was damaged into a name.
-    bool NameOnCodeLine() const { return nameOnCodeLine_; }
+    bool NameOnCodeLine() const { return lastValue_.number == lastCodeNumber_; }
     // The line of the last pair's value, from 1.
     size_t ValueLine() const { return lastValue_.number; }
     // True when another pair follows the last one, at once or, past damage,
@@ -151,18 +148,7 @@ private:
             codeLine_ = code.text;
             value_ = value.text;
             if (!ParseCode(codeLine_, code_)) {
-                Damage(code.number);
-                int32_t next = 0;
-                const bool name = StartsRecord(Trim(codeLine_));
-                if (name && ParseCode(value_, next) && PairInStep(value.offset)) {
-                    // The "0" before a record's name was lost: the name starts
-                    // it, and its pairs follow in step. A name followed by
-                    // anything else is a garbled line of its own, so it does
-                    // not start a record after a value that reads "0" either.
-                    TakeAsName(code, value);
-                    return true;
-                }
-                Resync(name ? code : lastValue_);
+                if (NoCode(code, value)) return true;
                 continue;
             }
             if (code_ == 0 && !IsRecordName(value_)) {
@@ -172,9 +158,27 @@ private:
             }
             lastValue_ = value;
             lastCodeNumber_ = code.number;
-            nameOnCodeLine_ = false;
             return true;
         }
+    }
+
+    // A code line that is no group code is damage. When the "0" before a
+    // record's name was lost, the name starts the record and its pairs follow
+    // in step: the pair (0, name) is taken and true returned. A name followed
+    // by anything else is a garbled line of its own, so it does not start a
+    // record after a value that reads "0" either; the reading goes on from the
+    // next record. Kept apart from the taking of sound pairs, which it would
+    // slow.
+    __attribute__((noinline)) bool NoCode(const Line& code, const Line& value) {
+        Damage(code.number);
+        int32_t next = 0;
+        const bool name = StartsRecord(Trim(codeLine_));
+        if (name && ParseCode(value_, next) && PairInStep(value.offset)) {
+            TakeAsName(code, value);
+            return true;
+        }
+        Resync(name ? code : lastValue_);
+        return false;
     }
 
     // The names whose loss would cost a whole section or an entity the
@@ -197,6 +201,18 @@ private:
         return codeAt >= text_.size() || ParseCode(LineAt(codeAt, after), code);
     }
 
+    // Takes the pairs after a comment up to the first that is none, keeping
+    // the mark of the lines of a text.
+    bool PassComments() {
+        bool got = true;
+        while (got && code_ == 999) {
+            int32_t lines = 0;
+            if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
+            got = NextPair();
+        }
+        return got;
+    }
+
     // The pair (0, the code line); the line taken as its value is read again.
     void TakeAsName(const Line& code, const Line& value) {
         valueStore_.assign(codeLine_);
@@ -206,7 +222,6 @@ private:
         number_ = value.number - 1;
         lastValue_ = code;
         lastCodeNumber_ = code.number;
-        nameOnCodeLine_ = true;
     }
 
     static bool ParseCode(std::string_view s, int32_t& code) {
@@ -282,7 +297,6 @@ private:
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
     bool passedDamage_ = false;
-    bool nameOnCodeLine_ = false;
     bool held_ = false;
     int32_t linesMark_ = 0;
     DxfReadReport report_;
