@@ -2,12 +2,11 @@
 // LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section and
 // passes over every other record and section pair by pair.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 #include "formats/dxf_file.h"
+#include "formats/dxf_pairs.h"
 #include "formats/message_text.h"
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
@@ -16,233 +15,10 @@
 
 namespace {
 
+using dxfpairs::PairReader;
+
 constexpr double kPi = 3.141592653589793;
 constexpr int32_t kXyPlane = 2;  // imported texts lie in the XY plane
-
-std::string_view Trim(std::string_view s) {
-    const size_t first = s.find_first_not_of(" \t\v\f");
-    if (first == std::string_view::npos) return {};
-    const size_t last = s.find_last_not_of(" \t\v\f");
-    return s.substr(first, last - first + 1);
-}
-
-// A whole (trimmed) value as a decimal integer that fits 32 bits.
-bool ParseInt(std::string_view s, int32_t& out) {
-    s = Trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    int32_t v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
-    out = v;
-    return true;
-}
-
-// A whole (trimmed) value as a finite C-locale real; infinities and NaN would
-// defeat every later comparison and bound, so they do not parse.
-bool ParseReal(std::string_view s, double& out) {
-    s = Trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-// A line that reads as a record's name, the value of a code 0: a word of
-// letters, digits and a few marks, never a number.
-bool IsRecordName(std::string_view s) {
-    s = Trim(s);
-    bool letter = false;
-    for (const char c : s) {
-        const bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!isLetter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '$' && c != '.') return false;
-        letter = letter || isLetter;
-    }
-    return letter;
-}
-
-// The highest group code there is (extended data).
-constexpr int32_t kLastGroupCode = 1071;
-
-// The file as group-code/value pairs: a code line, then its value line. Lines
-// end at LF (a CR before it is dropped), or at CR in a file that has no LF. A
-// pair that cannot be one (a code line that is no group code, a record name
-// that is a number) is damage: the reading goes on from the next line that
-// starts a record ("0" followed by a name), so one lost or extra line costs
-// the record it is in and no other. Every damage is noted by its line.
-class PairReader {
-public:
-    explicit PairReader(std::string_view text)
-        : text_(text), lineEnd_(text.find('\n') == std::string_view::npos ? '\r' : '\n') {}
-
-    // Takes the next pair; false at the end of the file (a code left without
-    // its value there ends the file too). Comments are passed over; the one
-    // this program's export writes before the lines of a text is kept until
-    // TakeLinesMark.
-    bool Next() {
-        if (held_) {
-            held_ = false;
-            passedDamage_ = false;
-            return true;
-        }
-        const size_t before = report_.damagedPlaces;
-        bool got = NextPair();
-        while (got && code_ == 999) {
-            int32_t lines = 0;
-            if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
-            got = NextPair();
-        }
-        passedDamage_ = report_.damagedPlaces > before;
-        return got;
-    }
-    // The next Next gives the pair just taken again.
-    void Hold() { held_ = true; }
-    // The number of lines the last mark announced (0 without one), which it
-    // then forgets.
-    int32_t TakeLinesMark() { return std::exchange(linesMark_, 0); }
-    // True when damage was passed over on the way to the pair just taken.
-    bool PassedDamage() const { return passedDamage_; }
-    int32_t Code() const { return code_; }
-    std::string_view Value() const { return Trim(value_); }
-    // Texts keep their blanks.
-    std::string_view RawValue() const { return value_; }
-    // A value that does not read as its code's kind is damage too; the target
-    // keeps what it held.
-    bool Int(int32_t& out) { return Checked(ParseInt(value_, out)); }
-    bool Real(double& out) { return Checked(ParseReal(value_, out)); }
-
-    // Notes damage at the value of the last pair (one that reads but cannot
-    // be what its place asks for), or at its code line.
-    void MarkDamage() { Damage(lastValue_.number); }
-    void MarkDamageAtCode() { Damage(lastCodeNumber_); }
-    const DxfReadReport& Report() const { return report_; }
-
-private:
-    struct Line {
-        std::string_view text;
-        size_t offset = 0;  // where the line starts in the file
-        size_t number = 0;  // from 1
-    };
-
-    bool NextPair() {
-        for (;;) {
-            Line code, value;
-            if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
-            codeLine_ = code.text;
-            value_ = value.text;
-            if (!ParseCode(codeLine_, code_)) {
-                Damage(code.number);
-                int32_t next = 0;
-                if (StartsRecord(Trim(codeLine_)) && ParseCode(value_, next)) {
-                    // The "0" before a record's name was lost: the name starts
-                    // it, and its first code follows. A name followed by
-                    // anything else is a garbled line of its own.
-                    TakeAsName(code, value);
-                    return true;
-                }
-                Resync(lastValue_);
-                continue;
-            }
-            if (code_ == 0 && !IsRecordName(value_)) {
-                Damage(value.number);
-                Resync(value);
-                continue;
-            }
-            lastValue_ = value;
-            lastCodeNumber_ = code.number;
-            return true;
-        }
-    }
-
-    // The names whose loss would cost a whole section or an entity the
-    // reader knows.
-    static bool StartsRecord(std::string_view name) {
-        static const char* const kNames[] = {"SECTION", "ENDSEC", "EOF",  "LINE",
-                                             "3DFACE",  "MTEXT",  "TEXT", "LWPOLYLINE"};
-        for (const char* known : kNames)
-            if (name == known) return true;
-        return false;
-    }
-
-    // The pair (0, the code line); the line taken as its value is read again.
-    void TakeAsName(const Line& code, const Line& value) {
-        valueStore_.assign(codeLine_);
-        code_ = 0;
-        value_ = valueStore_;
-        pos_ = value.offset;
-        number_ = value.number - 1;
-        lastValue_ = code;
-        lastCodeNumber_ = code.number;
-    }
-
-    static bool ParseCode(std::string_view s, int32_t& code) {
-        return ParseInt(s, code) && code >= 0 && code <= kLastGroupCode;
-    }
-
-    // The line at offset, without its line end; next is where the one after starts.
-    std::string_view LineAt(size_t offset, size_t& next) const {
-        const size_t end = std::min(text_.find(lineEnd_, offset), text_.size());
-        next = end < text_.size() ? end + 1 : end;
-        std::string_view line = text_.substr(offset, end - offset);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    }
-
-    // Takes the next line; a carriage return inside it is damage and is dropped
-    // (store holds the mended line).
-    bool Take(Line& line, std::string& store) {
-        if (pos_ >= text_.size()) return false;
-        line.offset = pos_;
-        line.number = ++number_;
-        line.text = LineAt(pos_, pos_);
-        if (line.text.find('\r') != std::string_view::npos) {
-            Damage(line.number);
-            store.assign(line.text);
-            store.erase(std::remove(store.begin(), store.end(), '\r'), store.end());
-            line.text = store;
-        }
-        return true;
-    }
-
-    // Goes on from the first line, from the one given on, that starts a
-    // record; to the end of the file when none does.
-    void Resync(const Line& from) {
-        size_t offset = from.offset, number = from.number == 0 ? 1 : from.number;
-        while (offset < text_.size()) {
-            size_t next = 0, after = 0;
-            const std::string_view line = LineAt(offset, next);
-            if (Trim(line) == "0" && next < text_.size() && IsRecordName(LineAt(next, after))) break;
-            offset = next;
-            ++number;
-        }
-        pos_ = offset;
-        number_ = number - 1;
-    }
-
-    bool Checked(bool ok) {
-        if (!ok) Damage(lastValue_.number);
-        return ok;
-    }
-
-    void Damage(size_t line) {
-        if (report_.damagedPlaces++ == 0) report_.damagedLine = line;
-    }
-
-    std::string_view text_;
-    char lineEnd_;
-    size_t pos_ = 0;
-    size_t number_ = 0;  // lines taken so far
-    Line lastValue_;     // the value line of the last good pair
-    size_t lastCodeNumber_ = 0;  // and its code line
-    std::string_view codeLine_, value_;
-    std::string codeStore_, valueStore_;
-    int32_t code_ = 0;
-    bool passedDamage_ = false;
-    bool held_ = false;
-    int32_t linesMark_ = 0;
-    DxfReadReport report_;
-};
 
 // Which of x, y, z (0..2) a point code sets, for codes base, base + 10, base + 20.
 int Axis(int32_t code, int32_t base) {
@@ -380,29 +156,93 @@ bool NextLineOf(const PendingText& text, const TextValues& v, const TextPlace& p
 }
 
 // Where the scan is: outside any section, in a section whose name was lost
-// (its first record tells which it is), in the entity section or in another.
-enum class Place { kOutside, kUnnamed, kEntities, kOther };
+// (its first record tells which it is), in the entity section, in the header,
+// the classes or the tables (whose records are checked), or in another.
+enum class Place { kOutside, kUnnamed, kEntities, kHeader, kClasses, kTables, kOther };
 
-bool IsSectionName(std::string_view name) {
-    static const char* const kNames[] = {"HEADER",  "CLASSES", "TABLES",         "BLOCKS",
-                                         "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
-    for (const char* known : kNames)
-        if (name == known) return true;
+// How far the entity section is: not met yet, just ended (records of
+// entities met next carry it on), or done with (another one is not read).
+enum class EntityStage { kAhead, kJustEnded, kDone };
+
+template <size_t N>
+bool IsIn(std::string_view s, const char* const (&names)[N]) {
+    for (const char* name : names)
+        if (s == name) return true;
     return false;
 }
 
-// The records that begin every section but the entity section.
-bool BeginsOtherSection(std::string_view kind) {
-    static const char* const kOthers[] = {"CLASS",  "TABLE",      "ENDTAB",     "BLOCK",
-                                          "ENDBLK", "DICTIONARY", "ACDSSCHEMA", "ACDSRECORD"};
-    for (const char* other : kOthers)
-        if (kind == other) return true;
-    return false;
+const char* const kSectionNames[] = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",
+                                     "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
+// The records of the tables section: each table, its end and its entries,
+// which are named as their table.
+const char* const kTableRecords[] = {"TABLE",    "ENDTAB", "APPID", "BLOCK_RECORD", "DIMSTYLE", "LAYER",
+                                     "LTYPE",    "STYLE",  "UCS",   "VIEW",         "VPORT"};
+// The records of the block, object and application data sections; none is
+// an entity of the drawing.
+const char* const kOtherRecords[] = {
+    "BLOCK",           "ENDBLK",        "ACDSSCHEMA",      "ACDSRECORD",    "ACDBDICTIONARYWDFLT",
+    "ACDBPLACEHOLDER", "CELLSTYLEMAP",  "DATATABLE",       "DICTIONARY",    "DICTIONARYVAR",
+    "DIMASSOC",        "FIELD",         "GEODATA",         "GROUP",         "IDBUFFER",
+    "IMAGEDEF",        "IMAGEDEF_REACTOR", "LAYER_FILTER", "LAYER_INDEX",   "LAYOUT",
+    "LIGHTLIST",       "MATERIAL",      "MLEADERSTYLE",    "MLINESTYLE",    "OBJECT_PTR",
+    "PLOTSETTINGS",    "RASTERVARIABLES", "SCALE",         "SORTENTSTABLE", "SPATIAL_FILTER",
+    "SPATIAL_INDEX",   "SUNSTUDY",      "TABLESTYLE",      "VBA_PROJECT",   "VISUALSTYLE",
+    "WIPEOUTVARIABLES", "XRECORD"};
+
+// The kinds of entity the reader reads.
+enum class Kind { kLine, kFace, kMText, kText, kPolyline, kOther };
+
+Kind KindOf(std::string_view kind) {
+    if (kind == "LINE") return Kind::kLine;
+    if (kind == "3DFACE") return Kind::kFace;
+    if (kind == "MTEXT") return Kind::kMText;
+    if (kind == "TEXT") return Kind::kText;
+    return kind == "LWPOLYLINE" ? Kind::kPolyline : Kind::kOther;
 }
 
-// Any record but those begins the entity section, which is read once.
-Place SectionBegunBy(std::string_view kind, bool entitiesRead) {
-    return BeginsOtherSection(kind) || entitiesRead ? Place::kOther : Place::kEntities;
+// The section a name gives; a name no section has gives none (unnamed).
+Place SectionNamed(std::string_view name) {
+    if (name == "HEADER") return Place::kHeader;
+    if (name == "CLASSES") return Place::kClasses;
+    if (name == "TABLES") return Place::kTables;
+    if (name == "ENTITIES") return Place::kEntities;
+    return IsIn(name, kSectionNames) ? Place::kOther : Place::kUnnamed;
+}
+
+// The section a record belongs to when the section's opening was lost: a
+// class, a table or its entries, a block or an object tell theirs; any other
+// record is an entity.
+Place SectionOfRecord(std::string_view kind) {
+    if (kind == "CLASS") return Place::kClasses;
+    if (IsIn(kind, kTableRecords)) return Place::kTables;
+    return IsIn(kind, kOtherRecords) ? Place::kOther : Place::kEntities;
+}
+
+// True for the name of a record some section holds (an entity the reader
+// reads among them).
+bool IsKnownRecord(std::string_view kind) {
+    return SectionOfRecord(kind) != Place::kEntities || KindOf(kind) != Kind::kOther;
+}
+
+// The ends of a table, a block and a sequence of vertices may hold no group
+// code; every other record holds at least one.
+bool MayBeEmpty(std::string_view kind) { return kind == "ENDTAB" || kind == "ENDBLK" || kind == "SEQEND"; }
+
+// Names a kind of entity passed over in a report, once, and counts entities.
+void NoteKind(DxfImportReport& report, std::string_view kind, long long entities) {
+    report.skippedEntities += entities;
+    std::vector<std::string>& kinds = report.skippedKinds;
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return;
+    if (kinds.size() < DxfImportReport::kMaxNamedKinds) kinds.emplace_back(kind);
+    else report.moreKinds = true;
+}
+
+// Moves what one report passed over into another.
+void MoveSkips(DxfImportReport& from, DxfImportReport& into) {
+    for (const std::string& kind : from.skippedKinds) NoteKind(into, kind, 0);
+    into.skippedEntities += from.skippedEntities;
+    into.moreKinds = into.moreKinds || from.moreKinds;
+    from = DxfImportReport();
 }
 
 class DxfReader {
@@ -429,18 +269,38 @@ private:
     void ReadPolyline();
     // The text whose lines were read so far joins the texts.
     void FlushText();
+    // A pair that follows no record.
+    void LoosePair();
+    // The records that open a section, end one and end the drawing; the last
+    // is true at the end of the drawing.
+    void SectionRecord();
+    void EndRecord();
+    bool EndOfFile();
     // Reads the name of a section; the scan goes on after it.
-    Place OpenSection(bool entitiesRead);
+    void OpenSection();
     // The section a code 2 pair names; the scan goes on after it.
-    Place NameSection(bool entitiesRead);
-    // A record where no section is open, whose kind is then kept in kind_;
-    // held tells that it is read as the first record of the section.
-    Place Misplaced(std::string_view kind, bool entitiesRead, bool& held);
+    void NameSection();
+    // The scan enters a section; guessed: one told only by a record.
+    void Enter(Place place, bool guessed);
+    void CloseSection();
+    // A record where no section is open, or the first of a section whose
+    // name was lost: sets the section it is read in, its name then kept in
+    // kind_. False when it was taken as an opening, the scan going on after it.
+    bool PlaceRecord(std::string_view kind);
     // Reads one record of the entity section.
     void ReadEntity(std::string_view kind, int32_t linesMark);
+    // Passes over one record of another section.
+    void PassRecord(std::string_view kind);
+    // True when the open section may hold a record of this kind.
+    bool Fits(std::string_view kind) const;
+    void PassPairs() {
+        while (have_ && pairs_.Code() != 0) have_ = pairs_.Next();
+    }
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // An entity of a kind the reader does not read, counted and named once.
     void Skip(std::string_view kind);
+    // An entity of a kind the reader reads was met in the entity section.
+    void Made();
     // A point code of base (10, 11, ...) read into p; false for other codes.
     bool PointCode(int32_t base, Point3& p) {
         const int axis = Axis(pairs_.Code(), base);
@@ -457,123 +317,261 @@ private:
     DxfImportReport* report_;
     PendingText pending_;
     std::string kind_;
+    Place place_ = Place::kOutside;
+    EntityStage stage_ = EntityStage::kAhead;
+    bool made_ = false;     // the open entity section has held an entity the reader reads
+    std::string table_;     // the table whose entries the tables section holds now; empty when unknown
+    // The kinds passed over in an entity section before it held an entity
+    // the reader reads: they count once it does, or when no other entity
+    // section follows.
+    DxfImportReport pendingSkips_;
 };
 
 // Vertices, attributes and the end marker belong to the entity before them
 // (a POLYLINE, an INSERT), which is the one named. A name is kept to a
 // length that a message can show.
 void DxfReader::Skip(std::string_view kind) {
-    if (report_ != nullptr && kind != "VERTEX" && kind != "SEQEND" && kind != "ATTRIB") {
-        kind = kind.substr(0, 32);
-        ++report_->skippedEntities;
-        std::vector<std::string>& kinds = report_->skippedKinds;
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
-            if (kinds.size() < DxfImportReport::kMaxNamedKinds) kinds.emplace_back(kind);
-            else report_->moreKinds = true;
-        }
-    }
-    // The kind is a view of the pair's value, which the next pair replaces.
-    have_ = pairs_.Next();
+    if (report_ == nullptr || kind == "VERTEX" || kind == "SEQEND" || kind == "ATTRIB") return;
+    NoteKind(made_ ? *report_ : pendingSkips_, kind.substr(0, 32), 1);
 }
 
-// A name that is lost or damaged, or that names no section, is damage: the
-// first record of the section tells which it is.
-Place DxfReader::OpenSection(bool entitiesRead) {
-    have_ = pairs_.Next();
-    if (!have_) return Place::kOutside;
-    if (pairs_.Code() == 2) return NameSection(entitiesRead);
-    if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
-    return Place::kUnnamed;
-}
-
-Place DxfReader::NameSection(bool entitiesRead) {
-    const bool named = IsSectionName(pairs_.Value());
-    const bool entities = named && pairs_.Value() == "ENTITIES" && !entitiesRead;
-    if (!named && !pairs_.PassedDamage()) pairs_.MarkDamage();
-    have_ = pairs_.Next();
-    return entities ? Place::kEntities : named ? Place::kOther : Place::kUnnamed;
-}
-
-// Outside any section only a section, a comment and the end of the file may
-// stand, so a record there is damage. Followed by the name of a section it is
-// a garbled "SECTION"; so is a name no record has, followed by any code 2.
-// Any other record is the first of a section whose opening was lost, and the
-// kind tells which section that is.
-Place DxfReader::Misplaced(std::string_view kind, bool entitiesRead, bool& held) {
-    held = false;
-    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
-    kind_.assign(kind);  // the next pair replaces what kind views
-    have_ = pairs_.Next();
-    if (!have_) return Place::kOutside;
-    const bool known = BeginsOtherSection(kind_) || kind_ == "LINE" || kind_ == "3DFACE" || kind_ == "MTEXT" ||
-                       kind_ == "TEXT" || kind_ == "LWPOLYLINE";
-    if (pairs_.Code() == 2 && (IsSectionName(pairs_.Value()) || !known)) return NameSection(entitiesRead);
-    held = true;
-    pairs_.Hold();
-    return SectionBegunBy(kind_, entitiesRead);
+void DxfReader::Made() {
+    if (made_) return;
+    made_ = true;
+    if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
 }
 
 // Only the first entity section is read; the scan goes on to the EOF record
-// so that a file cut short is noticed. A pair outside any section is damage;
-// the section it stands in is told by a section name that follows it, else by
-// the first record after it, as for a section whose name was lost.
+// so that a file cut short is noticed.
 void DxfReader::Run() {
-    Place place = Place::kOutside;
-    bool entitiesRead = false;
     have_ = pairs_.Next();
     while (have_) {
         if (pairs_.Code() != 0) {
-            if (place == Place::kOutside) {
-                if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
-                place = Place::kUnnamed;
-            }
-            if (place == Place::kUnnamed && pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
-                place = NameSection(entitiesRead);
-                continue;
-            }
-            if (place == Place::kUnnamed && pairs_.Code() == 9) place = Place::kOther;  // header variables
-            have_ = pairs_.Next();
+            LoosePair();
             continue;
         }
         std::string_view kind = pairs_.Value();
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (kind != "TEXT") FlushText();
         if (kind == "SECTION") {
-            place = OpenSection(entitiesRead);
-            continue;
+            SectionRecord();
+        } else if (kind == "ENDSEC") {
+            EndRecord();
+        } else if (kind == "EOF") {
+            if (EndOfFile()) break;
+        } else {
+            const bool placed = place_ != Place::kOutside && place_ != Place::kUnnamed;
+            if (!placed && !PlaceRecord(kind)) continue;
+            if (!placed) kind = kind_;
+            if (place_ == Place::kEntities) ReadEntity(kind, linesMark);
+            else PassRecord(kind);
         }
-        if (kind == "EOF") {
-            sawEnd_ = true;
-            return;
-        }
-        if (kind == "ENDSEC") {
-            if (place == Place::kOutside && !pairs_.PassedDamage()) pairs_.MarkDamage();
-            entitiesRead = entitiesRead || place == Place::kEntities;
-            place = Place::kOutside;
-            have_ = pairs_.Next();
-            continue;
-        }
-        if (place == Place::kOutside) {
-            bool held = false;
-            place = Misplaced(kind, entitiesRead, held);
-            if (!held) continue;
-            kind = kind_;
-        } else if (place == Place::kUnnamed) {
-            place = SectionBegunBy(kind, entitiesRead);
-        }
-        if (place == Place::kEntities) ReadEntity(kind, linesMark);
-        else have_ = pairs_.Next();
     }
     FlushText();
+    if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
 }
 
+// Outside any section a pair is damage: the section it stands in is told by
+// a section name, by header variables, else by the records that follow. In
+// the entity section a pair outside a record is damage too.
+void DxfReader::LoosePair() {
+    if (place_ == Place::kOutside) {
+        if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+        place_ = Place::kUnnamed;
+    }
+    if (place_ != Place::kUnnamed) {
+        // Every pair of the entity section belongs to a record.
+        if (place_ == Place::kEntities && !pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+        PassPairs();
+        return;
+    }
+    if (pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
+        NameSection();
+        return;
+    }
+    if (pairs_.Code() == 9) Enter(Place::kHeader, false);
+    have_ = pairs_.Next();
+}
+
+// Inside an open section a "SECTION" is damage: followed by a section's name
+// it shows that the open section lost its end, and the new one opens;
+// otherwise the open section goes on past its pairs.
+void DxfReader::SectionRecord() {
+    if (place_ == Place::kOutside) {
+        OpenSection();
+        return;
+    }
+    const bool passed = pairs_.PassedDamage();
+    const size_t line = pairs_.ValueLine();
+    have_ = pairs_.Next();
+    if (!passed) pairs_.MarkDamageAt(line);
+    if (have_ && pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
+        CloseSection();
+        NameSection();
+    } else {
+        PassPairs();
+    }
+}
+
+// An end read from a code line with pairs of its own, or with damage after
+// it, was a damaged code line: the section goes on past its pairs. Pairs
+// after an end on its own line stand outside any section (a record of an
+// entity after them carries the entity section on).
+void DxfReader::EndRecord() {
+    const bool passed = pairs_.PassedDamage(), onCodeLine = pairs_.NameOnCodeLine();
+    const size_t line = pairs_.ValueLine();
+    have_ = pairs_.Next();
+    const bool damaged = place_ == Place::kOutside ||
+                         (onCodeLine && have_ && (pairs_.Code() != 0 || pairs_.PassedDamage()));
+    if (damaged && !passed) pairs_.MarkDamageAt(line);
+    if (place_ == Place::kOutside) return;
+    if (damaged) PassPairs();
+    else CloseSection();
+}
+
+// The drawing ends here unless more pairs follow: then the record was a
+// damaged line, and the reading goes on past its pairs.
+bool DxfReader::EndOfFile() {
+    if (!pairs_.PairFollows()) {
+        sawEnd_ = true;
+        return true;
+    }
+    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
+    have_ = pairs_.Next();
+    PassPairs();
+    return false;
+}
+
+// A name that is lost or damaged, or that names no section, is damage: the
+// first record of the section tells which it is.
+void DxfReader::OpenSection() {
+    Enter(Place::kUnnamed, false);
+    have_ = pairs_.Next();
+    if (!have_) return;
+    if (pairs_.Code() == 2) NameSection();
+    else if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+}
+
+void DxfReader::NameSection() {
+    const Place place = SectionNamed(pairs_.Value());
+    if (place == Place::kUnnamed && !pairs_.PassedDamage()) pairs_.MarkDamage();
+    Enter(place, false);
+    have_ = pairs_.Next();
+}
+
+// The entity section is read once: it counts as read once it has held an
+// entity the reader reads (a section taken for it by mistake holds none),
+// and records of entities met just after its end carry it on.
+void DxfReader::Enter(Place place, bool guessed) {
+    const bool goesOn = place == Place::kEntities && guessed && stage_ == EntityStage::kJustEnded;
+    if (stage_ == EntityStage::kJustEnded && !goesOn) stage_ = EntityStage::kDone;
+    if (place == Place::kEntities && stage_ == EntityStage::kDone) {
+        place = Place::kOther;
+    } else if (place == Place::kEntities && stage_ == EntityStage::kAhead) {
+        made_ = false;
+        if (!guessed) pendingSkips_ = DxfImportReport();
+    }
+    place_ = place;
+    table_.clear();
+}
+
+void DxfReader::CloseSection() {
+    if (place_ == Place::kEntities) stage_ = made_ ? EntityStage::kJustEnded : EntityStage::kAhead;
+    place_ = Place::kOutside;
+}
+
+// Outside any section only a section, a comment and the end of the file may
+// stand, so a record there is damage. Outside, one followed by the name of a
+// section is a garbled "SECTION"; so is a name no record has, followed by any
+// code 2. A record named like a section opens that section. Any other record
+// is read in the section its kind tells.
+bool DxfReader::PlaceRecord(std::string_view kind) {
+    const bool outside = place_ == Place::kOutside;
+    if (outside && !pairs_.PassedDamage()) pairs_.MarkDamage();
+    kind_.assign(kind);  // the next pair replaces what kind views
+    const Place named = SectionNamed(kind_);
+    if (outside) {
+        have_ = pairs_.Next();
+        if (!have_) return false;
+        if (pairs_.Code() == 2 &&
+            (IsIn(pairs_.Value(), kSectionNames) || (named == Place::kUnnamed && !IsKnownRecord(kind_)))) {
+            NameSection();
+            return false;
+        }
+        if (named == Place::kUnnamed) pairs_.Hold();
+    } else if (named != Place::kUnnamed) {
+        have_ = pairs_.Next();
+    }
+    if (named != Place::kUnnamed) {
+        Enter(named, false);
+        return false;
+    }
+    Enter(SectionOfRecord(kind_), true);
+    return true;
+}
+
+// A record that holds no group code of its own is no entity: a line of it
+// was damaged (the end of a sequence of vertices excepted). So is a record
+// of another section, a table entry, a block or an object, which never
+// stands among the entities.
 void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
-    if (kind == "LINE") ReadLine();
-    else if (kind == "3DFACE") ReadFace();
-    else if (kind == "MTEXT") ReadMText();
-    else if (kind == "TEXT") ReadText(linesMark);
-    else if (kind == "LWPOLYLINE") ReadPolyline();
-    else Skip(kind);
+    const Kind read = KindOf(kind);
+    const bool mayBeEmpty = MayBeEmpty(kind), passed = pairs_.PassedDamage();
+    const bool entity = read != Kind::kOther || SectionOfRecord(kind) == Place::kEntities;
+    const size_t line = pairs_.ValueLine();
+    if (read == Kind::kOther && kind.data() != kind_.data()) kind_.assign(kind);  // the next pair replaces kind
+    have_ = pairs_.Next();
+    if (!have_ || pairs_.Code() == 0) {
+        if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        FlushText();
+        return;
+    }
+    if (read == Kind::kOther) {
+        if (entity) Skip(kind_);
+        else if (!passed) pairs_.MarkDamageAt(line);
+        PassPairs();
+        return;
+    }
+    pairs_.Hold();
+    Made();
+    switch (read) {
+        case Kind::kLine: ReadLine(); break;
+        case Kind::kFace: ReadFace(); break;
+        case Kind::kMText: ReadMText(); break;
+        case Kind::kText: ReadText(linesMark); break;
+        default: ReadPolyline(); break;
+    }
+}
+
+// A record another section cannot hold (any record in the header, other than
+// a class among the classes, other than a table, its end or an entry of the
+// open table among the tables), or one that holds no group code of its own
+// though it must, is damage. The name of a record some section holds was
+// damaged on its own line; any other word stands where a code line was
+// damaged into "0".
+void DxfReader::PassRecord(std::string_view kind) {
+    const bool fits = Fits(kind);
+    const bool table = place_ == Place::kTables && kind == "TABLE";
+    const bool mayBeEmpty = MayBeEmpty(kind);
+    const size_t line = pairs_.ValueLine();
+    if (!fits && !pairs_.PassedDamage()) {
+        if (IsKnownRecord(kind)) pairs_.MarkDamage();
+        else pairs_.MarkDamageAtCode();
+    }
+    if (table) table_.clear();
+    have_ = pairs_.Next();
+    if (fits && !mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    for (; have_ && pairs_.Code() != 0; have_ = pairs_.Next())
+        if (table && pairs_.Code() == 2 && table_.empty()) table_.assign(pairs_.Value());
+}
+
+bool DxfReader::Fits(std::string_view kind) const {
+    switch (place_) {
+        case Place::kHeader: return false;
+        case Place::kClasses: return kind == "CLASS";
+        case Place::kTables: return kind == "TABLE" || kind == "ENDTAB" || table_.empty() || kind == table_;
+        default: return true;
+    }
 }
 
 void DxfReader::ReadLine() {

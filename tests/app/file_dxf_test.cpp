@@ -269,25 +269,38 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
     EXPECT_EQ(d.Prompt(), "Move:");
 }
 
-// A drawing whose line "SECTION" before the entity section is garbled into
-// a word: the history names that line, and every entity arrives.
+// A drawing with one damaged line: the line "SECTION" before the entity
+// section garbled into a word, or the section's "ENDSEC" read as "LINE" (no
+// line is made of that record). The history names the line, and every entity
+// arrives.
 TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
-    AppHostInForce host;
-    TempDir dir;
-    std::string drawing = kDrawing;
-    drawing.replace(drawing.find("SECTION"), 7, "SECTON");
-    kvtest::WriteBytes(dir.File("garbled.dxf"), drawing);
-    kvtest::Driver d;
-    CadForm& f = d.Frame();
-    InsertDxf(d, dir.File("garbled.dxf"));
-    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
-    EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u);
-    EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
-    EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
-    EXPECT_EQ(d.Tail(3), (std::vector<wxString>{
-                             "The DXF file is damaged at line 2; what could not be read there was passed over",
-                             "2 triangles, 1 line, 1 text loaded", "--Move Import--"}));
-    EXPECT_TRUE(Script().shown.empty());
+    const struct {
+        const char* word;
+        const char* damaged;
+        const char* line;
+    } cases[] = {
+        {"SECTION", "SECTON", "2"},
+        {"ENDSEC", "LINE", "60"},
+    };
+    for (const auto& c : cases) {
+        AppHostInForce host;
+        TempDir dir;
+        std::string drawing = kDrawing;
+        drawing.replace(drawing.find(c.word), std::string(c.word).size(), c.damaged);
+        kvtest::WriteBytes(dir.File("garbled.dxf"), drawing);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        InsertDxf(d, dir.File("garbled.dxf"));
+        ASSERT_EQ(f.previewGroups.GetCount(), 1u) << c.damaged;
+        EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u) << c.damaged;
+        EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u) << c.damaged;
+        EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u) << c.damaged;
+        EXPECT_EQ(d.Tail(3), (std::vector<wxString>{"The DXF file is damaged at line " + std::string(c.line) +
+                                                        "; what could not be read there was passed over",
+                                                    "2 triangles, 1 line, 1 text loaded", "--Move Import--"}))
+            << c.damaged;
+        EXPECT_TRUE(Script().shown.empty()) << c.damaged;
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // file's syntax shows must be noted by its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dxf_test_support.h"
+#include "formats/safe_file.h"
 
 namespace {
 
@@ -229,4 +231,136 @@ TEST_F(DxfDamage, SeededSingleLineDamage) {
             EXPECT_GE(report.damagedLine + 2, at + 1) << where;
         }
     }
+}
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A file's lines, without their ends.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+// The lines the damage table hits: the lines that open and end each section,
+// and every code line of the tables section.
+std::vector<size_t> SectionAndTableLines(const std::vector<std::string>& lines) {
+    std::vector<size_t> hit;
+    bool tables = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = Trimmed(lines[i]), value = Trimmed(lines[i + 1]);
+        if (code == "0" && value == "SECTION" && i + 3 < lines.size()) {
+            for (size_t k = i; k < i + 4; ++k) hit.push_back(k);
+            tables = Trimmed(lines[i + 3]) == "TABLES";
+            i += 2;
+        } else if (code == "0" && value == "ENDSEC") {
+            hit.push_back(i);
+            hit.push_back(i + 1);
+            tables = false;
+        } else if (tables) {
+            hit.push_back(i);
+        }
+    }
+    return hit;
+}
+
+// What a reading gives: every entity as one string (sorted), the kinds passed
+// over and the report.
+struct Reading {
+    std::vector<std::string> pieces;
+    DxfImportReport kinds;
+    DxfReadReport report;
+};
+
+Reading Read(const std::vector<std::string>& lines) {
+    Reading r;
+    DxfDoc doc;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    r.report = ImportDxfText(text, doc.triangles, doc.lines, doc.texts, &r.kinds);
+    r.pieces = Pieces(doc);
+    std::sort(r.pieces.begin(), r.pieces.end());
+    return r;
+}
+
+// Each line that opens or ends a section, and each code line of the tables,
+// damaged into "0", a section's record or an entity's name: the drawing's
+// entities come back exactly, nothing is read that the file never held (no
+// entity, no kind passed over), and the damage is said at its line (or the
+// one beside it, where the record whose name stands there shows it).
+void ExpectEveryDamageSaidAndReadPast(const std::vector<std::string>& lines, const std::string& name) {
+    const Reading whole = Read(lines);
+    ASSERT_EQ(whole.report.damagedPlaces, 0u) << name << " line " << whole.report.damagedLine;
+    ASSERT_FALSE(whole.report.endedEarly) << name;
+    ASSERT_FALSE(whole.pieces.empty()) << name;
+    const char* const words[] = {"0",    "SECTION", "ENDSEC", "EOF",        "LINE",
+                                 "TEXT", "3DFACE",  "MTEXT",  "LWPOLYLINE", "CIRCLE"};
+    size_t rows = 0;
+    for (const size_t at : SectionAndTableLines(lines)) {
+        for (const char* word : words) {
+            if (Trimmed(lines[at]) == word) continue;
+            std::vector<std::string> damaged = lines;
+            damaged[at] = word;
+            const Reading got = Read(damaged);
+            const std::string where = name + " line " + std::to_string(at + 1) + " '" + lines[at] + "' as '" + word + "'";
+            ++rows;
+            EXPECT_EQ(got.pieces, whole.pieces) << where;
+            EXPECT_EQ(got.kinds.skippedKinds, whole.kinds.skippedKinds) << where;
+            EXPECT_EQ(got.kinds.skippedEntities, whole.kinds.skippedEntities) << where;
+            EXPECT_GE(got.report.damagedPlaces, 1u) << where;
+            EXPECT_GE(got.report.damagedLine + 1, at + 1) << where << ": said at " << got.report.damagedLine;
+            EXPECT_LE(got.report.damagedLine, at + 2) << where << ": said at " << got.report.damagedLine;
+            EXPECT_FALSE(got.report.endedEarly) << where;
+        }
+    }
+    EXPECT_GT(rows, 1000u) << name;
+}
+
+}  // namespace
+
+TEST_F(DxfDamage, SectionLinesAndTableCodeLinesDamagedIntoRecordNames) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(std::string(KV_TEST_DATA) + "/dxf/every-section.dxf", bytes));
+    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "every-section.dxf");
+}
+
+// The same of a drawing as ezdxf writes it, with its full header, classes,
+// tables and objects.
+TEST_F(DxfDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    TempFolder dir;
+    bool ok = false;
+    const std::string out = RunPython(dir,
+                                      "import ezdxf, sys\n"
+                                      "doc = ezdxf.new('R2010')\n"
+                                      "doc.layers.add('Walls', color=1)\n"
+                                      "doc.blocks.new('Door').add_line((0, 0), (1, 0))\n"
+                                      "msp = doc.modelspace()\n"
+                                      "msp.add_line((1, 0.5, 0), (2.25, 2, -1), dxfattribs={'color': 3, 'layer': 'Walls'})\n"
+                                      "msp.add_3dface([(0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1.5, 1)])\n"
+                                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3)})\n"
+                                      "msp.add_mtext('Two\\\\Plines', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                                      "msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True)\n"
+                                      "msp.add_circle((6, 6), 1)\n"
+                                      "msp.add_blockref('Door', (7, 7))\n"
+                                      "doc.saveas(sys.argv[1])\n",
+                                      dir.File("drawing.dxf"), &ok);
+    ASSERT_TRUE(ok) << out;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
+    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "ezdxf drawing");
 }

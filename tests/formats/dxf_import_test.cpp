@@ -351,18 +351,20 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
         bool early;
     } cases[] = {
         {"empty file", "", 0, true},
-        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0, false},
+        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 0, false},
         // Damage: the records show which section lost its opening.
         {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 1, false},
         {"reading stops at the end of the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n0\nENDSEC\n", 1, true},
-        {"and at EOF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n0\nLINE\n", 1, false},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n10\n2\n0\nENDSEC\n",
+         1, true},
+        {"and at EOF, whatever lines that form no pair follow it",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nEOF\n\n  \n0\n\nx\n0\n", 1, false},
         {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1, true},
         {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1, true},
         {"a code line that is no number is passed over and the reading goes on",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSXC\n0\nLINE\n0\nLINE\n", 3, true},
-        {"a code line that names a record starts it (its 0 was lost)",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\nENDSEC\n0\nLINE\n0\nLINE\n0\nEOF\n", 1, false},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\nENDSXC\n0\nLINE\n10\n2\n0\nLINE\n10\n3\n", 3, true},
+        {"a code line that names a record starts it (its 0 was lost); entities after the end carry the section on",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\nENDSEC\n0\nLINE\n10\n2\n0\nLINE\n10\n3\n0\nEOF\n", 3, false},
         {"blanks around codes and names, CR LF and a byte-order mark",
          "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1, true},
     };
@@ -443,9 +445,10 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         size_t lines, damagedLine, places;
     } cases[] = {
         {"whole", start + line + after, 2, 0, 0},
-        {"a code out of range", start + "0\nLINE\n99999999999999999999\n1\n" + after, 2, 7, 1},
-        {"a code that is no number", start + "0\nLINE\n1O\n1\n" + after, 2, 7, 1},
-        {"a negative code", start + "0\nLINE\n-1\n1\n" + after, 2, 7, 1},
+        // A record whose only pair was damaged holds no group code: no entity.
+        {"a code out of range", start + "0\nLINE\n99999999999999999999\n1\n" + after, 1, 7, 1},
+        {"a code that is no number", start + "0\nLINE\n1O\n1\n" + after, 1, 7, 1},
+        {"a negative code", start + "0\nLINE\n-1\n1\n" + after, 1, 7, 1},
         {"a line left out", start + "0\nLINE\n10\n20\n2\n" + after, 2, 11, 1},
         {"a line too many", start + "0\nLINE\n10\n10\n1.5\n20\n2\n" + after, 2, 9, 1},
         {"a record name lost", start + "0\n10\n1.5\n" + after, 1, 6, 1},
@@ -453,7 +456,7 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         {"a value that does not read", start + "0\nLINE\n10\n1.x5\n" + after, 2, 8, 1},
         {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n" + after, 2, 8, 1},
         {"a section name garbled: its records show it", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 2, 4, 1},
-        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 3, 8, 2},
+        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 2, 8, 2},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -530,9 +533,10 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
          "0\nSECTION\n2\n#?garbled?#\n9\n$ACADVER\n1\nAC1015\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
         {"a damaged name over tables", "0\nSECTION\n2\nTABL#S\n0\nTABLE\n2\nLAYER\n0\nLINE\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n", 0},
         {"a damaged name after the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nENDSEC\n0\nSECTION\n2\nOBJ#CTS\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 1},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nSECTION\n2\nOBJ#CTS\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n",
+         1},
         {"blocks, then a damaged entity section",
-         "0\nSECTION\n2\nBLOCKS\n" + block + "0\nSECTION\n2\n#?garbled?#\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 1},
+         "0\nSECTION\n2\nBLOCKS\n" + block + "0\nSECTION\n2\n#?garbled?#\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 1},
     };
     for (const auto& c : others) {
         DxfDoc doc;
@@ -634,6 +638,151 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
     }
 }
 
+namespace {
+
+// What a damaged drawing gave: the start of each line in order, the kinds
+// passed over and the report; a drawing of lines only is expected.
+struct LinesRead {
+    std::vector<double> starts;
+    DxfImportReport kinds;
+    DxfReadReport report;
+    size_t others = 0;  // triangles and texts
+};
+
+LinesRead ReadLines(const std::string& text) {
+    DxfDoc doc;
+    LinesRead r;
+    r.report = ImportDxfText(text, doc.triangles, doc.lines, doc.texts, &r.kinds);
+    for (size_t i = 0; i < doc.lines.GetCount(); ++i) r.starts.push_back(doc.lines[i].p0.x);
+    r.others = doc.triangles.GetCount() + doc.texts.GetCount();
+    return r;
+}
+
+// Lines 1..10: a header section.
+const char* const kHeader = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+
+}  // namespace
+
+// The entity section's end damaged into the name of an entity, or into any
+// other word, is a record that holds no group code of its own: no entity is
+// made of it, it is said at its line and named as no kind passed over. A
+// "SECTION" met inside the open section shows that the section lost its end,
+// and is said at its line too.
+TEST_F(DxfImport, ARecordOfNoGroupCodeIsNoEntityAndALostEndIsSaid) {
+    const std::string open = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n";  // lines 1..18
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+    const std::string eof = "0\nEOF\n";
+    for (const char* word : {"LINE", "TEXT", "3DFACE", "MTEXT", "LWPOLYLINE", "CIRCLE", "ENDSCE", "SECTON"}) {
+        for (const std::string* after : {&blocks, &eof}) {
+            const std::string what = std::string(word) + (after == &blocks ? ", then blocks" : ", then EOF");
+            const LinesRead r = ReadLines(open + "0\n" + word + "\n" + *after);  // the word on line 20
+            EXPECT_EQ(r.starts, std::vector<double>{1}) << what;
+            EXPECT_EQ(r.others, 0u) << what;
+            EXPECT_TRUE(r.kinds.skippedKinds.empty()) << what;
+            EXPECT_EQ(r.kinds.skippedEntities, 0) << what;
+            EXPECT_EQ(r.report.damagedLine, 20u) << what;
+            // Before the blocks, the "SECTION" on line 22 is said too.
+            EXPECT_EQ(r.report.damagedPlaces, after == &blocks ? 2u : 1u) << what;
+            EXPECT_FALSE(r.report.endedEarly) << what;
+        }
+    }
+    // The end lost whole: the "SECTION" on line 20 is said, and the block's
+    // line is not read.
+    LinesRead lost = ReadLines(open + blocks);
+    EXPECT_EQ(lost.starts, std::vector<double>{1});
+    EXPECT_EQ(lost.report.damagedLine, 20u);
+    EXPECT_EQ(lost.report.damagedPlaces, 1u);
+    // A "SECTION" with no section's name after it is damage, and the open
+    // section goes on.
+    lost = ReadLines(open + "0\nSECTION\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(lost.starts, (std::vector<double>{1, 2}));
+    EXPECT_EQ(lost.report.damagedLine, 20u);
+    // The ends of a table, a block and a sequence of vertices may hold nothing.
+    const LinesRead ends = ReadLines(
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n1\n0\nSEQEND\n0\nLINE\n10\n3\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(ends.starts, std::vector<double>{3});
+    EXPECT_EQ(ends.report.damagedPlaces, 0u);
+    EXPECT_EQ(ends.kinds.skippedKinds, std::vector<std::string>{"POLYLINE"});
+}
+
+// A code line damaged into "EOF" or "ENDSEC" with pairs after it, or the
+// name of a record damaged into "EOF", ends nothing: it is said at its line
+// and the reading goes on. Records of entities met just after the entity
+// section's end carry the section on.
+TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
+    const std::vector<std::string> drawing = {
+        "0", "SECTION", "2", "ENTITIES",                  // lines 11..14, after the header
+        "0", "LINE", "10", "1", "11", "2",                // 15..20
+        "0", "LINE", "10", "3", "11", "4",                // 21..26
+        "0", "LINE", "10", "5", "11", "6",                // 27..32
+        "0", "ENDSEC", "0", "EOF"};                       // 33..36
+    const struct {
+        size_t line;  // from 1, in the whole drawing
+        const char* word;
+        std::vector<double> starts;
+        size_t said;
+    } cases[] = {
+        {19, "EOF", {1, 3, 5}, 19},     {19, "ENDSEC", {1, 3, 5}, 19}, {25, "EOF", {1, 3, 5}, 25},
+        {25, "ENDSEC", {1, 3, 5}, 25},  {22, "EOF", {1, 5}, 22},       {21, "ENDSEC", {1, 5}, 21},
+        {21, "EOF", {1, 5}, 21},        {33, "EOF", {1, 3, 5}, 33},
+        // The name of the second line damaged into the end of the section:
+        // its pairs stand outside any section, and are said there.
+        {22, "ENDSEC", {1, 5}, 23},
+    };
+    for (const auto& c : cases) {
+        std::string text = kHeader;
+        for (size_t i = 0; i < drawing.size(); ++i) text += (i + 11 == c.line ? c.word : drawing[i]) + std::string("\n");
+        const std::string what = "line " + std::to_string(c.line) + " as " + c.word;
+        const LinesRead r = ReadLines(text);
+        EXPECT_EQ(r.starts, c.starts) << what;
+        EXPECT_EQ(r.report.damagedLine, c.said) << what;
+        EXPECT_FALSE(r.report.endedEarly) << what;
+    }
+    // A line after the section's end, whose opening was lost, is read with it.
+    std::string after = kHeader;
+    for (size_t i = 0; i + 2 < drawing.size(); ++i) after += drawing[i] + "\n";
+    const LinesRead r = ReadLines(after + "0\nLINE\n10\n7\n0\nEOF\n");  // the LINE on line 36
+    EXPECT_EQ(r.starts, (std::vector<double>{1, 3, 5, 7}));
+    EXPECT_EQ(r.report.damagedLine, 36u);
+    EXPECT_EQ(r.report.damagedPlaces, 1u);
+    EXPECT_FALSE(r.report.endedEarly);
+}
+
+// A record named like a section names that section, and a section told only
+// by its records that held no entity leaves the entity section after it to be
+// read; the kinds passed over in it count only when no entity section follows.
+TEST_F(DxfImport, ASectionGuessedFromItsRecordsThatHeldNoEntityLeavesTheEntitiesToBeRead) {
+    const std::string entities = Entities("0\nLINE\n10\n1\n0\nCIRCLE\n40\n1\n");
+    const std::string proxy = "0\nSECTION\n2\n#?garbled?#\n0\nACAD_PROXY_OBJECT\n90\n1\n0\nENDSEC\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<double> starts;
+        std::vector<std::string> kinds;
+        size_t said;
+    } cases[] = {
+        {"a header whose name line reads 0", "0\nSECTION\n0\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n" + entities,
+         {1}, {"CIRCLE"}, 3},
+        {"tables whose name line reads 0",
+         "0\nSECTION\n0\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n" + entities, {1}, {"CIRCLE"}, 3},
+        {"blocks whose name line reads 0",
+         "0\nSECTION\n0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n" + entities, {1}, {"CIRCLE"}, 3},
+        {"a section's name standing alone outside", "0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n" + entities,
+         {1}, {"CIRCLE"}, 2},
+        {"objects of a kind not known, before the entities", proxy + entities, {1}, {"CIRCLE"}, 4},
+        {"and with no entity section after them", proxy + "0\nEOF\n", {}, {"ACAD_PROXY_OBJECT"}, 4},
+    };
+    for (const auto& c : cases) {
+        const LinesRead r = ReadLines(c.text);
+        EXPECT_EQ(r.starts, c.starts) << c.what;
+        EXPECT_EQ(r.kinds.skippedKinds, c.kinds) << c.what;
+        EXPECT_EQ(r.report.damagedLine, c.said) << c.what;
+        EXPECT_FALSE(r.report.endedEarly) << c.what;
+    }
+}
+
 // A carriage return inside a line is dropped and noted; the pairs stay in
 // step. Line ends are LF (a CR before it belongs to it), or CR in a file that
 // has no LF at all.
@@ -641,7 +790,7 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     DxfDoc doc;
     DxfReadReport report = ImportDxfText(
         "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n0\r\nTEXT\r\n1\r\nab\rc\r\r\n"
-        "0\r\nLINE\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+        "0\r\nLINE\r\n10\r\n2\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
         doc.triangles, doc.lines, doc.texts);
     ASSERT_EQ(doc.lines.GetCount(), 2u);
     EXPECT_EQ(doc.lines[0].p0.x, 1.5);

@@ -1,0 +1,305 @@
+// The lines of a DXF drawing as group-code/value pairs, for the reader: a
+// pair that cannot be one is damage, noted by its line and passed over so
+// that one lost or extra line costs the record it is in and no other.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "formats/dxf_file.h"
+
+namespace dxfpairs {
+
+inline std::string_view Trim(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t\v\f");
+    if (first == std::string_view::npos) return {};
+    const size_t last = s.find_last_not_of(" \t\v\f");
+    return s.substr(first, last - first + 1);
+}
+
+// A whole (trimmed) value as a decimal integer that fits 32 bits.
+inline bool ParseInt(std::string_view s, int32_t& out) {
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    int32_t v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+// A whole (trimmed) value as a finite C-locale real; infinities and NaN would
+// defeat every later comparison and bound, so they do not parse.
+inline bool ParseReal(std::string_view s, double& out) {
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// A line that reads as a record's name, the value of a code 0: a word of
+// letters, digits and a few marks, never a number.
+inline bool IsRecordName(std::string_view s) {
+    s = Trim(s);
+    bool letter = false;
+    for (const char c : s) {
+        const bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!isLetter && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '$' && c != '.') return false;
+        letter = letter || isLetter;
+    }
+    return letter;
+}
+
+// The highest group code there is (extended data).
+constexpr int32_t kLastGroupCode = 1071;
+
+// The file as group-code/value pairs: a code line, then its value line. Lines
+// end at LF (a CR before it is dropped), or at CR in a file that has no LF. A
+// pair that cannot be one (a code line that is no group code, a record name
+// that is a number) is damage: the reading goes on from the next line that
+// starts a record ("0" followed by a name), so one lost or extra line costs
+// the record it is in and no other. Every damage is noted by its line.
+class PairReader {
+public:
+    explicit PairReader(std::string_view text)
+        : text_(text), lineEnd_(text.find('\n') == std::string_view::npos ? '\r' : '\n') {}
+
+    // Takes the next pair; false at the end of the file (a code left without
+    // its value there ends the file too). Comments are passed over; the one
+    // this program's export writes before the lines of a text is kept until
+    // TakeLinesMark. Called once a pair in every loop of the reader, so kept
+    // inline there.
+    __attribute__((always_inline)) bool Next() {
+        if (held_) {
+            held_ = false;
+            passedDamage_ = false;
+            return true;
+        }
+        const size_t before = report_.damagedPlaces;
+        bool got = NextPair();
+        if (got && code_ == 999) got = PassComments();
+        passedDamage_ = report_.damagedPlaces > before;
+        return got;
+    }
+    // The next Next gives the pair just taken again.
+    void Hold() { held_ = true; }
+    // The number of lines the last mark announced (0 without one), which it
+    // then forgets.
+    int32_t TakeLinesMark() { return std::exchange(linesMark_, 0); }
+    // True when damage was passed over on the way to the pair just taken.
+    bool PassedDamage() const { return passedDamage_; }
+    int32_t Code() const { return code_; }
+    std::string_view Value() const { return Trim(value_); }
+    // Texts keep their blanks.
+    std::string_view RawValue() const { return value_; }
+    // A value that does not read as its code's kind is damage too; the target
+    // keeps what it held.
+    bool Int(int32_t& out) { return Checked(ParseInt(value_, out)); }
+    bool Real(double& out) { return Checked(ParseReal(value_, out)); }
+
+    // True when the record name of the last pair stood on a code line: the
+    // "0" before it was lost, or the code line was damaged into a name.
+    bool NameOnCodeLine() const { return lastValue_.number == lastCodeNumber_; }
+    // The line of the last pair's value, from 1.
+    size_t ValueLine() const { return lastValue_.number; }
+    // True when another pair follows the last one, at once or, past damage,
+    // where the next record starts. Lines that form no pair (blanks, stray
+    // bytes after the end) do not count, and nothing is noted.
+    bool PairFollows() const {
+        size_t offset = pos_, next = 0, after = 0;
+        int32_t code = 0;
+        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && next < text_.size()) {
+            const std::string_view value = LineAt(next, after);
+            if (code != 999 && (code != 0 || IsRecordName(value))) return true;
+            if (code != 999) break;
+            offset = after;  // a comment
+        }
+        return RecordFrom(offset) < text_.size();
+    }
+
+    // Notes damage at the value of the last pair (one that reads but cannot
+    // be what its place asks for), or at its code line, or at a line taken
+    // before.
+    void MarkDamage() { Damage(lastValue_.number); }
+    void MarkDamageAtCode() { Damage(lastCodeNumber_); }
+    void MarkDamageAt(size_t line) { Damage(line); }
+    const DxfReadReport& Report() const { return report_; }
+
+private:
+    struct Line {
+        std::string_view text;
+        size_t offset = 0;  // where the line starts in the file
+        size_t number = 0;  // from 1
+    };
+
+    bool NextPair() {
+        for (;;) {
+            Line code, value;
+            if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
+            codeLine_ = code.text;
+            value_ = value.text;
+            if (!ParseCode(codeLine_, code_)) {
+                if (NoCode(code, value)) return true;
+                continue;
+            }
+            if (code_ == 0 && !IsRecordName(value_)) {
+                Damage(value.number);
+                Resync(value);
+                continue;
+            }
+            lastValue_ = value;
+            lastCodeNumber_ = code.number;
+            return true;
+        }
+    }
+
+    // A code line that is no group code is damage. When the "0" before a
+    // record's name was lost, the name starts the record and its pairs follow
+    // in step: the pair (0, name) is taken and true returned. A name followed
+    // by anything else is a garbled line of its own, so it does not start a
+    // record after a value that reads "0" either; the reading goes on from the
+    // next record. Kept apart from the taking of sound pairs, which it would
+    // slow.
+    __attribute__((noinline)) bool NoCode(const Line& code, const Line& value) {
+        Damage(code.number);
+        int32_t next = 0;
+        const bool name = StartsRecord(Trim(codeLine_));
+        if (name && ParseCode(value_, next) && PairInStep(value.offset)) {
+            TakeAsName(code, value);
+            return true;
+        }
+        Resync(name ? code : lastValue_);
+        return false;
+    }
+
+    // The names whose loss would cost a whole section or an entity the
+    // reader knows.
+    static bool StartsRecord(std::string_view name) {
+        static const char* const kNames[] = {"SECTION", "ENDSEC", "EOF",  "LINE",
+                                             "3DFACE",  "MTEXT",  "TEXT", "LWPOLYLINE"};
+        for (const char* known : kNames)
+            if (name == known) return true;
+        return false;
+    }
+
+    // True when the lines from offset on read as a code and its value, then
+    // as a code or the end of the file.
+    bool PairInStep(size_t offset) const {
+        size_t valueAt = 0, codeAt = 0, after = 0;
+        int32_t code = 0;
+        if (!ParseCode(LineAt(offset, valueAt), code) || valueAt >= text_.size()) return false;
+        LineAt(valueAt, codeAt);
+        return codeAt >= text_.size() || ParseCode(LineAt(codeAt, after), code);
+    }
+
+    // Takes the pairs after a comment up to the first that is none, keeping
+    // the mark of the lines of a text.
+    bool PassComments() {
+        bool got = true;
+        while (got && code_ == 999) {
+            int32_t lines = 0;
+            if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
+            got = NextPair();
+        }
+        return got;
+    }
+
+    // The pair (0, the code line); the line taken as its value is read again.
+    void TakeAsName(const Line& code, const Line& value) {
+        valueStore_.assign(codeLine_);
+        code_ = 0;
+        value_ = valueStore_;
+        pos_ = value.offset;
+        number_ = value.number - 1;
+        lastValue_ = code;
+        lastCodeNumber_ = code.number;
+    }
+
+    static bool ParseCode(std::string_view s, int32_t& code) {
+        return ParseInt(s, code) && code >= 0 && code <= kLastGroupCode;
+    }
+
+    // The line at offset, without its line end; next is where the one after starts.
+    std::string_view LineAt(size_t offset, size_t& next) const {
+        const size_t end = std::min(text_.find(lineEnd_, offset), text_.size());
+        next = end < text_.size() ? end + 1 : end;
+        std::string_view line = text_.substr(offset, end - offset);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
+    // Takes the next line; a carriage return inside it is damage and is dropped
+    // (store holds the mended line).
+    bool Take(Line& line, std::string& store) {
+        if (pos_ >= text_.size()) return false;
+        line.offset = pos_;
+        line.number = ++number_;
+        line.text = LineAt(pos_, pos_);
+        if (line.text.find('\r') != std::string_view::npos) {
+            Damage(line.number);
+            store.assign(line.text);
+            store.erase(std::remove(store.begin(), store.end(), '\r'), store.end());
+            line.text = store;
+        }
+        return true;
+    }
+
+    // Goes on from the first line, from the one given on, that starts a
+    // record; to the end of the file when none does.
+    void Resync(const Line& from) {
+        size_t passed = 0;
+        pos_ = RecordFrom(from.offset, &passed);
+        number_ = (from.number == 0 ? 1 : from.number) + passed - 1;
+    }
+
+    // Where the first line, from offset on, that starts a record begins (the
+    // end of the file when none does); passed, when given, counts the lines
+    // before it.
+    size_t RecordFrom(size_t offset, size_t* passed = nullptr) const {
+        size_t lines = 0;
+        while (offset < text_.size()) {
+            size_t next = 0, after = 0;
+            const std::string_view line = LineAt(offset, next);
+            if (Trim(line) == "0" && next < text_.size() && IsRecordName(LineAt(next, after))) break;
+            offset = next;
+            ++lines;
+        }
+        if (passed != nullptr) *passed = lines;
+        return offset;
+    }
+
+    bool Checked(bool ok) {
+        if (!ok) Damage(lastValue_.number);
+        return ok;
+    }
+
+    // The first line noted is the lowest, whatever the order of the notes.
+    void Damage(size_t line) {
+        if (report_.damagedPlaces++ == 0 || line < report_.damagedLine) report_.damagedLine = line;
+    }
+
+    std::string_view text_;
+    char lineEnd_;
+    size_t pos_ = 0;
+    size_t number_ = 0;  // lines taken so far
+    Line lastValue_;     // the value line of the last good pair
+    size_t lastCodeNumber_ = 0;  // and its code line
+    std::string_view codeLine_, value_;
+    std::string codeStore_, valueStore_;
+    int32_t code_ = 0;
+    bool passedDamage_ = false;
+    bool held_ = false;
+    int32_t linesMark_ = 0;
+    DxfReadReport report_;
+};
+
+}  // namespace dxfpairs
