@@ -352,6 +352,8 @@ private:
         bool IsFragment(std::string_view text) const {
             return Fields(text) <= static_cast<size_t>(Values()) && NumbersOnly(text);
         }
+        // Two sound rows never tie.
+        bool GoesOn(std::string_view, const Read&) const { return false; }
         // The two could be one row: together no more values than a row, and
         // the number they would share has the form the pieces show.
         bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
@@ -403,6 +405,9 @@ private:
         RowKind KindOf(const Read& row) const { return row.kind; }
         // A row with fewer commas than its values need cannot be whole.
         bool IsFragment(std::string_view text) const { return Fields(text) <= Values() + 1; }
+        // What it took for its font is a number: it may be the start of a
+        // text with commas, and the row after it that text's end.
+        bool GoesOn(std::string_view text, const Read&) const { return NumbersOnly(text.substr(text.rfind(',') + 1)); }
         bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
             if (!aFragment) return Fields(b) == 1 || NumbersOnly(a.substr(a.rfind(',') + 1));
             return bFragment || !HasValueRun(a, kinds, kValueRun, true);

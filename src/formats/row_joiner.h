@@ -34,6 +34,9 @@ enum class SectionEnd : uint8_t { kClosed, kCutRow, kCutClosingLine };
 //   void Convert(std::string_view, Read&) const;     thread-safe conversion
 //   RowKind KindOf(const Read&) const;
 //   bool IsFragment(std::string_view text) const;    a damaged row that may be a piece
+//   bool GoesOn(std::string_view text, const Read& row) const;
+//                                                    a sound row whose end may be the start of
+//                                                    another (so it ties to the row after it)
 //   bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const;
 //                                                    a then b may be one row
 //   bool Written(std::string_view text, const Read& row) const;
@@ -58,9 +61,11 @@ public:
     // The next row of the section; text and row must last until the next
     // Add, or until Hold when the caller reuses their storage.
     void Add(std::string_view text, Read& row) {
-        if (rows_.KindOf(row) == RowKind::kSound && run_.empty() && !draining_) {
-            // The usual row after another: two sound rows never tie, so the
-            // one before is read, and this one waits for the next.
+        if (rows_.KindOf(row) == RowKind::kSound && run_.empty() && !draining_ &&
+            !(waiting_ != nullptr && Ties(waitingText_, false, WaitingGoesOn(), text, false))) {
+            // The usual row after another: two sound rows tie only when the
+            // first may go on, so the one before is read, and this one waits
+            // for the next.
             if (waiting_ != nullptr) rows_.Use(*waiting_);
             waiting_ = &row;
             waitingText_ = text;
@@ -90,8 +95,8 @@ public:
         if (kind == RowKind::kBlank) return false;
         const bool fragment = kind == RowKind::kDamaged && rows_.IsFragment(text);
         if (kind == RowKind::kDamaged && !fragment) return false;
-        if (draining_) return Ties(drainText_, drainFragment_, text, fragment);
-        return !Empty() && Ties(LastText(), LastFragment(), text, fragment);
+        if (draining_) return Ties(drainText_, drainFragment_, drainGoesOn_, text, fragment);
+        return !Empty() && Ties(LastText(), LastFragment(), LastGoesOn(), text, fragment);
     }
 
     // Decides the rows that wait.
@@ -131,6 +136,7 @@ private:
     struct Piece {
         std::string text;
         bool fragment;
+        bool goesOn;  // a sound row that may go on into the next
     };
     enum class Last : uint8_t { kOther, kRow };
 
@@ -146,17 +152,19 @@ private:
             if (kind == RowKind::kDamaged) rows_.Damaged(text);
             return;
         }
+        const bool goesOn = !fragment && rows_.GoesOn(text, row);
         if (draining_) {
-            if (Ties(drainText_, drainFragment_, text, fragment)) {
+            if (Ties(drainText_, drainFragment_, drainGoesOn_, text, fragment)) {
                 rows_.Damaged(text);
                 drainText_.assign(text.data(), text.size());
                 drainFragment_ = fragment;
+                drainGoesOn_ = goesOn;
                 last_ = Last::kRow;
                 return;
             }
             draining_ = false;
         }
-        if (!Empty() && !Ties(LastText(), LastFragment(), text, fragment)) Flush();
+        if (!Empty() && !Ties(LastText(), LastFragment(), LastGoesOn(), text, fragment)) Flush();
         if (Empty() && !fragment) {
             waiting_ = &row;  // the usual row: it waits for the next one
             waitingText_ = text;
@@ -164,10 +172,10 @@ private:
             return;
         }
         if (waiting_ != nullptr) {
-            run_.push_back({std::string(waitingText_), false});
+            run_.push_back({std::string(waitingText_), false, WaitingGoesOn()});
             waiting_ = nullptr;
         }
-        run_.push_back({std::string(text), fragment});
+        run_.push_back({std::string(text), fragment, goesOn});
         last_ = Last::kRow;
         if (run_.size() >= kMaxRun) Drain();
     }
@@ -175,10 +183,12 @@ private:
     bool Empty() const { return waiting_ == nullptr && run_.empty(); }
     std::string_view LastText() const { return waiting_ != nullptr ? waitingText_ : run_.back().text; }
     bool LastFragment() const { return waiting_ == nullptr && run_.back().fragment; }
+    bool WaitingGoesOn() const { return rows_.GoesOn(waitingText_, *waiting_); }
+    bool LastGoesOn() const { return waiting_ != nullptr ? WaitingGoesOn() : run_.back().goesOn; }
     // Two rows side by side are tied when one is a fragment that may belong
-    // with the other.
-    bool Ties(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
-        return (aFragment || bFragment) && rows_.MayJoin(a, aFragment, b, bFragment);
+    // with the other, or the first may go on into the second.
+    bool Ties(std::string_view a, bool aFragment, bool aGoesOn, std::string_view b, bool bFragment) const {
+        return (aFragment || bFragment || aGoesOn) && rows_.MayJoin(a, aFragment, b, bFragment);
     }
 
     // A run too long to tell apart: every row of it, and every row tied to it
@@ -187,6 +197,7 @@ private:
         for (const Piece& piece : run_) rows_.Damaged(piece.text);
         drainText_ = run_.back().text;
         drainFragment_ = run_.back().fragment;
+        drainGoesOn_ = run_.back().goesOn;
         run_.clear();
         draining_ = true;
     }
@@ -202,7 +213,9 @@ private:
 
     // A reading of the run: each row read alone, read joined with the rows
     // after it, or (a fragment) left out. A fragment left out may not stand
-    // beside a sound row that is read, as it may be that row's lost end.
+    // beside a sound row that is read, as it may be that row's lost end; nor
+    // may anything follow a row that may go on read alone, unless the run's
+    // form shows that row whole.
     void Decide();
 
     Rows& rows_;
@@ -214,6 +227,7 @@ private:
     bool draining_ = false;
     std::string drainText_;
     bool drainFragment_ = false;
+    bool drainGoesOn_ = false;
     Last last_ = Last::kOther;
 };
 
@@ -221,14 +235,16 @@ template <class Rows>
 void RowJoiner<Rows>::Decide() {
     const size_t n = run_.size();
     // State after a segment: 0 the run's start, 1 a fragment left out, 2 a
-    // read segment ending in a sound row, 3 a read segment ending in a fragment.
+    // read segment ending in a sound row, 3 a read segment ending in a
+    // fragment, 4 a row that may go on read alone (only the run's end follows).
     struct Cell {
         int records = -1;  // -1: no reading gets here
         int ways = 0;      // readings with that many records, counted up to 2
         size_t from = 0;   // the segment that ends here: its start and the state before
         int before = 0;
     };
-    std::vector<std::array<Cell, 4>> best(n + 1);
+    constexpr int kStates = 5;
+    std::vector<std::array<Cell, kStates>> best(n + 1);
     best[0][0] = {0, 1, 0, 0};
     Read row{};
     std::string joined;
@@ -250,11 +266,12 @@ void RowJoiner<Rows>::Decide() {
             const size_t from = end - len;
             int state;
             if (len == 1 && run_[from].fragment) state = 1;
-            else if (len == 1 && (!written || writtenAlone[from])) state = 2;
+            else if (len == 1 && written && writtenAlone[from]) state = 2;
+            else if (len == 1 && !written) state = run_[from].goesOn ? 4 : 2;
             else if (len > 1 && JoinedRow(from, len, written, row, joined)) state = run_[end - 1].fragment ? 3 : 2;
             else continue;
             const bool read = state != 1;
-            for (int before = 0; before < 4; ++before) {
+            for (int before = 0; before < 4; ++before) {  // nothing follows state 4
                 const Cell& prev = best[from][before];
                 if (prev.records < 0) continue;
                 // A fragment left out beside a sound row read.
@@ -268,7 +285,7 @@ void RowJoiner<Rows>::Decide() {
         }
     }
     int top = -1, ways = 0, state = 0;
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < kStates; ++s) {
         const Cell& cell = best[n][s];
         if (cell.records > top) top = cell.records, ways = cell.ways, state = s;
         else if (cell.records == top && top >= 0) ways += cell.ways;

@@ -119,6 +119,20 @@ void ExpectSplitReadSafely(const std::vector<std::string>& lines, size_t row, si
     }
 }
 
+// A file of the text writer (version 4.0) as an older version holds it: the
+// same rows in 3.0; in 2.0 text rows without their group id (the sections of
+// later versions are passed over by that version's reading).
+std::vector<std::string> AsVersion(std::vector<std::string> lines, int version) {
+    lines[0] = "ver3data=" + std::to_string(version) + ".0";
+    if (version > 2) return lines;
+    bool texts = false;
+    for (std::string& line : lines) {
+        if (line == "[TEXT]" || line == "[END]") texts = line == "[TEXT]";
+        else if (texts) line.erase(line.rfind(',', line.rfind(',') - 1), line.rfind(',') - line.rfind(',', line.rfind(',') - 1));
+    }
+    return lines;
+}
+
 CadText TextOf(const char16_t* content, double x) {
     CadText t;
     t.SetAttributes({x, 2, 3}, 1, 0, 2, 15, 2.5, {1, 0, 0});
@@ -138,23 +152,25 @@ TEST(NativeSplitContents, ATextSplitInsideItsContentIsNeverReadAsAnotherText) {
     g.SetId(300);
     g.AddText(TextOf(u"7,8", 9));
     g.AddText(TextOf(u"last", 10));
-    const std::vector<std::string> lines = SplitLines(EncodeNativeText(doc.View()));
-    const auto textRow = [&lines](const std::u16string& content) {
-        const std::string start = std::string(content.begin(), content.end()) + ",";
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].compare(0, start.size(), start) == 0) return i;
-        ADD_FAILURE() << start;
-        return size_t{0};
-    };
-    std::vector<std::u16string> split(std::begin(contents), std::end(contents));
-    split.push_back(u"7,8");
-    for (const std::u16string& content : split) {
-        const size_t row = textRow(content);
-        for (size_t at = 1; at <= content.size(); ++at) {
-            for (const char* lineEnd : {"\r\n", "\n"}) {
-                SCOPED_TRACE(testing::Message() << "\"" << std::string(content.begin(), content.end())
-                                                << "\" split at " << at);
-                ExpectSplitReadSafely(lines, row, at, lineEnd);
+    for (const int version : {2, 3, 4}) {
+        const std::vector<std::string> lines = AsVersion(SplitLines(EncodeNativeText(doc.View())), version);
+        const auto textRow = [&lines](const std::u16string& content) {
+            const std::string start = std::string(content.begin(), content.end()) + ",";
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].compare(0, start.size(), start) == 0) return i;
+            ADD_FAILURE() << start;
+            return size_t{0};
+        };
+        std::vector<std::u16string> split(std::begin(contents), std::end(contents));
+        split.push_back(u"7,8");
+        for (const std::u16string& content : split) {
+            const size_t row = textRow(content);
+            for (size_t at = 1; at <= content.size(); ++at) {
+                for (const char* lineEnd : {"\r\n", "\n"}) {
+                    SCOPED_TRACE(testing::Message() << "\"" << std::string(content.begin(), content.end())
+                                                    << "\" split at " << at << ", version " << version);
+                    ExpectSplitReadSafely(lines, row, at, lineEnd);
+                }
             }
         }
     }
