@@ -112,6 +112,23 @@ bool HasValueRun(std::string_view text, const char* kinds, size_t run, bool writ
     return false;
 }
 
+// Whether text ends as a row of text rows ends: its last values in the
+// writer's form, a real among them, then a font that is no number. What
+// follows a text's start never ends so, short of a text holding such numbers.
+bool EndsAsWrittenRow(std::string_view text, const char* kinds) {
+    size_t end = text.rfind(',');
+    if (end == kNone || NumbersOnly(text.substr(end + 1))) return false;
+    bool real = false;
+    for (size_t k = std::strlen(kinds); k-- > 0 && end != kNone && end > 0;) {
+        const size_t comma = text.rfind(',', end - 1);
+        const size_t start = comma == kNone ? 0 : comma + 1;
+        if (!WrittenNumber(text.substr(start, end - start), kinds[k])) break;
+        real = real || kinds[k] == 'r';
+        end = comma;
+    }
+    return real;
+}
+
 // Where a line break had split a row at `at`, the number it split, once
 // joined: in a file of the writer's form it has that form ("30" and "0" make
 // "300", but "0" and "0.000000" make no number a writer gives, "00.000000",
@@ -385,13 +402,16 @@ private:
     using LineRows = NumberRows<LineRead, 14, 12>;
     using TriangleRows = NumberRows<TriangleRead, 35, 34>;
 
-    // Text rows: the text and the font take any characters. A row that
-    // looks sound but was split has values or a font that are not its own
-    // when the rest of its row follows it: a piece of its font (no comma), or
-    // its last values, when what it took for its font is a number. A fragment
-    // before a sound row may be the start of its text, commas and all, unless
-    // it holds values side by side as a writer gives them: then it is a piece
-    // of a row's values, or a whole row that lost a comma, and no text. A
+    // Text rows: the text and the font take any characters, so any damaged
+    // row may be a piece of one: the start of a text with commas and all, or
+    // a row's values and font. A row that looks sound but was split has values
+    // or a font that are not its own when the rest of its row follows it: a
+    // piece of its font (no comma), or its last values, when what it took for
+    // its font is a number. A damaged row before a sound one may be the start
+    // of its text, unless it is a row of its own: it holds values side by
+    // side as a writer gives them (a piece of a row's values, or a whole row
+    // that lost a comma), or, with numbers of another form, it has a whole
+    // row's fields and a font that is no number (a row with one bad value). A
     // text joined from pieces never holds such values (in a file whose
     // numbers have no writer's form, any numbers of their kinds), as the
     // pieces would then be rows of their own.
@@ -403,15 +423,21 @@ private:
         size_t Values() const { return std::strlen(kinds); }
         void Convert(std::string_view text, Read& row) const { ReadTextRow(text, reader.version_, row); }
         RowKind KindOf(const Read& row) const { return row.kind; }
-        // A row with fewer commas than its values need cannot be whole.
-        bool IsFragment(std::string_view text) const { return Fields(text) <= Values() + 1; }
+        bool IsFragment(std::string_view) const { return true; }
         // What it took for its font is a number: it may be the start of a
         // text with commas, and the row after it that text's end.
-        bool GoesOn(std::string_view text, const Read&) const { return NumbersOnly(text.substr(text.rfind(',') + 1)); }
+        bool GoesOn(std::string_view text, const Read&) const { return NumbersOnly(LastField(text)); }
         bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
-            if (!aFragment) return Fields(b) == 1 || NumbersOnly(a.substr(a.rfind(',') + 1));
-            return bFragment || !HasValueRun(a, kinds, kValueRun, true);
+            if (!aFragment) return Fields(b) == 1 || NumbersOnly(LastField(a));
+            return bFragment || !RowOfItsOwn(a);
         }
+        bool RowOfItsOwn(std::string_view a) const {
+            if (HasValueRun(a, kinds, kValueRun, true) || EndsAsWrittenRow(a, kinds)) return true;
+            const size_t fields = Fields(a);
+            return (fields == Values() + 1 || fields == Values() + 2) && !NumbersOnly(LastField(a)) &&
+                   HasValueRun(a, kinds, kValueRun, false);
+        }
+        static std::string_view LastField(std::string_view text) { return text.substr(text.rfind(',') + 1); }
         bool Written(std::string_view text, const Read& row) const {
             return WrittenValues(text.substr(row.valuesFrom, row.valuesTo - row.valuesFrom), kinds);
         }

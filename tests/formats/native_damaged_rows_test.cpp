@@ -107,7 +107,7 @@ TEST(NativeDamagedRows, LeftOutCountedAndSaid) {
         {"rows with fewer values than a 4.0 row",
          File4("numlines=2", "numtriangles=2", Rows({"0,0,0,1,2,3,1,0,0,0,1,0", l4}), Rows({Triangle2(), t4}),
                Rows({kText2, kText4})),
-         {1, 1, 0, 0}, 4, false, false},  // the short text row may be the start of the next one
+         {1, 1, 1, 0}, 3, false, false},
         {"rows with values after their last",
          File4("numlines=2", "numtriangles=2", Rows({l4 + ",7", l4 + "x"}), Rows({t4 + ",0", t4 + " ", t4})),
          {0, 2, 0, 0}, 3, false, false},

@@ -165,7 +165,7 @@ TEST(NativeSplitContents, ATextSplitInsideItsContentIsNeverReadAsAnotherText) {
         split.push_back(u"7,8");
         for (const std::u16string& content : split) {
             const size_t row = textRow(content);
-            for (size_t at = 1; at <= content.size(); ++at) {
+            for (size_t at = 1; at < lines[row].size(); ++at) {
                 for (const char* lineEnd : {"\r\n", "\n"}) {
                     SCOPED_TRACE(testing::Message() << "\"" << std::string(content.begin(), content.end())
                                                     << "\" split at " << at << ", version " << version);
@@ -177,9 +177,12 @@ TEST(NativeSplitContents, ATextSplitInsideItsContentIsNeverReadAsAnotherText) {
 }
 
 // A text row that lost one of the commas between its text, values and font
-// has as few fields as a piece of a row; it holds values of the writer's
-// form, so it is no start of the next row's text: it alone is left out.
-TEST(NativeSplitContents, ATextRowThatLostACommaTakesNoOtherRowWithIt) {
+// has as few fields as a piece of a row, and one whose comma between two
+// values became a line break is two pieces that make no row again, the
+// second ending as a row ends (values with a real of the writer's form, then
+// a font); either is a row of its own, no start of the next row's text: only
+// the damaged row is left out.
+TEST(NativeSplitContents, ADamagedTextRowTakesNoOtherRowWithIt) {
     TestDoc doc;
     for (int i = 0; i < 3; ++i) doc.texts.Append(TextOf(i == 1 ? u"Hi" : u"a,b", i));
     const std::vector<std::string> lines = SplitLines(EncodeNativeText(doc.View()));
@@ -187,19 +190,21 @@ TEST(NativeSplitContents, ATextRowThatLostACommaTakesNoOtherRowWithIt) {
     ASSERT_EQ(lines[row].compare(0, 3, "Hi,"), 0);
     TestDoc whole;
     whole.Read(JoinLines(lines));
-    const std::vector<std::string> written = Records(whole);
-    for (size_t at = 0; at < lines[row].size(); ++at) {
+    std::vector<std::string> expected = Records(whole);
+    expected.erase(expected.begin() + 1);  // the damaged text's record
+    int comma = -1;  // 0 after the text, 1 to 11 between values, 12 before the font
+    for (size_t at = 2; at < lines[row].size(); ++at) {
         if (lines[row][at] != ',') continue;
-        for (const char with : {'.', ' ', '0'}) {
-            SCOPED_TRACE(testing::Message() << "comma " << at << " became '" << with << "'");
+        ++comma;
+        for (const char with : {'.', ' ', '0', '\n'}) {
+            if (with == '\n' && (comma < 1 || comma > 10)) continue;  // both pieces keep a real
+            SCOPED_TRACE(testing::Message() << "byte " << at << " became " << static_cast<int>(with));
             std::vector<std::string> damaged = lines;
             damaged[row][at] = with;
             TestDoc back;
             const NativeReadResult r = back.Read(JoinLines(damaged));
-            EXPECT_EQ(r.skippedRecords, 1);
+            EXPECT_EQ(r.skippedRecords, with == '\n' ? 2 : 1);
             EXPECT_FALSE(r.skippedAtLeast);
-            std::vector<std::string> expected = written;
-            expected.erase(expected.begin() + 1);  // the damaged text's record
             EXPECT_EQ(Records(back), expected);
         }
     }
