@@ -1,6 +1,7 @@
 // Text models with one row split by a line break inside what it holds: a
-// text whose content has commas and digits, split at each of its places, and
-// rows of numbers not in the writer's form, split at each byte. No record is
+// text row whose content has commas and digits, split at each of its bytes
+// (content, values and font), and rows of numbers not in the writer's form,
+// split at each byte. No record is
 // made that the file never held, every record the damage did not touch comes
 // back (a neighbour that the piece may belong to is left out and counted), and
 // the damage is said.
@@ -142,7 +143,8 @@ CadText TextOf(const char16_t* content, double x) {
 }
 
 // Texts whose contents hold commas and digits, between plain ones, written by
-// the program: each split inside the content of one of them is read safely.
+// the program (and as versions 3.0 and 2.0 hold them): each split inside one
+// of their rows, content, values or font, is read safely.
 TEST(NativeSplitContents, ATextSplitInsideItsContentIsNeverReadAsAnotherText) {
     const char16_t* const contents[] = {u"a,b", u"3,5", u"A1,B22", u"1,2,3,4,5,6,7,8,9,10,11,12,13", u"x,,y,"};
     TestDoc doc;
@@ -272,6 +274,33 @@ TEST(NativeSplitContents, RowsOfNumbersNotInTheWritersFormSplitAtEachByte) {
                                             "Hi,1,2,3,5,0,2,30,2.5,1,0,0,12,stdtext", "[END]", "[SETTINGS]",
                                             "[ORIGIN_OFFSET]", "0,0,0", "[END]"};
     for (const size_t row : {size_t{5}, size_t{6}, size_t{7}, size_t{10}, size_t{11}, size_t{12}}) {
+        for (size_t at = 1; at < lines[row].size(); ++at) {
+            SCOPED_TRACE(testing::Message() << lines[row] << " split at " << at);
+            ExpectSplitReadSafely(lines, row, at, "\r\n");
+        }
+    }
+}
+
+// The same for rows of the writer's form: each split joins again, or takes
+// out only the rows the piece may belong to.
+TEST(NativeSplitContents, RowsOfTheWritersFormSplitAtEachByte) {
+    TestDoc doc;
+    for (int i = 0; i < 3; ++i) {
+        doc.lines.AddNew().SetP1(1.5 + i, -2.25, 300);
+        CadTriangle& t = doc.triangles.AddNew();
+        t.SetVertex1(i, 0.5, 30);
+        t.textureIndex = i;
+    }
+    CadGroup& g = doc.groups.AGroup.AddNew();
+    g.SetId(30);
+    g.AddLine(doc.lines[0]);
+    g.AddTriangle(doc.triangles[1]);
+    const std::vector<std::string> lines = SplitLines(EncodeNativeText(doc.View()));
+    std::string section;
+    for (size_t row = 0; row < lines.size(); ++row) {
+        const bool tag = lines[row].compare(0, 1, "[") == 0;
+        if (tag) section = lines[row];
+        if (tag || !(section == "[LINES]" || section == "[TRIANGLES]")) continue;
         for (size_t at = 1; at < lines[row].size(); ++at) {
             SCOPED_TRACE(testing::Message() << lines[row] << " split at " << at);
             ExpectSplitReadSafely(lines, row, at, "\r\n");
