@@ -409,9 +409,10 @@ private:
     // piece of its font (no comma), or its last values, when what it took for
     // its font is a number. A damaged row before a sound one may be the start
     // of its text, unless it is a row of its own: it holds values side by
-    // side as a writer gives them (a piece of a row's values, or a whole row
-    // that lost a comma), or, with numbers of another form, it has a whole
-    // row's fields and a font that is no number (a row with one bad value). A
+    // side as a writer gives them, or ends as a writer's row ends (a piece of
+    // a row's values, or a whole row that lost a comma), or, with numbers of
+    // another form, it has a whole row's fields and a font that is no number
+    // (a row with one bad value). A
     // text joined from pieces never holds such values (in a file whose
     // numbers have no writer's form, any numbers of their kinds), as the
     // pieces would then be rows of their own.
