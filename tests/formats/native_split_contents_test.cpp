@@ -129,7 +129,10 @@ std::vector<std::string> AsVersion(std::vector<std::string> lines, int version) 
     bool texts = false;
     for (std::string& line : lines) {
         if (line == "[TEXT]" || line == "[END]") texts = line == "[TEXT]";
-        else if (texts) line.erase(line.rfind(',', line.rfind(',') - 1), line.rfind(',') - line.rfind(',', line.rfind(',') - 1));
+        else if (texts) {
+            const size_t font = line.rfind(','), group = line.rfind(',', font - 1);
+            line.erase(group, font - group);  // ",<group id>"
+        }
     }
     return lines;
 }
@@ -231,9 +234,12 @@ TEST(NativeSplitContents, ALineThatMayHoldTwoRowsIsCountedAsAtLeastOne) {
         size_t row;
         bool twoRows;  // else a value is put after the row's last
     } cases[] = {
-        {"two line rows", first("[LINES]"), true},          {"two triangle rows", first("[TRIANGLES]"), true},
-        {"two text rows", first("[TEXT]"), true},           {"the next text row has commas", first("[TEXT]") + 1, true},
-        {"a line row and a value", first("[LINES]"), false}, {"a triangle row and a value", first("[TRIANGLES]"), false},
+        {"two line rows", first("[LINES]"), true},
+        {"two triangle rows", first("[TRIANGLES]"), true},
+        {"two text rows", first("[TEXT]"), true},
+        {"the next text row has commas", first("[TEXT]") + 1, true},
+        {"a line row and a value", first("[LINES]"), false},
+        {"a triangle row and a value", first("[TRIANGLES]"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,6 +44,26 @@ std::vector<Utf8Entry> Replaced(size_t at, std::initializer_list<Utf8Entry> with
     return entries;
 }
 
+// What a read of ThreeTexts gave: its name and texts 1 and 2 as given (text 0
+// is always "???"), and every other record and the offset as written.
+void ExpectThreeTexts(const TestDoc& back, bool insert, const NativeReadResult& r, const char* name,
+                      const std::u16string& text1, const std::u16string& text2) {
+    EXPECT_EQ(back.names[insert ? 0 : 1].name, name);
+    EXPECT_EQ(back.names[insert ? 0 : 1].description, "d");
+    // Insert puts the file's loose records into a group of their own.
+    const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
+    ASSERT_EQ(texts.GetCount(), 3u);
+    EXPECT_TRUE(texts[0].text == u"???");
+    EXPECT_TRUE(texts[1].text == text1);
+    EXPECT_TRUE(texts[2].text == text2);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i].fontName, "stdtext");
+    EXPECT_EQ(r.linesRead, 1);
+    EXPECT_EQ(r.trianglesRead, 1);
+    if (!insert) {
+        EXPECT_EQ(back.originOffset.z, 4);
+    }
+}
+
 struct Damage {
     const char* what;
     std::string file;
@@ -99,20 +119,7 @@ TEST(NativeUtf8Damage, EveryUnusableEntryIsSaidAndNoStringLandsOnAnotherRecord) 
             EXPECT_FALSE(r.damaged);
             EXPECT_EQ(r.unusableStrings, c.unusable);
             EXPECT_EQ(r.unusableStrings > 0, r.unusableStringsAt > s[3]);  // said where the entries stand
-            EXPECT_EQ(back.names[insert ? 0 : 1].name, c.name);
-            EXPECT_EQ(back.names[insert ? 0 : 1].description, "d");
-            // Insert puts the file's loose records into a group of their own.
-            const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
-            ASSERT_EQ(texts.GetCount(), 3u);
-            EXPECT_TRUE(texts[0].text == u"???");
-            EXPECT_TRUE(texts[1].text == c.text1);
-            EXPECT_TRUE(texts[2].text == c.text2);
-            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i].fontName, "stdtext");
-            EXPECT_EQ(r.linesRead, 1);
-            EXPECT_EQ(r.trianglesRead, 1);
-            if (!insert) {
-                EXPECT_EQ(back.originOffset.z, 4);
-            }
+            ExpectThreeTexts(back, insert, r, c.name, c.text1, c.text2);
         }
     }
 }
@@ -132,7 +139,8 @@ TEST(NativeUtf8Damage, ADamagedTagOrLengthLosesNoString) {
             std::string damaged = b;
             damaged[at] = static_cast<char>(damaged[at] ^ change);
             for (const bool insert : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "byte " << at - s[5] << " ^ " << change << (insert ? " (insert)" : " (open)"));
+                SCOPED_TRACE(testing::Message() << "byte " << at - s[5] << " ^ " << change
+                                                << (insert ? " (insert)" : " (open)"));
                 InsertDoc inserted;
                 TestDoc opened;
                 TestDoc& back = insert ? inserted : opened;
@@ -142,17 +150,7 @@ TEST(NativeUtf8Damage, ADamagedTagOrLengthLosesNoString) {
                 EXPECT_EQ(r.stringsAt, s[5]);
                 EXPECT_EQ(r.unusableStrings, 0);
                 EXPECT_EQ(r.unknownSections, 0);
-                EXPECT_EQ(back.names[insert ? 0 : 1].name, "Дом");
-                const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
-                ASSERT_EQ(texts.GetCount(), 3u);
-                EXPECT_TRUE(texts[0].text == u"???");
-                EXPECT_TRUE(texts[1].text == u"Дом");
-                EXPECT_TRUE(texts[2].text == u"Дата");
-                EXPECT_EQ(r.linesRead, 1);
-                EXPECT_EQ(r.trianglesRead, 1);
-                if (!insert) {
-                    EXPECT_EQ(back.originOffset.z, 4);
-                }
+                ExpectThreeTexts(back, insert, r, "Дом", u"Дом", u"Дата");
             }
         }
     }
