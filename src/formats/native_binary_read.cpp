@@ -5,6 +5,7 @@
 #include "formats/native_binary_read.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/byte_io.h"
 #include "formats/native_strings.h"
@@ -12,17 +13,42 @@
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
-// The "[END]" STRING that closes every section.
-constexpr std::string_view kEndString("\x05\0[END]", 7);
+
+// The sections this build reads (Insert passes the settings over, knowing them).
+bool KnownSection(std::string_view tag) {
+    static constexpr std::string_view kKnown[] = {"[TEXTURES]", "[GROUP]", "[LINES]", "[TRIANGLES]",
+                                                   "[TEXT]",     "[SETTINGS]", kUtf8StringsTag};
+    return std::find(std::begin(kKnown), std::end(kKnown), tag) != std::end(kKnown);
+}
+
+// A section's head as stored: its length L, and its tag when the tag's
+// length is one a writer gives and its bytes are there.
+struct SectionHead {
+    int32_t length = 0;
+    bool tagRead = false;
+    std::string tag;
+    // L leads past the tag and stays within the file.
+    bool sound = false;
+};
 
 class BinaryReader {
 public:
     BinaryReader(ByteReader& in, NativeSink& sink) : in_(in), sink_(sink), fileEnd_(in.Limit()) {}
 
-    // Finds the "[UTF8]" section by the sections' lengths and reads its
-    // entries, so that names and texts take their whole strings as they are
-    // read and each text is laid out once.
+    // Finds the "[UTF8]" section and reads its entries, so that names and
+    // texts take their whole strings as they are read and each text is laid
+    // out once. The section is where a writer puts it (after "[TEXT]", before
+    // "[SETTINGS]"): known by its tag, or, when its tag or length is damaged,
+    // by a tag one byte from its own or by entries whose checks hold, and
+    // delimited by its length or else by its entries.
     void ReadStringsAhead();
+    // The "[UTF8]" section's head was damaged, and the byte where it starts.
+    bool StringsHeadDamaged() const { return stringsHeadDamaged_; }
+    size_t StringsAt() const { return stringsHeadDamaged_ ? strings_.at : 0; }
+    // Sections of a name this build does not know (or whose tag cannot be
+    // read), passed over by their lengths, and the byte of the first.
+    long UnknownSections() const { return unknownSections_; }
+    size_t FirstUnknownAt() const { return firstUnknownAt_; }
     // False when reading stopped at damage or where the file ends.
     bool Sections();
     // True when the file ended before the settings section that every writer
@@ -68,6 +94,22 @@ private:
     size_t RecordsEnd(size_t end) const;
     // The "[END]" STRING stands at that byte.
     bool EndStringAt(size_t at) const;
+    SectionHead HeadAt(size_t at) const;
+    // A section's head stands at that byte (its length may run past the
+    // file's end, as in a file cut short), or the file ends there.
+    bool NextSectionAt(size_t at) const;
+    // Where a section whose tag cannot be read ends when its length leads to
+    // the next section's head; 0 when it does not.
+    size_t SkippedEnd(size_t at, int32_t length) const {
+        if (length < 6 || static_cast<size_t>(length) > fileEnd_ - at) return 0;
+        return NextSectionAt(at + static_cast<size_t>(length)) ? at + static_cast<size_t>(length) : 0;
+    }
+    // Where the "[UTF8]" section that starts at `at` ends, 0 when the section
+    // there is not it; damaged says its head was.
+    size_t StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) const;
+    void Unknown(size_t at) {
+        if (unknownSections_++ == 0) firstUnknownAt_ = at;
+    }
     bool Section(std::string_view tag, bool pastEnd, bool& closed);
     bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
     bool GroupBlock(std::string_view tag);
@@ -85,6 +127,13 @@ private:
     size_t item_ = kHeaderBytes;  // where the thing being read starts
     long lineTotal_ = -1, triangleTotal_ = -1;
     long linesKept_ = 0, trianglesKept_ = 0;
+    // The "[UTF8]" section found ahead: its start and its end.
+    struct {
+        size_t at = SIZE_MAX, end = 0;
+    } strings_;
+    bool stringsHeadDamaged_ = false;
+    long unknownSections_ = 0;
+    size_t firstUnknownAt_ = 0;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -98,39 +147,112 @@ bool BinaryReader::String(std::string& out) {
 }
 
 bool BinaryReader::EndStringAt(size_t at) const {
-    char bytes[kEndString.size()];
-    return in_.PeekAt(at, bytes, sizeof bytes) && std::string_view(bytes, sizeof bytes) == kEndString;
+    char bytes[kSectionEndString.size()];
+    return in_.PeekAt(at, bytes, sizeof bytes) && std::string_view(bytes, sizeof bytes) == kSectionEndString;
 }
 
 size_t BinaryReader::RecordsEnd(size_t end) const {
-    if (end - in_.Pos() >= kEndString.size() && EndStringAt(end - kEndString.size())) return end - kEndString.size();
+    const size_t n = kSectionEndString.size();
+    if (end - in_.Pos() >= n && EndStringAt(end - n)) return end - n;
     return end;
+}
+
+SectionHead BinaryReader::HeadAt(size_t at) const {
+    SectionHead head;
+    char bytes[6];
+    if (fileEnd_ - at < sizeof bytes || !in_.PeekAt(at, bytes, sizeof bytes)) return head;
+    head.length = byteio::LoadLe<int32_t>(bytes);
+    const auto n = byteio::LoadLe<int16_t>(bytes + 4);
+    if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || static_cast<size_t>(n) > fileEnd_ - at - 6) return head;
+    head.tag.resize(static_cast<size_t>(n));
+    head.tagRead = in_.PeekAt(at + 6, head.tag.data(), head.tag.size());
+    head.sound = head.tagRead && head.length >= 6 + n && static_cast<size_t>(head.length) <= fileEnd_ - at;
+    return head;
+}
+
+bool BinaryReader::NextSectionAt(size_t at) const {
+    if (at == fileEnd_) return true;
+    const SectionHead head = HeadAt(at);
+    return head.tagRead && !head.tag.empty() && head.tag[0] == '[' &&
+           head.length >= static_cast<int32_t>(6 + head.tag.size());
+}
+
+size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) const {
+    const bool exact = head.sound && head.tag == kUtf8StringsTag;
+    // The tag's six bytes stand after L and the tag's length, whatever that
+    // length says; a tag one byte from "[UTF8]" is its own, damaged.
+    const std::string_view own(kUtf8StringsTag);
+    char tag[6];
+    bool tagLike = exact;
+    if (!tagLike && fileEnd_ - at >= 6 + sizeof tag && in_.PeekAt(at + 6, tag, sizeof tag)) {
+        size_t differ = 0;
+        for (size_t i = 0; i < sizeof tag; ++i) differ += tag[i] != own[i] ? 1 : 0;
+        tagLike = differ <= 1;
+    }
+    const size_t payload = at + 6 + own.size();
+    damaged = !exact;
+    const size_t byLength = at + static_cast<size_t>(head.length);
+    if (tagLike && head.length >= 0 && static_cast<size_t>(head.length) <= fileEnd_ - at &&
+        byLength >= payload + 4 + kSectionEndString.size() && NextSectionAt(byLength) &&
+        (exact || EndStringAt(byLength - kSectionEndString.size())))
+        return byLength;
+    // The entries lead to the section's "[END]", and the next section's head
+    // follows it; a tag of another name must hold a check that holds.
+    bool checkHolds = false;
+    const size_t byShape = Utf8SectionEndByShape(in_, payload, fileEnd_, checkHolds);
+    if (byShape != 0 && NextSectionAt(byShape) && (tagLike || checkHolds)) {
+        damaged = true;
+        return byShape;
+    }
+    // A sound head of its own tag is read by its length, as it stands.
+    return exact ? byLength : 0;
 }
 
 // Only the heads of the sections are read here, a few bytes each, never the
 // records between them.
 void BinaryReader::ReadStringsAhead() {
-    bool afterText = false, found = false;
+    bool afterText = false, nextToText = false, found = false;
     for (size_t at = kHeaderBytes; fileEnd_ - at >= 6;) {
-        char head[6];
-        if (!in_.PeekAt(at, head, sizeof head)) return;
-        const auto length = byteio::LoadLe<int32_t>(head);
-        const auto n = byteio::LoadLe<int16_t>(head + 4);
-        if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || length < 6 + n ||
-            static_cast<size_t>(length) > fileEnd_ - at)
-            return;
-        std::string tag(static_cast<size_t>(n), '\0');
-        if (!in_.PeekAt(at + 6, tag.data(), tag.size())) return;
-        afterText = afterText || tag == "[TEXT]";
-        if (tag == kUtf8StringsTag) {
-            // Only the first section after the texts is where a writer puts it.
+        const SectionHead head = HeadAt(at);
+        const bool known = head.sound && KnownSection(head.tag);
+        // Only the first such section after the texts is where a writer puts
+        // it; one whose tag is damaged stands right after them (so no more
+        // than one section is followed entry by entry).
+        if (afterText && !found && (head.tag == kUtf8StringsTag || (nextToText && !known))) {
+            bool damaged = false;
+            const size_t end = StringsSectionEnd(at, head, damaged);
+            if (end != 0) {
+                in_.SetLimit(fileEnd_);
+                in_.Seek(at + 6 + std::strlen(kUtf8StringsTag));
+                in_.SetLimit(end);
+                sink_.Utf8().ReadSection(in_, RecordsEnd(end), true);
+                strings_ = {at, end};
+                stringsHeadDamaged_ = damaged;
+                found = true;
+                at = end;
+                continue;
+            }
+        }
+        if (!head.sound) {
+            // Passed over when its length leads to the next section, as the
+            // section loop does.
+            const size_t end = SkippedEnd(at, head.length);
+            if (end == 0) return;
+            at = end;
+            nextToText = false;
+            continue;
+        }
+        nextToText = head.tag == "[TEXT]";
+        afterText = afterText || nextToText;
+        if (head.tag == kUtf8StringsTag) {
+            // Elsewhere its entries name no record: each is said.
             in_.SetLimit(fileEnd_);
-            in_.Seek(at + 6 + tag.size());
-            in_.SetLimit(at + static_cast<size_t>(length));
-            sink_.Utf8().ReadSection(in_, RecordsEnd(in_.Limit()), afterText && !found);
+            in_.Seek(at + 6 + head.tag.size());
+            in_.SetLimit(at + static_cast<size_t>(head.length));
+            sink_.Utf8().ReadSection(in_, RecordsEnd(in_.Limit()), false);
             found = true;
         }
-        at += static_cast<size_t>(length);
+        at += static_cast<size_t>(head.length);
     }
 }
 
@@ -141,11 +263,26 @@ bool BinaryReader::Sections() {
     if (!in_.Seek(kHeaderBytes)) return false;
     while (in_.Left() > 0) {
         const size_t start = item_ = in_.Pos();
+        if (start == strings_.at) {
+            in_.Seek(strings_.end);  // read ahead
+            continue;
+        }
         int32_t length;
         std::string tag;
-        if (!I32(length) || !String(tag)) return false;
-        // The length must reach past its own tag.
-        if (length < 0 || static_cast<size_t>(length) < in_.Pos() - start) return false;
+        if (!I32(length)) return false;
+        if (!String(tag) || length < 0 || static_cast<size_t>(length) < in_.Pos() - start) {
+            // A tag that cannot be read, or a length short of it: when the
+            // length leads to the next section's head, the section is one of
+            // a name not known, passed over; otherwise reading stops here.
+            const size_t end = SkippedEnd(start, length);
+            if (end == 0) return false;
+            ranOut_ = false;
+            Unknown(start);
+            in_.SetLimit(fileEnd_);
+            in_.Seek(end);
+            continue;
+        }
+        if (!KnownSection(tag)) Unknown(start);
         const bool pastEnd = static_cast<size_t>(length) > fileEnd_ - start;
         const size_t end = pastEnd ? fileEnd_ : start + static_cast<size_t>(length);
         in_.SetLimit(end);
@@ -353,8 +490,11 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     }
     sink.Finish(whole);
     reader.Totals(result);
-    result.offsetDamaged = sink.OffsetDamaged();
-    result.offsetRoundsAway = sink.OffsetRoundsAway();
+    result.stringsHeadDamaged = reader.StringsHeadDamaged();
+    result.stringsAt = reader.StringsAt();
+    result.unknownSections = reader.UnknownSections();
+    result.unknownSectionsAt = reader.FirstUnknownAt();
+    result.offsetDropped = sink.OffsetDroppedBy();
     result.unusableStrings = sink.Utf8().Unusable();
     result.unusableStringsAt = sink.Utf8().FirstUnusableAt();
 }

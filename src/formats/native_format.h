@@ -82,6 +82,15 @@ enum class NativeReadStatus {
     kUnknownVersion,  // a version this program does not read: box, the caller stops
 };
 
+// Why a stored origin offset was dropped: it is set to 0 and the coordinates
+// stay as the file holds them, which is what the user saw under it.
+enum class OffsetDropped : uint8_t {
+    kNo,
+    kNotANumber,      // it is not a finite number
+    kOutOfRange,      // subtracting it would take a coordinate beyond the doubles
+    kRoundsAway,      // subtracting it would round the model's coordinates away (RecordRounding)
+};
+
 struct NativeReadResult {
     NativeReadStatus status = NativeReadStatus::kRead;
     // Untranslated text of a "Fatal error" box to show, empty when none.
@@ -99,17 +108,16 @@ struct NativeReadResult {
     // True when the damage is the file's end: it stops before its content
     // does (a cut file); damagedAt is then its last line or its size.
     bool endedEarly = false;
-    // True when the stored origin offset was not a finite number: it was set
-    // to 0 and everything else was read.
-    bool offsetDamaged = false;
-    // True when subtracting the stored origin offset would have rounded the
-    // model's coordinates away (the rule of RecordRounding): it was set to 0,
-    // and the coordinates are the file's.
-    bool offsetRoundsAway = false;
+    // Whether, and why, the stored origin offset was set to 0; everything
+    // else was read.
+    OffsetDropped offsetDropped = OffsetDropped::kNo;
     // Line, triangle and text records left out as damaged: a number in them
     // (or in a text's layout) is not finite, or a row of the text encoding
     // does not hold exactly its values; reading went on.
     long skippedRecords = 0;
+    // True when a line left out may have held more than one row (a line end
+    // lost between two rows), so skippedRecords is a least.
+    bool skippedAtLeast = false;
     // True when a section of the text encoding holds more sound line or
     // triangle rows than the header's total of them; all were read.
     bool moreRowsThanCounted = false;
@@ -134,6 +142,15 @@ struct NativeReadResult {
     // form. The byte where the first of them stands.
     long unusableStrings = 0;
     size_t unusableStringsAt = 0;
+    // True when the "[UTF8]" section's tag or length is damaged: it was found
+    // where a writer puts it, by what it holds; the byte where it starts.
+    bool stringsHeadDamaged = false;
+    size_t stringsAt = 0;
+    // Sections of a binary file with a name this build does not know, or a
+    // tag that cannot be read, passed over by their lengths; the byte where
+    // the first starts.
+    long unknownSections = 0;
+    size_t unknownSectionsAt = 0;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its
     // size (NativeSink's stroke allowance); their content is whole.
@@ -155,9 +172,9 @@ NativeReadResult ReadNativeBytes(std::string_view bytes, const std::string& fold
 // that is not finite, one that some coordinate cannot take without leaving
 // the doubles, or one that would store a record too coarsely for its size
 // (the rounding rule of RecordRounding) is dropped: the coordinates stay as
-// the user saw them, with no offset, so what shows is the same. False only in
-// the last case, which the user is told about.
-bool ApplyOriginOffset(NativeTarget& target);
+// the user saw them, with no offset, so what shows is the same. Returns why
+// it was dropped, so the user is told.
+OffsetDropped ApplyOriginOffset(NativeTarget& target);
 
 // The encodings as bytes. The binary encoding is empty for a document too
 // large for its 32-bit lengths and counts. It keeps every name, description,

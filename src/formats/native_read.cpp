@@ -77,9 +77,9 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     }
     result.titleChanged = true;
     const TextReadOutcome read = ReadNativeTextRows(lines, sink, known);
-    result.offsetDamaged = sink.OffsetDamaged();
-    result.offsetRoundsAway = sink.OffsetRoundsAway();
+    result.offsetDropped = sink.OffsetDroppedBy();
     result.skippedRecords = sink.Skipped();
+    result.skippedAtLeast = sink.SkippedMayBeMore();
     result.textsBeyondStrokeAllowance = sink.TextsBeyondStrokeAllowance();
     result.moreRowsThanCounted = read.moreRowsThanCounted;
     result.linesRead = read.linesRead;

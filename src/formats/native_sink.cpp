@@ -231,26 +231,24 @@ void NativeSink::Finish(bool complete) {
     BoundNameIndices();
     for (size_t g = 0; g < target_.groups.GetCount(); ++g) target_.groups[g].UpdateBasePoint();
     if (Inserting()) return;
-    // An offset that is not a finite number would turn every coordinate into
-    // one too: it is damage, and the document keeps its coordinates as stored.
-    Point3& off = target_.originOffset;
-    if (!IsFinite(off)) {
-        off = Point3{};
-        offsetDamaged_ = true;
-    }
-    offsetRoundsAway_ = !ApplyOriginOffset(target_);
+    offsetDropped_ = ApplyOriginOffset(target_);
 }
 
-bool ApplyOriginOffset(NativeTarget& target) {
+// An offset that is not a finite number would turn every coordinate into one
+// too: it is damage, and the document keeps its coordinates as stored.
+OffsetDropped ApplyOriginOffset(NativeTarget& target) {
     const Point3 off = target.originOffset;
-    if (off.x == 0 && off.y == 0 && off.z == 0) return true;
+    if (off.x == 0 && off.y == 0 && off.z == 0) return OffsetDropped::kNo;
+    target.originOffset = Point3{};
+    if (!IsFinite(off)) return OffsetDropped::kNotANumber;
     const Point3 by{-off.x, -off.y, -off.z};
     // The coordinates read are what the user saw, under no offset yet.
     const ShiftVerdict verdict =
         CheckShift(target.lines, target.triangles, target.texts, target.groups, {}, by, Point3{});
-    if (verdict == ShiftVerdict::kKept &&
-        TranslateDocumentAndCopies(target.lines, target.triangles, target.texts, target.groups, {}, by))
-        return true;
-    target.originOffset = Point3{};
-    return verdict != ShiftVerdict::kRoundedAway;
+    if (verdict == ShiftVerdict::kRoundedAway) return OffsetDropped::kRoundsAway;
+    if (verdict != ShiftVerdict::kKept ||
+        !TranslateDocumentAndCopies(target.lines, target.triangles, target.texts, target.groups, {}, by))
+        return OffsetDropped::kOutOfRange;
+    target.originOffset = off;
+    return OffsetDropped::kNo;
 }

@@ -63,7 +63,12 @@ public:
               int32_t plane, double angle, double height, const Point3& colour,
               std::string fontName, int32_t groupId);
     // A row that does not hold its record's values: left out and counted.
-    void DamagedRecord() { Skip(); }
+    // mayHoldMore says its line may have held more than one row (two rows
+    // whose line end was lost), so the count is a least.
+    void DamagedRecord(bool mayHoldMore = false) {
+        Skip();
+        skippedMayBeMore_ = skippedMayBeMore_ || mayHoldMore;
+    }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
@@ -77,14 +82,12 @@ public:
     void Finish(bool complete = true);
 
     bool Inserting() const { return target_.insert != nullptr; }
-    // True when Finish found an origin offset that is not a finite number and
-    // set it to 0.
-    bool OffsetDamaged() const { return offsetDamaged_; }
-    // True when Finish set the file's origin offset to 0 because subtracting it
-    // would round the model's coordinates away (see ApplyOriginOffset).
-    bool OffsetRoundsAway() const { return offsetRoundsAway_; }
-    // Records left out as damaged.
+    // Whether, and why, Finish set the file's origin offset to 0.
+    OffsetDropped OffsetDroppedBy() const { return offsetDropped_; }
+    // Records left out as damaged, and whether some line left out may have
+    // held more than one.
     long Skipped() const { return skipped_; }
+    bool SkippedMayBeMore() const { return skippedMayBeMore_; }
     NativeTarget& Target() { return target_; }
 
 private:
@@ -111,6 +114,7 @@ private:
     Utf8Entries utf8_;
     size_t textsRead_ = 0, namesRead_ = 0;  // records of this read, left-out texts included
     long skipped_ = 0;
+    bool skippedMayBeMore_ = false;
     size_t strokesLeft_;  // of the allowance for the texts still to come
     long textsBeyondAllowance_ = 0;
     std::unordered_map<int32_t, size_t> groupIndex_;
@@ -120,8 +124,7 @@ private:
     int32_t lastGroupId_ = 0;
     size_t lastGroup_ = kNoGroup;
     std::unordered_map<std::string, size_t> textureIndex_;  // Insert's merge: path -> last 1-based index
-    bool offsetDamaged_ = false;
-    bool offsetRoundsAway_ = false;
+    OffsetDropped offsetDropped_ = OffsetDropped::kNo;
     // The lowest and highest texture index a triangle row gave.
     int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };

@@ -26,6 +26,9 @@ inline constexpr const char* kUtf8StringsTag = "[UTF8]";
 // before; a section without check entries is one of theirs and is read as
 // they read it.
 enum class Utf8StringKind : uint8_t { kText = 1, kFontName = 2, kGroupName = 3, kDescription = 4, kCheck = 5 };
+// The "[END]" STRING (its int16 length, then its bytes) that closes every
+// section of a binary file.
+inline constexpr std::string_view kSectionEndString("\x05\0[END]", 7);
 // Kind (uint8), index (int32), length (int32): the bytes of an entry before
 // its UTF-8 bytes.
 constexpr size_t kUtf8EntryHead = 9;

@@ -63,20 +63,97 @@ bool WrittenNumber(std::string_view f, char kind) {
     return i == f.size() && i - decimals == 6;
 }
 
-// Where a line break had split a row, the number it split, once joined, has
-// the writer's form: "30" and "0" make "300", but "0" and "0.000000" make no
-// number a writer gives ("00.000000"), so they were never one.
-bool SeamsHold(std::string_view joined, const std::vector<size_t>& seams, const char* kinds) {
-    const size_t values = std::strlen(kinds);
-    for (const size_t at : seams) {
-        if (at == 0 || at >= joined.size() || joined[at - 1] == ',' || joined[at] == ',') continue;
-        const size_t comma = joined.rfind(',', at - 1);
-        const size_t start = comma == kNone ? 0 : comma + 1;
-        const size_t end = std::min(joined.find(',', at), joined.size());
-        const size_t field = Fields(joined.substr(0, start)) - 1;
-        if (field >= values || !WrittenNumber(joined.substr(start, end - start), kinds[field])) return false;
+// A number of that kind in any notation a row is read with.
+bool NumberOfKind(std::string_view f, char kind) {
+    RowScanner scan(f);
+    double r = 0;
+    int32_t d = 0;
+    return (kind == 'd' ? scan.Int(d) : scan.Real(r)) && scan.Complete();
+}
+
+// Every value of text, as many as kinds names and nothing after them, has
+// the writer's form of its kind.
+bool WrittenValues(std::string_view text, const char* kinds) {
+    size_t start = 0;
+    for (size_t field = 0; kinds[field] != '\0'; ++field) {
+        const size_t comma = text.find(',', start);
+        const bool last = kinds[field + 1] == '\0';
+        if ((comma == kNone) != last) return false;
+        if (!WrittenNumber(text.substr(start, last ? kNone : comma - start), kinds[field])) return false;
+        start = comma + 1;
     }
     return true;
+}
+
+// A number of that kind: in the writer's form, or in any form.
+bool ValueOfKind(std::string_view f, char kind, bool written) {
+    return written ? WrittenNumber(f, kind) : NumberOfKind(f, kind);
+}
+
+// Whether text holds `run` values side by side (of the kinds of as many
+// values of a row side by side) in the writer's form, or in any form: what
+// stays of a row's values when one of its commas is lost.
+bool HasValueRun(std::string_view text, const char* kinds, size_t run, bool written) {
+    const size_t values = std::strlen(kinds);
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma == kNone ? kNone : comma - start));
+        if (comma == kNone) break;
+        start = comma + 1;
+    }
+    for (size_t i = 0; i + run <= fields.size(); ++i) {
+        for (size_t k = 0; k + run <= values; ++k) {
+            size_t n = 0;
+            while (n < run && ValueOfKind(fields[i + n], kinds[k + n], written)) ++n;
+            if (n == run) return true;
+        }
+    }
+    return false;
+}
+
+// Whether text ends as a row of text rows ends: its last values in the
+// writer's form, a real among them, then a font that is no number. What
+// follows a text's start never ends so, short of a text holding such numbers.
+bool EndsAsWrittenRow(std::string_view text, const char* kinds) {
+    size_t end = text.rfind(',');
+    if (end == kNone || NumbersOnly(text.substr(end + 1))) return false;
+    bool real = false;
+    for (size_t k = std::strlen(kinds); k-- > 0 && end != kNone && end > 0;) {
+        const size_t comma = text.rfind(',', end - 1);
+        const size_t start = comma == kNone ? 0 : comma + 1;
+        if (!WrittenNumber(text.substr(start, end - start), kinds[k])) break;
+        real = real || kinds[k] == 'r';
+        end = comma;
+    }
+    return real;
+}
+
+// Where a line break had split a row at `at`, the number it split, once
+// joined: in a file of the writer's form it has that form ("30" and "0" make
+// "300", but "0" and "0.000000" make no number a writer gives, "00.000000",
+// so they were never one); otherwise it is a number of its kind.
+bool SeamHolds(std::string_view joined, size_t at, const char* kinds, bool written) {
+    if (at == 0 || at >= joined.size() || joined[at - 1] == ',' || joined[at] == ',') return true;
+    const size_t comma = joined.rfind(',', at - 1);
+    const size_t start = comma == kNone ? 0 : comma + 1;
+    const size_t end = std::min(joined.find(',', at), joined.size());
+    const size_t field = Fields(joined.substr(0, start)) - 1;
+    if (field >= std::strlen(kinds)) return false;
+    return ValueOfKind(joined.substr(start, end - start), kinds[field], written);
+}
+
+// A piece shows the writer's form by a real with six decimals among its whole
+// values (its first and last may be parts of numbers).
+bool InnerWrittenReal(std::string_view piece) {
+    const size_t first = piece.find(','), last = piece.rfind(',');
+    if (first == kNone || first == last) return false;
+    for (size_t start = first + 1; start <= last;) {
+        const size_t comma = piece.find(',', start);
+        if (WrittenNumber(piece.substr(start, comma - start), 'r')) return true;
+        start = comma + 1;
+    }
+    return false;
 }
 
 // Whether text could begin a number of that kind: what a cut inside one leaves.
@@ -107,10 +184,7 @@ bool StartOfRow(std::string_view text, const char* kinds) {
         const size_t comma = text.find(',', start);
         const std::string_view f = text.substr(start, comma == kNone ? kNone : comma - start);
         if (comma == kNone) return StartOfNumber(f, kinds[field]);
-        RowScanner scan(f);
-        double r = 0;
-        int32_t d = 0;
-        if (!(kinds[field] == 'd' ? scan.Int(d) : scan.Real(r)) || !scan.Complete()) return false;
+        if (!NumberOfKind(f, kinds[field])) return false;
         start = comma + 1;
     }
     return false;
@@ -174,11 +248,25 @@ void ReadRow(std::string_view text, int version, TriangleRead& row) { ReadTriang
 struct TextRead {
     RowKind kind = RowKind::kBlank;
     bool fontWithCommas = false;  // the values scanned only with commas in the font
+    size_t valuesFrom = 0, valuesTo = 0;  // where the values stand in the row
     std::u16string text;
     std::string font;
     double r[8] = {};
     int32_t d[4] = {};
 };
+
+// Whether text holds, after one of its commas, the values of a row in the
+// writer's form followed by a comma: a row, its font and the start of another.
+bool HoldsWrittenRow(std::string_view text, const char* kinds) {
+    const size_t values = std::strlen(kinds);
+    for (size_t c = text.find(','); c != kNone; c = text.find(',', c + 1)) {
+        size_t end = c;
+        for (size_t k = 0; k < values && end != kNone; ++k) end = text.find(',', end + 1);
+        if (end == kNone) return false;
+        if (WrittenValues(text.substr(c + 1, end - c - 1), kinds)) return true;
+    }
+    return false;
+}
 
 // text,values...,font: the font is after the last comma, the text before the
 // first; commas of the text itself show as surplus commas in the values. Only
@@ -201,8 +289,13 @@ void ReadTextRow(std::string_view line, int version, TextRead& row) {
         if (Whole(scan, valueCount)) break;
     }
     if (textComma == kNone) return;
+    // A text holding a whole row of the writer's form and more after it is
+    // two rows whose line end was lost: no text of the file.
+    if (HoldsWrittenRow(line.substr(0, textComma), kTextKinds[old])) return;
     row.kind = RowKind::kSound;
     row.fontWithCommas = fontComma != line.rfind(',');
+    row.valuesFrom = textComma + 1;
+    row.valuesTo = fontComma;
     row.text = Utf8ToText(std::string(line.substr(0, textComma)));
     row.font.assign(line.substr(fontComma + 1));
 }
@@ -276,51 +369,89 @@ private:
         bool IsFragment(std::string_view text) const {
             return Fields(text) <= static_cast<size_t>(Values()) && NumbersOnly(text);
         }
+        // Two sound rows never tie.
+        bool GoesOn(std::string_view, const Read&) const { return false; }
         // The two could be one row: together no more values than a row, and
-        // the number they would share has the writer's form.
-        bool MayJoin(std::string_view a, std::string_view b) const {
+        // the number they would share has the form the pieces show.
+        bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
             if (Fields(a) + Fields(b) - 1 > static_cast<size_t>(Values())) return false;
             std::string joined(a);
             joined += b;
-            return SeamsHold(joined, {a.size()}, kinds);
+            return SeamHolds(joined, a.size(), kinds, ShowWritersForm(a, aFragment, b, bFragment));
         }
-        bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read&) const {
-            return SeamsHold(joined, seams, kinds);
+        // A sound row shows the form by its values, a piece by a real of six
+        // decimals among its whole values.
+        bool ShowWritersForm(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
+            if (!aFragment) return WrittenValues(a, kinds);
+            if (!bFragment) return WrittenValues(b, kinds);
+            return PieceWritten(a) || PieceWritten(b);
+        }
+        bool Written(std::string_view text, const Read&) const { return WrittenValues(text, kinds); }
+        bool PieceWritten(std::string_view text) const { return InnerWrittenReal(text); }
+        bool JoinHolds(std::string_view joined, const Read& row, bool written) const {
+            return !written || Written(joined, row);
         }
         void Use(Read& row) { reader.UseRow(row); }
-        void Damaged() { reader.DamagedRow(static_cast<Read*>(nullptr)); }
+        // Two rows whose line end was lost make one line of (nearly) twice
+        // the values: left out, it may have held more than one record.
+        void Damaged(std::string_view text) {
+            reader.DamagedRow(static_cast<Read*>(nullptr), Fields(text) >= 2 * static_cast<size_t>(Values()) - 1);
+        }
         void Joined() { ++reader.joinedRows_; }
     };
     using LineRows = NumberRows<LineRead, 14, 12>;
     using TriangleRows = NumberRows<TriangleRead, 35, 34>;
 
-    // Text rows: the text and the font take any characters. A row that
-    // looks sound but was split has values or a font that are not its own
-    // when the rest of its row follows it: a piece of its font (no comma), or
-    // its last values, when what it took for its font is a number. A fragment
-    // before a sound row gives it at most the start of its text; only one
-    // without commas (a piece of a text) ties to it, as a damaged row of
-    // another kind before a sound one would otherwise become the start of
-    // its text.
+    // Text rows: the text and the font take any characters, so any damaged
+    // row may be a piece of one: the start of a text with commas and all, or
+    // a row's values and font. A row that looks sound but was split has values
+    // or a font that are not its own when the rest of its row follows it: a
+    // piece of its font (no comma), or its last values, when what it took for
+    // its font is a number. A damaged row before a sound one may be the start
+    // of its text, unless it is a row of its own: it holds values side by
+    // side as a writer gives them, or ends as a writer's row ends (a piece of
+    // a row's values, or a whole row that lost a comma), or, with numbers of
+    // another form, it has a whole row's fields and a font that is no number
+    // (a row with one bad value). A
+    // text joined from pieces never holds such values (in a file whose
+    // numbers have no writer's form, any numbers of their kinds), as the
+    // pieces would then be rows of their own.
     struct TextRows {
         using Read = TextRead;
+        static constexpr size_t kValueRun = 5;  // all but two values, in two runs, hold one this long
         TextReader& reader;
-        size_t MostFragmentFields() const { return reader.version_ < 3 ? 12u : 13u; }
+        const char* kinds;
+        size_t Values() const { return std::strlen(kinds); }
         void Convert(std::string_view text, Read& row) const { ReadTextRow(text, reader.version_, row); }
         RowKind KindOf(const Read& row) const { return row.kind; }
-        // A row with fewer commas than its values need cannot be whole.
-        bool IsFragment(std::string_view text) const { return Fields(text) <= MostFragmentFields(); }
-        bool MayJoin(std::string_view a, std::string_view b) const {
-            if (!IsFragment(a)) return Fields(b) == 1 || NumbersOnly(a.substr(a.rfind(',') + 1));
-            return IsFragment(b) || Fields(a) == 1;
+        bool IsFragment(std::string_view) const { return true; }
+        // What it took for its font is a number: it may be the start of a
+        // text with commas, and the row after it that text's end.
+        bool GoesOn(std::string_view text, const Read&) const { return NumbersOnly(LastField(text)); }
+        bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
+            if (!aFragment) return Fields(b) == 1 || NumbersOnly(LastField(a));
+            return bFragment || !RowOfItsOwn(a);
         }
+        bool RowOfItsOwn(std::string_view a) const {
+            if (HasValueRun(a, kinds, kValueRun, true) || EndsAsWrittenRow(a, kinds)) return true;
+            const size_t fields = Fields(a);
+            return (fields == Values() + 1 || fields == Values() + 2) && !NumbersOnly(LastField(a)) &&
+                   HasValueRun(a, kinds, kValueRun, false);
+        }
+        static std::string_view LastField(std::string_view text) { return text.substr(text.rfind(',') + 1); }
+        bool Written(std::string_view text, const Read& row) const {
+            return WrittenValues(text.substr(row.valuesFrom, row.valuesTo - row.valuesFrom), kinds);
+        }
+        bool PieceWritten(std::string_view text) const { return InnerWrittenReal(text); }
         // A font with commas is a reading of last resort for a whole row; a
         // row joined from pieces must hold its values where a writer puts them.
-        bool JoinHolds(std::string_view, const std::vector<size_t>&, const Read& row) const {
-            return !row.fontWithCommas;
+        bool JoinHolds(std::string_view joined, const Read& row, bool written) const {
+            return !row.fontWithCommas && (!written || Written(joined, row)) &&
+                   !HasValueRun(joined.substr(0, row.valuesFrom - 1), kinds, kValueRun, written);
         }
         void Use(Read& row) { reader.UseText(row); }
-        void Damaged() { reader.sink_.DamagedRecord(); }
+        // A line of (nearly) two rows' fields may be two rows.
+        void Damaged(std::string_view text) { reader.sink_.DamagedRecord(Fields(text) >= 2 * (Values() + 2) - 1); }
         void Joined() { ++reader.joinedRows_; }
     };
 
@@ -398,15 +529,15 @@ private:
     void UseRow(TriangleRead& row);
     void UseText(TextRead& row);
     // A row of that kind left out.
-    void DamagedRow(LineRead*) {
+    void DamagedRow(LineRead*, bool mayHoldMore) {
         ++damagedLines_;
         ++decided_;
-        sink_.DamagedRecord();
+        sink_.DamagedRecord(mayHoldMore);
     }
-    void DamagedRow(TriangleRead*) {
+    void DamagedRow(TriangleRead*, bool mayHoldMore) {
         ++damagedTriangles_;
         ++decided_;
-        sink_.DamagedRecord();
+        sink_.DamagedRecord(mayHoldMore);
     }
 
     LineCursor& lines_;
@@ -698,7 +829,7 @@ void TextReader::UseText(TextRead& row) {
 }
 
 void TextReader::TextRowsSection() {
-    TextRows rows{*this};
+    TextRows rows{*this, kTextKinds[version_ < 3]};
     RowJoiner<TextRows> joiner(rows);
     rowTaken_ = rowsRanOut_ = false;
     TextRead row;

@@ -18,6 +18,52 @@ constexpr auto kCheckKind = static_cast<uint8_t>(Utf8StringKind::kCheck);
 
 }  // namespace
 
+namespace {
+
+// The CRC-32 of the bytes [from, to) of the input, read in pieces.
+bool Crc32Of(const ByteReader& in, size_t from, size_t to, uint32_t& crc) {
+    char piece[4096];
+    crc = 0;
+    while (from < to) {
+        const size_t n = std::min(sizeof piece, to - from);
+        if (!in.PeekAt(from, piece, n)) return false;
+        crc = Crc32(std::string_view(piece, n), crc);
+        from += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A string entry's check is the CRC-32 of the entry as stored, head and bytes.
+size_t Utf8SectionEndByShape(const ByteReader& in, size_t payload, size_t limit, bool& someCheckHolds) {
+    someCheckHolds = false;
+    if (limit < payload || limit - payload < 4) return 0;
+    uint32_t stringCheck = 0;
+    bool afterString = false;
+    for (size_t at = payload + 4;;) {
+        char head[kUtf8EntryHead];
+        if (limit - at >= kSectionEndString.size() && in.PeekAt(at, head, kSectionEndString.size()) &&
+            std::string_view(head, kSectionEndString.size()) == kSectionEndString)
+            return at + kSectionEndString.size();
+        if (limit - at < sizeof head || !in.PeekAt(at, head, sizeof head)) return 0;
+        const auto length = byteio::LoadLe<int32_t>(head + 5);
+        const size_t bytes = at + sizeof head;
+        if (length < 0 || static_cast<size_t>(length) > limit - bytes) return 0;
+        const size_t next = bytes + static_cast<size_t>(length);
+        if (static_cast<uint8_t>(head[0]) == kCheckKind) {
+            char check[kUtf8CheckBytes];
+            someCheckHolds = someCheckHolds || (afterString && static_cast<size_t>(length) == kUtf8CheckBytes &&
+                                                in.PeekAt(bytes, check, sizeof check) &&
+                                                byteio::LoadLe<uint32_t>(check) == stringCheck);
+            afterString = false;
+        } else {
+            afterString = Crc32Of(in, at, next, stringCheck);
+        }
+        at = next;
+    }
+}
+
 void Utf8Entries::Unusable(size_t at) {
     firstUnusableAt_ = unusable_ == 0 ? at : std::min(firstUnusableAt_, at);
     ++unusable_;

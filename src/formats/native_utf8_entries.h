@@ -17,6 +17,13 @@
 
 #include "formats/byte_io.h"
 
+// Where a "[UTF8]" section whose payload (its count) starts at payload ends
+// when its entries, rather than its length, are followed: the byte after the
+// "[END]" STRING that follows its last entry, or 0 when they lead to none
+// before limit. someCheckHolds tells whether a check entry holds for the
+// entry before it (a writer's check, which damage or chance hardly gives).
+size_t Utf8SectionEndByShape(const ByteReader& in, size_t payload, size_t limit, bool& someCheckHolds);
+
 class Utf8Entries {
 public:
     // Reads the entries of a section whose payload (after the tag) runs from

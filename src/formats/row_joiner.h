@@ -5,7 +5,12 @@
 // lost end is not read alone. Rows come in file order; runs of rows tied by
 // fragments (a cluster) wait until the run ends, then the one reading of the
 // run that reads the most rows is taken, or, when two readings tie or none
-// holds, every row of the run is left out and counted.
+// holds, every row of the run is left out and counted. Where the run shows
+// the writer's form (a sound row with it, or a real of six decimals in a
+// piece), every row read from the run must have it too: the form then tells a
+// row from a piece that only scans as one, and a number joined across a split
+// from one that was never split. Without it, any number of its kind may have
+// been split, so a piece that may end one row or begin the next takes both.
 #pragma once
 
 #include <algorithm>
@@ -29,10 +34,19 @@ enum class SectionEnd : uint8_t { kClosed, kCutRow, kCutClosingLine };
 //   void Convert(std::string_view, Read&) const;     thread-safe conversion
 //   RowKind KindOf(const Read&) const;
 //   bool IsFragment(std::string_view text) const;    a damaged row that may be a piece
-//   bool MayJoin(std::string_view a, std::string_view b) const;  a then b may be one row
-//   bool JoinHolds(std::string_view joined, const std::vector<size_t>& seams, const Read& row) const;
-//                                                    the joined row, converted, as a writer gives it
-//   void Use(Read&); void Damaged(); void Joined();  what the reader does with the outcome
+//   bool GoesOn(std::string_view text, const Read& row) const;
+//                                                    a sound row whose end may be the start of
+//                                                    another (so it ties to the row after it)
+//   bool MayJoin(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const;
+//                                                    a then b may be one row
+//   bool Written(std::string_view text, const Read& row) const;
+//                                                    a sound row's values have the writer's form
+//   bool PieceWritten(std::string_view text) const;  a fragment shows that form
+//   bool JoinHolds(std::string_view joined, const Read& row, bool written) const;
+//                                                    a sound joined row is one a writer gives
+//                                                    (in its form, when written)
+//   void Use(Read&); void Joined();                  what the reader does with the outcome
+//   void Damaged(std::string_view text);             a row left out (its line, which may hold more)
 template <class Rows>
 class RowJoiner {
 public:
@@ -47,9 +61,11 @@ public:
     // The next row of the section; text and row must last until the next
     // Add, or until Hold when the caller reuses their storage.
     void Add(std::string_view text, Read& row) {
-        if (rows_.KindOf(row) == RowKind::kSound && run_.empty() && !draining_) {
-            // The usual row after another: two sound rows never tie, so the
-            // one before is read, and this one waits for the next.
+        if (rows_.KindOf(row) == RowKind::kSound && run_.empty() && !draining_ &&
+            !(waiting_ != nullptr && Ties(waitingText_, false, WaitingGoesOn(), text, false))) {
+            // The usual row after another: two sound rows tie only when the
+            // first may go on, so the one before is read, and this one waits
+            // for the next.
             if (waiting_ != nullptr) rows_.Use(*waiting_);
             waiting_ = &row;
             waitingText_ = text;
@@ -79,8 +95,8 @@ public:
         if (kind == RowKind::kBlank) return false;
         const bool fragment = kind == RowKind::kDamaged && rows_.IsFragment(text);
         if (kind == RowKind::kDamaged && !fragment) return false;
-        if (draining_) return Ties(drainText_, drainFragment_, text, fragment);
-        return !Empty() && Ties(LastText(), LastFragment(), text, fragment);
+        if (draining_) return Ties(drainText_, drainFragment_, drainGoesOn_, text, fragment);
+        return !Empty() && Ties(LastText(), LastFragment(), LastGoesOn(), text, fragment);
     }
 
     // Decides the rows that wait.
@@ -101,9 +117,15 @@ public:
     void End(SectionEnd end) {
         // A row left out as part of a run too long to tell apart is counted already.
         if (end != SectionEnd::kClosed && last_ == Last::kRow && !draining_) {
-            if (waiting_ != nullptr) waiting_ = nullptr;
-            else run_.pop_back();
-            if (end == SectionEnd::kCutRow) rows_.Damaged();
+            std::string cut;
+            if (waiting_ != nullptr) {
+                cut.assign(waitingText_.data(), waitingText_.size());
+                waiting_ = nullptr;
+            } else {
+                cut = std::move(run_.back().text);
+                run_.pop_back();
+            }
+            if (end == SectionEnd::kCutRow) rows_.Damaged(cut);
         }
         Flush();
         draining_ = false;
@@ -114,6 +136,7 @@ private:
     struct Piece {
         std::string text;
         bool fragment;
+        bool goesOn;  // a sound row that may go on into the next
     };
     enum class Last : uint8_t { kOther, kRow };
 
@@ -126,20 +149,22 @@ private:
             // split leaves (a value too many, something no number is made of).
             Flush();
             draining_ = false;
-            if (kind == RowKind::kDamaged) rows_.Damaged();
+            if (kind == RowKind::kDamaged) rows_.Damaged(text);
             return;
         }
+        const bool goesOn = !fragment && rows_.GoesOn(text, row);
         if (draining_) {
-            if (Ties(drainText_, drainFragment_, text, fragment)) {
-                rows_.Damaged();
+            if (Ties(drainText_, drainFragment_, drainGoesOn_, text, fragment)) {
+                rows_.Damaged(text);
                 drainText_.assign(text.data(), text.size());
                 drainFragment_ = fragment;
+                drainGoesOn_ = goesOn;
                 last_ = Last::kRow;
                 return;
             }
             draining_ = false;
         }
-        if (!Empty() && !Ties(LastText(), LastFragment(), text, fragment)) Flush();
+        if (!Empty() && !Ties(LastText(), LastFragment(), LastGoesOn(), text, fragment)) Flush();
         if (Empty() && !fragment) {
             waiting_ = &row;  // the usual row: it waits for the next one
             waitingText_ = text;
@@ -147,10 +172,10 @@ private:
             return;
         }
         if (waiting_ != nullptr) {
-            run_.push_back({std::string(waitingText_), false});
+            run_.push_back({std::string(waitingText_), false, WaitingGoesOn()});
             waiting_ = nullptr;
         }
-        run_.push_back({std::string(text), fragment});
+        run_.push_back({std::string(text), fragment, goesOn});
         last_ = Last::kRow;
         if (run_.size() >= kMaxRun) Drain();
     }
@@ -158,38 +183,39 @@ private:
     bool Empty() const { return waiting_ == nullptr && run_.empty(); }
     std::string_view LastText() const { return waiting_ != nullptr ? waitingText_ : run_.back().text; }
     bool LastFragment() const { return waiting_ == nullptr && run_.back().fragment; }
+    bool WaitingGoesOn() const { return rows_.GoesOn(waitingText_, *waiting_); }
+    bool LastGoesOn() const { return waiting_ != nullptr ? WaitingGoesOn() : run_.back().goesOn; }
     // Two rows side by side are tied when one is a fragment that may belong
-    // with the other.
-    bool Ties(std::string_view a, bool aFragment, std::string_view b, bool bFragment) const {
-        return (aFragment || bFragment) && rows_.MayJoin(a, b);
+    // with the other, or the first may go on into the second.
+    bool Ties(std::string_view a, bool aFragment, bool aGoesOn, std::string_view b, bool bFragment) const {
+        return (aFragment || bFragment || aGoesOn) && rows_.MayJoin(a, aFragment, b, bFragment);
     }
 
     // A run too long to tell apart: every row of it, and every row tied to it
     // after, is left out.
     void Drain() {
-        for (size_t i = 0; i < run_.size(); ++i) rows_.Damaged();
+        for (const Piece& piece : run_) rows_.Damaged(piece.text);
         drainText_ = run_.back().text;
         drainFragment_ = run_.back().fragment;
+        drainGoesOn_ = run_.back().goesOn;
         run_.clear();
         draining_ = true;
     }
 
     // The rows pieces [from, from + n) joined; true when they make one sound
-    // row whose numbers where the pieces meet have the writer's form.
-    bool JoinedRow(size_t from, size_t n, Read& row, std::string& joined) const {
-        std::vector<size_t> seams;
+    // row as a writer gives it (in its form, when written says the run has it).
+    bool JoinedRow(size_t from, size_t n, bool written, Read& row, std::string& joined) const {
         joined.clear();
-        for (size_t i = from; i < from + n; ++i) {
-            if (i > from) seams.push_back(joined.size());
-            joined += run_[i].text;
-        }
+        for (size_t i = from; i < from + n; ++i) joined += run_[i].text;
         rows_.Convert(joined, row);
-        return rows_.KindOf(row) == RowKind::kSound && rows_.JoinHolds(joined, seams, row);
+        return rows_.KindOf(row) == RowKind::kSound && rows_.JoinHolds(joined, row, written);
     }
 
     // A reading of the run: each row read alone, read joined with the rows
     // after it, or (a fragment) left out. A fragment left out may not stand
-    // beside a sound row that is read, as it may be that row's lost end.
+    // beside a sound row that is read, as it may be that row's lost end; nor
+    // may anything follow a row that may go on read alone, unless the run's
+    // form shows that row whole.
     void Decide();
 
     Rows& rows_;
@@ -201,6 +227,7 @@ private:
     bool draining_ = false;
     std::string drainText_;
     bool drainFragment_ = false;
+    bool drainGoesOn_ = false;
     Last last_ = Last::kOther;
 };
 
@@ -208,27 +235,43 @@ template <class Rows>
 void RowJoiner<Rows>::Decide() {
     const size_t n = run_.size();
     // State after a segment: 0 the run's start, 1 a fragment left out, 2 a
-    // read segment ending in a sound row, 3 a read segment ending in a fragment.
+    // read segment ending in a sound row, 3 a read segment ending in a
+    // fragment, 4 a row that may go on read alone (only the run's end follows).
     struct Cell {
         int records = -1;  // -1: no reading gets here
         int ways = 0;      // readings with that many records, counted up to 2
         size_t from = 0;   // the segment that ends here: its start and the state before
         int before = 0;
     };
-    std::vector<std::array<Cell, 4>> best(n + 1);
+    constexpr int kStates = 5;
+    std::vector<std::array<Cell, kStates>> best(n + 1);
     best[0][0] = {0, 1, 0, 0};
     Read row{};
     std::string joined;
+    // A sound row or a piece of the run in the writer's form shows the form
+    // the run's rows have; each row read alone must then have it too.
+    std::vector<bool> writtenAlone(n, false);
+    bool written = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (run_[i].fragment) {
+            written = written || rows_.PieceWritten(run_[i].text);
+            continue;
+        }
+        rows_.Convert(run_[i].text, row);
+        writtenAlone[i] = rows_.Written(run_[i].text, row);
+        written = written || writtenAlone[i];
+    }
     for (size_t end = 1; end <= n; ++end) {
         for (size_t len = 1; len <= std::min(end, kMaxPieces); ++len) {
             const size_t from = end - len;
             int state;
             if (len == 1 && run_[from].fragment) state = 1;
-            else if (len == 1) state = 2;
-            else if (JoinedRow(from, len, row, joined)) state = run_[end - 1].fragment ? 3 : 2;
+            else if (len == 1 && written && writtenAlone[from]) state = 2;
+            else if (len == 1 && !written) state = run_[from].goesOn ? 4 : 2;
+            else if (len > 1 && JoinedRow(from, len, written, row, joined)) state = run_[end - 1].fragment ? 3 : 2;
             else continue;
             const bool read = state != 1;
-            for (int before = 0; before < 4; ++before) {
+            for (int before = 0; before < 4; ++before) {  // nothing follows state 4
                 const Cell& prev = best[from][before];
                 if (prev.records < 0) continue;
                 // A fragment left out beside a sound row read.
@@ -242,13 +285,13 @@ void RowJoiner<Rows>::Decide() {
         }
     }
     int top = -1, ways = 0, state = 0;
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < kStates; ++s) {
         const Cell& cell = best[n][s];
         if (cell.records > top) top = cell.records, ways = cell.ways, state = s;
         else if (cell.records == top && top >= 0) ways += cell.ways;
     }
     if (top < 0 || ways != 1) {
-        for (size_t i = 0; i < n; ++i) rows_.Damaged();
+        for (const Piece& piece : run_) rows_.Damaged(piece.text);
         return;
     }
     // The one reading, found backwards, then used in file order.
@@ -262,12 +305,12 @@ void RowJoiner<Rows>::Decide() {
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
         const auto [from, len] = *it;
         if (len == 1 && run_[from].fragment) {
-            rows_.Damaged();
+            rows_.Damaged(run_[from].text);
         } else if (len == 1) {
             rows_.Convert(run_[from].text, row);
             rows_.Use(row);
         } else {
-            JoinedRow(from, len, row, joined);
+            JoinedRow(from, len, written, row, joined);
             rows_.Joined();
             rows_.Use(row);
         }

@@ -130,8 +130,9 @@ wxString CountAt(const CountedText& text, long count, const char* whereOne, cons
 // What a read found damaged, one history line each, naming the file: where
 // reading stopped, lines outside every section, how many damaged records it
 // left out and how many split rows it joined, the whole strings it could not
-// use, a section that held more rows than the header counts, and what it
-// read against the file's own totals.
+// use, a damaged head of their section, sections of names it does not know, a
+// section that held more rows than the header counts, and what it read
+// against the file's own totals.
 void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
     const auto say = [&](const wxString& text) { commands.AppendText("\n" + path + ": " + text); };
     if (result.damaged) commands.AppendText(DamageLine(path, result));
@@ -140,10 +141,19 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
                             "%d lines outside every section were not read"),
                     result.strayLines, ", at line %d", ", the first at line %d", result.strayAt));
     if (result.skippedRecords > 0) {
-        const std::string line = FillCountMessage(
-            "%d damaged record was not read: a value in it is missing, malformed, out of range or not finite",
-            "%d damaged records were not read: a value in them is missing, malformed, out of range or not finite", "d",
-            result.skippedRecords);
+        // A line left out that may have held two rows makes the count a least.
+        const std::string line =
+            result.skippedAtLeast
+                ? FillCountMessage("at least %d damaged record was not read: a value in it is missing, malformed, out "
+                                   "of range or not finite, or a line end between two rows is lost",
+                                   "at least %d damaged records were not read: a value in them is missing, malformed, "
+                                   "out of range or not finite, or a line end between two rows is lost",
+                                   "d", result.skippedRecords)
+                : FillCountMessage(
+                      "%d damaged record was not read: a value in it is missing, malformed, out of range or not finite",
+                      "%d damaged records were not read: a value in them is missing, malformed, out of range or not "
+                      "finite",
+                      "d", result.skippedRecords);
         say(wxString::FromUTF8(line));
     }
     if (result.joinedRows > 0)
@@ -155,12 +165,36 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
                             "%d damaged entries of the [UTF8] section were not used: their texts or names keep the "
                             "form with ? for characters beyond ISO-8859-1"),
                     result.unusableStrings, " (at byte %d)", " (the first at byte %d)", result.unusableStringsAt));
+    if (result.stringsHeadDamaged)
+        say(CountLine("the tag or length of the [UTF8] section is damaged (at byte %d); the section was found by its "
+                      "place and its contents",
+                      static_cast<long>(result.stringsAt)));
+    if (result.unknownSections > 0)
+        say(CountAt(Counted("%d section of a name this program does not know was passed over",
+                            "%d sections of names this program does not know were passed over"),
+                    result.unknownSections, " (at byte %d)", " (the first at byte %d)", result.unknownSectionsAt));
     if (result.moreRowsThanCounted)
         say(Tr("the file holds more rows than its header counts; every sound row was read"));
     if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)
         say(filemessages::ReadOfTotal(result.linesRead, result.lineTotal, false));
     if (result.triangleTotal >= 0 && result.triangleTotal != result.trianglesRead)
         say(filemessages::ReadOfTotal(result.trianglesRead, result.triangleTotal, true));
+}
+
+// Why the origin offset stored in an opened file was set to 0.
+wxString OffsetDroppedLine(OffsetDropped why) {
+    switch (why) {
+        case OffsetDropped::kNotANumber:
+            return Tr("the origin offset stored in the file is not a number; it is set to 0");
+        case OffsetDropped::kOutOfRange:
+            return Tr("the origin offset stored in the file would take the model's coordinates beyond the largest "
+                      "number; it is set to 0");
+        case OffsetDropped::kRoundsAway:
+            return Tr("the origin offset stored in the file would round the model's coordinates away; it is set to 0");
+        case OffsetDropped::kNo:
+            break;
+    }
+    return wxString();
 }
 
 // Texture files a model names but its folder does not hold: the triangles
@@ -230,13 +264,8 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ToList(textures, commands->m_textureNames);
     ShowFileInTitle();
     MarkDocumentUnchanged();
-    if (result.offsetDamaged)
-        commands->AppendText("\n" + path + ": " +
-                             Tr("the origin offset stored in the file is not a number; it is set to 0"));
-    if (result.offsetRoundsAway)
-        commands->AppendText("\n" + path + ": " +
-                             Tr("the origin offset stored in the file would round the model's coordinates away; "
-                                "it is set to 0"));
+    if (result.offsetDropped != OffsetDropped::kNo)
+        commands->AppendText("\n" + path + ": " + OffsetDroppedLine(result.offsetDropped));
     ReportTexturesNotFound(*commands, textures);
     // What the document holds; a file whose own totals differ was said above.
     commands->AppendText(CountLine("\nLines Total=%d", result.linesRead));

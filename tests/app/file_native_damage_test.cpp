@@ -58,10 +58,10 @@ std::string TextModel(const char* numtriangles, int rows, bool triangleTag) {
     return f + "[END]\r\n[TEXT]\r\n[END]\r\n[SETTINGS]\r\n[ORIGIN_OFFSET]\r\n0,0,0\r\n[END]\r\n";
 }
 
-// The binary encoding the program itself writes of a document that holds
-// only the triangles and texts fill puts in.
+// The binary encoding (or the text encoding) the program itself writes of a
+// document that holds only the triangles and texts fill puts in.
 template <class Fill>
-std::string EncodedModel(Fill fill) {
+std::string EncodedModel(Fill fill, bool asText = false) {
     CadLineArray lines;
     CadTriangleArray triangles;
     CadTextArray texts;
@@ -71,7 +71,8 @@ std::string EncodedModel(Fill fill) {
     GroupNameLinkArray links;
     TexturePaths textures;
     fill(triangles, texts);
-    return EncodeNativeBinary({lines, triangles, texts, groups, names, links, textures, Point3{}});
+    const NativeDocument doc{lines, triangles, texts, groups, names, links, textures, Point3{}};
+    return asText ? EncodeNativeText(doc) : EncodeNativeBinary(doc);
 }
 
 // 72 triangles.
@@ -385,4 +386,73 @@ TEST(NativeDamage, TextsDrawnInPartStayWithinTheAllowanceThroughEveryLaterLayout
     d.Word("");
     EXPECT_EQ(strokes(), opened);
     EXPECT_TRUE(whole());
+}
+
+// One damaged line or byte as File > Open and Insert meet it: a "[UTF8]" tag
+// damaged one byte away from its own, a section of a name this build does not
+// know, a text split inside its content after a comma, and two triangle rows
+// whose line end was lost. Each is said once, and the strings and the split
+// text come back whole.
+TEST(NativeDamage, EachDamagedLineOrHeadIsSaidOnce) {
+    TempDir dir;
+    // A text longer than the 255 bytes of its Latin STRING is kept whole in
+    // the "[UTF8]" section.
+    const std::u16string longText(300, u'x');
+    const std::string strings = EncodedModel([&longText](CadTriangleArray&, CadTextArray& texts) {
+        CadText& t = texts.AddNew();
+        t.SetFontName("stdtext");
+        t.text = longText;
+    });
+    const size_t utf8 = strings.find("[UTF8]") - 6;
+    std::string renamed = strings;
+    renamed[utf8 + 10] = '9';  // "[UTF9]"
+    const size_t settings = strings.find("[SETTINGS]") - 6;
+    const std::string other = strings.substr(0, settings) + std::string("\x14\0\0\0\x07\0[OTHER]\x05\0[END]", 20) +
+                              strings.substr(settings);
+    std::string split = EncodedModel(
+        [](CadTriangleArray&, CadTextArray& texts) {
+            for (const char16_t* content : {u"a,b", u"two"}) {
+                CadText& t = texts.AddNew();
+                t.SetFontName("stdtext");
+                t.text = content;
+            }
+        },
+        true);
+    split.insert(split.find("\r\na,b,") + 4, "\r\n");  // a line break after the text's comma
+    std::string text = TextModel("numtriangles=72", 72, true);
+    const size_t row11 = text.find(TriangleRow(10)) + TriangleRow(10).size();
+    text.erase(row11, 2);  // the line end after row 11
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> said;
+        const std::u16string firstText;  // empty: not looked at
+    } cases[] = {
+        {"tag.kvr", renamed,
+         {"the tag or length of the [UTF8] section is damaged (at byte " + std::to_string(utf8) +
+          "); the section was found by its place and its contents"},
+         longText},
+        {"other.kvr", other,
+         {"1 section of a name this program does not know was passed over (at byte " + std::to_string(settings) + ")"},
+         longText},
+        {"split.kvr", split, {"1 row that a line break had split was read whole, its parts joined"}, u"a,b"},
+        {"rows.kvr", text,
+         {"at least 1 damaged record was not read: a value in it is missing, malformed, out of range or not finite, "
+          "or a line end between two rows is lost",
+          "70 of 72 triangles read"},
+         u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(c.name);
+        kvtest::WriteBytes(path, c.bytes);
+        kvtest::OpenAndInsert(path, [&](kvtest::Driver& d, bool insert) {
+            CadForm& f = d.Frame();
+            EXPECT_EQ(SaidAbout(d, path), c.said);
+            if (c.firstText.empty()) return;
+            const CadTextArray& texts = insert ? f.previewGroups[0].texts : f.texts;
+            ASSERT_GE(texts.GetCount(), 1u);
+            EXPECT_TRUE(texts[0].text == c.firstText);
+        });
+    }
 }

@@ -308,37 +308,49 @@ TEST_F(FarOrigin, EveryWayAPointEntersIsRefusedWhereTheOffsetWouldRoundIt) {
 
 // A model file whose stored offset would round its coordinates (one written
 // before this check) opens with no offset and its coordinates as the file
-// holds them, and the history says why; a moderate offset is taken as before.
+// holds them, and the history says why; so does one whose offset is no number
+// and one whose offset would take a coordinate beyond the doubles. A moderate
+// offset is taken as before.
 TEST_F(FarOrigin, AFileWhoseOffsetWouldRoundItOpensWithoutTheOffset) {
     kvtest::TempDir dir;
-    const auto file = [&dir](const char* name, const char* offset) {
+    const char* const near = "0.1,0.2,0.3,4.1,0.2,0.3,1,1,1,1,1,1,0,0";
+    const struct {
+        const char* name;
+        const char* offset;
+        const char* row;  // the line as the file holds it
+        double kept;      // the offset's x after Open
+        const char* said;
+    } cases[] = {
+        {"far.kvr", "1e12,0,0", near, 0,
+         "the origin offset stored in the file would round the model's coordinates away; it is set to 0"},
+        {"nan.kvr", "nan,0,0", near, 0, "the origin offset stored in the file is not a number; it is set to 0"},
+        {"beyond.kvr", "-1e308,0,0", "0.1,0.2,0.3,1.5e308,0.2,0.3,1,1,1,1,1,1,0,0", 0,
+         "the origin offset stored in the file would take the model's coordinates beyond the largest number; it is "
+         "set to 0"},
+        {"near.kvr", "1000,0,0", near, 1000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string rows[] = {"ver3data=4.0", "numlines=1", "numtriangles=0", "numtextures=0", "[LINES]",
-                                    "0.1,0.2,0.3,4.1,0.2,0.3,1,1,1,1,1,1,0,0", "[END]", "[SETTINGS]",
-                                    "[ORIGIN_OFFSET]", offset, "[END]"};
+                                    c.row, "[END]", "[SETTINGS]", "[ORIGIN_OFFSET]", c.offset, "[END]"};
         std::string bytes;
         for (const std::string& row : rows) bytes += row + "\r\n";
-        kvtest::WriteBytes(dir.File(name), bytes);
-        return dir.File(name);
-    };
-    const wxString far = file("far.kvr", "1e12,0,0");
-    kvtest::Script().paths.push_back(far);
-    f.OnOpen(*f.nullEvent);
-    ASSERT_EQ(f.lines.GetCount(), 1u);
-    EXPECT_EQ(f.originOffset.x, 0);
-    EXPECT_EQ(f.lines[0].p0.x, 0.1);
-    EXPECT_EQ(f.lines[0].p1.x, 4.1);
-    EXPECT_EQ(kvtest::CountLines(d, far + ": the origin offset stored in the file would round the model's "
-                                          "coordinates away; it is set to 0"),
-              1u);
-    const wxString near = file("near.kvr", "1000,0,0");
-    kvtest::Script().paths.push_back(near);
-    f.OnOpen(*f.nullEvent);
-    ASSERT_EQ(f.lines.GetCount(), 1u);
-    EXPECT_EQ(f.originOffset.x, 1000);
-    EXPECT_EQ(f.lines[0].p0.x, 0.1 - 1000);
-    EXPECT_EQ(kvtest::CountLines(d, near + ": the origin offset stored in the file would round the model's "
-                                           "coordinates away; it is set to 0"),
-              0u);
+        const wxString path = dir.File(c.name);
+        kvtest::WriteBytes(path, bytes);
+        kvtest::Script().paths.push_back(path);
+        f.OnOpen(*f.nullEvent);
+        ASSERT_EQ(f.lines.GetCount(), 1u);
+        EXPECT_EQ(f.originOffset.x, c.kept);
+        EXPECT_EQ(f.lines[0].p0.x, 0.1 - c.kept);
+        EXPECT_EQ(f.lines[0].p1.y, 0.2);
+        size_t dropped = 0;
+        for (const wxString& line : d.History())
+            if (line.StartsWith(path + ": the origin offset stored in the file")) ++dropped;
+        EXPECT_EQ(dropped, c.said != nullptr ? 1u : 0u);
+        if (c.said != nullptr) {
+            EXPECT_EQ(kvtest::CountLines(d, path + ": " + c.said), 1u);
+        }
+    }
 }
 
 // Every reason in Spanish, after the Spanish "Data reject".

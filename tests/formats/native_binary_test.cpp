@@ -120,6 +120,8 @@ TEST(NativeBinary, HeaderByteOtherThanOneIsRefused) {
     EXPECT_FALSE(r.EndStepsRun());  // the caller stops at the box
 }
 
+// Sections of names this build does not know are passed over and said once,
+// with how many and the byte of the first.
 TEST(NativeBinary, UnknownSectionIsSkippedByItsLength) {
     TestDoc doc;
     doc.originOffset = {2, 3, 4};
@@ -128,11 +130,19 @@ TEST(NativeBinary, UnknownSectionIsSkippedByItsLength) {
     ByteWriter extra;
     extra.I32(4 + 2 + 7 + 5 + 7);
     extra.I16(7), extra.Raw("[OTHER]"), extra.Raw("junk!"), extra.I16(5), extra.Raw("[END]");
-    const std::string patched = b.substr(0, settings) + extra.Bytes() + b.substr(settings);
-    TestDoc back;
-    const NativeReadResult r = back.Read(patched);
-    EXPECT_FALSE(r.damaged);
-    EXPECT_EQ(back.originOffset.z, 4);
+    for (const int sections : {1, 2}) {
+        std::string patched = b.substr(0, settings);
+        for (int i = 0; i < sections; ++i) patched += extra.Bytes();
+        patched += b.substr(settings);
+        TestDoc back;
+        const NativeReadResult r = back.Read(patched);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(back.originOffset.z, 4);
+        EXPECT_EQ(r.unknownSections, sections);
+        EXPECT_EQ(r.unknownSectionsAt, settings);
+    }
+    TestDoc plain;
+    EXPECT_EQ(plain.Read(b).unknownSections, 0);
 }
 
 // Overwrites four bytes at an offset found from a marker.
@@ -267,7 +277,7 @@ TEST(NativeBinary, OriginOffsetThatIsNoNumberIsSetToZero) {
         std::memcpy(&b[x + 8], &bad, 8);
         TestDoc back;
         const NativeReadResult r = back.Read(b);
-        EXPECT_TRUE(r.offsetDamaged);
+        EXPECT_EQ(r.offsetDropped, OffsetDropped::kNotANumber);
         EXPECT_FALSE(r.damaged);
         EXPECT_EQ(back.originOffset.x, 0);
         EXPECT_EQ(back.originOffset.y, 0);

@@ -89,8 +89,13 @@ TEST(NativeDamagedRows, LeftOutCountedAndSaid) {
          {1, 1, 0, 0}, 2, false, false},
         {"a line row split by a line break", File4("numlines=2", "numtriangles=0", Rows({Broken(l4, 7), l4}), ""),
          {1, 0, 0, 0}, 2, false, false},
+        // Its pieces do not join again (a byte became the line break), and in
+        // a file whose numbers have no writer's form the second piece may as
+        // well be the start of the next row's text ("…,stdtextHi"): that row
+        // is left out with them rather than read with a text that may not be
+        // its own. (In the writer's form it is read: NativeSplitContents.)
         {"a text row split by a line break",
-         File4("numlines=0", "numtriangles=0", "", "", Rows({Broken(kText4, 9), kText4})), {0, 0, 1, 0}, 2, false,
+         File4("numlines=0", "numtriangles=0", "", "", Rows({Broken(kText4, 9), kText4})), {0, 0, 0, 0}, 3, false,
          false},
         {"a group id beyond int",
          File4("numlines=2", "numtriangles=2", Rows({Line4("0", "2147483648"), l4}),

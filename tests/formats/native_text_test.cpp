@@ -275,7 +275,7 @@ TEST(NativeText, OriginOffsetThatIsNoNumberIsSetToZero) {
         const NativeReadResult r =
             doc.Read(CrLf({"ver3data=4.0", "numlines=1", "", "", "[LINES]", "1,2,3,4,5,6,1,1,1,1,1,1,0,0", "[END]",
                            "[SETTINGS]", "[ORIGIN_OFFSET]", row, "[END]"}));
-        EXPECT_TRUE(r.offsetDamaged) << row;
+        EXPECT_EQ(r.offsetDropped, OffsetDropped::kNotANumber) << row;
         EXPECT_FALSE(r.damaged) << row;
         EXPECT_EQ(doc.originOffset.x, 0) << row;
         EXPECT_EQ(doc.originOffset.y, 0) << row;
@@ -285,16 +285,17 @@ TEST(NativeText, OriginOffsetThatIsNoNumberIsSetToZero) {
         EXPECT_EQ(doc.lines[0].p1.z, 6) << row;
     }
     TestDoc fine;
-    EXPECT_FALSE(fine.Read(CrLf({"ver3data=4.0", "", "", "", "[SETTINGS]", "[ORIGIN_OFFSET]", "1e308,0,0", "[END]"}))
-                     .offsetDamaged);
+    EXPECT_EQ(fine.Read(CrLf({"ver3data=4.0", "", "", "", "[SETTINGS]", "[ORIGIN_OFFSET]", "1e308,0,0", "[END]"}))
+                  .offsetDropped,
+              OffsetDropped::kNo);
     EXPECT_EQ(fine.originOffset.x, 1e308);
 }
 
-// A file holding the line (0.1, 0.2, 0) - (4.1, 0.2, 0) as the user saw it
-// under the offset, in either encoding.
-std::string SeenUnderOffset(const Point3& offset, bool binary) {
+// A file holding the line (0.1, 0.2, 0) - (4.1, 0.2, 0), or the one given, as
+// the user saw it under the offset, in either encoding.
+std::string SeenUnderOffset(const Point3& offset, bool binary, const CadLine& line = MakeLine(0.1, 0.2, 4.1, 0.2)) {
     TestDoc seen;
-    seen.lines.Add(new CadLine(MakeLine(0.1, 0.2, 4.1, 0.2)));
+    seen.lines.Add(new CadLine(line));
     if (!binary) {
         // The offset as the writer gives it, in place of no offset.
         std::string bytes = EncodeNativeText(seen.View());
@@ -328,14 +329,48 @@ TEST(NativeText, AnOriginOffsetThatWouldRoundTheModelIsSetToZero) {
             SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.z << (binary ? " binary" : " text"));
             TestDoc doc;
             const NativeReadResult r = doc.Read(SeenUnderOffset(c.offset, binary));
-            EXPECT_EQ(r.offsetRoundsAway, c.roundsAway);
-            EXPECT_FALSE(r.offsetDamaged);
+            EXPECT_EQ(r.offsetDropped, c.roundsAway ? OffsetDropped::kRoundsAway : OffsetDropped::kNo);
             ASSERT_EQ(doc.lines.GetCount(), 1u);
             const Point3 kept = c.roundsAway ? Point3{} : c.offset;
             EXPECT_EQ(doc.originOffset.x, kept.x);
             EXPECT_EQ(doc.originOffset.z, kept.z);
             EXPECT_EQ(doc.lines[0].p0.x, 0.1 - kept.x);
             EXPECT_EQ(doc.lines[0].p1.y, 0.2 - kept.y);
+        }
+    }
+}
+
+// A stored origin offset whose subtraction would take a coordinate beyond
+// the doubles (a line reaching 1.5e308 seen under -1e308) is set to 0 and
+// said, like the two other ways an offset is dropped, in either encoding; the
+// coordinates stay as the file holds them.
+TEST(NativeText, AnOriginOffsetThatWouldLeaveTheDoublesIsSetToZero) {
+    const struct {
+        Point3 offset;
+        CadLine line;
+    } cases[] = {{{-1e308, 0, 0}, MakeLine(0.5, 2, 1.5e308, 2)},
+                 {{0, 1e308, 0}, MakeLine(1, -1.5e308, 2, 3)},
+                 {{0, 0, -1.7e308}, [] {
+                      CadLine l = MakeLine(1, 2, 3, 4);
+                      l.SetP1(3, 4, 1e308);
+                      return l;
+                  }()}};
+    for (const auto& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.y << "," << c.offset.z
+                                            << (binary ? " binary" : " text"));
+            TestDoc doc;
+            const NativeReadResult r = doc.Read(SeenUnderOffset(c.offset, binary, c.line));
+            EXPECT_EQ(r.offsetDropped, OffsetDropped::kOutOfRange);
+            EXPECT_FALSE(r.damaged);
+            EXPECT_EQ(doc.originOffset.x, 0);
+            EXPECT_EQ(doc.originOffset.y, 0);
+            EXPECT_EQ(doc.originOffset.z, 0);
+            ASSERT_EQ(doc.lines.GetCount(), 1u);
+            EXPECT_EQ(doc.lines[0].p0.x, c.line.p0.x);
+            EXPECT_EQ(doc.lines[0].p1.x, c.line.p1.x);
+            EXPECT_EQ(doc.lines[0].p0.y, c.line.p0.y);
+            EXPECT_EQ(doc.lines[0].p1.z, c.line.p1.z);
         }
     }
 }

@@ -44,6 +44,26 @@ std::vector<Utf8Entry> Replaced(size_t at, std::initializer_list<Utf8Entry> with
     return entries;
 }
 
+// What a read of ThreeTexts gave: its name and texts 1 and 2 as given (text 0
+// is always "???"), and every other record and the offset as written.
+void ExpectThreeTexts(const TestDoc& back, bool insert, const NativeReadResult& r, const char* name,
+                      const std::u16string& text1, const std::u16string& text2) {
+    EXPECT_EQ(back.names[insert ? 0 : 1].name, name);
+    EXPECT_EQ(back.names[insert ? 0 : 1].description, "d");
+    // Insert puts the file's loose records into a group of their own.
+    const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
+    ASSERT_EQ(texts.GetCount(), 3u);
+    EXPECT_TRUE(texts[0].text == u"???");
+    EXPECT_TRUE(texts[1].text == text1);
+    EXPECT_TRUE(texts[2].text == text2);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i].fontName, "stdtext");
+    EXPECT_EQ(r.linesRead, 1);
+    EXPECT_EQ(r.trianglesRead, 1);
+    if (!insert) {
+        EXPECT_EQ(back.originOffset.z, 4);
+    }
+}
+
 struct Damage {
     const char* what;
     std::string file;
@@ -99,22 +119,94 @@ TEST(NativeUtf8Damage, EveryUnusableEntryIsSaidAndNoStringLandsOnAnotherRecord) 
             EXPECT_FALSE(r.damaged);
             EXPECT_EQ(r.unusableStrings, c.unusable);
             EXPECT_EQ(r.unusableStrings > 0, r.unusableStringsAt > s[3]);  // said where the entries stand
-            EXPECT_EQ(back.names[insert ? 0 : 1].name, c.name);
-            EXPECT_EQ(back.names[insert ? 0 : 1].description, "d");
-            // Insert puts the file's loose records into a group of their own.
-            const CadTextArray& texts = insert ? back.groups[0].texts : back.texts;
-            ASSERT_EQ(texts.GetCount(), 3u);
-            EXPECT_TRUE(texts[0].text == u"???");
-            EXPECT_TRUE(texts[1].text == c.text1);
-            EXPECT_TRUE(texts[2].text == c.text2);
-            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(texts[i].fontName, "stdtext");
-            EXPECT_EQ(r.linesRead, 1);
-            EXPECT_EQ(r.trianglesRead, 1);
-            if (!insert) {
-                EXPECT_EQ(back.originOffset.z, 4);
+            ExpectThreeTexts(back, insert, r, c.name, c.text1, c.text2);
+        }
+    }
+}
+
+// Each byte of the section's head, its length L (4 bytes), its tag's length
+// (2) and its tag (6), damaged in turn into several values: the section is
+// found where a writer puts it, by a tag one byte from its own or by its
+// entries, every string comes back whole, every other record and the offset
+// are read, and the damage is said with the section's byte.
+TEST(NativeUtf8Damage, ADamagedTagOrLengthLosesNoString) {
+    const ThreeTexts doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(TagAt(b, s[5]), "[UTF8]");
+    for (size_t at = s[5]; at < s[5] + 12; ++at) {
+        for (const int change : {0x01, 0x80, 0x20, 0xFF}) {
+            std::string damaged = b;
+            damaged[at] = static_cast<char>(damaged[at] ^ change);
+            for (const bool insert : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "byte " << at - s[5] << " ^ " << change
+                                                << (insert ? " (insert)" : " (open)"));
+                InsertDoc inserted;
+                TestDoc opened;
+                TestDoc& back = insert ? inserted : opened;
+                const NativeReadResult r = back.Read(damaged);
+                EXPECT_FALSE(r.damaged);
+                EXPECT_TRUE(r.stringsHeadDamaged);
+                EXPECT_EQ(r.stringsAt, s[5]);
+                EXPECT_EQ(r.unusableStrings, 0);
+                EXPECT_EQ(r.unknownSections, 0);
+                ExpectThreeTexts(back, insert, r, "Дом", u"Дом", u"Дата");
             }
         }
     }
+}
+
+// A section in that place whose tag is damaged beyond one byte is the strings
+// section only when its entries' checks hold; otherwise it is a section of a
+// name not known, said with its byte, and the strings keep their Latin form.
+TEST(NativeUtf8Damage, ASectionOfAnotherNameIsTheStringsOnlyByItsChecks) {
+    const ThreeTexts doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    std::string renamed = b;
+    renamed.replace(s[5] + 6, 6, "[LATR]");
+    std::string unchecked = renamed;
+    unchecked[s[5] + 12 + 4 + 9] ^= 0x01;  // a byte of the first string: its check no longer holds
+    std::string uncheckedThere = b;
+    uncheckedThere[s[5] + 12 + 4 + 9] ^= 0x01;
+    const struct {
+        const char* what;
+        std::string file;
+        bool strings;  // found as the strings section
+        long unusable, unknown;
+        const char* name;
+    } cases[] = {
+        {"another name, checks that hold", renamed, true, 0, 0, "Дом"},
+        {"another name, a check that fails", unchecked, true, 1, 0, "???"},
+        {"its own name, a check that fails", uncheckedThere, false, 1, 0, "???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc back;
+        const NativeReadResult r = back.Read(c.file);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.stringsHeadDamaged, c.strings);
+        EXPECT_EQ(r.unusableStrings, c.unusable);
+        EXPECT_EQ(r.unknownSections, c.unknown);
+        EXPECT_EQ(back.names[1].name, c.name);
+        EXPECT_TRUE(back.texts[2].text == u"Дата");
+        EXPECT_EQ(back.originOffset.z, 4);
+    }
+    // Every check damaged: no entry shows the section to be the strings.
+    std::string none = renamed;
+    for (size_t at = s[5] + 12 + 4; at + 7 < s[6];) {
+        const size_t length = static_cast<size_t>(I32At(none, at + 5));
+        if (none[at] == static_cast<char>(Utf8StringKind::kCheck)) none[at + 9] ^= 0x01;
+        at += 9 + length;
+    }
+    TestDoc back;
+    const NativeReadResult r = back.Read(none);
+    EXPECT_FALSE(r.stringsHeadDamaged);
+    EXPECT_EQ(r.unknownSections, 1);
+    EXPECT_EQ(r.unknownSectionsAt, s[5]);
+    EXPECT_EQ(back.names[1].name, "???");
+    EXPECT_TRUE(back.texts[2].text == u"????");
+    EXPECT_EQ(back.originOffset.z, 4);
 }
 
 // A font name beyond ISO-8859-1 is the one a text is laid out with, once:
