@@ -72,7 +72,8 @@ TEST(SameDocument, EveryKeptFieldCountsAndViewStateDoesNot) {
         {"line end", [](CadTriangle&, CadLine& l, CadText&, CadGroup&) { l.p1.x = 2; }, false},
         {"snap line", [](CadTriangle&, CadLine& l, CadText&, CadGroup&) { l.isSnapLine = 1; }, false},
         {"line hidden", [](CadTriangle&, CadLine& l, CadText&, CadGroup&) { l.state = kStateHidden; }, true},
-        {"text content", [](CadTriangle&, CadLine&, CadText& x, CadGroup&) { x.text = u"b"; }, false},
+        // assign(), not = u"b": GCC 12 sees a false overlap (-Wrestrict) in the inlined copy of a Release build.
+        {"text content", [](CadTriangle&, CadLine&, CadText& x, CadGroup&) { x.text.assign(1, u'b'); }, false},
         {"text height", [](CadTriangle&, CadLine&, CadText& x, CadGroup&) { x.height = 2; }, false},
         {"text place", [](CadTriangle&, CadLine&, CadText& x, CadGroup&) { x.baseLine.p0.y = 1; }, false},
         {"text justification", [](CadTriangle&, CadLine&, CadText& x, CadGroup&) { x.justification = 5; }, false},
