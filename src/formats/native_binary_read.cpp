@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "formats/byte_io.h"
 #include "formats/native_strings.h"
@@ -105,8 +106,9 @@ private:
         return NextSectionAt(at + static_cast<size_t>(length)) ? at + static_cast<size_t>(length) : 0;
     }
     // Where the "[UTF8]" section that starts at `at` ends, 0 when the section
-    // there is not it; damaged says its head was.
-    size_t StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) const;
+    // there is not it; damaged says its head was. Entries are followed in one
+    // section of a read at most: a walk may cross the rest of the file.
+    size_t StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged);
     void Unknown(size_t at) {
         if (unknownSections_++ == 0) firstUnknownAt_ = at;
     }
@@ -132,6 +134,7 @@ private:
         size_t at = SIZE_MAX, end = 0;
     } strings_;
     bool stringsHeadDamaged_ = false;
+    bool entriesWalked_ = false;  // a section was followed entry by entry
     long unknownSections_ = 0;
     size_t firstUnknownAt_ = 0;
 };
@@ -177,7 +180,7 @@ bool BinaryReader::NextSectionAt(size_t at) const {
            head.length >= static_cast<int32_t>(6 + head.tag.size());
 }
 
-size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) const {
+size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) {
     const bool exact = head.sound && head.tag == kUtf8StringsTag;
     // The tag's six bytes stand after L and the tag's length, whatever that
     // length says; a tag one byte from "[UTF8]" is its own, damaged.
@@ -199,7 +202,8 @@ size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool&
     // The entries lead to the section's "[END]", and the next section's head
     // follows it; a tag of another name must hold a check that holds.
     bool checkHolds = false;
-    const size_t byShape = Utf8SectionEndByShape(in_, payload, fileEnd_, checkHolds);
+    const size_t byShape =
+        std::exchange(entriesWalked_, true) ? 0 : Utf8SectionEndByShape(in_, payload, fileEnd_, checkHolds);
     if (byShape != 0 && NextSectionAt(byShape) && (tagLike || checkHolds)) {
         damaged = true;
         return byShape;
@@ -216,8 +220,7 @@ void BinaryReader::ReadStringsAhead() {
         const SectionHead head = HeadAt(at);
         const bool known = head.sound && KnownSection(head.tag);
         // Only the first such section after the texts is where a writer puts
-        // it; one whose tag is damaged stands right after them (so no more
-        // than one section is followed entry by entry).
+        // it; one whose tag is damaged stands right after them.
         if (afterText && !found && (head.tag == kUtf8StringsTag || (nextToText && !known))) {
             bool damaged = false;
             const size_t end = StringsSectionEnd(at, head, damaged);

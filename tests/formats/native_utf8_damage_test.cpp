@@ -3,9 +3,11 @@
 // its own, and every other record is read.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "formats/byte_io.h"
 #include "formats/native_strings.h"
 #include "model/host.h"
 #include "native_test_support.h"
@@ -207,6 +209,48 @@ TEST(NativeUtf8Damage, ASectionOfAnotherNameIsTheStringsOnlyByItsChecks) {
     EXPECT_EQ(back.names[1].name, "???");
     EXPECT_TRUE(back.texts[2].text == u"????");
     EXPECT_EQ(back.originOffset.z, 4);
+}
+
+// A hostile file: many text sections, each followed by a section of another
+// name whose one entry claims the rest of the file. Such a section stands
+// where a damaged strings section would, but its entries are followed in one
+// section of a read at most (following each would cross the rest of the file
+// each time, a read that grows with the square of its size); every one of
+// them is said, and the strings section after them is read as it stands.
+TEST(NativeUtf8Damage, EntriesAreFollowedInOneSectionOfAReadAtMost) {
+    const ThreeTexts doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(TagAt(b, s[4]), "[TEXT]");
+    ASSERT_EQ(TagAt(b, s[5]), "[UTF8]");
+    ByteWriter noTexts;
+    noTexts.I32(4 + 2 + 6 + 4 + 2 + 5), noTexts.I16(6), noTexts.Raw("[TEXT]"), noTexts.I32(0);
+    noTexts.I16(5), noTexts.Raw("[END]");
+    constexpr size_t kOther = 32, kLengthAt = 21;
+    ByteWriter other;  // a count, then an entry whose length is set below
+    other.I32(kOther), other.I16(6), other.Raw("[XXXX]"), other.I32(1), other.U8(1), other.I32(0), other.I32(0);
+    other.Raw(std::string(kOther - other.Pos(), '\0'));
+    ASSERT_EQ(other.Pos(), kOther);
+    constexpr long kSections = 50000;
+    std::string file = b.substr(0, s[5]);
+    std::vector<size_t> others;
+    for (long i = 0; i < kSections; ++i) {
+        others.push_back(file.size());
+        file += other.Bytes() + noTexts.Bytes();
+    }
+    file += b.substr(s[5]);
+    for (const size_t at : others) {
+        const auto length = static_cast<int32_t>(file.size() - (at + kLengthAt + 4) - 1);
+        std::memcpy(&file[at + kLengthAt], &length, 4);
+    }
+    TestDoc back;
+    const NativeReadResult r = back.Read(file);
+    EXPECT_FALSE(r.damaged);
+    EXPECT_FALSE(r.stringsHeadDamaged);
+    EXPECT_EQ(r.unknownSections, kSections);
+    EXPECT_EQ(r.unknownSectionsAt, s[5]);
+    EXPECT_EQ(r.unusableStrings, 0);
+    ExpectThreeTexts(back, false, r, "Дом", u"Дом", u"Дата");
 }
 
 // A font name beyond ISO-8859-1 is the one a text is laid out with, once:
