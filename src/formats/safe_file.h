@@ -64,7 +64,7 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 // pipe is not waited on.
 int OpenForReadingError(const std::string& path);
 
-// How a save ended. The first four leave an existing target as it was:
+// How a save ended. These three leave an existing target as it was:
 // kNotWritable, the target exists but the user may not write it; kCreateFailed,
 // no file could be made for the new content; kWriteFailed, the new content
 // could not be written in full. kNotConfirmed: the file holds the whole new
