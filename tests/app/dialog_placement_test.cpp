@@ -405,6 +405,20 @@ void ExpectOnScreen(const Seen& s, const kvtest::ScreenWindow& screen, const kvt
     EXPECT_GE(f.width, TitleBarWidth(s.title)) << s.title;
 }
 
+// The main window shown and placed under the window manager, then the message
+// boxes that act shows, each shown for real and seen as the manager framed it.
+void ShowBoxesOverTheMainWindow(kvtest::Driver& d, std::vector<OnScreenSeam::Box>& boxes,
+                                const std::function<void()>& act) {
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    PlaceMainWindow(d);
+    ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
+    OnScreenSeam seam;
+    SetModalSeam(&seam);
+    act();
+    SetModalSeam(&Script());
+    boxes = seam.boxes;
+}
+
 }  // namespace
 
 // Every dialog, opened as a user opens it, and the help window, as the window
@@ -454,19 +468,14 @@ TEST(WindowManager, TheBoxOfAFileThatCannotBeOpenedShowsItsTitleAndItsText) {
         kvtest::WriteBytes(path, "ver3data=4.0\r\nnumlines=0\r\n");
         ASSERT_EQ(chmod(path.utf8_string().c_str(), 0200), 0);
         kvtest::Driver d;
-        ASSERT_NE(kvtest::ShowViewport(d), nullptr);
-        PlaceMainWindow(d);
-        ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
-        OnScreenSeam seam;
-        SetModalSeam(&seam);
-        Script().paths.push_back(path);
-        {
+        std::vector<OnScreenSeam::Box> boxes;
+        ShowBoxesOverTheMainWindow(d, boxes, [&] {
+            Script().paths.push_back(path);
             const kvtest::ReadAsOrdinaryUser reader;
             d.Frame().OnOpen(*d.Frame().nullEvent);
-        }
-        SetModalSeam(&Script());
-        ASSERT_EQ(seam.boxes.size(), 1u);
-        const OnScreenSeam::Box& box = seam.boxes[0];
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        const OnScreenSeam::Box& box = boxes[0];
         EXPECT_EQ(box.seen.title, language == 1 ? "Error fatal" : "Fatal error");
         EXPECT_EQ(box.message, language == 1 ? "Error al abrir" : "Open failed");
         ExpectOnScreen(box.seen, box.placed.window, box.placed.owner);
@@ -488,15 +497,13 @@ TEST(WindowManager, ALongMessageWrapsSoItsBoxStandsWholeOnTheScreen) {
         MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
         kvtest::TempDir dir;
         kvtest::Driver d;
-        ASSERT_NE(kvtest::ShowViewport(d), nullptr);
-        PlaceMainWindow(d);
-        ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
-        OnScreenSeam seam;
-        SetModalSeam(&seam);
-        d.Frame().TellSaveFailed(kSaveDamagedMessage, dir.File("planos de la torre B.kvr").utf8_string(), ENOSPC, EIO);
-        SetModalSeam(&Script());
-        ASSERT_EQ(seam.boxes.size(), 1u);
-        const OnScreenSeam::Box& box = seam.boxes[0];
+        std::vector<OnScreenSeam::Box> boxes;
+        ShowBoxesOverTheMainWindow(d, boxes, [&] {
+            d.Frame().TellSaveFailed(kSaveDamagedMessage, dir.File("planos de la torre B.kvr").utf8_string(), ENOSPC,
+                                     EIO);
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        const OnScreenSeam::Box& box = boxes[0];
         ExpectOnScreen(box.seen, box.placed.window, box.placed.owner);
         const wxRect screen = wxDisplay(0u).GetGeometry();
         EXPECT_TRUE(screen.Contains(box.placed.window.frame));

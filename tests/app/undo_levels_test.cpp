@@ -183,6 +183,22 @@ TEST(UndoLevels, AFullRingKeepsItsOldestLevelThroughACommandThatChangesNothing) 
     EXPECT_EQ(f.lines.GetCount(), 1u);
 }
 
+// red.png, blue.png and green.png, and the triangle files beside them.
+void WritePicturesAndTriangleFiles(const kvtest::TempDir& dir) {
+    for (const char* name : {"red.png", "blue.png", "green.png"}) {
+        wxImage image(8, 8);
+        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
+    }
+    WriteTriangleFiles(dir);
+}
+
+// A document saved as house.kvr in the folder, its texture list red.png and blue.png.
+void HouseWithTwoPictures(kvtest::Driver& d, const kvtest::TempDir& dir) {
+    d.Frame().fileName.Assign(dir.File("house.kvr"));
+    d.Engine().m_textureNames.Add(dir.File("red.png"));
+    d.Engine().m_textureNames.Add(dir.File("blue.png"));
+}
+
 // File > Texture files, the first picture (or the one at item) selected,
 // Remove, Yes and OK.
 void RemoveFirstPicture(kvtest::Driver& d, long item = 0) {
@@ -208,11 +224,7 @@ void RemoveFirstPicture(kvtest::Driver& d, long item = 0) {
 // leaving the removal; then the removal; then the line before, if any.
 TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
     kvtest::TempDir dir;
-    for (const char* name : {"red.png", "blue.png", "green.png"}) {
-        wxImage image(8, 8);
-        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
-    }
-    WriteTriangleFiles(dir);
+    WritePicturesAndTriangleFiles(dir);
     const struct {
         const char* name;
         std::function<void(kvtest::Driver&)> start, finish;
@@ -247,10 +259,8 @@ TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
             SCOPED_TRACE(testing::Message() << c.name << (lineBefore ? ", a line before" : ""));
             kvtest::Driver d;
             CadForm& f = d.Frame();
-            f.fileName.Assign(dir.File("house.kvr"));
             TextureList& list = d.Engine().m_textureNames;
-            list.Add(dir.File("red.png"));
-            list.Add(dir.File("blue.png"));
+            HouseWithTwoPictures(d, dir);
             kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
             kvtest::AddTriangle(f, {0, 2, 0}, {1, 2, 0}, {0, 3, 0}, false);
             f.triangles[0].textureIndex = 1;
@@ -291,21 +301,15 @@ TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
 // change: the placed copy, then the line drawn before, if any.
 TEST(UndoLevels, RemovingTheWaitingImportsOwnPictureLeavesNoLevelOfItsOwn) {
     kvtest::TempDir dir;
-    for (const char* name : {"red.png", "blue.png", "green.png"}) {
-        wxImage image(8, 8);
-        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
-    }
-    WriteTriangleFiles(dir);
+    WritePicturesAndTriangleFiles(dir);
     for (const bool placed : {false, true})
         for (const bool lineBefore : {false, true}) {
             SCOPED_TRACE(testing::Message() << (placed ? "placed" : "cancelled")
                                             << (lineBefore ? ", a line before" : ""));
             kvtest::Driver d;
             CadForm& f = d.Frame();
-            f.fileName.Assign(dir.File("house.kvr"));
             TextureList& list = d.Engine().m_textureNames;
-            list.Add(dir.File("red.png"));
-            list.Add(dir.File("blue.png"));
+            HouseWithTwoPictures(d, dir);
             kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
             f.triangles[0].textureIndex = 2;
             if (lineBefore) Draw(d, {0, -5, 0}, {10, -5, 0});
