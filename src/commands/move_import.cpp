@@ -3,6 +3,7 @@
 // until Enter, Esc or the right button end it and the previews are emptied.
 #include <unordered_map>
 
+#include "commands/grip_frame.h"
 #include "engine/cmds.h"
 #include "engine/message_gathering.h"
 #include "model/free_ids.h"
@@ -77,13 +78,8 @@ void cmds::PlaceImport(const Point3& d) {
     PlaceGroups(*m_previewGroups, m_previewNameLinks, AGrn ? AGrn->GetCount() : 0, *DSGr, *AGrx, d);
     for (size_t i = 0; i < m_previewTexts->GetCount(); ++i) {
         const CadText& preview = (*m_previewTexts)[i];
-        CadText& text = m_texts->AddNew();
-        text.SetAttributes(Plus(preview.baseLine.p0, d), preview.justification, preview.mirrored, preview.plane,
-                           preview.angle, preview.height, preview.baseLine.color0);
-        text.SetFontName(preview.fontName);
-        // Within what the read gave the preview, as every copy.
-        text.strokeAllowance = preview.strokeAllowance;
-        text.Layout(preview.text);
+        gripframe::SetTextFrom(m_texts->AddNew(), preview, Plus(preview.baseLine.p0, d), preview.mirrored,
+                               preview.angle, preview.height);
     }
     for (size_t i = 0; i < m_previewTriangles->GetCount(); ++i) {
         CadTriangle& triangle = m_triangles->AddNew();

@@ -69,7 +69,8 @@ public:
     // to be placed), that level stays as the edit's, and the command's level
     // becomes a copy of it with the same edit made (newId renumbers its
     // triangles, files is the new list less the waiting import's own paths),
-    // so undo takes back the command, then the edit. Called before the
+    // so undo takes back the command, then the edit; an edit of the waiting
+    // import's own pictures alone changes no level. Called before the
     // document takes the edit.
     void SnapshotBeforeTextureEdit(const std::vector<int32_t>& newId, const TextureList& files);
     // The import hand-over appended the entries of m_textureNames from `from`

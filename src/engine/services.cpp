@@ -41,7 +41,8 @@ void cmds::SnapshotBeforeTextureEdit(const std::vector<int32_t>& newId, const Te
     // The running command's level: the document before the command, which
     // stays as the level before the edit. Its copy (sharing its chunks) takes
     // the edit as the document will.
-    UndoSnapshot edited = m_undoRing[static_cast<size_t>((m_undoIndex + kUndoSlots - 1) % kUndoSlots)];
+    const UndoSnapshot& level = m_undoRing[static_cast<size_t>((m_undoIndex + kUndoSlots - 1) % kUndoSlots)];
+    UndoSnapshot edited = level;
     const size_t before = edited.textures.GetCount();  // the entries its triangles may stand on
     TextureRenumbering done;
     RenumberTextures(edited.triangles, newId, done);
@@ -53,6 +54,9 @@ void cmds::SnapshotBeforeTextureEdit(const std::vector<int32_t>& newId, const Te
     for (size_t k = 1; importOwn > 0 && k <= before && k < newId.size(); ++k)
         if (static_cast<size_t>(newId[k]) > files.GetCount() - importOwn) importOwn = 0;
     if (importOwn > 0) edited.textures.RemoveAt(files.GetCount() - importOwn, importOwn);
+    // An edit of nothing but the waiting import's own pictures leaves the
+    // level as it was: it has no level of its own, and goes with the import.
+    if (done.untextured == 0 && done.renumbered == 0 && edited.textures == level.textures) return;
     // The level before the command is now kept for good: a level it had
     // displaced from a full ring is gone, and the copy may displace the next.
     m_displacedHeld = m_undoCount == kUndoSlots;

@@ -8,6 +8,8 @@
 #include <wx/msgdlg.h>
 // After msgdlg.h, which it builds on.
 #include <wx/generic/msgdlgg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include "modal/dialog_placement.h"
@@ -25,15 +27,41 @@ void SetModalSeam(ModalSeam* seam) { g_seam = seam; }
 
 namespace {
 
+// The width, in characters, at which the toolkit's native box wraps its text.
+constexpr int kWrapCharacters = 60;
+
+// The label (one line of the message) broken at spaces where it grows wider
+// than width; a word wider than that alone keeps a line of its own.
+wxString WrappedLabel(const wxStaticText& text, int width) {
+    wxString wrapped, row;
+    for (const wxString& word : wxSplit(text.GetLabel(), ' ', '\0')) {
+        const wxString longer = row.empty() ? word : row + ' ' + word;
+        if (row.empty() || text.GetTextExtent(longer).x <= width) {
+            row = longer;
+            continue;
+        }
+        wrapped += row + '\n';
+        row = word;
+    }
+    return wrapped + row;
+}
+
 // A message box laid out by the toolkit's own portable code rather than the
 // native one, so that it is sized and placed as the program's dialogs are:
 // wide enough for its caption in the title bar (a box of a few words was cut
-// to "F... or" there), centred on its window.
+// to "F... or" there), centred on its window. Its text wraps at words as the
+// native box's does, so that a long message (a path and the system's reasons)
+// stays whole on the screen.
 class PlacedMessageBox : public wxGenericMessageDialog {
 public:
     using wxGenericMessageDialog::wxGenericMessageDialog;
     int ShowModal() override {
         DoCreateMsgdialog();
+        for (wxWindow* child : GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                text->SetLabel(WrappedLabel(*text, kWrapCharacters * GetCharWidth()));
+        // Sized again: the box took its size from the text unwrapped.
+        GetSizer()->SetSizeHints(this);
         placement::FitToContents(*this);
         placement::CentreOver(*this, GetParent());
         return wxMessageDialogBase::ShowModal();

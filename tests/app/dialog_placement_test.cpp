@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <string>
@@ -25,6 +29,7 @@
 #include "dialogs/proper_group_diag.h"
 #include "dialogs/proper_txt_diag.h"
 #include "dialogs/tex_form.h"
+#include "formats/message_text.h"
 #include "mainwin/menu_items.h"
 #include "mainwin/my_app.h"
 #include "modal/dialog_placement.h"
@@ -329,6 +334,7 @@ public:
     struct Box {
         Seen seen;
         wxString message;
+        wxString shown;  // the lines of its text as the box shows them
         int titleWidth = 0;
         Placed placed;
     };
@@ -365,6 +371,9 @@ public:
                 if (dialog == nullptr || !dialog->IsModal() || dialog->GetTitle() != caption) continue;
                 box.seen = Look("message box", *dialog);
                 box.message = dialog->GetMessage();
+                for (wxWindow* child : dialog->GetChildren())
+                    if (auto* text = dynamic_cast<wxStaticText*>(child))
+                        box.shown += (box.shown.empty() ? "" : "\n") + text->GetLabel();
             }
             box.titleWidth = ProgramTitleWidth(caption);
             box.placed = {window.Seen(), kvtest::OnScreen(wxGetTopLevelParent(parent)->GetLabel())};
@@ -394,6 +403,20 @@ void ExpectOnScreen(const Seen& s, const kvtest::ScreenWindow& screen, const kvt
     EXPECT_GE(screen.client.width, s.contents.x);
     EXPECT_GE(screen.client.height, s.contents.y);
     EXPECT_GE(f.width, TitleBarWidth(s.title)) << s.title;
+}
+
+// The main window shown and placed under the window manager, then the message
+// boxes that act shows, each shown for real and seen as the manager framed it.
+void ShowBoxesOverTheMainWindow(kvtest::Driver& d, std::vector<OnScreenSeam::Box>& boxes,
+                                const std::function<void()>& act) {
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    PlaceMainWindow(d);
+    ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
+    OnScreenSeam seam;
+    SetModalSeam(&seam);
+    act();
+    SetModalSeam(&Script());
+    boxes = seam.boxes;
 }
 
 }  // namespace
@@ -445,19 +468,14 @@ TEST(WindowManager, TheBoxOfAFileThatCannotBeOpenedShowsItsTitleAndItsText) {
         kvtest::WriteBytes(path, "ver3data=4.0\r\nnumlines=0\r\n");
         ASSERT_EQ(chmod(path.utf8_string().c_str(), 0200), 0);
         kvtest::Driver d;
-        ASSERT_NE(kvtest::ShowViewport(d), nullptr);
-        PlaceMainWindow(d);
-        ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
-        OnScreenSeam seam;
-        SetModalSeam(&seam);
-        Script().paths.push_back(path);
-        {
+        std::vector<OnScreenSeam::Box> boxes;
+        ShowBoxesOverTheMainWindow(d, boxes, [&] {
+            Script().paths.push_back(path);
             const kvtest::ReadAsOrdinaryUser reader;
             d.Frame().OnOpen(*d.Frame().nullEvent);
-        }
-        SetModalSeam(&Script());
-        ASSERT_EQ(seam.boxes.size(), 1u);
-        const OnScreenSeam::Box& box = seam.boxes[0];
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        const OnScreenSeam::Box& box = boxes[0];
         EXPECT_EQ(box.seen.title, language == 1 ? "Error fatal" : "Fatal error");
         EXPECT_EQ(box.message, language == 1 ? "Error al abrir" : "Open failed");
         ExpectOnScreen(box.seen, box.placed.window, box.placed.owner);
@@ -465,5 +483,33 @@ TEST(WindowManager, TheBoxOfAFileThatCannotBeOpenedShowsItsTitleAndItsText) {
         const wxString said = (language == 1 ? "No se pudo abrir " : "Could not open ") + path + ": " +
                               (language == 1 ? "Permiso denegado" : "Permission denied");
         EXPECT_EQ(kvtest::CountLines(d, said), 1u);
+    }
+}
+
+// The longest box the program shows, a save that may have damaged its file
+// (the path and two of the system's reasons), under a window manager in both
+// languages: its text wraps at words, so the box stands whole on the screen,
+// centred on the main window, and shows every word of the message.
+TEST(WindowManager, ALongMessageWrapsSoItsBoxStandsWholeOnTheScreen) {
+    for (long language : {0L, 1L}) {
+        SCOPED_TRACE(language);
+        wxLocale locale;
+        MyApp::SetUpTranslation(locale, language, KV_DATA_DIR);
+        kvtest::TempDir dir;
+        kvtest::Driver d;
+        std::vector<OnScreenSeam::Box> boxes;
+        ShowBoxesOverTheMainWindow(d, boxes, [&] {
+            d.Frame().TellSaveFailed(kSaveDamagedMessage, dir.File("planos de la torre B.kvr").utf8_string(), ENOSPC,
+                                     EIO);
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        const OnScreenSeam::Box& box = boxes[0];
+        ExpectOnScreen(box.seen, box.placed.window, box.placed.owner);
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        EXPECT_TRUE(screen.Contains(box.placed.window.frame));
+        wxString shown = box.shown;
+        shown.Replace("\n", " ");
+        EXPECT_EQ(shown, box.message);
+        EXPECT_NE(box.shown, box.message) << "not wrapped";
     }
 }

@@ -183,13 +183,30 @@ TEST(UndoLevels, AFullRingKeepsItsOldestLevelThroughACommandThatChangesNothing) 
     EXPECT_EQ(f.lines.GetCount(), 1u);
 }
 
-// File > Texture files, the first picture selected, Remove, Yes and OK.
-void RemoveFirstPicture(kvtest::Driver& d) {
+// red.png, blue.png and green.png, and the triangle files beside them.
+void WritePicturesAndTriangleFiles(const kvtest::TempDir& dir) {
+    for (const char* name : {"red.png", "blue.png", "green.png"}) {
+        wxImage image(8, 8);
+        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
+    }
+    WriteTriangleFiles(dir);
+}
+
+// A document saved as house.kvr in the folder, its texture list red.png and blue.png.
+void HouseWithTwoPictures(kvtest::Driver& d, const kvtest::TempDir& dir) {
+    d.Frame().fileName.Assign(dir.File("house.kvr"));
+    d.Engine().m_textureNames.Add(dir.File("red.png"));
+    d.Engine().m_textureNames.Add(dir.File("blue.png"));
+}
+
+// File > Texture files, the first picture (or the one at item) selected,
+// Remove, Yes and OK.
+void RemoveFirstPicture(kvtest::Driver& d, long item = 0) {
     kvtest::ScriptedModal& s = kvtest::Script();
     s.messageAnswers.push_back(wxYES);
-    s.dialogs.push_back([](wxDialog& dialog) {
+    s.dialogs.push_back([item](wxDialog& dialog) {
         auto& form = dynamic_cast<TexForm&>(dialog);
-        form.list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        form.list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         form.OnRemove(kvtest::NoEvent());
         form.OnOK(kvtest::NoEvent());
         return form.GetReturnCode();
@@ -207,11 +224,7 @@ void RemoveFirstPicture(kvtest::Driver& d) {
 // leaving the removal; then the removal; then the line before, if any.
 TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
     kvtest::TempDir dir;
-    for (const char* name : {"red.png", "blue.png", "green.png"}) {
-        wxImage image(8, 8);
-        ASSERT_TRUE(image.SaveFile(dir.File(name), wxBITMAP_TYPE_PNG));
-    }
-    WriteTriangleFiles(dir);
+    WritePicturesAndTriangleFiles(dir);
     const struct {
         const char* name;
         std::function<void(kvtest::Driver&)> start, finish;
@@ -246,10 +259,8 @@ TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
             SCOPED_TRACE(testing::Message() << c.name << (lineBefore ? ", a line before" : ""));
             kvtest::Driver d;
             CadForm& f = d.Frame();
-            f.fileName.Assign(dir.File("house.kvr"));
             TextureList& list = d.Engine().m_textureNames;
-            list.Add(dir.File("red.png"));
-            list.Add(dir.File("blue.png"));
+            HouseWithTwoPictures(d, dir);
             kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
             kvtest::AddTriangle(f, {0, 2, 0}, {1, 2, 0}, {0, 3, 0}, false);
             f.triangles[0].textureIndex = 1;
@@ -278,6 +289,49 @@ TEST(UndoLevels, ATextureEditWhileACommandWaitsIsALevelOfItsOwn) {
             EXPECT_EQ(kvtest::DocumentText(f, false), before);
             ASSERT_EQ(list.GetCount(), 2u);
             EXPECT_EQ(list[0], dir.File("red.png"));
+            d.Word("u");
+            if (lineBefore) EXPECT_EQ(f.lines.GetCount(), 0u);
+            else EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"--UNDO--", "**Max Undo level reached**"}));
+        }
+}
+
+// The waiting import's own picture removed while it waits: the model as it
+// was before the import is untouched, so no level stands for the removal.
+// Whether the import is then placed or cancelled, every "u" takes back a
+// change: the placed copy, then the line drawn before, if any.
+TEST(UndoLevels, RemovingTheWaitingImportsOwnPictureLeavesNoLevelOfItsOwn) {
+    kvtest::TempDir dir;
+    WritePicturesAndTriangleFiles(dir);
+    for (const bool placed : {false, true})
+        for (const bool lineBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (placed ? "placed" : "cancelled")
+                                            << (lineBefore ? ", a line before" : ""));
+            kvtest::Driver d;
+            CadForm& f = d.Frame();
+            TextureList& list = d.Engine().m_textureNames;
+            HouseWithTwoPictures(d, dir);
+            kvtest::AddTriangle(f, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false);
+            f.triangles[0].textureIndex = 2;
+            if (lineBefore) Draw(d, {0, -5, 0}, {10, -5, 0});
+            const std::string before = kvtest::DocumentText(f, false);
+            kvtest::Script().paths.push_back(dir.File("green.obj"));
+            f.OnInsertObj(*f.nullEvent);
+            ASSERT_EQ(list.GetCount(), 3u);
+            RemoveFirstPicture(d, 2);
+            ASSERT_EQ(list.GetCount(), 2u);
+            if (placed) {
+                d.Point(20, 0, 0);
+                d.Word("");
+                ASSERT_EQ(f.groups.GetCount(), 1u);
+                ASSERT_EQ(f.groups[0].triangles.GetCount(), 1u);
+                EXPECT_EQ(f.groups[0].triangles[0].textureIndex, 0);
+                d.Word("u");
+            } else {
+                d.Esc();
+            }
+            EXPECT_EQ(d.Engine().m_commandActive, 0);
+            EXPECT_EQ(kvtest::DocumentText(f, false), before);
+            EXPECT_EQ(list.GetCount(), 2u);
             d.Word("u");
             if (lineBefore) EXPECT_EQ(f.lines.GetCount(), 0u);
             else EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"--UNDO--", "**Max Undo level reached**"}));
