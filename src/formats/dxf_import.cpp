@@ -36,6 +36,7 @@ struct TextValues {
     double height = 1, angle = 0;
     Point3 first, second, extrusion{0, 0, 1};
     bool firstGiven = false, secondGiven = false;
+    size_t line = 0;  // of the record's name
 };
 
 // The line pitch of the layout, in heights.
@@ -263,12 +264,13 @@ private:
     // the next record's code 0 pair taken, or with have_ false at the end.
     void ReadLine();
     void ReadFace();
-    void ReadMText();
+    void ReadMText(size_t line);
     // linesMark: the number of lines the export's mark before the record gave.
-    void ReadText(int32_t linesMark);
+    void ReadText(int32_t linesMark, size_t recordLine);
     void ReadPolyline();
     // The text whose lines were read so far joins the texts.
     void FlushText();
+    void KeepText(CadText&& text, size_t line);
     // A pair that follows no record.
     void LoosePair();
     // The records that open a section, end one and end the drawing; the last
@@ -537,8 +539,8 @@ void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
     switch (read) {
         case Kind::kLine: ReadLine(); break;
         case Kind::kFace: ReadFace(); break;
-        case Kind::kMText: ReadMText(); break;
-        case Kind::kText: ReadText(linesMark); break;
+        case Kind::kMText: ReadMText(line); break;
+        case Kind::kText: ReadText(linesMark, line); break;
         default: ReadPolyline(); break;
     }
 }
@@ -633,7 +635,7 @@ void DxfReader::ReadFace() {
 // their order. The columns of a text (from 75 or 76 on) give their heights
 // with 50 too, and its embedded object (from 101 on) repeats points, sizes
 // and alignments in meanings of its own: neither is read.
-void DxfReader::ReadMText() {
+void DxfReader::ReadMText(size_t line) {
     int32_t color = 0, justification = 7;
     double height = 1, rotation = 0, width = 0;
     Point3 at, direction;
@@ -656,7 +658,7 @@ void DxfReader::ReadMText() {
         else PointCode(10, at);
     }
     const double angle = directed ? DirectionAngle(direction, rotation) : rotation;
-    CadText& text = texts_.AddNew();
+    CadText text;
     text.SetAttributes(at, justification, 0, kXyPlane, FileAngle(angle), height, AciColor(color));
     text.SetFontName("stdtext");
     // Escapes are decoded first, so the wrapping cannot cut one apart.
@@ -664,14 +666,16 @@ void DxfReader::ReadMText() {
     DecodeUnicodeEscapes(units, true);
     text.ConvertMText(units, height, width);
     text.Layout(units);
+    KeepText(std::move(text), line);
 }
 
 // A text standing in the YZ or XZ plane (by its extrusion direction) has
 // its points and angle in that plane's own system. The records that this
 // program's export marks as the lines of one text are read as that text,
 // empty lines included, as long as each stands where the export puts it.
-void DxfReader::ReadText(int32_t linesMark) {
+void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
     TextValues v;
+    v.line = recordLine;
     std::string content;
     while (NextInEntity()) {
         const int32_t code = pairs_.Code();
@@ -718,10 +722,19 @@ void DxfReader::FlushText() {
         at = FromOcs(OcsOf(v.extrusion), at);
         angle = OcsTextAngle(plane, angle);
     }
-    CadText& text = texts_.AddNew();
+    CadText text;
     text.SetAttributes(at, pending_.place.justification, v.mirrored, plane, angle, v.height, AciColor(v.color));
     text.SetFontName("stdtext");
     text.Layout(pending_.content);
+    KeepText(std::move(text), v.line);
+}
+
+// A height so large that the text's layout leaves the doubles (1e308, say:
+// its strokes reach beyond the largest double) is damage at the record, and
+// no text is made of it.
+void DxfReader::KeepText(CadText&& text, size_t line) {
+    if (IsFinite(text)) texts_.Append(std::move(text));
+    else pairs_.MarkDamageAt(line);
 }
 
 // Every vertex (a 10 and the 20 after it) starts a segment and ends the one

@@ -299,6 +299,39 @@ TEST_F(DxfImport, MTextIsTurnedAsOtherReadersTurnIt) {
     }
 }
 
+// A height so large that the layout would leave the doubles (the strokes of
+// "HH" at 1e308, or of many lines at 3e307) makes no text: the record is said
+// at its line, and the records around it are read. A height the layout keeps
+// finite, however large, makes its text.
+TEST_F(DxfImport, AHeightWhoseLayoutLeavesTheDoublesMakesNoText) {
+    const struct {
+        const char* what;
+        const char* record;  // its name on line 6
+        size_t texts;        // made of it
+    } cases[] = {
+        {"TEXT, 1e308", "TEXT\n10\n1\n20\n2\n40\n1e308\n1\nHH\n", 0},
+        {"TEXT, -1e308", "TEXT\n10\n1\n20\n2\n40\n-1e308\n1\nHH\n", 0},
+        {"MTEXT, 1e308", "MTEXT\n10\n1\n20\n2\n40\n1e308\n1\nHH\n", 0},
+        {"MTEXT of many lines, 3e307", "MTEXT\n10\n1\n20\n2\n40\n3e307\n1\nH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\\PH\n", 0},
+        {"TEXT, 1e300", "TEXT\n10\n1\n20\n2\n40\n1e300\n1\nHH\n", 1},
+        {"MTEXT of one line, 3e307", "MTEXT\n10\n1\n20\n2\n40\n3e307\n1\nH\n", 1},
+        {"MTEXT, 1e300", "MTEXT\n10\n1\n20\n2\n40\n1e300\n1\nHH\n", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string drawing = std::string("0\nSECTION\n2\nENTITIES\n0\n") + c.record +
+                                    "0\nTEXT\n10\n7\n1\nA\n0\nLINE\n10\n3\n0\nENDSEC\n0\nEOF\n";
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(drawing, doc.triangles, doc.lines, doc.texts);
+        ASSERT_EQ(doc.texts.GetCount(), c.texts + 1) << c.what;
+        for (size_t i = 0; i < doc.texts.GetCount(); ++i) EXPECT_TRUE(IsFinite(doc.texts[i])) << c.what;
+        EXPECT_EQ(doc.texts[c.texts].baseLine.p0.x, 7) << c.what;
+        ASSERT_EQ(doc.lines.GetCount(), 1u) << c.what;
+        EXPECT_EQ(doc.lines[0].p0.x, 3) << c.what;
+        EXPECT_EQ(report.damagedPlaces, c.texts == 0 ? 1u : 0u) << c.what;
+        EXPECT_EQ(report.damagedLine, c.texts == 0 ? 6u : 0u) << c.what;
+    }
+}
+
 // The insertion point, height and the other values a record leaves out get
 // the origin, 1 and their defaults, never what the entity before held.
 TEST_F(DxfImport, LeftOutValuesTakeDefaults) {
