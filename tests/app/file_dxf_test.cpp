@@ -271,16 +271,20 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
 
 // A drawing with one damaged line: the line "SECTION" before the entity
 // section garbled into a word, or the section's "ENDSEC" read as "LINE" (no
-// line is made of that record). The history names the line, and every entity
-// arrives.
+// line is made of that record), or the text's height read as 1.7e308 (no text
+// is made that its strokes would take beyond the doubles). The history names
+// the line, and every other entity arrives.
 TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
     const struct {
         const char* word;
         const char* damaged;
         const char* line;
+        size_t texts;
+        const char* loaded;
     } cases[] = {
-        {"SECTION", "SECTON", "2"},
-        {"ENDSEC", "LINE", "60"},
+        {"SECTION", "SECTON", "2", 1, "2 triangles, 1 line, 1 text loaded"},
+        {"ENDSEC", "LINE", "60", 1, "2 triangles, 1 line, 1 text loaded"},
+        {"40\n1\n", "40\n1.7e308\n", "48", 0, "2 triangles, 1 line, 0 texts loaded"},
     };
     for (const auto& c : cases) {
         AppHostInForce host;
@@ -294,10 +298,10 @@ TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
         ASSERT_EQ(f.previewGroups.GetCount(), 1u) << c.damaged;
         EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u) << c.damaged;
         EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u) << c.damaged;
-        EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u) << c.damaged;
+        EXPECT_EQ(f.previewGroups[0].texts.GetCount(), c.texts) << c.damaged;
         EXPECT_EQ(d.Tail(3), (std::vector<wxString>{"The DXF file is damaged at line " + std::string(c.line) +
                                                         "; what could not be read there was passed over",
-                                                    "2 triangles, 1 line, 1 text loaded", "--Move Import--"}))
+                                                    c.loaded, "--Move Import--"}))
             << c.damaged;
         EXPECT_TRUE(Script().shown.empty()) << c.damaged;
     }
