@@ -1,7 +1,7 @@
 // Repaint benchmark: a document of N small triangles in an 800 x 600 viewport.
 // Prints the median time of a full repaint beside the median time of a bare
 // glBegin/glColor/glNormal/glVertex loop over the same triangles, measured in
-// the same run and the same GL state. Run under Xvfb (see README).
+// the same run and the same GL state. Run under Xvfb (see docs/benchmarks.md).
 #include <GL/gl.h>
 #include <wx/app.h>
 

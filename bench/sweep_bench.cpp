@@ -4,7 +4,7 @@
 // a flat loop that appends the same triangles, already made, to the program's
 // own chunked array, with memory already touched for both; and the deletion of
 // the selection beside the one-at-a-time form it replaced, measured in the
-// same run. Run under Xvfb (see README).
+// same run. Run under Xvfb (see docs/benchmarks.md).
 #include <malloc.h>
 #include <wx/app.h>
 

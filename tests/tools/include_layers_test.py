@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the folders of src/ stay layered: the README's folder table lists
-them lowest first, and a file includes only from its own folder or from a folder
+"""Checks that the folders of src/ stay layered: the folder table of
+docs/developers.md lists them lowest first, and a file includes only from its own folder or from a folder
 listed before it, so no include runs back up and no two folders include each
 other. The model and the formats include no toolkit header. Run by CTest."""
 import os
@@ -16,12 +16,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 TOOLKIT = ("wx/", "GL/")
 TOOLKIT_FREE = ("model", "formats")
 TOP = "src"  # files directly in src/ (the program's entry) stand above every folder
+TABLE = os.path.join("docs", "developers.md")  # the folder table, beside the other developers' notes
 
 
-def folder_order(readme_path):
-    """The src/ folders of the README's folder table, in table order."""
+def folder_order(table_path):
+    """The src/ folders of the folder table, in table order."""
     order = []
-    with open(readme_path, encoding="utf-8") as f:
+    with open(table_path, encoding="utf-8") as f:
         for line in f:
             m = ROW.match(line)
             if m and m.group(1) not in order:
@@ -43,12 +44,12 @@ def includes(path):
 def check(root):
     """Every fault of the tree under root, one line each; empty when it is layered."""
     src = os.path.join(root, "src")
-    order = folder_order(os.path.join(root, "README.md"))
+    order = folder_order(os.path.join(root, TABLE))
     rank = {name: i for i, name in enumerate(order)}
     rank[TOP] = len(order)
     folders = sorted(d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d)))
-    faults = [f"src/{d}: not in the README's folder table" for d in folders if d not in rank]
-    faults += [f"src/{d}: in the README's folder table but not in src/" for d in order if d not in folders]
+    faults = [f"src/{d}: not in the folder table" for d in folders if d not in rank]
+    faults += [f"src/{d}: in the folder table but not in src/" for d in order if d not in folders]
     arrows = set()
     for dirpath, _, files in os.walk(src):
         here = os.path.relpath(dirpath, src).split(os.sep)[0]
@@ -76,8 +77,8 @@ def check(root):
 
 
 class IncludeLayers(unittest.TestCase):
-    def test_the_readme_names_the_order(self):
-        order = folder_order(os.path.join(ROOT, "README.md"))
+    def test_the_table_names_the_order(self):
+        order = folder_order(os.path.join(ROOT, TABLE))
         self.assertEqual(order[:2], ["model", "formats"])
 
     def test_src_is_layered(self):
@@ -90,7 +91,8 @@ class TheCheckItself(unittest.TestCase):
 
     def tree(self, files, table=("model", "formats", "engine", "view")):
         root = tempfile.mkdtemp()
-        with open(os.path.join(root, "README.md"), "w") as f:
+        os.makedirs(os.path.join(root, "docs"))
+        with open(os.path.join(root, TABLE), "w") as f:
             f.write("| folder | what |\n|---|---|\n")
             for name in table:
                 f.write(f"| `src/{name}` | x |\n")
@@ -123,8 +125,8 @@ class TheCheckItself(unittest.TestCase):
         self.assertIn("src/model/a.cpp:1: model includes the toolkit header wx/string.h", faults)
         self.assertIn("src/engine/c.cpp:1: engine includes view/d.h from the higher folder view", faults)
         self.assertIn("src/engine and src/view include each other", faults)
-        self.assertIn("src/extra: not in the README's folder table", faults)
-        self.assertIn("src/formats: in the README's folder table but not in src/", faults)
+        self.assertIn("src/extra: not in the folder table", faults)
+        self.assertIn("src/formats: in the folder table but not in src/", faults)
 
 
 if __name__ == "__main__":
