@@ -15,12 +15,21 @@ namespace {
 
 constexpr size_t kHeaderBytes = 19;
 
-// The sections this build reads (Insert passes the settings over, knowing them).
-bool KnownSection(std::string_view tag) {
-    static constexpr std::string_view kKnown[] = {"[TEXTURES]", "[GROUP]", "[LINES]", "[TRIANGLES]",
-                                                   "[TEXT]",     "[SETTINGS]", kUtf8StringsTag};
-    return std::find(std::begin(kKnown), std::end(kKnown), tag) != std::end(kKnown);
+// The sections this build reads, in the order every writer puts them (Insert
+// passes the settings over, knowing them); only the strings section may be
+// missing from that order.
+constexpr std::string_view kOrder[] = {"[TEXTURES]", "[GROUP]",       "[LINES]",   "[TRIANGLES]",
+                                       "[TEXT]",     kUtf8StringsTag, "[SETTINGS]"};
+constexpr int kPlaces = static_cast<int>(std::size(kOrder));
+constexpr int kTextPlace = 4, kStringsPlace = 5;
+constexpr size_t kLongestTag = 11;
+
+// A section's place in that order; -1 for a name this build does not know.
+int PlaceOf(std::string_view tag) {
+    const auto found = std::find(std::begin(kOrder), std::end(kOrder), tag);
+    return found == std::end(kOrder) ? -1 : static_cast<int>(found - std::begin(kOrder));
 }
+bool KnownSection(std::string_view tag) { return PlaceOf(tag) >= 0; }
 
 // A section's head as stored: its length L, and its tag when the tag's
 // length is one a writer gives and its bytes are there.
@@ -50,6 +59,10 @@ public:
     // read), passed over by their lengths, and the byte of the first.
     long UnknownSections() const { return unknownSections_; }
     size_t FirstUnknownAt() const { return firstUnknownAt_; }
+    // Sections whose damaged tag was read as the one a writer puts there,
+    // and the byte of the first.
+    long DamagedTags() const { return damagedTags_; }
+    size_t FirstDamagedTagAt() const { return firstDamagedTagAt_; }
     // False when reading stopped at damage or where the file ends.
     bool Sections();
     // True when the file ended before the settings section that every writer
@@ -105,6 +118,19 @@ private:
         if (length < 6 || static_cast<size_t>(length) > fileEnd_ - at) return 0;
         return NextSectionAt(at + static_cast<size_t>(length)) ? at + static_cast<size_t>(length) : 0;
     }
+    // How many bytes of the tag STRING of a section that starts at `at`
+    // differ from those of `known`: its characters, and its length when
+    // lengthToo; SIZE_MAX when the file ends before them. The characters
+    // stand after L and the tag's length, whatever that length says.
+    size_t TagBytesOff(size_t at, std::string_view known, bool lengthToo) const;
+    // The place of the section a writer puts where a section whose tag this
+    // build does not know (or cannot read) starts, when its tag is one byte
+    // from that section's own: after the section of place `before`, the next
+    // in the writer's order (the strings section aside, found by its own
+    // way), with a length that leads past that tag to the next section's head
+    // (or the file's end), and that section, when known, of a later place.
+    // -1 otherwise: a section of another name, passed over as unknown.
+    int DamagedTagPlace(size_t at, int32_t length, int before) const;
     // Where the "[UTF8]" section that starts at `at` ends, 0 when the section
     // there is not it; damaged says its head was. Entries are followed in one
     // section of a read at most: a walk may cross the rest of the file.
@@ -137,6 +163,9 @@ private:
     bool entriesWalked_ = false;  // a section was followed entry by entry
     long unknownSections_ = 0;
     size_t firstUnknownAt_ = 0;
+    int placeRead_ = -1;  // the place of the last known section read
+    long damagedTags_ = 0;
+    size_t firstDamagedTagAt_ = 0;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -180,18 +209,38 @@ bool BinaryReader::NextSectionAt(size_t at) const {
            head.length >= static_cast<int32_t>(6 + head.tag.size());
 }
 
+size_t BinaryReader::TagBytesOff(size_t at, std::string_view known, bool lengthToo) const {
+    char bytes[2 + kLongestTag];
+    const size_t n = 2 + known.size();
+    if (fileEnd_ - at < 4 + n || !in_.PeekAt(at + 4, bytes, n)) return SIZE_MAX;
+    size_t differ = 0;
+    if (lengthToo) {
+        char length[2];
+        byteio::StoreLe<int16_t>(length, static_cast<int16_t>(known.size()));
+        differ += (bytes[0] != length[0] ? 1 : 0) + (bytes[1] != length[1] ? 1 : 0);
+    }
+    for (size_t i = 0; i < known.size(); ++i) differ += bytes[2 + i] != known[i] ? 1 : 0;
+    return differ;
+}
+
+int BinaryReader::DamagedTagPlace(size_t at, int32_t length, int before) const {
+    int place = before + 1;
+    if (place == kStringsPlace) place = kStringsPlace + 1;
+    if (place >= kPlaces) return -1;
+    const std::string_view tag = kOrder[place];
+    if (length < static_cast<int32_t>(6 + tag.size()) || SkippedEnd(at, length) == 0 ||
+        TagBytesOff(at, tag, true) > 1)
+        return -1;
+    const SectionHead next = HeadAt(at + static_cast<size_t>(length));
+    return next.sound && KnownSection(next.tag) && PlaceOf(next.tag) <= place ? -1 : place;
+}
+
 size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) {
     const bool exact = head.sound && head.tag == kUtf8StringsTag;
-    // The tag's six bytes stand after L and the tag's length, whatever that
-    // length says; a tag one byte from "[UTF8]" is its own, damaged.
+    // A tag one byte from "[UTF8]" is its own, damaged (with its length
+    // damaged too, as its entries then show where it ends).
     const std::string_view own(kUtf8StringsTag);
-    char tag[6];
-    bool tagLike = exact;
-    if (!tagLike && fileEnd_ - at >= 6 + sizeof tag && in_.PeekAt(at + 6, tag, sizeof tag)) {
-        size_t differ = 0;
-        for (size_t i = 0; i < sizeof tag; ++i) differ += tag[i] != own[i] ? 1 : 0;
-        tagLike = differ <= 1;
-    }
+    const bool tagLike = exact || TagBytesOff(at, own, false) <= 1;
     const size_t payload = at + 6 + own.size();
     damaged = !exact;
     const size_t byLength = at + static_cast<size_t>(head.length);
@@ -216,9 +265,20 @@ size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool&
 // records between them.
 void BinaryReader::ReadStringsAhead() {
     bool afterText = false, nextToText = false, found = false;
+    int before = -1;  // the place of the last known section, as the section loop finds it
     for (size_t at = kHeaderBytes; fileEnd_ - at >= 6;) {
         const SectionHead head = HeadAt(at);
-        const bool known = head.sound && KnownSection(head.tag);
+        int place = head.sound ? PlaceOf(head.tag) : -1;
+        if (place < 0) place = DamagedTagPlace(at, head.length, before);
+        if (place >= 0 && place != PlaceOf(head.tag)) {
+            // A damaged tag of the section a writer puts here.
+            before = place;
+            nextToText = place == kTextPlace;
+            afterText = afterText || nextToText;
+            at += static_cast<size_t>(head.length);
+            continue;
+        }
+        const bool known = place >= 0;
         // Only the first such section after the texts is where a writer puts
         // it; one whose tag is damaged stands right after them.
         if (afterText && !found && (head.tag == kUtf8StringsTag || (nextToText && !known))) {
@@ -232,6 +292,7 @@ void BinaryReader::ReadStringsAhead() {
                 strings_ = {at, end};
                 stringsHeadDamaged_ = damaged;
                 found = true;
+                before = kStringsPlace;
                 at = end;
                 continue;
             }
@@ -247,6 +308,7 @@ void BinaryReader::ReadStringsAhead() {
         }
         nextToText = head.tag == "[TEXT]";
         afterText = afterText || nextToText;
+        if (known) before = place;
         if (head.tag == kUtf8StringsTag) {
             // Elsewhere its entries name no record: each is said.
             in_.SetLimit(fileEnd_);
@@ -268,12 +330,23 @@ bool BinaryReader::Sections() {
         const size_t start = item_ = in_.Pos();
         if (start == strings_.at) {
             in_.Seek(strings_.end);  // read ahead
+            placeRead_ = kStringsPlace;
             continue;
         }
         int32_t length;
         std::string tag;
         if (!I32(length)) return false;
-        if (!String(tag) || length < 0 || static_cast<size_t>(length) < in_.Pos() - start) {
+        const bool tagRead = String(tag) && length >= 0 && static_cast<size_t>(length) >= in_.Pos() - start;
+        int place = tagRead ? PlaceOf(tag) : -1;
+        if (place < 0 && (place = DamagedTagPlace(start, length, placeRead_)) >= 0) {
+            // Read as the section a writer puts here, its payload after the
+            // tag's own bytes.
+            if (damagedTags_++ == 0) firstDamagedTagAt_ = start;
+            tag = kOrder[place];
+            ranOut_ = false;
+            in_.SetLimit(fileEnd_);
+            in_.Seek(start + 6 + tag.size());
+        } else if (!tagRead) {
             // A tag that cannot be read, or a length short of it: when the
             // length leads to the next section's head, the section is one of
             // a name not known, passed over; otherwise reading stops here.
@@ -285,7 +358,8 @@ bool BinaryReader::Sections() {
             in_.Seek(end);
             continue;
         }
-        if (!KnownSection(tag)) Unknown(start);
+        if (place < 0) Unknown(start);
+        else placeRead_ = place;
         const bool pastEnd = static_cast<size_t>(length) > fileEnd_ - start;
         const size_t end = pastEnd ? fileEnd_ : start + static_cast<size_t>(length);
         in_.SetLimit(end);
@@ -497,6 +571,8 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     result.stringsAt = reader.StringsAt();
     result.unknownSections = reader.UnknownSections();
     result.unknownSectionsAt = reader.FirstUnknownAt();
+    result.damagedTags = reader.DamagedTags();
+    result.damagedTagsAt = reader.FirstDamagedTagAt();
     result.offsetDropped = sink.OffsetDroppedBy();
     result.unusableStrings = sink.Utf8().Unusable();
     result.unusableStringsAt = sink.Utf8().FirstUnusableAt();

@@ -151,6 +151,11 @@ struct NativeReadResult {
     // the first starts.
     long unknownSections = 0;
     size_t unknownSectionsAt = 0;
+    // Sections of a binary file whose tag is one byte from the tag of the
+    // section a writer puts where they stand, read as that section; the
+    // byte where the first starts.
+    long damagedTags = 0;
+    size_t damagedTagsAt = 0;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its
     // size (NativeSink's stroke allowance); their content is whole.

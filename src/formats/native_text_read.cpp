@@ -129,6 +129,27 @@ bool EndsAsWrittenRow(std::string_view text, const char* kinds) {
     return real;
 }
 
+// Whether text holds a row's end before its own end: the last `run` values
+// of a row (numbers of their kinds, in any form), then a field that is no
+// number, as a font follows them.
+bool HoldsRowEnd(std::string_view text, const char* kinds, size_t run) {
+    const size_t values = std::strlen(kinds);
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma == kNone ? kNone : comma - start));
+        if (comma == kNone) break;
+        start = comma + 1;
+    }
+    for (size_t f = run; f < fields.size(); ++f) {
+        if (NumbersOnly(fields[f])) continue;
+        size_t n = 0;
+        while (n < run && NumberOfKind(fields[f - 1 - n], kinds[values - 1 - n])) ++n;
+        if (n == run) return true;
+    }
+    return false;
+}
+
 // Where a line break had split a row at `at`, the number it split, once
 // joined: in a file of the writer's form it has that form ("30" and "0" make
 // "300", but "0" and "0.000000" make no number a writer gives, "00.000000",
@@ -255,15 +276,35 @@ struct TextRead {
     int32_t d[4] = {};
 };
 
-// Whether text holds, after one of its commas, the values of a row in the
-// writer's form followed by a comma: a row, its font and the start of another.
-bool HoldsWrittenRow(std::string_view text, const char* kinds) {
+// Every value of text, as many as kinds names and nothing after them, is a
+// number of its kind in any form.
+bool ValuesOfKinds(std::string_view text, const char* kinds) {
+    size_t start = 0;
+    for (size_t field = 0; kinds[field] != '\0'; ++field) {
+        const size_t comma = text.find(',', start);
+        const bool last = kinds[field + 1] == '\0';
+        if ((comma == kNone) != last) return false;
+        if (!NumberOfKind(text.substr(start, last ? kNone : comma - start), kinds[field])) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+// Whether text holds, after one of its commas, the values of a row followed
+// by a comma: a row, its font and the start of another. The values are in
+// the writer's form, or else in any form with a font that is no number after
+// them (a text of numbers alone holds no row).
+bool HoldsRow(std::string_view text, const char* kinds, bool written = true) {
     const size_t values = std::strlen(kinds);
     for (size_t c = text.find(','); c != kNone; c = text.find(',', c + 1)) {
         size_t end = c;
         for (size_t k = 0; k < values && end != kNone; ++k) end = text.find(',', end + 1);
         if (end == kNone) return false;
-        if (WrittenValues(text.substr(c + 1, end - c - 1), kinds)) return true;
+        const std::string_view between = text.substr(c + 1, end - c - 1);
+        if (written ? WrittenValues(between, kinds)
+                    : ValuesOfKinds(between, kinds) &&
+                          !NumbersOnly(text.substr(end + 1, text.find(',', end + 1) - end - 1)))
+            return true;
     }
     return false;
 }
@@ -291,7 +332,7 @@ void ReadTextRow(std::string_view line, int version, TextRead& row) {
     if (textComma == kNone) return;
     // A text holding a whole row of the writer's form and more after it is
     // two rows whose line end was lost: no text of the file.
-    if (HoldsWrittenRow(line.substr(0, textComma), kTextKinds[old])) return;
+    if (HoldsRow(line.substr(0, textComma), kTextKinds[old])) return;
     row.kind = RowKind::kSound;
     row.fontWithCommas = fontComma != line.rfind(',');
     row.valuesFrom = textComma + 1;
@@ -388,9 +429,10 @@ private:
         }
         bool Written(std::string_view text, const Read&) const { return WrittenValues(text, kinds); }
         bool PieceWritten(std::string_view text) const { return InnerWrittenReal(text); }
-        bool JoinHolds(std::string_view joined, const Read& row, bool written) const {
+        bool JoinHolds(std::string_view joined, const Read& row, bool written, const size_t*, size_t) const {
             return !written || Written(joined, row);
         }
+        bool MayBeOne(std::string_view, const Read&) const { return true; }
         void Use(Read& row) { reader.UseRow(row); }
         // Two rows whose line end was lost make one line of (nearly) twice
         // the values: left out, it may have held more than one record.
@@ -445,9 +487,23 @@ private:
         bool PieceWritten(std::string_view text) const { return InnerWrittenReal(text); }
         // A font with commas is a reading of last resort for a whole row; a
         // row joined from pieces must hold its values where a writer puts them.
-        bool JoinHolds(std::string_view joined, const Read& row, bool written) const {
-            return !row.fontWithCommas && (!written || Written(joined, row)) &&
-                   !HasValueRun(joined.substr(0, row.valuesFrom - 1), kinds, kValueRun, written);
+        // Values side by side in its text tell of rows of their own only in
+        // the pieces before the one its text ends in: a text's own end, or a
+        // text wholly in its first piece, which scanned with it alone, may
+        // hold any numbers ("1,2,3,…" split after its "1", or in its font).
+        bool JoinHolds(std::string_view joined, const Read& row, bool written, const size_t* starts,
+                       size_t pieces) const {
+            if (row.fontWithCommas || (written && !Written(joined, row))) return false;
+            size_t before = 0;  // where the piece that holds the comma after the text starts
+            for (size_t i = 0; i < pieces && starts[i] < row.valuesFrom; ++i) before = starts[i];
+            return !HasValueRun(joined.substr(0, before), kinds, kValueRun, written);
+        }
+        // Pieces may make one text row in any form unless its text holds a
+        // whole row of values, or a row's last values and a font: rows whose
+        // line ends were lost.
+        bool MayBeOne(std::string_view joined, const Read& row) const {
+            const std::string_view text = joined.substr(0, row.valuesFrom - 1);
+            return !row.fontWithCommas && !HoldsRow(text, kinds, false) && !HoldsRowEnd(text, kinds, kValueRun);
         }
         void Use(Read& row) { reader.UseText(row); }
         // A line of (nearly) two rows' fields may be two rows.

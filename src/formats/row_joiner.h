@@ -5,7 +5,8 @@
 // lost end is not read alone. Rows come in file order; runs of rows tied by
 // fragments (a cluster) wait until the run ends, then the one reading of the
 // run that reads the most rows is taken, or, when two readings tie or none
-// holds, every row of the run is left out and counted. Where the run shows
+// holds, every row of the run is left out and counted as the fewest records
+// its lines may hold (pieces that may make one row count once). Where the run shows
 // the writer's form (a sound row with it, or a real of six decimals in a
 // piece), every row read from the run must have it too: the form then tells a
 // row from a piece that only scans as one, and a number joined across a split
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What a row scanned to, alone: no record, a damaged record, or sound.
@@ -42,9 +44,13 @@ enum class SectionEnd : uint8_t { kClosed, kCutRow, kCutClosingLine };
 //   bool Written(std::string_view text, const Read& row) const;
 //                                                    a sound row's values have the writer's form
 //   bool PieceWritten(std::string_view text) const;  a fragment shows that form
-//   bool JoinHolds(std::string_view joined, const Read& row, bool written) const;
-//                                                    a sound joined row is one a writer gives
-//                                                    (in its form, when written)
+//   bool JoinHolds(std::string_view joined, const Read& row, bool written, const size_t* starts,
+//                  size_t pieces) const;             a sound joined row is one a writer gives
+//                                                    (in its form, when written); starts are
+//                                                    where its pieces start in joined
+//   bool MayBeOne(std::string_view joined, const Read& row) const;
+//                                                    a sound joined row may be one row at all,
+//                                                    whatever the form (to count what is left out)
 //   void Use(Read&); void Joined();                  what the reader does with the outcome
 //   void Damaged(std::string_view text);             a row left out (its line, which may hold more)
 template <class Rows>
@@ -194,7 +200,7 @@ private:
     // A run too long to tell apart: every row of it, and every row tied to it
     // after, is left out.
     void Drain() {
-        for (const Piece& piece : run_) rows_.Damaged(piece.text);
+        LeaveOut(0, run_.size());
         drainText_ = run_.back().text;
         drainFragment_ = run_.back().fragment;
         drainGoesOn_ = run_.back().goesOn;
@@ -205,11 +211,23 @@ private:
     // The rows pieces [from, from + n) joined; true when they make one sound
     // row as a writer gives it (in its form, when written says the run has it).
     bool JoinedRow(size_t from, size_t n, bool written, Read& row, std::string& joined) const {
+        Join(from, n, row, joined);
+        if (rows_.KindOf(row) != RowKind::kSound) return false;
+        size_t starts[kMaxPieces] = {};
+        for (size_t i = 1; i < n; ++i) starts[i] = starts[i - 1] + run_[from + i - 1].text.size();
+        return rows_.JoinHolds(joined, row, written, starts, n);
+    }
+    void Join(size_t from, size_t n, Read& row, std::string& joined) const {
         joined.clear();
         for (size_t i = from; i < from + n; ++i) joined += run_[i].text;
         rows_.Convert(joined, row);
-        return rows_.KindOf(row) == RowKind::kSound && rows_.JoinHolds(joined, row, written);
     }
+
+    // Leaves the rows [from, to) of the run out, counted as the fewest
+    // records they may hold: pieces that may make one row, in any form, are
+    // one record (a row that a line break split and that cannot be told from
+    // its neighbours is one record lost, not two).
+    void LeaveOut(size_t from, size_t to);
 
     // A reading of the run: each row read alone, read joined with the rows
     // after it, or (a fragment) left out. A fragment left out may not stand
@@ -291,7 +309,7 @@ void RowJoiner<Rows>::Decide() {
         else if (cell.records == top && top >= 0) ways += cell.ways;
     }
     if (top < 0 || ways != 1) {
-        for (const Piece& piece : run_) rows_.Damaged(piece.text);
+        LeaveOut(0, n);
         return;
     }
     // The one reading, found backwards, then used in file order.
@@ -302,10 +320,15 @@ void RowJoiner<Rows>::Decide() {
         state = cell.before;
         end = cell.from;
     }
+    // Fragments left out side by side may be pieces of one record.
+    size_t outFrom = SIZE_MAX;
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
         const auto [from, len] = *it;
-        if (len == 1 && run_[from].fragment) {
-            rows_.Damaged(run_[from].text);
+        const bool out = len == 1 && run_[from].fragment;
+        if (out && outFrom == SIZE_MAX) outFrom = from;
+        if (!out && outFrom != SIZE_MAX) LeaveOut(std::exchange(outFrom, SIZE_MAX), from);
+        if (out) {
+            continue;
         } else if (len == 1) {
             rows_.Convert(run_[from].text, row);
             rows_.Use(row);
@@ -313,6 +336,40 @@ void RowJoiner<Rows>::Decide() {
             JoinedRow(from, len, written, row, joined);
             rows_.Joined();
             rows_.Use(row);
+        }
+    }
+    if (outFrom != SIZE_MAX) LeaveOut(outFrom, n);
+}
+
+template <class Rows>
+void RowJoiner<Rows>::LeaveOut(size_t from, size_t to) {
+    const size_t n = to - from;
+    // fewest[i]: the fewest records of the first i rows, and the length of
+    // the last one's segment.
+    std::vector<std::pair<size_t, size_t>> fewest(n + 1, {SIZE_MAX, 0});
+    fewest[0] = {0, 0};
+    Read row{};
+    std::string joined;
+    for (size_t end = 1; end <= n; ++end) {
+        for (size_t len = 1; len <= std::min(end, kMaxPieces); ++len) {
+            const size_t records = fewest[end - len].first + 1;
+            if (records >= fewest[end].first) continue;
+            if (len > 1) {
+                Join(from + end - len, len, row, joined);
+                if (rows_.KindOf(row) != RowKind::kSound || !rows_.MayBeOne(joined, row)) continue;
+            }
+            fewest[end] = {records, len};
+        }
+    }
+    // Each record once, with the text of its line or lines.
+    std::vector<std::pair<size_t, size_t>> segments;
+    for (size_t end = n; end > 0; end -= fewest[end].second) segments.emplace_back(end - fewest[end].second, fewest[end].second);
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (it->second == 1) {
+            rows_.Damaged(run_[from + it->first].text);
+        } else {
+            Join(from + it->first, it->second, row, joined);
+            rows_.Damaged(joined);
         }
     }
 }

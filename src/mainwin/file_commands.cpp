@@ -130,7 +130,8 @@ wxString CountAt(const CountedText& text, long count, const char* whereOne, cons
 // What a read found damaged, one history line each, naming the file: where
 // reading stopped, lines outside every section, how many damaged records it
 // left out and how many split rows it joined, the whole strings it could not
-// use, a damaged head of their section, sections of names it does not know, a
+// use, a damaged head of their section, sections read by their place whose
+// tags are damaged, sections of names it does not know, a
 // section that held more rows than the header counts, and what it read
 // against the file's own totals.
 void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
@@ -169,6 +170,11 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
         say(CountLine("the tag or length of the [UTF8] section is damaged (at byte %d); the section was found by its "
                       "place and its contents",
                       static_cast<long>(result.stringsAt)));
+    if (result.damagedTags > 0)
+        say(CountAt(Counted("%d section whose tag is damaged was read as the section every file has in its place",
+                            "%d sections whose tags are damaged were read as the sections every file has in their "
+                            "places"),
+                    result.damagedTags, " (at byte %d)", " (the first at byte %d)", result.damagedTagsAt));
     if (result.unknownSections > 0)
         say(CountAt(Counted("%d section of a name this program does not know was passed over",
                             "%d sections of names this program does not know were passed over"),

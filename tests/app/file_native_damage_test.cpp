@@ -390,9 +390,10 @@ TEST(NativeDamage, TextsDrawnInPartStayWithinTheAllowanceThroughEveryLaterLayout
 
 // One damaged line or byte as File > Open and Insert meet it: a "[UTF8]" tag
 // damaged one byte away from its own, a section of a name this build does not
-// know, a text split inside its content after a comma, and two triangle rows
-// whose line end was lost. Each is said once, and the strings and the split
-// text come back whole.
+// know, a "[TRIANGLES]" tag one byte from its own where that section stands,
+// a text split inside its content after a comma, and two triangle rows whose
+// line end was lost. Each is said once, and the strings and the split text
+// come back whole.
 TEST(NativeDamage, EachDamagedLineOrHeadIsSaidOnce) {
     TempDir dir;
     // A text longer than the 255 bytes of its Latin STRING is kept whole in
@@ -419,6 +420,9 @@ TEST(NativeDamage, EachDamagedLineOrHeadIsSaidOnce) {
         },
         true);
     split.insert(split.find("\r\na,b,") + 4, "\r\n");  // a line break after the text's comma
+    std::string tag = BinaryModel();
+    const size_t triangles = tag.find("[TRIANGLES]") - 6;
+    tag[triangles + 11] = 'n';  // "[TRIAnGLES]"
     std::string text = TextModel("numtriangles=72", 72, true);
     const size_t row11 = text.find(TriangleRow(10)) + TriangleRow(10).size();
     text.erase(row11, 2);  // the line end after row 11
@@ -435,6 +439,10 @@ TEST(NativeDamage, EachDamagedLineOrHeadIsSaidOnce) {
         {"other.kvr", other,
          {"1 section of a name this program does not know was passed over (at byte " + std::to_string(settings) + ")"},
          longText},
+        {"triangles.kvr", tag,
+         {"1 section whose tag is damaged was read as the section every file has in its place (at byte " +
+          std::to_string(triangles) + ")"},
+         u""},
         {"split.kvr", split, {"1 row that a line break had split was read whole, its parts joined"}, u"a,b"},
         {"rows.kvr", text,
          {"at least 1 damaged record was not read: a value in it is missing, malformed, out of range or not finite, "

@@ -112,7 +112,8 @@ void ExpectSplitReadSafely(const std::vector<std::string>& lines, size_t row, si
         }
         for (const std::string& k : left)
             EXPECT_NE(std::find(near.begin(), near.end(), k), near.end()) << "an untouched record lost: " << k;
-        EXPECT_LE(static_cast<long>(left.size()), r.skippedRecords);
+        // The count is the records left out: a split row's pieces are one.
+        EXPECT_EQ(static_cast<long>(left.size()), r.skippedRecords);
         if (r.joinedRows > 0) {
             EXPECT_EQ(r.skippedRecords, 0);
             EXPECT_TRUE(left.empty());
@@ -257,6 +258,31 @@ TEST(NativeSplitContents, ALineThatMayHoldTwoRowsIsCountedAsAtLeastOne) {
         EXPECT_EQ(Records(back).size(), 9u - (c.twoRows ? 2 : 1));
         const std::vector<std::string> written = Records(doc);
         for (const std::string& k : Records(back)) EXPECT_EQ(std::count(written.begin(), written.end(), k), 1) << k;
+    }
+}
+
+// Text rows of a file not in the writer's form (hand-made, or another
+// program's), their contents with digits and commas, split at each byte of
+// their content, values and font in versions 2.0 to 4.0: a piece is never
+// the end of the font before it ("romans1") nor the start of the next text
+// ("omansx,,y,"), and the count is the records left out.
+TEST(NativeSplitContents, TextRowsNotInTheWritersFormSplitAtEachByte) {
+    const std::vector<std::string> texts = {"Hi,1,2,3,1,0,2,15,2.5,1,0,0,0,romans",
+                                            "1,2,3,4,5,6,7,8,9,10,11,12,13,2,2,3,1,0,2,15,2.5,1,0,0,0,romans",
+                                            "x,,y,,3,2,3,1,0,2,15,2.5,1,0,0,0,romans",
+                                            "a,b,4,2,3,1,0,2,15,2.5,1,0,0,12,romans",
+                                            "7,8,5,2,3,1,0,-2,15,2.5,1,0,0,0,stdtext", "last,6,2,3,1,0,2,15,2.5,1,0,0,0,romans"};
+    std::vector<std::string> file = {"ver3data=4.0", "numlines=0", "numtriangles=0", "numtextures=0", "[TEXT]"};
+    file.insert(file.end(), texts.begin(), texts.end());
+    file.insert(file.end(), {"[END]", "[SETTINGS]", "[ORIGIN_OFFSET]", "0,0,0", "[END]"});
+    for (const int version : {2, 3, 4}) {
+        const std::vector<std::string> lines = AsVersion(file, version);
+        for (size_t row = 5; row < 5 + texts.size(); ++row) {
+            for (size_t at = 1; at < lines[row].size(); ++at) {
+                SCOPED_TRACE(testing::Message() << lines[row] << " split at " << at << ", version " << version);
+                ExpectSplitReadSafely(lines, row, at, "\r\n");
+            }
+        }
     }
 }
 

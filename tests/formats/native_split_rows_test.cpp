@@ -192,9 +192,10 @@ TEST(NativeSplitRows, EveryRecordReadIsOneThatWasWritten) {
                         EXPECT_EQ(r.trianglesRead, kRows);
                         break;
                     case Outcome::kLeftOut:
-                        // Both rows the piece may belong to are left out with it.
+                        // Both rows the piece may belong to are left out with
+                        // it, and counted as the two records its three lines hold.
                         EXPECT_FALSE(r.damaged);
-                        EXPECT_EQ(r.skippedRecords, 3);
+                        EXPECT_EQ(r.skippedRecords, 2);
                         EXPECT_EQ(r.joinedRows, 0);
                         EXPECT_EQ(r.trianglesRead, kRows - 2);
                         break;
@@ -204,8 +205,9 @@ TEST(NativeSplitRows, EveryRecordReadIsOneThatWasWritten) {
     }
 }
 
-// A piece that may end one row or begin the next takes out those two rows;
-// a split row before them, whose piece can only be its own, is read joined.
+// A piece that may end one row or begin the next takes out those two rows,
+// counted as two; a split row before them, whose piece can only be its own,
+// is read joined.
 TEST(NativeSplitRows, AnAmbiguousPieceTakesOutOnlyTheRowsItMayBelongTo) {
     std::vector<std::string> lines = FileLines(4);
     std::vector<std::string> rows;
@@ -218,7 +220,7 @@ TEST(NativeSplitRows, AnAmbiguousPieceTakesOutOnlyTheRowsItMayBelongTo) {
     TestDoc doc;
     const NativeReadResult r = doc.Read(Join(lines));
     EXPECT_EQ(r.joinedRows, 1);
-    EXPECT_EQ(r.skippedRecords, 3);
+    EXPECT_EQ(r.skippedRecords, 2);
     EXPECT_EQ(r.trianglesRead, 2);
     std::vector<int32_t> groups;
     for (size_t g = 0; g < doc.groups.GetCount(); ++g)
