@@ -1,6 +1,8 @@
 // Reader of DXF drawings: walks the file as group-code/value pairs, reads the
-// LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section and
-// passes over every other record and section pair by pair.
+// LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section (and
+// of a section whose name was damaged from it) and passes over every other
+// record and section pair by pair. What each record does is decided in one
+// place, the table acts::kTable, from where it stands and what kind it is.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -174,6 +176,8 @@ enum class Record {
     kBlock, kEndBlk, kObject, kEntity, kUnknown
 };
 constexpr size_t kRecords = 13;
+static_assert(static_cast<size_t>(Place::kOther) + 1 == kPlaces && static_cast<size_t>(Record::kUnknown) + 1 == kRecords,
+              "the table of acts has a row for each place and a column for each kind of record");
 
 // What a record does where it stands. Each handler starts at the record's
 // name and ends with the next record's name taken (or at the end).
@@ -195,38 +199,30 @@ enum class Act {
 
 namespace acts {
 constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Place = Act::kPlace, Read = Act::kRead,
-              Stray = Act::kStray, Misplaced = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
-              Entry = Act::kEntry, Table = Act::kTable, OpenBlk = Act::kOpenBlock, EndBlk = Act::kEndBlock;
-}  // namespace acts
+              Stray = Act::kStray, Misplc = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
+              Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock;
 
-// The recovery rules: what each kind of record does in each place. An entity
+// The recovery rules: what each kind of record does in each place (a row
+// per place, a column per kind, "name" being a section's name). An entity
 // stands only in the entity section and inside a block; elsewhere it shows
 // that the section's name was damaged ("ENTITIES" read as "TABLES", say), so
-// it is read as an entity (ReadMisplaced tells when not).
-constexpr Act kActs[kPlaces][kRecords] = {
-    // SECTION     ENDSEC        EOF            section name  CLASS         TABLE         ENDTAB
-    // entry       BLOCK         ENDBLK         object        entity              other
-    {acts::Open, acts::Close, acts::Finish, acts::Place, acts::Place, acts::Place, acts::Place,  // outside
-     acts::Place, acts::Place, acts::Place, acts::Place, acts::Place, acts::Place},
-    {acts::Open, acts::Close, acts::Finish, acts::Place, acts::Place, acts::Place, acts::Place,  // unnamed
-     acts::Place, acts::Place, acts::Place, acts::Place, acts::Place, acts::Place},
-    {acts::Open, acts::Close, acts::Finish, acts::Damage, acts::Damage, acts::Damage, acts::Damage,  // header
-     acts::Damage, acts::Damage, acts::Damage, acts::Damage, acts::Misplaced, acts::Damage},
-    {acts::Open, acts::Close, acts::Finish, acts::Damage, acts::Fits, acts::Damage, acts::Damage,  // classes
-     acts::Damage, acts::Damage, acts::Damage, acts::Damage, acts::Misplaced, acts::Damage},
-    {acts::Open, acts::Close, acts::Finish, acts::Entry, acts::Entry, acts::Table, acts::Fits,  // tables
-     acts::Entry, acts::Entry, acts::Entry, acts::Entry, acts::Misplaced, acts::Entry},
-    {acts::Open, acts::Close, acts::Finish, acts::Fits, acts::Fits, acts::Fits, acts::Fits,  // blocks
-     acts::Fits, acts::OpenBlk, acts::Fits, acts::Fits, acts::Misplaced, acts::Fits},
-    {acts::Open, acts::Close, acts::Finish, acts::Fits, acts::Fits, acts::Fits, acts::Fits,  // inside a block
-     acts::Fits, acts::OpenBlk, acts::EndBlk, acts::Fits, acts::Fits, acts::Fits},
-    {acts::Open, acts::Close, acts::Finish, acts::Stray, acts::Stray, acts::Stray, acts::Stray,  // entities
-     acts::Stray, acts::Stray, acts::Stray, acts::Stray, acts::Read, acts::Read},
-    {acts::Open, acts::Close, acts::Finish, acts::Fits, acts::Fits, acts::Fits, acts::Fits,  // objects
-     acts::Fits, acts::Fits, acts::Fits, acts::Fits, acts::Misplaced, acts::Fits},
-    {acts::Open, acts::Close, acts::Finish, acts::Fits, acts::Fits, acts::Fits, acts::Fits,  // other
-     acts::Fits, acts::Fits, acts::Fits, acts::Fits, acts::Misplaced, acts::Fits},
+// it is read as an entity (Misplc; ReadMisplaced tells when not).
+// clang-format off
+constexpr Act kTable[kPlaces][kRecords] = {
+    //               SECTION ENDSEC  EOF     name    CLASS   TABLE   ENDTAB  entry   BLOCK   ENDBLK  object  entity  other
+    /* outside  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
+    /* unnamed  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
+    /* header   */ {Open,   Close,  Finish, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
+    /* classes  */ {Open,   Close,  Finish, Damage, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
+    /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  Fits,   Entry,  Entry,  Entry,  Entry,  Misplc, Entry},
+    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Fits,   Fits,   Misplc, Fits},
+    /* a block  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, EndBk,  Fits,   Fits,   Fits},
+    /* entities */ {Open,   Close,  Finish, Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Read,   Read},
+    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
+    /* other    */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
 };
+// clang-format on
+}  // namespace acts
 
 // How far the entity section is: not met yet, just ended (records of
 // entities met next carry it on), or done with (another one is not read).
@@ -290,7 +286,7 @@ Record RecordOf(std::string_view name) {
     return IsIn(name, kOtherEntities) ? Record::kEntity : Record::kUnknown;
 }
 
-Act ActOf(Place place, Record record) { return kActs[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
+Act ActOf(Place place, Record record) { return acts::kTable[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
 
 // The section a name gives; a name no section has gives none (unnamed).
 Place SectionNamed(std::string_view name) {
@@ -360,7 +356,7 @@ public:
 
 private:
     // Does what the record whose name was just taken does where it stands
-    // (the table kActs); false when the drawing ends there.
+    // (the table acts::kTable); false when the drawing ends there.
     bool Dispatch(std::string_view kind, int32_t linesMark);
     // Each entity reader starts at the first pair of its record and returns
     // with the next record's code 0 pair taken, or with have_ false at the end.
