@@ -176,8 +176,8 @@ enum class Record {
     kBlock, kEndBlk, kObject, kEntity, kUnknown
 };
 constexpr size_t kRecords = 13;
-static_assert(static_cast<size_t>(Place::kOther) + 1 == kPlaces && static_cast<size_t>(Record::kUnknown) + 1 == kRecords,
-              "the table of acts has a row for each place and a column for each kind of record");
+// The table of acts has a row for each place and a column for each kind.
+static_assert(static_cast<size_t>(Place::kOther) + 1 == kPlaces && static_cast<size_t>(Record::kUnknown) + 1 == kRecords);
 
 // What a record does where it stands. Each handler starts at the record's
 // name and ends with the next record's name taken (or at the end).
