@@ -1,9 +1,12 @@
 // Reader of DXF drawings: walks the file as group-code/value pairs, reads the
-// LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section and
-// passes over every other record and section pair by pair.
+// LINE, 3DFACE, MTEXT, TEXT and LWPOLYLINE records of the entity section (and
+// of a section whose name was damaged from it) and passes over every other
+// record and section pair by pair. What each record does is decided in one
+// place, the table acts::kTable, from where it stands and what kind it is.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "formats/dxf_file.h"
 #include "formats/dxf_pairs.h"
@@ -156,10 +159,70 @@ bool NextLineOf(const PendingText& text, const TextValues& v, const TextPlace& p
            std::fabs(place.anchor.y - (from.y - c * step)) <= slack && std::fabs(place.anchor.z - from.z) <= slack;
 }
 
-// Where the scan is: outside any section, in a section whose name was lost
-// (its first record tells which it is), in the entity section, in the header,
-// the classes or the tables (whose records are checked), or in another.
-enum class Place { kOutside, kUnnamed, kEntities, kHeader, kClasses, kTables, kOther };
+// Where the scan stands: outside any section, in a section whose name was
+// lost (its first record tells which it is), in one of the sections of a
+// drawing (inside a block of the block section apart), or in another: one
+// known by name only (the thumbnail, the application data) or an entity
+// section after the one read.
+enum class Place { kOutside, kUnnamed, kHeader, kClasses, kTables, kBlocks, kBlock, kEntities, kObjects, kOther };
+constexpr size_t kPlaces = 10;
+
+// What a record is, by its name: the three that open and end sections and
+// the drawing, a section's name (the "2" under "SECTION" read as "0"), the
+// records of the classes, tables, blocks and objects, an entity, or a name
+// none of those has.
+enum class Record {
+    kSection, kEndSec, kEof, kSectionName, kClass, kTable, kEndTab, kEntry,
+    kBlock, kEndBlk, kObject, kEntity, kUnknown
+};
+constexpr size_t kRecords = 13;
+// The table of acts has a row for each place and a column for each kind.
+static_assert(static_cast<size_t>(Place::kOther) + 1 == kPlaces && static_cast<size_t>(Record::kUnknown) + 1 == kRecords);
+
+// What a record does where it stands. Each handler starts at the record's
+// name and ends with the next record's name taken (or at the end).
+enum class Act {
+    kOpen,       // SectionRecord: opens a section, or is damage inside one
+    kClose,      // EndRecord: ends the section, or is damage
+    kFinish,     // EndOfFile: ends the drawing unless pairs follow
+    kPlace,      // PlaceRecord: tells the section, then does what it does there
+    kRead,       // ReadEntity: an entity of the entity section
+    kStray,      // PassStray: a record the entity section cannot hold, damage
+    kMisplaced,  // ReadMisplaced: an entity where the section holds none
+    kFits,       // a record the section holds, passed over
+    kDamage,     // a record the section cannot hold, damage passed over
+    kEntry,      // an entry of the open table fits; another is damage
+    kTable,      // a table starts: its entries are named as it
+    kOpenBlock,  // a block starts: it holds entities of its own
+    kEndBlock,   // the block ends
+};
+
+namespace acts {
+constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Place = Act::kPlace, Read = Act::kRead,
+              Stray = Act::kStray, Misplc = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
+              Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock;
+
+// The recovery rules: what each kind of record does in each place (a row
+// per place, a column per kind, "name" being a section's name). An entity
+// stands only in the entity section and inside a block; elsewhere it shows
+// that the section's name was damaged ("ENTITIES" read as "TABLES", say), so
+// it is read as an entity (Misplc; ReadMisplaced tells when not).
+// clang-format off
+constexpr Act kTable[kPlaces][kRecords] = {
+    //               SECTION ENDSEC  EOF     name    CLASS   TABLE   ENDTAB  entry   BLOCK   ENDBLK  object  entity  other
+    /* outside  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
+    /* unnamed  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
+    /* header   */ {Open,   Close,  Finish, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
+    /* classes  */ {Open,   Close,  Finish, Damage, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
+    /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  Fits,   Entry,  Entry,  Entry,  Entry,  Misplc, Entry},
+    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Fits,   Fits,   Misplc, Fits},
+    /* a block  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, EndBk,  Fits,   Fits,   Fits},
+    /* entities */ {Open,   Close,  Finish, Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Read,   Read},
+    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
+    /* other    */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
+};
+// clang-format on
+}  // namespace acts
 
 // How far the entity section is: not met yet, just ended (records of
 // entities met next carry it on), or done with (another one is not read).
@@ -174,21 +237,26 @@ bool IsIn(std::string_view s, const char* const (&names)[N]) {
 
 const char* const kSectionNames[] = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",
                                      "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
-// The records of the tables section: each table, its end and its entries,
-// which are named as their table.
-const char* const kTableRecords[] = {"TABLE",    "ENDTAB", "APPID", "BLOCK_RECORD", "DIMSTYLE", "LAYER",
-                                     "LTYPE",    "STYLE",  "UCS",   "VIEW",         "VPORT"};
-// The records of the block, object and application data sections; none is
-// an entity of the drawing.
-const char* const kOtherRecords[] = {
-    "BLOCK",           "ENDBLK",        "ACDSSCHEMA",      "ACDSRECORD",    "ACDBDICTIONARYWDFLT",
-    "ACDBPLACEHOLDER", "CELLSTYLEMAP",  "DATATABLE",       "DICTIONARY",    "DICTIONARYVAR",
-    "DIMASSOC",        "FIELD",         "GEODATA",         "GROUP",         "IDBUFFER",
-    "IMAGEDEF",        "IMAGEDEF_REACTOR", "LAYER_FILTER", "LAYER_INDEX",   "LAYOUT",
-    "LIGHTLIST",       "MATERIAL",      "MLEADERSTYLE",    "MLINESTYLE",    "OBJECT_PTR",
-    "PLOTSETTINGS",    "RASTERVARIABLES", "SCALE",         "SORTENTSTABLE", "SPATIAL_FILTER",
-    "SPATIAL_INDEX",   "SUNSTUDY",      "TABLESTYLE",      "VBA_PROJECT",   "VISUALSTYLE",
-    "WIPEOUTVARIABLES", "XRECORD"};
+// The entries of the tables section, which are named as their table.
+const char* const kTableEntries[] = {"APPID", "BLOCK_RECORD", "DIMSTYLE", "LAYER", "LTYPE",
+                                     "STYLE", "UCS",          "VIEW",     "VPORT"};
+// The records of the object and application data sections.
+const char* const kObjectRecords[] = {
+    "ACDSSCHEMA",      "ACDSRECORD",    "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "CELLSTYLEMAP",
+    "DATATABLE",       "DICTIONARY",    "DICTIONARYVAR",       "DIMASSOC",        "FIELD",
+    "GEODATA",         "GROUP",         "IDBUFFER",            "IMAGEDEF",        "IMAGEDEF_REACTOR",
+    "LAYER_FILTER",    "LAYER_INDEX",   "LAYOUT",              "LIGHTLIST",       "MATERIAL",
+    "MLEADERSTYLE",    "MLINESTYLE",    "OBJECT_PTR",          "PLOTSETTINGS",    "RASTERVARIABLES",
+    "SCALE",           "SORTENTSTABLE", "SPATIAL_FILTER",      "SPATIAL_INDEX",   "SUNSTUDY",
+    "TABLESTYLE",      "VBA_PROJECT",   "VISUALSTYLE",         "WIPEOUTVARIABLES", "XRECORD"};
+// The kinds of entity a drawing may hold besides those the reader reads.
+const char* const kOtherEntities[] = {
+    "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC",      "ATTDEF",      "ATTRIB",   "BODY",
+    "CIRCLE",  "DIMENSION",         "ELLIPSE",    "HATCH",    "HELIX",       "IMAGE",    "INSERT",
+    "LEADER",  "LIGHT",             "MESH",       "MLINE",    "MULTILEADER", "OLEFRAME", "OLE2FRAME",
+    "POINT",   "POLYLINE",          "RAY",        "REGION",   "SEQEND",      "SHAPE",    "SOLID",
+    "SPLINE",  "SURFACE",           "TOLERANCE",  "TRACE",    "VERTEX",      "VIEWPORT", "WIPEOUT",
+    "XLINE"};
 
 // The kinds of entity the reader reads.
 enum class Kind { kLine, kFace, kMText, kText, kPolyline, kOther };
@@ -201,28 +269,55 @@ Kind KindOf(std::string_view kind) {
     return kind == "LWPOLYLINE" ? Kind::kPolyline : Kind::kOther;
 }
 
+// The entities the reader reads are told first: they are most records.
+Record RecordOf(std::string_view name) {
+    if (KindOf(name) != Kind::kOther) return Record::kEntity;
+    if (name == "SECTION") return Record::kSection;
+    if (name == "ENDSEC") return Record::kEndSec;
+    if (name == "EOF") return Record::kEof;
+    if (IsIn(name, kSectionNames)) return Record::kSectionName;
+    if (name == "CLASS") return Record::kClass;
+    if (name == "TABLE") return Record::kTable;
+    if (name == "ENDTAB") return Record::kEndTab;
+    if (IsIn(name, kTableEntries)) return Record::kEntry;
+    if (name == "BLOCK") return Record::kBlock;
+    if (name == "ENDBLK") return Record::kEndBlk;
+    if (IsIn(name, kObjectRecords)) return Record::kObject;
+    return IsIn(name, kOtherEntities) ? Record::kEntity : Record::kUnknown;
+}
+
+Act ActOf(Place place, Record record) { return acts::kTable[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
+
 // The section a name gives; a name no section has gives none (unnamed).
 Place SectionNamed(std::string_view name) {
     if (name == "HEADER") return Place::kHeader;
     if (name == "CLASSES") return Place::kClasses;
     if (name == "TABLES") return Place::kTables;
+    if (name == "BLOCKS") return Place::kBlocks;
     if (name == "ENTITIES") return Place::kEntities;
+    if (name == "OBJECTS") return Place::kObjects;
     return IsIn(name, kSectionNames) ? Place::kOther : Place::kUnnamed;
 }
 
 // The section a record belongs to when the section's opening was lost: a
 // class, a table or its entries, a block or an object tell theirs; any other
 // record is an entity.
-Place SectionOfRecord(std::string_view kind) {
-    if (kind == "CLASS") return Place::kClasses;
-    if (IsIn(kind, kTableRecords)) return Place::kTables;
-    return IsIn(kind, kOtherRecords) ? Place::kOther : Place::kEntities;
+Place SectionOfRecord(Record record) {
+    switch (record) {
+        case Record::kClass: return Place::kClasses;
+        case Record::kTable: case Record::kEndTab: case Record::kEntry: return Place::kTables;
+        case Record::kBlock: case Record::kEndBlk: return Place::kBlocks;
+        case Record::kObject: return Place::kObjects;
+        default: return Place::kEntities;
+    }
 }
 
-// True for the name of a record some section holds (an entity the reader
-// reads among them).
+// True for the name of a record some section holds, or of an entity the
+// reader reads.
 bool IsKnownRecord(std::string_view kind) {
-    return SectionOfRecord(kind) != Place::kEntities || KindOf(kind) != Kind::kOther;
+    const Record record = RecordOf(kind);
+    return record == Record::kEntity ? KindOf(kind) != Kind::kOther
+                                     : SectionOfRecord(record) != Place::kEntities;
 }
 
 // The ends of a table, a block and a sequence of vertices may hold no group
@@ -260,8 +355,11 @@ public:
     }
 
 private:
-    // Each entity reader starts after the pair naming its kind and returns with
-    // the next record's code 0 pair taken, or with have_ false at the end.
+    // Does what the record whose name was just taken does where it stands
+    // (the table acts::kTable); false when the drawing ends there.
+    bool Dispatch(std::string_view kind, int32_t linesMark);
+    // Each entity reader starts at the first pair of its record and returns
+    // with the next record's code 0 pair taken, or with have_ false at the end.
     void ReadLine();
     void ReadFace();
     void ReadMText(size_t line);
@@ -282,8 +380,8 @@ private:
     void OpenSection();
     // The section a code 2 pair names; the scan goes on after it.
     void NameSection();
-    // The scan enters a section; guessed: one told only by a record.
-    void Enter(Place place, bool guessed);
+    // The scan enters a section, told at a line; guessed: told only by a record.
+    void Enter(Place place, bool guessed, size_t line);
     void CloseSection();
     // A record where no section is open, or the first of a section whose
     // name was lost: sets the section it is read in, its name then kept in
@@ -291,10 +389,16 @@ private:
     bool PlaceRecord(std::string_view kind);
     // Reads one record of the entity section.
     void ReadEntity(std::string_view kind, int32_t linesMark);
-    // Passes over one record of another section.
-    void PassRecord(std::string_view kind);
-    // True when the open section may hold a record of this kind.
-    bool Fits(std::string_view kind) const;
+    // Passes over a record of another section that the entity section holds.
+    void PassStray(std::string_view kind);
+    // Reads an entity that stands where the open section holds none.
+    void ReadMisplaced(std::string_view kind, int32_t linesMark);
+    // Passes over one record of another section; fits: the section holds it.
+    // A table's record keeps the table's name.
+    void PassRecord(std::string_view kind, bool fits, bool table = false);
+    // True when the open table may hold a record of this kind (any, in a
+    // table whose name was lost).
+    bool OfOpenTable(std::string_view kind) const;
     void PassPairs() {
         while (have_ && pairs_.Code() != 0) have_ = pairs_.Next();
     }
@@ -320,8 +424,11 @@ private:
     PendingText pending_;
     std::string kind_;
     Place place_ = Place::kOutside;
+    size_t nameLine_ = 0;   // the line that told the open section
     EntityStage stage_ = EntityStage::kAhead;
     bool made_ = false;     // the open entity section has held an entity the reader reads
+    bool misplaced_ = false;      // the entity read stands outside the entity section
+    bool misplacedSaid_ = false;  // the open section's name was said as damage for it
     std::string table_;     // the table whose entries the tables section holds now; empty when unknown
     // The kinds passed over in an entity section before it held an entity
     // the reader reads: they count once it does, or when no other entity
@@ -334,11 +441,11 @@ private:
 // length that a message can show.
 void DxfReader::Skip(std::string_view kind) {
     if (report_ == nullptr || kind == "VERTEX" || kind == "SEQEND" || kind == "ATTRIB") return;
-    NoteKind(made_ ? *report_ : pendingSkips_, kind.substr(0, 32), 1);
+    NoteKind(made_ || misplaced_ ? *report_ : pendingSkips_, kind.substr(0, 32), 1);
 }
 
 void DxfReader::Made() {
-    if (made_) return;
+    if (made_ || misplaced_) return;
     made_ = true;
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
 }
@@ -352,25 +459,41 @@ void DxfReader::Run() {
             LoosePair();
             continue;
         }
-        std::string_view kind = pairs_.Value();
+        const std::string_view kind = pairs_.Value();
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (kind != "TEXT") FlushText();
-        if (kind == "SECTION") {
-            SectionRecord();
-        } else if (kind == "ENDSEC") {
-            EndRecord();
-        } else if (kind == "EOF") {
-            if (EndOfFile()) break;
-        } else {
-            const bool placed = place_ != Place::kOutside && place_ != Place::kUnnamed;
-            if (!placed && !PlaceRecord(kind)) continue;
-            if (!placed) kind = kind_;
-            if (place_ == Place::kEntities) ReadEntity(kind, linesMark);
-            else PassRecord(kind);
-        }
+        if (!Dispatch(kind, linesMark)) break;
     }
     FlushText();
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
+}
+
+bool DxfReader::Dispatch(std::string_view kind, int32_t linesMark) {
+    switch (ActOf(place_, RecordOf(kind))) {
+        case Act::kOpen: SectionRecord(); break;
+        case Act::kClose: EndRecord(); break;
+        case Act::kFinish: return !EndOfFile();
+        case Act::kPlace:
+            // The place is a section now, so the record is not placed again.
+            if (PlaceRecord(kind)) return Dispatch(kind_, linesMark);
+            break;
+        case Act::kRead: ReadEntity(kind, linesMark); break;
+        case Act::kStray: PassStray(kind); break;
+        case Act::kMisplaced: ReadMisplaced(kind, linesMark); break;
+        case Act::kFits: PassRecord(kind, true); break;
+        case Act::kDamage: PassRecord(kind, false); break;
+        case Act::kEntry: PassRecord(kind, OfOpenTable(kind)); break;
+        case Act::kTable: PassRecord(kind, true, true); break;
+        case Act::kOpenBlock:
+            place_ = Place::kBlock;
+            PassRecord(kind, true);
+            break;
+        case Act::kEndBlock:
+            place_ = Place::kBlocks;
+            PassRecord(kind, true);
+            break;
+    }
+    return true;
 }
 
 // Outside any section a pair is damage: the section it stands in is told by
@@ -391,7 +514,7 @@ void DxfReader::LoosePair() {
         NameSection();
         return;
     }
-    if (pairs_.Code() == 9) Enter(Place::kHeader, false);
+    if (pairs_.Code() == 9) Enter(Place::kHeader, false, pairs_.ValueLine());
     have_ = pairs_.Next();
 }
 
@@ -447,7 +570,7 @@ bool DxfReader::EndOfFile() {
 // A name that is lost or damaged, or that names no section, is damage: the
 // first record of the section tells which it is.
 void DxfReader::OpenSection() {
-    Enter(Place::kUnnamed, false);
+    Enter(Place::kUnnamed, false, 0);
     have_ = pairs_.Next();
     if (!have_) return;
     if (pairs_.Code() == 2) NameSection();
@@ -457,23 +580,27 @@ void DxfReader::OpenSection() {
 void DxfReader::NameSection() {
     const Place place = SectionNamed(pairs_.Value());
     if (place == Place::kUnnamed && !pairs_.PassedDamage()) pairs_.MarkDamage();
-    Enter(place, false);
+    Enter(place, false, pairs_.ValueLine());
     have_ = pairs_.Next();
 }
 
 // The entity section is read once: it counts as read once it has held an
 // entity the reader reads (a section taken for it by mistake holds none),
-// and records of entities met just after its end carry it on.
-void DxfReader::Enter(Place place, bool guessed) {
+// and records of entities met just after its end carry it on. A drawing has
+// one entity section, so the name of another is damage.
+void DxfReader::Enter(Place place, bool guessed, size_t line) {
     const bool goesOn = place == Place::kEntities && guessed && stage_ == EntityStage::kJustEnded;
     if (stage_ == EntityStage::kJustEnded && !goesOn) stage_ = EntityStage::kDone;
     if (place == Place::kEntities && stage_ == EntityStage::kDone) {
         place = Place::kOther;
+        if (!guessed) pairs_.MarkDamageAt(line);
     } else if (place == Place::kEntities && stage_ == EntityStage::kAhead) {
         made_ = false;
         if (!guessed) pendingSkips_ = DxfImportReport();
     }
     place_ = place;
+    nameLine_ = line;
+    misplacedSaid_ = false;
     table_.clear();
 }
 
@@ -489,6 +616,7 @@ void DxfReader::CloseSection() {
 // is read in the section its kind tells.
 bool DxfReader::PlaceRecord(std::string_view kind) {
     const bool outside = place_ == Place::kOutside;
+    const size_t line = pairs_.ValueLine();
     if (outside && !pairs_.PassedDamage()) pairs_.MarkDamage();
     kind_.assign(kind);  // the next pair replaces what kind views
     const Place named = SectionNamed(kind_);
@@ -500,41 +628,40 @@ bool DxfReader::PlaceRecord(std::string_view kind) {
             NameSection();
             return false;
         }
+        // The record's first pair is read again by the handler of its place.
         if (named == Place::kUnnamed) pairs_.Hold();
     } else if (named != Place::kUnnamed) {
         have_ = pairs_.Next();
     }
     if (named != Place::kUnnamed) {
-        Enter(named, false);
+        Enter(named, false, line);
         return false;
     }
-    Enter(SectionOfRecord(kind_), true);
+    Enter(SectionOfRecord(RecordOf(kind_)), true, line);
     return true;
 }
 
 // A record that holds no group code of its own is no entity: a line of it
-// was damaged (the end of a sequence of vertices excepted). So is a record
-// of another section, a table entry, a block or an object, which never
-// stands among the entities.
+// was damaged (the end of a sequence of vertices excepted).
 void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
     const Kind read = KindOf(kind);
-    const bool mayBeEmpty = MayBeEmpty(kind), passed = pairs_.PassedDamage();
-    const bool entity = read != Kind::kOther || SectionOfRecord(kind) == Place::kEntities;
+    const bool mayBeEmpty = MayBeEmpty(kind);
     const size_t line = pairs_.ValueLine();
     if (read == Kind::kOther && kind.data() != kind_.data()) kind_.assign(kind);  // the next pair replaces kind
-    have_ = pairs_.Next();
-    if (!have_ || pairs_.Code() == 0) {
+    if (!NextInEntity()) {
         if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         FlushText();
         return;
     }
+    if (misplaced_ && !misplacedSaid_) {
+        misplacedSaid_ = true;
+        pairs_.MarkDamageAt(nameLine_ != 0 ? nameLine_ : line);
+    }
     if (read == Kind::kOther) {
-        if (entity) Skip(kind_);
-        else if (!passed) pairs_.MarkDamageAt(line);
+        Skip(kind_);
         PassPairs();
         return;
     }
-    pairs_.Hold();
     Made();
     switch (read) {
         case Kind::kLine: ReadLine(); break;
@@ -545,15 +672,41 @@ void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
     }
 }
 
-// A record another section cannot hold (any record in the header, other than
-// a class among the classes, other than a table, its end or an entry of the
-// open table among the tables), or one that holds no group code of its own
-// though it must, is damage. The name of a record some section holds was
+// A record of another section (a class, a table or its entry, a block, an
+// object, a section's name) never stands among the entities: it is damage,
+// said at its name's line, and makes nothing.
+void DxfReader::PassStray(std::string_view kind) {
+    const bool mayBeEmpty = MayBeEmpty(kind), passed = pairs_.PassedDamage();
+    const size_t line = pairs_.ValueLine();
+    if (!NextInEntity()) {
+        if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        FlushText();
+        return;
+    }
+    if (!passed) pairs_.MarkDamageAt(line);
+    PassPairs();
+}
+
+// The section's name was damaged from "ENTITIES": the entity is read, and
+// the name's line is said once, when the first such entity holds pairs. Not
+// after the entity section was read (only one is read), nor when the record
+// stands out of step (its name on a damaged code line, or past damage): then
+// it is damage passed over.
+void DxfReader::ReadMisplaced(std::string_view kind, int32_t linesMark) {
+    if (stage_ == EntityStage::kDone || pairs_.NameOnCodeLine() || pairs_.PassedDamage()) {
+        PassRecord(kind, false);
+        return;
+    }
+    misplaced_ = true;
+    ReadEntity(kind, linesMark);
+    misplaced_ = false;
+}
+
+// A record the section cannot hold, or one that holds no group code of its
+// own though it must, is damage. The name of a record some section holds was
 // damaged on its own line; any other word stands where a code line was
 // damaged into "0".
-void DxfReader::PassRecord(std::string_view kind) {
-    const bool fits = Fits(kind);
-    const bool table = place_ == Place::kTables && kind == "TABLE";
+void DxfReader::PassRecord(std::string_view kind, bool fits, bool table) {
     const bool mayBeEmpty = MayBeEmpty(kind);
     const size_t line = pairs_.ValueLine();
     if (!fits && !pairs_.PassedDamage()) {
@@ -567,22 +720,15 @@ void DxfReader::PassRecord(std::string_view kind) {
         if (table && pairs_.Code() == 2 && table_.empty()) table_.assign(pairs_.Value());
 }
 
-bool DxfReader::Fits(std::string_view kind) const {
-    switch (place_) {
-        case Place::kHeader: return false;
-        case Place::kClasses: return kind == "CLASS";
-        case Place::kTables: return kind == "TABLE" || kind == "ENDTAB" || table_.empty() || kind == table_;
-        default: return true;
-    }
-}
+bool DxfReader::OfOpenTable(std::string_view kind) const { return table_.empty() || kind == table_; }
 
 void DxfReader::ReadLine() {
     int32_t color = 0;
     Point3 p0, p1;
-    while (NextInEntity()) {
+    do {
         if (pairs_.Code() == 62) pairs_.Int(color);
         else if (!PointCode(10, p0)) PointCode(11, p1);
-    }
+    } while (NextInEntity());
     CadLine& line = lines_.AddNew();
     line.SetP0(p0);
     line.SetP1(p1);
@@ -596,7 +742,7 @@ void DxfReader::ReadFace() {
     int32_t color = 0;
     Point3 corner[3], fourth;
     bool fourthGiven[3] = {false, false, false};
-    while (NextInEntity()) {
+    do {
         const int32_t code = pairs_.Code();
         if (code == 62) {
             pairs_.Int(color);
@@ -605,7 +751,7 @@ void DxfReader::ReadFace() {
         for (int c = 0; c < 3; ++c) PointCode(10 + c, corner[c]);
         const int axis = Axis(code, 13);
         if (axis >= 0) fourthGiven[axis] = pairs_.Real(Component(fourth, axis)) || fourthGiven[axis];
-    }
+    } while (NextInEntity());
     for (int a = 0; a < 3; ++a)
         if (!fourthGiven[a]) Component(fourth, a) = Component(corner[2], a);
     const Point3& rgb = AciColor(color);
@@ -641,7 +787,7 @@ void DxfReader::ReadMText(size_t line) {
     Point3 at, direction;
     std::string content;
     bool directed = false, columns = false, embedded = false;
-    while (NextInEntity()) {
+    do {
         const int32_t code = pairs_.Code();
         int32_t attachment = 0;
         if (embedded) continue;
@@ -656,7 +802,7 @@ void DxfReader::ReadMText(size_t line) {
         else if (code == 1 || code == 3) content += pairs_.RawValue();
         else if (PointCode(11, direction)) directed = true;
         else PointCode(10, at);
-    }
+    } while (NextInEntity());
     const double angle = directed ? DirectionAngle(direction, rotation) : rotation;
     CadText text;
     text.SetAttributes(at, justification, 0, kXyPlane, FileAngle(angle), height, AciColor(color));
@@ -677,7 +823,7 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
     TextValues v;
     v.line = recordLine;
     std::string content;
-    while (NextInEntity()) {
+    do {
         const int32_t code = pairs_.Code();
         int32_t flag = 0;
         if (code == 62) pairs_.Int(v.color);
@@ -690,7 +836,7 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
         else if (PointCode(10, v.first)) v.firstGiven = true;
         else if (PointCode(11, v.second)) v.secondGiven = true;
         else PointCode(210, v.extrusion);
-    }
+    } while (NextInEntity());
     std::u16string line = Utf8ToText(content);
     DecodeUnicodeEscapes(line, false);
     const TextPlace place = PlaceText(v);
@@ -738,38 +884,39 @@ void DxfReader::KeepText(CadText&& text, size_t line) {
 }
 
 // Every vertex (a 10 and the 20 after it) starts a segment and ends the one
-// before; the last segment is closed back to the first vertex or dropped.
+// before; the last segment is closed back to the first vertex or dropped. A
+// vertex that lacks a coordinate (cut short, its 20 lost, or a value that
+// does not read) makes nothing: it would take the other from the vertex
+// before, a point the file never gave.
 void DxfReader::ReadPolyline() {
     int32_t color = 0, flags = 0;
     const size_t first = lines_.GetCount();
     size_t made = 0;
-    bool pending = false;  // a 10 read whose 20 has not come yet
+    bool open = false, hasX = false;  // a 10 read whose 20 has not come yet, and whether its x read
     Point3 vertex, start;
-    const auto finishVertex = [&] {
-        if (made == 1) start = vertex;
-        else lines_[first + made - 2].SetP1(vertex);
-        CadLine& segment = lines_[first + made - 1];
+    const auto endVertex = [&](bool hasY) {
+        if (!std::exchange(open, false) || !hasX || !hasY) return;
+        if (made == 0) start = vertex;
+        else lines_[first + made - 1].SetP1(vertex);
+        CadLine& segment = lines_.AddNew();
+        ++made;
         segment.SetP0(vertex);
         segment.SetColor0(AciColor(color));
         segment.SetColor1(AciColor(color));
-        pending = false;
     };
-    while (NextInEntity()) {
+    do {
         const int32_t code = pairs_.Code();
         if (code == 62) pairs_.Int(color);
         else if (code == 70) pairs_.Int(flags);
         else if (code == 10) {
-            if (pending) finishVertex();
-            lines_.AddNew();
-            ++made;
-            pending = true;
-            pairs_.Real(vertex.x);
-        } else if (code == 20 && pending) {
-            pairs_.Real(vertex.y);
-            finishVertex();
+            endVertex(false);
+            open = true;
+            hasX = pairs_.Real(vertex.x);
+        } else if (code == 20 && open) {
+            endVertex(pairs_.Real(vertex.y));
         }
-    }
-    if (pending) finishVertex();
+    } while (NextInEntity());
+    endVertex(false);
     if (made == 0) return;
     if (flags & 1) lines_[first + made - 1].SetP1(start);
     else lines_.RemoveAt(first + made - 1);

@@ -136,12 +136,26 @@ void CadLine::EndDistance(double& out, int selector, const Point3& point) const 
     out = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+namespace {
+
+// The edge between two corners; corners so far apart that the edge leaves
+// the doubles (-1e308 to 1e308) give it at half its length, which keeps its
+// direction.
+Point3 Edge(const Point3& from, const Point3& to) {
+    const Point3 e{to.x - from.x, to.y - from.y, to.z - from.z};
+    if (std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z)) return e;
+    return {to.x / 2 - from.x / 2, to.y / 2 - from.y / 2, to.z / 2 - from.z / 2};
+}
+
+}  // namespace
+
 // A face too large or too small for its cross product to fit takes it from its
 // edges scaled by powers of two, which keeps the direction: a huge triangle
 // faces the way a small one of its shape does.
 Point3 FaceNormal(const Point3& v0, const Point3& v1, const Point3& v2) {
-    const double ax = v1.x - v0.x, ay = v1.y - v0.y, az = v1.z - v0.z;
-    const double bx = v2.x - v0.x, by = v2.y - v0.y, bz = v2.z - v0.z;
+    const Point3 a = Edge(v0, v1), b = Edge(v0, v2);
+    const double ax = a.x, ay = a.y, az = a.z;
+    const double bx = b.x, by = b.y, bz = b.z;
     Point3 n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
     double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (!(len >= std::numeric_limits<double>::min()) || !std::isfinite(len)) {

@@ -365,3 +365,64 @@ TEST(ExportDxf, TextsComeBackFromInsertAsTheyWere) {
         EXPECT_EQ(got.height, 2) << i;
     }
 }
+
+// A face whose corners span beyond the doubles (each one finite) arrives
+// with a finite normal; Export > OBJ writes its triangles, and Insert > OBJ
+// reads the file back whole. (The placing refuses a group that wide, so the
+// triangles are put in a group of the document as they arrived.)
+TEST(InsertDxf, AFaceBeyondTheDoublesExportsToObjAndReadsBack) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("huge.dxf"),
+                       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n-1e308\n11\n1e308\n12\n1e308\n22\n1.7e308\n"
+                       "13\n-1e308\n23\n1.7e308\n0\nENDSEC\n0\nEOF\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("huge.dxf"));
+    ASSERT_EQ(f.previewGroups.GetCount(), 1u);
+    const CadTriangleArray& arrived = f.previewGroups[0].triangles;
+    ASSERT_EQ(arrived.GetCount(), 2u);
+    CadGroup& group = f.groups[static_cast<size_t>(f.groups.FindOrCreate(300))];
+    for (size_t i = 0; i < arrived.GetCount(); ++i) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(arrived[i].Normal(k).z, 1) << i;
+        group.AddTriangle(arrived[i]);
+    }
+    Script().paths.push_back(dir.File("huge.obj"));
+    f.OnExportObj(*f.nullEvent);
+    const std::string written = kvtest::ReadBytes(dir.File("huge.obj"));
+    EXPECT_EQ(written.find("nan"), std::string::npos);
+    EXPECT_NE(written.find("\r\nvn 0.000000 0.000000 1.000000\r\n"), std::string::npos);
+    d.Word("");  // the placing of the drawing ends
+    d.ClearHistory();
+    Script().paths.push_back(dir.File("huge.obj"));
+    f.OnInsertObj(*f.nullEvent);
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"2 triangles loaded", "--Move Import--"}));
+    ASSERT_GE(f.previewGroups.GetCount(), 1u);
+    EXPECT_EQ(f.previewGroups[f.previewGroups.GetCount() - 1].triangles.GetCount(), 2u);
+    EXPECT_TRUE(Script().shown.empty());
+}
+
+// A drawing cut inside an outline's vertex, before its y: Insert places the
+// segments the whole vertices make, and Export > DXF writes no line to a
+// point the file never gave.
+TEST(InsertDxf, AVertexCutBeforeItsYAddsNoLine) {
+    AppHostInForce host;
+    TempDir dir;
+    kvtest::WriteBytes(dir.File("cut.dxf"),
+                       "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n5\n10\n1\n20\n6\n10\n2\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    InsertDxf(d, dir.File("cut.dxf"));
+    d.Point(0, 0, 0);
+    d.Word("");
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    ASSERT_EQ(f.groups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(f.groups[0].lines[0].p1.y, 6);
+    ExportDxf(d, dir.File("out.dxf"));
+    const std::string written = kvtest::ReadBytes(dir.File("out.dxf"));
+    size_t records = 0;
+    for (size_t at = written.find("\nLINE\r\n"); at != std::string::npos; at = written.find("\nLINE\r\n", at + 1))
+        ++records;
+    EXPECT_EQ(records, 1u);
+    EXPECT_EQ(written.find("11\r\n2.000000\r\n"), std::string::npos);
+}

@@ -364,3 +364,186 @@ TEST_F(DxfDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
     ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
     ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "ezdxf drawing");
 }
+
+namespace {
+
+// A drawing with every section around an entity section of the given name:
+// the block holds a line of its own (at x 9), which stays the block's.
+struct NamedDrawing {
+    std::string text;
+    size_t nameLine = 0;  // the line of the entity section's name
+};
+
+NamedDrawing WithEntitiesNamed(const std::string& name) {
+    const std::string before =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nCLASSES\n0\nCLASS\n1\nACDBDICTIONARYWDFLT\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n9\n0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\n";
+    const std::string records =
+        "0\nLINE\n62\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"
+        "0\n3DFACE\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n"
+        "0\nTEXT\n10\n2\n20\n3\n40\n0.5\n1\nLabel\n"
+        "0\nMTEXT\n10\n3\n20\n4\n40\n0.25\n1\nNote\n"
+        "0\nLWPOLYLINE\n70\n1\n10\n4\n20\n5\n10\n5\n20\n5\n10\n5\n20\n6\n"
+        "0\nCIRCLE\n10\n6\n40\n1\n"
+        "0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n8\n0\n"
+        "0\nINSERT\n2\nB\n10\n7\n";
+    NamedDrawing d;
+    d.nameLine = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    d.text = before + name + "\n" + records + "0\nENDSEC\n" +
+             "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n0\nENDSEC\n0\nEOF\n";
+    return d;
+}
+
+}  // namespace
+
+// The line that names the entity section damaged into another section's
+// name: the entities are known by what they are, since that section cannot
+// hold them, and read as from the whole drawing; the damage is said once, at
+// the name's line, through Insert as in the history.
+TEST_F(DxfDamage, EveryOtherSectionNameInPlaceOfEntitiesKeepsTheEntities) {
+    DxfDoc wholeDoc;
+    DxfImportReport wholeKinds;
+    const NamedDrawing whole = WithEntitiesNamed("ENTITIES");
+    const DxfReadReport wholeReport =
+        ImportDxfText(whole.text, wholeDoc.triangles, wholeDoc.lines, wholeDoc.texts, &wholeKinds);
+    ASSERT_EQ(wholeReport.damagedPlaces, 0u);
+    ASSERT_EQ(wholeDoc.lines.GetCount(), 4u);  // the line and the outline's three, not the block's
+    ASSERT_EQ(wholeKinds.skippedKinds, (std::vector<std::string>{"CIRCLE", "POLYLINE", "INSERT"}));
+    const std::vector<std::string> expected = Pieces(wholeDoc);
+
+    TempFolder dir;
+    for (const char* name : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"}) {
+        const NamedDrawing drawing = WithEntitiesNamed(name);
+        const std::string path = dir.File("named.dxf");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << drawing.text;
+        DxfFile dxf;
+        std::vector<std::string> status;
+        dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
+        dxf.SetFileName(path);
+        DxfDoc doc;
+        DxfImportReport kinds;
+        dxf.Import(doc.triangles, doc.lines, doc.texts, &kinds);
+        EXPECT_EQ(Pieces(doc), expected) << name;
+        EXPECT_EQ(kinds.skippedKinds, wholeKinds.skippedKinds) << name;
+        EXPECT_EQ(kinds.skippedEntities, wholeKinds.skippedEntities) << name;
+        EXPECT_EQ(status, std::vector<std::string>{"The DXF file is damaged at line " +
+                                                   std::to_string(drawing.nameLine) +
+                                                   "; what could not be read there was passed over"})
+            << name;
+    }
+}
+
+// The other orders: the entity section read before a section of another
+// name that holds entities (only one entity section is read, and the damage
+// is said), two sections named ENTITIES, a damaged name before the entity
+// section (both are read), a block's line beside entities whose section reads
+// BLOCKS, and records named like sections inside the entity section, which
+// are damage and no kind passed over.
+TEST_F(DxfDamage, EntitiesWhereAnotherSectionStandsInEveryOrder) {
+    const auto section = [](const std::string& name, const std::string& records) {
+        return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n";
+    };
+    const auto line = [](int x) { return "0\nLINE\n10\n" + std::to_string(x) + "\n11\n1\n"; };
+    const std::string block = "0\nBLOCK\n2\nB\n" + line(9) + "0\nENDBLK\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<double> starts;
+        std::vector<std::string> kinds;
+        size_t said;  // the first line said as damage; 0 for none
+    } cases[] = {
+        {"entities, then objects whose name reads TABLES",
+         section("ENTITIES", line(1)) + section("TABLES", "0\nDICTIONARY\n5\nC\n") + "0\nEOF\n", {1}, {}, 0},
+        {"entities, then lines in a section named TABLES",
+         section("ENTITIES", line(1)) + section("TABLES", line(2)) + "0\nEOF\n", {1}, {}, 18},
+        {"two sections named ENTITIES",
+         section("ENTITIES", line(1)) + section("ENTITIES", line(2) + "0\nCIRCLE\n40\n1\n") + "0\nEOF\n", {1}, {},
+         16},
+        {"a damaged name before the entity section",
+         section("TABLES", line(1)) + section("ENTITIES", line(2)) + "0\nEOF\n", {1, 2}, {}, 4},
+        {"a block's line beside entities whose section reads BLOCKS",
+         section("BLOCKS", block) + section("BLOCKS", line(1) + "0\nCIRCLE\n40\n1\n") + "0\nEOF\n", {1}, {"CIRCLE"},
+         22},
+        {"records named like sections among the entities",
+         section("ENTITIES", line(1) + "0\nOBJECTS\n5\nA\n0\nHEADER\n5\nB\n0\nENTITIES\n5\nC\n" + line(2)) +
+             "0\nEOF\n",
+         {1, 2}, {}, 12},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        DxfImportReport kinds;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts, &kinds);
+        std::vector<double> starts;
+        for (size_t i = 0; i < doc.lines.GetCount(); ++i) starts.push_back(doc.lines[i].p0.x);
+        EXPECT_EQ(starts, c.starts) << c.what;
+        EXPECT_EQ(kinds.skippedKinds, c.kinds) << c.what;
+        EXPECT_EQ(report.damagedLine, c.said) << c.what;
+        EXPECT_FALSE(report.endedEarly) << c.what;
+    }
+}
+
+// A drawing cut at each line of an outline's last vertex: the vertex makes
+// nothing until both its coordinates are there, and the segments before it
+// stay. A vertex whose y was lost or does not read makes nothing either.
+TEST_F(DxfDamage, AVertexWithoutBothCoordinatesMakesNothing) {
+    const std::string start = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n";
+    const std::string twoVertices = "10\n0\n20\n5\n10\n1\n20\n6\n";
+    using Segment = std::vector<double>;  // x0 y0 x1 y1
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {"cut after the last vertex's 10", start + "0\n" + twoVertices + "10\n", {{0, 5, 1, 6}}},
+        {"cut after its x", start + "0\n" + twoVertices + "10\n2\n", {{0, 5, 1, 6}}},
+        {"cut after its 20", start + "0\n" + twoVertices + "10\n2\n20\n", {{0, 5, 1, 6}}},
+        {"cut after its y", start + "0\n" + twoVertices + "10\n2\n20\n7\n", {{0, 5, 1, 6}, {1, 6, 2, 7}}},
+        {"closed, cut after its x", start + "1\n" + twoVertices + "10\n2\n", {{0, 5, 1, 6}, {1, 6, 0, 5}}},
+        {"its 20 lost", start + "0\n" + twoVertices + "10\n2\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
+         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+        {"its y damaged", start + "0\n" + twoVertices + "10\n2\n20\n7#\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
+         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+        {"its x damaged", start + "0\n" + twoVertices + "10\n#\n20\n7\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
+         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        doc.Import(c.text);
+        std::vector<Segment> got;
+        for (size_t i = 0; i < doc.lines.GetCount(); ++i) {
+            const CadLine& l = doc.lines[i];
+            got.push_back({l.p0.x, l.p0.y, l.p1.x, l.p1.y});
+        }
+        EXPECT_EQ(got, c.segments) << c.what;
+    }
+}
+
+// A face whose corners lie so far apart that its edges leave the doubles,
+// each corner finite, takes the normal a small face of its shape has.
+TEST_F(DxfDamage, AFaceBeyondTheDoublesHasAFiniteNormal) {
+    const struct {
+        const char* what;
+        std::string corners;
+        Point3 normal;
+    } cases[] = {
+        {"across x and y", "10\n-1e308\n11\n1e308\n12\n1e308\n22\n1.7e308\n13\n-1e308\n23\n1.7e308\n", {0, 0, 1}},
+        {"across y and z", "20\n-1.5e308\n21\n1.5e308\n22\n1.5e308\n32\n-1.5e308\n", {-1, 0, 0}},
+        {"one long edge", "10\n-1.7e308\n11\n1.7e308\n12\n1.7e308\n22\n1\n", {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        doc.Import(Entities("0\n3DFACE\n" + c.corners));
+        ASSERT_GE(doc.triangles.GetCount(), 1u) << c.what;
+        for (size_t i = 0; i < doc.triangles.GetCount(); ++i) {
+            const CadTriangle& t = doc.triangles[i];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(t.Normal(k).x, c.normal.x, 1e-12) << c.what << " " << i;
+                EXPECT_NEAR(t.Normal(k).y, c.normal.y, 1e-12) << c.what << " " << i;
+                EXPECT_NEAR(t.Normal(k).z, c.normal.z, 1e-12) << c.what << " " << i;
+            }
+        }
+    }
+}

@@ -136,7 +136,7 @@ TEST_F(DxfImport, FacesAndOutlines) {
         {"outline without vertices after a line", "0\nLINE\n11\n1\n0\nLWPOLYLINE\n90\n0\n70\n1\n", 0, 1},
         {"outline of one open vertex", "0\nLWPOLYLINE\n10\n3\n20\n4\n", 0, 0},
         {"a 20 before the first 10 is passed over", "0\nLWPOLYLINE\n20\n9\n10\n0\n20\n0\n10\n1\n20\n0\n", 0, 1},
-        {"a 10 without its 20", "0\nLWPOLYLINE\n10\n0\n10\n1\n20\n1\n", 0, 1},
+        {"a 10 without its 20 makes no vertex", "0\nLWPOLYLINE\n10\n0\n10\n1\n20\n1\n10\n2\n20\n2\n", 0, 1},
         {"a huge vertex count", "0\nLWPOLYLINE\n90\n2147483647\n10\n0\n20\n0\n10\n1\n20\n0\n", 0, 1},
     };
     for (const Case& c : cases) {
@@ -161,10 +161,11 @@ TEST_F(DxfImport, FacesAndOutlines) {
     ExpectAt(closed.lines[2].p0, 1, 1, 0);
     ExpectAt(closed.lines[2].p1, 0, 0, 0);
 
-    DxfDoc gap;  // the vertex that lacks its y keeps the y read last (none yet: 0)
+    DxfDoc gap;  // the vertex that lacks its y gives no point: it would take one the file never gave
     gap.Import(Entities(cases[10].records));
-    ExpectAt(gap.lines[0].p0, 0, 0, 0);
-    ExpectAt(gap.lines[0].p1, 1, 1, 0);
+    ASSERT_EQ(gap.lines.GetCount(), 1u);
+    ExpectAt(gap.lines[0].p0, 1, 1, 0);
+    ExpectAt(gap.lines[0].p1, 2, 2, 0);
     EXPECT_TRUE(SameColor(gap.lines[0].color0, 1, 1, 1));
 }
 
@@ -384,7 +385,8 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
         bool early;
     } cases[] = {
         {"empty file", "", 0, true},
-        {"no entity section", "0\nSECTION\n2\nBLOCKS\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 0, false},
+        {"no entity section, a line in a block",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", 0, false},
         // Damage: the records show which section lost its opening.
         {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 1, false},
         {"reading stops at the end of the entity section",
