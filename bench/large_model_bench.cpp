@@ -97,8 +97,8 @@ Run InChild(const std::function<double()>& f) {
 void Encoding(const std::string& folder, bool binary, int rounds) {
     const char* name = binary ? "binary" : "text";
     const std::string path = folder + (binary ? "/large-binary.kvr" : "/large-text.kvr");
-    // 272 bytes a triangle record; about 470 a text row of these numbers.
-    const size_t triangles = binary ? 4800000 : 2800000;
+    // 272 bytes a triangle record; about 310 a text row of these numbers.
+    const size_t triangles = binary ? 4800000 : 4200000;
     const Run made = InChild([&] {
         const double before = HeapBytes();
         TestDoc doc;

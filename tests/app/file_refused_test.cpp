@@ -155,7 +155,7 @@ TEST(RefusedFile, ANamedPipeIsRefusedAtOnceByOpenAndEveryInsert) {
     // the pipe waits for ever.
     int status = 0;
     bool ended = false;
-    for (int tick = 0; tick < 3000 && !ended; ++tick) {
+    for (int tick = 0; tick < 1800 && !ended; ++tick) {
         ended = waitpid(child, &status, WNOHANG) == child;
         if (!ended) usleep(50000);
     }
