@@ -25,11 +25,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Runs a C library conversion on [s, end): the text up to the next comma (no
 // number the conversions read holds one) copied so it ends in a NUL.
+static_assert(kMaxFixed6Chars < 512);
 template <class Convert>
 size_t ConvertCopy(const char* s, const char* end, Convert convert) {
     const char* comma = static_cast<const char*>(std::memchr(s, ',', static_cast<size_t>(end - s)));
     const size_t n = static_cast<size_t>((comma ? comma : end) - s);
-    char small[64];
+    // Room for the widest number a writer makes (a double's 309 integer
+    // digits and six decimals), so no number of a saved file takes the heap.
+    char small[512];
     std::string large;
     char* text = small;
     if (n >= sizeof small) {

@@ -88,9 +88,13 @@ inline size_t FastDecimal(const char* s, const char* end, double& out) {
     if (negative) ++p;
     uint64_t mantissa = 0;
     int digits = 0, decimals = 0;
-    for (; p < end && isDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    // A number of more digits than fit is left to the slow way at once, not
+    // scanned to its end first (a coordinate far from the origin has hundreds).
+    for (; p < end && isDigit(*p) && digits <= 19; ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (digits > 19) return 0;
     if (p < end && *p == '.') {
-        for (++p; p < end && isDigit(*p); ++p, ++digits, ++decimals)
+        for (++p; p < end && isDigit(*p) && digits <= 19; ++p, ++digits, ++decimals)
             mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     }
     if (digits == 0 || digits > 19 || decimals > 22) return 0;

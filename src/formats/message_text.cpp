@@ -71,6 +71,10 @@ const std::pair<int, const char*> kSystemErrors[] = {
     {ESTALE, "Stale file handle"},
     {ENXIO, "No such device or address"},
     {EINVAL, "Invalid argument"},
+    {EINTR, "Interrupted system call"},
+    // Why a reader refuses a file before reading it.
+    {kNotRegularFile, "Not a regular file: a named pipe, a device or a socket"},
+    {kTooLargeForMemory, "Larger than the memory available"},
 };
 
 }  // namespace

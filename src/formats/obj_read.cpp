@@ -505,44 +505,24 @@ bool FeedBytes(std::string_view bytes, ObjParser& parser) {
     return FeedBlock(bytes.substr(start), parser);
 }
 
-class Fd {
-public:
-    explicit Fd(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads up to room bytes; -1 on an error.
-ssize_t ReadSome(int fd, char* to, size_t room) {
-    for (;;) {
-        const ssize_t n = read(fd, to, room);
-        if (n >= 0 || errno != EINTR) return n;
-    }
-}
-
 // Streams a file through the parser in blocks, so memory holds one block and
 // not the file.
 bool FeedFile(const std::string& path, ObjParser& parser) {
-    Fd fd(path);
-    struct stat st;
-    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    parser.ExpectBytes(static_cast<uint64_t>(st.st_size));
+    // Opened as every reader opens a file: a regular file the memory holds,
+    // never waited on (a named pipe would block the program).
+    FileSource file;
+    if (!file.Open(path)) return false;
+    parser.ExpectBytes(static_cast<uint64_t>(file.Size()));
+    size_t offset = 0;
     constexpr size_t kBlock = size_t{1} << 20;
     std::vector<char> buffer(kBlock);
     size_t held = 0;
     bool first = true;
     for (;;) {
         if (buffer.size() - held < kBlock / 2) buffer.resize(buffer.size() * 2);  // a line longer than a block
-        const ssize_t n = ReadSome(fd.get(), buffer.data() + held, buffer.size() - held);
-        if (n < 0) return false;
-        held += static_cast<size_t>(n);
+        const size_t n = file.ReadAt(offset, buffer.data() + held, buffer.size() - held);
+        offset += n;
+        held += n;
         std::string_view data(buffer.data(), held);
         if (first && (held >= 4 || n == 0)) {
             first = false;

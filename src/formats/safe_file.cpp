@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 // Size of the pieces a file is read in.
@@ -58,18 +61,93 @@ std::string NameInFolderIgnoringCase(const std::string& folder, const std::strin
 
 namespace {
 
-// Opens a regular file of at most maxBytes for reading; -1 otherwise. size is
-// what the file holds now (it may still grow or shrink while it is read).
-int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+// A number from a line "Key:   1234 kB" of /proc/meminfo, in bytes.
+bool MeminfoValue(std::string_view text, std::string_view key, unsigned long long& bytes) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
+        unsigned long long kb = 0;
+        bool digits = false;
+        for (char c : line.substr(key.size() + 1)) {
+            if (c >= '0' && c <= '9') {
+                kb = kb * 10 + static_cast<unsigned long long>(c - '0');
+                digits = true;
+            } else if (digits) {
+                break;
+            }
+        }
+        bytes = kb * 1024;
+        return digits;
+    }
+    return false;
+}
+
+// A small file of the system's (/proc, /sys) read whole; empty when unreadable.
+std::string SystemFile(const char* path) {
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || text.size() > (size_t{1} << 20)) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+// What the process's control group (version 2) may still take; SIZE_MAX
+// without a limit.
+size_t ControlGroupRoom() {
+    const std::string groups = SystemFile("/proc/self/cgroup");
+    const size_t at = groups.find("0::");
+    if (at == std::string::npos) return SIZE_MAX;
+    const size_t end = groups.find('\n', at);
+    const std::string folder = "/sys/fs/cgroup" + groups.substr(at + 3, end == std::string::npos ? end : end - at - 3);
+    const std::string max = SystemFile((folder + "/memory.max").c_str());
+    const std::string current = SystemFile((folder + "/memory.current").c_str());
+    if (max.empty() || max.compare(0, 3, "max") == 0 || current.empty()) return SIZE_MAX;
+    const unsigned long long limit = std::strtoull(max.c_str(), nullptr, 10);
+    const unsigned long long used = std::strtoull(current.c_str(), nullptr, 10);
+    return limit > used ? static_cast<size_t>(limit - used) : 0;
+}
+
+size_t MemoryLimit(size_t maxBytes) { return maxBytes == kAvailableMemory ? AvailableMemoryGauge()() : maxBytes; }
+
+// Opens a regular file of at most maxBytes for reading without waiting on it;
+// -1 with error set otherwise. size is what the file holds now (it may still
+// grow or shrink while it is read).
+int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno != 0 ? errno : EIO;
+        return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+    if (fstat(fd, &st) != 0) error = errno != 0 ? errno : EIO;
+    else if (S_ISDIR(st.st_mode)) error = EISDIR;
+    else if (!S_ISREG(st.st_mode)) error = kNotRegularFile;
+    else if (static_cast<unsigned long long>(st.st_size) > MemoryLimit(maxBytes))
+        error = maxBytes == kAvailableMemory ? kTooLargeForMemory : EFBIG;
+    // Reads of a regular file wait for the disk as usual.
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno != 0 ? errno : EIO;
+    else error = 0;
+    if (error != 0) {
         close(fd);
         return -1;
     }
     size = static_cast<size_t>(st.st_size);
     return fd;
+}
+
+int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
+    int error = 0;
+    return OpenForReading(path, maxBytes, size, error);
 }
 
 // Reads up to n bytes; the count read (short only at the end of the file), or
@@ -94,12 +172,20 @@ bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total)
     size_t size = 0;
     const int fd = OpenForReading(path, maxBytes, size);
     if (fd < 0) return false;
+    // A file that grows while it is read may grow as far as the memory allows
+    // (and no further than doubling can reach).
+    maxBytes = std::min(std::max(MemoryLimit(maxBytes), size), SIZE_MAX / 4);
     // One byte more than the file holds tells its end from a file that grew.
     size_t capacity = size + 1;
-    char* buffer = grow(capacity);
     total = 0;
+    char* buffer = nullptr;
     bool ok = true;
-    for (;;) {
+    try {
+        buffer = grow(capacity);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    while (ok) {
         const ssize_t got = ReadUpTo(fd, buffer + total, capacity - total);
         if (got < 0) {
             ok = false;
@@ -112,7 +198,11 @@ bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total)
             break;
         }
         capacity = std::min(maxBytes + 1, capacity * 2);
-        buffer = grow(capacity);
+        try {
+            buffer = grow(capacity);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
     }
     close(fd);
     return ok;
@@ -171,6 +261,9 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
     size_t size = 0;
     const int fd = OpenForReading(path, maxBytes, size);
     if (fd < 0) return false;
+    // A file that grows while it is read may grow as far as the memory allows
+    // (and no further than doubling can reach).
+    maxBytes = std::min(std::max(MemoryLimit(maxBytes), size), SIZE_MAX / 4);
     std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
     size_t total = 0;
     bool ok = true;
@@ -192,8 +285,22 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 }
 
 int OpenForReadingError(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno != 0 ? errno : EIO;
-    close(fd);
-    return 0;
+    size_t size = 0;
+    int error = 0;
+    const int fd = OpenForReading(path, kAvailableMemory, size, error);
+    if (fd >= 0) close(fd);
+    return error;
+}
+
+size_t AvailableMemory() {
+    const std::string meminfo = SystemFile("/proc/meminfo");
+    unsigned long long available = 0, swap = 0;
+    if (!MeminfoValue(meminfo, "MemAvailable", available)) return SIZE_MAX;
+    MeminfoValue(meminfo, "SwapFree", swap);
+    return std::min(static_cast<size_t>(available + swap), ControlGroupRoom());
+}
+
+MemoryGauge& AvailableMemoryGauge() {
+    static MemoryGauge gauge = AvailableMemory;
+    return gauge;
 }

@@ -8,8 +8,20 @@
 #include <string>
 #include <string_view>
 
-// Largest model file read into memory; anything bigger is refused as unreadable.
-constexpr size_t kMaxModelFileBytes = size_t{1} << 30;
+// Why a file cannot be read (besides the system's error numbers, errno): it
+// is no regular file but a named pipe, a device or a socket, whose reading
+// could wait for ever or never end; or it is larger than the memory the
+// system has available now. SystemErrorText gives their words.
+constexpr int kNotRegularFile = -1;
+constexpr int kTooLargeForMemory = -2;
+
+// The memory a read may take now, in bytes: the system's available memory and
+// free swap, within the limit of the process's control group. Reached through
+// a gauge so that a test can stand in for a machine with less; the program
+// itself never changes it.
+size_t AvailableMemory();
+using MemoryGauge = size_t (*)();
+MemoryGauge& AvailableMemoryGauge();
 
 bool FileExists(const std::string& path);
 // True when the path names a regular file (a folder or a device is none).
@@ -19,7 +31,14 @@ bool RegularFileExists(const std::string& path);
 // file that differs from it only in letter case (ASCII; the first such name in
 // byte order), else empty. Tools that write uppercase names store them so.
 std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name);
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kMaxModelFileBytes);
+// The readers below take regular files alone, opened without waiting (a
+// named pipe is refused, not waited on), and refuse one larger than maxBytes,
+// which is by default the memory available when it is opened (a count read
+// from a file is bounded by the file's size, so the file fitting in memory
+// bounds every allocation it causes as well). A file of any size the memory
+// holds is read. An allocation that fails fails the read (ENOMEM).
+constexpr size_t kAvailableMemory = 0;
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kAvailableMemory);
 
 // A whole file in one buffer sized from the file (not zero-filled first).
 class FileBytes {
@@ -32,17 +51,18 @@ private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
 };
-bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes = kMaxModelFileBytes);
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, size_t maxBytes = kAvailableMemory);
 
-// A regular file of at most maxBytes opened for reads at any offset, for
-// readers that take a large file in pieces instead of holding it whole.
+// A regular file of at most maxBytes (the memory available, as above) opened
+// for reads at any offset, for readers that take a large file in pieces
+// instead of holding it whole.
 class FileSource {
 public:
     FileSource() = default;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource();
-    bool Open(const std::string& path, size_t maxBytes = kMaxModelFileBytes);
+    bool Open(const std::string& path, size_t maxBytes = kAvailableMemory);
     // The size when opened.
     size_t Size() const { return size_; }
     // Up to n bytes at offset; fewer only at the end of the file or on an error.
@@ -57,11 +77,11 @@ private:
 // until take returns false or the file ends; false when the file cannot be
 // read that way (missing, not a regular file, too large, a read error).
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
-                      size_t maxBytes = kMaxModelFileBytes);
+                      size_t maxBytes = kAvailableMemory);
 
-// The system's error number when the file cannot be opened for reading (0
-// when it can): what Open and Insert say of a file they cannot read. A named
-// pipe is not waited on.
+// Why the readers above would refuse the file (0 when they would open it):
+// the system's error number, kNotRegularFile or kTooLargeForMemory. What Open
+// and Insert say of a file before they read it.
 int OpenForReadingError(const std::string& path);
 
 // How a save ended. These three leave an existing target as it was:

@@ -134,6 +134,19 @@ public:
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
+    // Whether one of them has arrived that the program does not ignore: noted
+    // by a thread, or waiting on one that blocks it.
+    bool Arrived() const {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        for (size_t i = 0; i < kEndingSignalCount; ++i) {
+            const bool ignored = (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_IGN;
+            if (!ignored && (g_endingSignalArrived[i] || sigismember(&pending, kEndingSignals[i]) == 1)) return true;
+        }
+        return false;
+    }
+
 private:
     sigset_t mask_;
     struct sigaction old_[kEndingSignalCount];
@@ -376,11 +389,16 @@ private:
 };
 
 // Streams the content into an open file; error is the failed write's number
-// (EIO when the content could not be produced).
-bool WriteContent(int fd, const std::function<bool(const PieceWriter&)>& produce, int& error) {
+// (EIO when the content could not be produced, EINTR when a signal asked the
+// program to end meanwhile, which stops the writing).
+bool WriteContent(int fd, const std::function<bool(const PieceWriter&)>& produce, const EndingSignalsHeld& held,
+                  int& error) {
     bool written = true;
-    const bool produced = produce([fd, &written, &error](std::string_view piece) {
-        if (written && !WriteAll(fd, piece)) {
+    const bool produced = produce([fd, &held, &written, &error](std::string_view piece) {
+        if (written && held.Arrived()) {
+            written = false;
+            error = EINTR;
+        } else if (written && !WriteAll(fd, piece)) {
             written = false;
             error = LastError();
         }
@@ -613,17 +631,40 @@ bool SyncFolder(const std::string& folder, int& error) {
     return synced;
 }
 
-// The usual save: the content goes whole to the new file, which replaces the
-// target by a rename only once it is on the disk.
-SaveOutcome SaveThroughNewFile(NewFile& file, const std::string& target, const Existing& old,
-                               const std::function<bool(const PieceWriter&)>& produce) {
+// The usual save: the content goes whole to a new file, which replaces the
+// target by a rename only once it is on the disk. The new file never outlives
+// the save: the signals that end the program are held from before it is made
+// until it is renamed or removed, and one that arrives before the rename
+// stops the save, which removes it; the signal then takes effect. inPlace
+// says that no new file could take the old one's place (nothing was
+// written), so the file is to be rewritten where it is.
+SaveOutcome SaveThroughNewFile(const std::string& target, const Existing& old, OpenFile& existing,
+                               const std::function<bool(const PieceWriter&)>& produce, bool& inPlace) {
+    // Declared first, so it ends last: the new file is gone before a held
+    // signal takes effect.
+    const EndingSignalsHeld held;
+    // A file made for an old one starts private and takes the old one's
+    // attributes and mode; one for a new name gets what any new file gets.
+    NewFile file;
+    if (!file.Make(FolderOf(target), old.exists ? 0600 : 0666)) {
+        inPlace = old.exists;
+        return {SaveStep::kCreateFailed, LastError(), 0};
+    }
+    if (old.exists && !TakeOver(file.fd, existing.fd, old)) {
+        inPlace = true;
+        return {};
+    }
+    existing.Close();
     int error = 0;
-    if (!WriteContent(file.fd, produce, error)) return Failed(error);
+    if (!WriteContent(file.fd, produce, held, error)) return Failed(error);
     // A write by an ordinary user clears set-id bits: they are given back.
     if (old.exists && !ModeIs(file.fd, old.st.st_mode) && fchmod(file.fd, old.st.st_mode & 07777) != 0)
         return Failed(errno);
+    if (held.Arrived()) return Failed(EINTR);
     if (Sys().fsync(file.fd) != 0) return Failed(errno);
+    if (held.Arrived()) return Failed(EINTR);
     if (!file.Close()) return Failed(LastError());
+    if (held.Arrived()) return Failed(EINTR);
     if (Sys().rename(file.Name().c_str(), target.c_str()) != 0) return Failed(errno);
     file.Placed();
     if (!SyncFolder(FolderOf(target), error)) return {SaveStep::kNotConfirmed, error, 0};
@@ -643,18 +684,9 @@ SaveOutcome SaveFileAtomically(const std::string& path, const std::function<bool
     bool readable = false;
     if (old.exists && !OpenExisting(target, existing, readable)) return {SaveStep::kNotWritable, LastError(), 0};
     if (old.exists && old.st.st_nlink > 1) return SaveInPlace(existing, readable, produce);
-    // A file made for an old one starts private and takes the old one's
-    // attributes and mode; one for a new name gets what any new file gets.
-    NewFile file;
-    if (!file.Make(FolderOf(target), old.exists ? 0600 : 0666))
-        return old.exists ? SaveInPlace(existing, readable, produce)
-                          : SaveOutcome{SaveStep::kCreateFailed, LastError(), 0};
-    if (old.exists && !TakeOver(file.fd, existing.fd, old)) {
-        file.Remove();
-        return SaveInPlace(existing, readable, produce);
-    }
-    existing.Close();
-    return SaveThroughNewFile(file, target, old, produce);
+    bool inPlace = false;
+    const SaveOutcome outcome = SaveThroughNewFile(target, old, existing, produce, inPlace);
+    return inPlace ? SaveInPlace(existing, readable, produce) : outcome;
 }
 
 SaveOutcome SaveFileAtomically(const std::string& path, std::string_view bytes) {

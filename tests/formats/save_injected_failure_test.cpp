@@ -245,4 +245,88 @@ TEST_F(InjectedFailure, ASignalDuringTheRewriteTakesEffectOnceTheFileIsWhole) {
     }
 }
 
+// ---- a signal in the middle of a save through a new file ----
+
+// The call of the ordinary route in which the signal comes, and whether the
+// file then holds the new model: the rename has begun, or is done.
+struct SignalStep {
+    Call kind;
+    int at;
+    bool newModel;
+};
+
+SignalStep g_step;
+int g_stepCalls = 0;
+
+void SignalIfDue(Call kind) {
+    if (kind != g_step.kind || ++g_stepCalls != g_step.at) return;
+    if (g_sender == Sender::kSavingThread) raise(SIGTERM);
+    else kill(getpid(), SIGTERM);
+}
+
+// Saves in a child process in which the signal comes as the step's call
+// begins; the signal that ended the child, or 100 plus its exit status.
+int SaveSignalledInChild(const std::string& path, const TestDoc& doc, bool binary, SignalStep step, Sender sender) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        g_sender = sender;
+        g_step = step;
+        pthread_t other{};
+        if (sender == Sender::kProcessWithASecondThread &&
+            pthread_create(&other, nullptr, [](void*) -> void* { for (;;) pause(); }, nullptr) != 0)
+            _exit(97);
+        g_system = SaveSystemCalls();
+        SaveCalls& calls = SaveSystemCalls();
+        calls.write = [](int fd, const void* b, size_t n) {
+            SignalIfDue(kWrite);
+            return g_system.write(fd, b, n);
+        };
+        calls.fsync = [](int fd) {
+            SignalIfDue(kFsync);
+            return g_system.fsync(fd);
+        };
+        calls.close = [](int fd) {
+            SignalIfDue(kClose);
+            return g_system.close(fd);
+        };
+        calls.rename = [](const char* from, const char* to) {
+            SignalIfDue(kRename);
+            return g_system.rename(from, to);
+        };
+        const NativeWriteResult r = savetest::Save(path, doc, binary);
+        _exit(r.ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 100 + WEXITSTATUS(status);
+}
+
+// Whatever step of the save a signal that ends the program comes at, no new
+// file is left beside the model, and the model is the old one or the new one
+// whole: the first and a later write of the content, the flush of the new
+// file, its close, the rename over the model and the flush of the folder.
+TEST_F(InjectedFailure, ASignalAtAnyStepOfASaveThroughANewFileLeavesNoNewFile) {
+    const SignalStep steps[] = {{kWrite, 1, false}, {kWrite, 2, false}, {kFsync, 1, false},
+                                {kClose, 1, false}, {kRename, 1, true}, {kFsync, 2, true}};
+    // More than one piece of content, so the content takes more than one write.
+    TestDoc saved;
+    savetest::AddTriangles(saved, 5000);
+    for (bool binary : {true, false}) {
+        const std::string oldBytes = Encoded(small_, binary), newBytes = Encoded(saved, binary);
+        ASSERT_GT(newBytes.size(), size_t{1} << 20);
+        for (const SignalStep& step : steps) {
+            for (Sender sender : {Sender::kSavingThread, Sender::kProcessWithASecondThread}) {
+                SCOPED_TRACE(std::string(binary ? "binary, " : "text, ") + kCallNames[step.kind] + " " +
+                             std::to_string(step.at) + (sender == Sender::kSavingThread ? ", thread" : ", process"));
+                Folder folder;
+                const std::string model = PutOld(folder, Route::kRename, oldBytes);
+                EXPECT_EQ(SaveSignalledInChild(model, saved, binary, step, sender), SIGTERM);
+                EXPECT_EQ(folder.Entries(), 3u) << "a new file was left beside the model";  // ".", ".." and the model
+                EXPECT_TRUE(Content(model) == (step.newModel ? newBytes : oldBytes));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ PO = os.path.join(ROOT, "data", "po", "lan_es.po")
 SOURCES = ("src/commands", "src/engine", "src/mainwin", "src/dialogs", "src/view", "src/modal", "src/formats")
 
 # Literals that read like text but are no text of the interface: names, file tags,
-# widget names, internal words and the DXF records and comment the exporter writes; and the
+# widget names, internal words (the system memory figures read too) and the DXF records and comment the exporter writes; and the
 # texts the program shows in English in every language: the about notice, the
 # caption of the group id notes, the picker's pixel captions, and the history's
 # save marker and texture trace.
@@ -28,6 +28,7 @@ NOT_SHOWN = {
     "Kelvaromesh", "Kelvaro", "TestGLCanvas", "AcDbEntity", "AcDbLine", "AcDbFace", "AcDbText",
     "MouseRButton", "BlankCommand", "setCmdData", "setSelData", "/MainWindow/ProgramPath",
     "/MainWindow/Language", "/usr/share/Kelvaromesh", "/images/splash.png", "/images/", "map_Kd",
+    "MemAvailable", "SwapFree",
     "Message", "PxU", "PxV", "\\n--Save--", "\\n------ntexid--i=%d,ntexid.Item(i)=%d",
     "Kelvaromesh: the next ", " TEXT records are the lines of one text",
 }
