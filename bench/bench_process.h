@@ -28,6 +28,7 @@ namespace bench {
 struct Cost {
     double wall = 0;
     double cpu = 0;
+    double peakMb = 0;  // whole-process runs: the child's peak resident memory
 };
 
 inline double CpuSeconds() {
@@ -54,6 +55,7 @@ inline Cost WholeProcess(const std::function<void()>& f) {
     c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     c.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    c.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "child failed\n");
         std::exit(1);

@@ -16,13 +16,13 @@ bool Erase(cmds& c) {
 }
 
 void AddTextStrokes(CadLineArray& lines, const CadText& text) {
-    for (size_t i = 0; i < text.strokes.GetCount(); ++i) {
+    text.strokes.ForEach([&](const Point3& a, const Point3& b) {
         CadLine& line = lines.AddNew();
-        line.SetP0(text.strokes[i].p0);
-        line.SetP1(text.strokes[i].p1);
+        line.SetP0(a);
+        line.SetP1(b);
         line.SetColor0(text.baseLine.color0);
         line.SetColor1(text.baseLine.color0);
-    }
+    });
 }
 
 // Gathers what the selection names into a new group and deletes the originals.

@@ -30,8 +30,9 @@ void MoveTriangles(CadTriangleArray& triangles, const Point3& by) {
 }
 
 // Which chunks of each kind of array became which while copies were moved. A
-// group's lines and snap lines and a text's strokes move as loose lines do, so
-// all lines share one map; texts move alike wherever they are.
+// group's lines and snap lines (and a text's strokes made record by record)
+// move as loose lines do, so all lines share one map; texts move alike
+// wherever they are, and so do the blocks of their laid-out strokes.
 // Whether every position moved so far stays finite is kept as the records are
 // moved, so each distinct chunk is tested once, where it is moved.
 struct Moves {
@@ -41,6 +42,7 @@ struct Moves {
     CadLineArray::ChunkMap lines;
     CadTriangleArray::ChunkMap triangles;
     CadTextArray::ChunkMap texts;
+    TextStrokes::ChangeMap strokes;
     OwningArray<CadGroup>::ChunkMap groups;
 };
 
@@ -67,7 +69,10 @@ void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
         m.finite = m.finite && IsFinite(t.baseLine.p0) && IsFinite(t.baseLine.p1) && IsFinite(t.topEdge.p0) &&
                    IsFinite(t.topEdge.p1) && IsFinite(t.bottomEdge.p0) && IsFinite(t.bottomEdge.p1) &&
                    IsFinite(t.gripPoint);
-        MoveLinesAlike(t.strokes, m);
+        t.strokes.ChangeAlike(m.strokes, m.lines, [&m](Point3& p) {
+            p = Moved(p, m.by);
+            m.finite = m.finite && IsFinite(p);
+        });
     });
 }
 
@@ -154,7 +159,10 @@ public:
         RecordRounding r;
         for (const CadLine* l : {&t.baseLine, &t.topEdge, &t.bottomEdge}) AddLine(r, *l);
         Add(r, t.gripPoint);
-        t.strokes.ForEachUnseen(seen, [&](const CadLine& l) { AddLine(r, l); });
+        t.strokes.ForEachUnseen(seen, [&](const Point3& a, const Point3& b) {
+            Add(r, a);
+            Add(r, b);
+        });
         Take(r);
     }
     ShiftVerdict Verdict() const {

@@ -13,12 +13,24 @@ bool AllFinite(const Array& records) {
     return true;
 }
 
+bool AllFinite(const TextStrokes& strokes) {
+    bool finite = true;
+    strokes.ForEach([&finite](const Point3& a, const Point3& b) { finite = finite && IsFinite(a) && IsFinite(b); });
+    return finite;
+}
+
 double Reach(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
 template <class Array>
 double ReachOf(const Array& records) {
     double reach = 0;
     for (size_t i = 0; i < records.GetCount(); ++i) reach = std::max(reach, Reach(records[i]));
+    return reach;
+}
+
+double ReachOf(const TextStrokes& strokes) {
+    double reach = 0;
+    strokes.ForEach([&reach](const Point3& a, const Point3& b) { reach = std::max({reach, Reach(a), Reach(b)}); });
     return reach;
 }
 
@@ -141,7 +153,10 @@ bool KeepsPoints(const CadText& text, const Point3& offset) {
     RecordRounding r;
     for (const CadLine* l : {&text.baseLine, &text.topEdge, &text.bottomEdge}) AddLine(r, *l, offset);
     AddPoint(r, text.gripPoint, offset);
-    for (size_t i = 0; i < text.strokes.GetCount(); ++i) AddLine(r, text.strokes[i], offset);
+    text.strokes.ForEach([&](const Point3& a, const Point3& b) {
+        AddPoint(r, a, offset);
+        AddPoint(r, b, offset);
+    });
     return r.Kept();
 }
 

@@ -147,12 +147,12 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
         const CadText& text = g.texts[i];
         if (withColour) sink.Color(text.baseLine.color0);
         const auto& strokeXf = textRule(text);
-        for (size_t j = 0; j < text.strokes.GetCount(); ++j) {
-            strokeXf(text.strokes[j].p0, p);
+        text.strokes.ForEach([&](const Point3& a, const Point3& b) {
+            strokeXf(a, p);
             sink.Vertex(p);
-            strokeXf(text.strokes[j].p1, p);
+            strokeXf(b, p);
             sink.Vertex(p);
-        }
+        });
     }
 }
 

@@ -97,7 +97,7 @@ void CadGroup::TranslateBackNoSnap(const Point3& offset) {
     EachCorner(triangles, move);
     for (size_t i = 0; i < texts.GetCount(); ++i) {
         move(texts[i].baseLine.p0);
-        EachLineEnd(texts[i].strokes, move);
+        texts[i].strokes.ChangePoints(move);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/stroke_font.h"
 
@@ -55,6 +56,7 @@ struct Pen {
     double c = 1, s = 0;
     bool mirrored = false;
     double lineOffset = 0;  // L
+    TextStrokes::Runs* runs = nullptr;  // the strokes laid out so far
     Point3 writing() const { return mirrored ? Point3{-c, -s, 0} : Point3{c, s, 0}; }
     Point3 down() const { return {s, -c, 0}; }
     Point3 up() const { return {-s, c, 0}; }
@@ -73,11 +75,14 @@ Point3 PlaceGlyphPoint(const Pen& pen, const Point3& g) {
     return {x * pen.c - y * pen.s + pen.at.x, x * pen.s + y * pen.c + pen.at.y, z + pen.at.z};
 }
 
-void PlaceGlyph(CadLineArray& strokes, const Pen& pen, const CadLineArray& glyph) {
+// A segment that starts where the one before it ended goes on from that point,
+// which is the same point placed, so the glyph's runs are kept as runs.
+void PlaceGlyph(const Pen& pen, const CadLineArray& glyph) {
     for (std::size_t i = 0; i < glyph.GetCount(); ++i) {
-        CadLine& line = strokes.AddNew();
-        line.p0 = PlaceGlyphPoint(pen, glyph[i].p0);
-        line.p1 = PlaceGlyphPoint(pen, glyph[i].p1);
+        const CadLine& segment = glyph[i];
+        const bool joined = i > 0 && std::memcmp(&segment.p0, &glyph[i - 1].p1, sizeof(Point3)) == 0;
+        pen.runs->Add(joined ? Point3{} : PlaceGlyphPoint(pen, segment.p0), PlaceGlyphPoint(pen, segment.p1),
+                      joined);
     }
 }
 
@@ -89,11 +94,9 @@ DrawnGlyph GlyphAt(CadText& t, std::u16string_view shown, const StrokeFont& font
     return glyph;
 }
 
-void MoveStrokes(CadLineArray& strokes, std::size_t from, const Point3& by) {
-    for (std::size_t i = from; i < strokes.GetCount(); ++i) {
-        strokes[i].p0 = Add(strokes[i].p0, by);
-        strokes[i].p1 = Add(strokes[i].p1, by);
-    }
+// Moves the points laid out from point index from on.
+void MoveStrokes(TextStrokes::Runs& runs, std::size_t from, const Point3& by) {
+    for (std::size_t i = from; i < runs.points.size(); ++i) runs.points[i] = Add(runs.points[i], by);
 }
 
 void SetEdge(CadLine& edge, const Point3& a, const Point3& b) {
@@ -103,11 +106,8 @@ void SetEdge(CadLine& edge, const Point3& a, const Point3& b) {
 
 // Every point that follows the text when it is moved or turned as a block.
 template <class F>
-void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
-    for (std::size_t i = 0; i < t.strokes.GetCount(); ++i) {
-        f(t.strokes[i].p0);
-        f(t.strokes[i].p1);
-    }
+void ForEachGenerated(CadText& t, TextStrokes::Runs& runs, bool withPenEnd, F f) {
+    for (Point3& p : runs.points) f(p);
     f(t.topEdge.p0);
     f(t.topEdge.p1);
     f(t.bottomEdge.p0);
@@ -123,9 +123,9 @@ double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& fo
     std::size_t lineStart = 0;
     auto finishLine = [&] {
         if (centred)
-            MoveStrokes(t.strokes, lineStart,
+            MoveStrokes(*pen.runs, lineStart,
                         {(pen.insertion.x - pen.at.x) / 2, (pen.insertion.y - pen.at.y) / 2, 0});
-        lineStart = t.strokes.GetCount();
+        lineStart = pen.runs->points.size();
         widest = std::max(widest, width);
         width = 0;
         pen.ReturnToStart();
@@ -140,7 +140,7 @@ double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& fo
             continue;
         }
         const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
-        PlaceGlyph(t.strokes, pen, *glyph.strokes);
+        PlaceGlyph(pen, *glyph.strokes);
         pen.at = Add(pen.at, Scaled(pen.writing(), glyph.advance * pen.h));
         width += glyph.advance;
     }
@@ -173,7 +173,7 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
         const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
         width += glyph.advance;
         pen.at = Add(pen.at, Scaled(pen.writing(), -glyph.advance * pen.h));
-        PlaceGlyph(t.strokes, pen, *glyph.strokes);
+        PlaceGlyph(pen, *glyph.strokes);
     }
     return std::max(widest, width);
 }
@@ -212,16 +212,25 @@ double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& fo
 }
 
 // Texts on the YZ and XZ working planes are laid out flat, then stood up about P.
-void TurnIntoPlane(CadText& t) {
+void TurnIntoPlane(CadText& t, TextStrokes::Runs& runs) {
     if (t.plane != 0 && t.plane != 1) return;
     const Point3 P = t.baseLine.p0;
-    ForEachGenerated(t, true, [&](Point3& q) {
+    ForEachGenerated(t, runs, true, [&](Point3& q) {
         q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)};
     });
     if (t.plane != 0) return;
-    ForEachGenerated(t, true, [&](Point3& q) {
+    ForEachGenerated(t, runs, true, [&](Point3& q) {
         q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z};
     });
+}
+
+// A text of thousands of characters leaves large runs behind; they go, so the
+// layout of short texts keeps only what short texts need.
+void ReleaseLongRuns(TextStrokes::Runs& runs) {
+    constexpr std::size_t kKeptPoints = 1 << 14;
+    if (runs.points.capacity() <= kKeptPoints) return;
+    runs.points = std::vector<Point3>();
+    runs.starts = std::vector<uint32_t>();
 }
 
 // The units of the first kMaxLaidOutCharacters characters of a content.
@@ -277,7 +286,12 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance)
     triangles.Empty();
     if (justification < 1 || justification > 9) return withinAllowance;
 
+    // Kept from one layout to the next: a layout allocates only the block of
+    // its strokes.
+    thread_local TextStrokes::Runs runs;
+    runs.Clear();
     Pen pen;
+    pen.runs = &runs;
     pen.insertion = pen.at = baseLine.p0;
     pen.h = height;
     pen.mirrored = mirrored != 0;
@@ -285,9 +299,11 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance)
     const double lift = LayoutColumns(*this, shown, font, pen);
     if (lift != 0) {
         const Point3 by = Scaled(pen.up(), lift);
-        ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });
+        ForEachGenerated(*this, runs, false, [&](Point3& q) { q = Add(q, by); });
     }
-    TurnIntoPlane(*this);
+    TurnIntoPlane(*this, runs);
+    strokes.Assign(runs);
+    ReleaseLongRuns(runs);
     return withinAllowance;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/geometry.h"
 #include "model/selection.h"
+#include "model/text_strokes.h"
 
 // Two consecutive units backslash and 'n' in a content mark a line break; each
 // other character (a surrogate pair is one) is drawn with its glyph in the
@@ -50,7 +51,7 @@ public:
     int32_t mirrored = 0;
     int32_t plane = 2;  // 0 YZ, 1 XZ, 2 XY
     CadTriangleArray triangles;  // always empty
-    CadLineArray strokes;
+    TextStrokes strokes;
     int32_t lineCount = 1;
     // Generated: how many characters the font has no glyph for (each drawn as
     // the placeholder), so that whoever brings the text in can say so.

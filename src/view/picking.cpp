@@ -77,10 +77,10 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
             const CadText& t = ReadOnly(m_texts)[i];
             sink.Color(IdColour(id++));
             if (!Drawable(t.state)) continue;
-            for (size_t s = 0; s < t.strokes.GetCount(); ++s) {
-                sink.Vertex(t.strokes[s].p0);
-                sink.Vertex(t.strokes[s].p1);
-            }
+            t.strokes.ForEach([&sink](const Point3& a, const Point3& b) {
+                sink.Vertex(a);
+                sink.Vertex(b);
+            });
         }
     }
     if (!lines && (flags & kShowTriangles)) {
@@ -217,7 +217,7 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
         if (!Drawable(t.state)) continue;
         measure(kSelText, i, [&] {
             sink.Begin(SinkBatch::kLines);
-            for (size_t s = 0; s < t.strokes.GetCount(); ++s) segment(t.strokes[s].p0, t.strokes[s].p1);
+            t.strokes.ForEach([&segment](const Point3& a, const Point3& b) { segment(a, b); });
             sink.End();
         });
     }

@@ -328,12 +328,12 @@ template <class Xf>
 void EmitText(VertexSink& sink, const CadText& t, const Xf& xf) {
     sink.Color(t.baseLine.color0);
     Point3 p;
-    for (size_t i = 0; i < t.strokes.GetCount(); ++i) {
-        xf(t.strokes[i].p0, p);
+    t.strokes.ForEach([&](const Point3& a, const Point3& b) {
+        xf(a, p);
         sink.Vertex(p);
-        xf(t.strokes[i].p1, p);
+        xf(b, p);
         sink.Vertex(p);
-    }
+    });
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ void GLAppArea::SelectionPass(VertexSink& sink) {
             const CadText* t = At(m_texts, item.index);
             if (!t || !IsSelectedState(t->state)) continue;
             sink.Color(t->baseLine.color0);
-            for (size_t s = 0; s < t->strokes.GetCount(); ++s) {
-                sink.Vertex(t->strokes[s].p0);
-                sink.Vertex(t->strokes[s].p1);
-            }
+            t->strokes.ForEach([&sink](const Point3& a, const Point3& b) {
+                sink.Vertex(a);
+                sink.Vertex(b);
+            });
         } else if (item.kind == kSelGroup) {
             const CadGroup* g = At(m_groups, item.index);
             if (g && IsSelectedState(g->state)) g->DrawLines(sink);

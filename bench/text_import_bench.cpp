@@ -1,0 +1,170 @@
+// Drawings of many short texts: File > Insert > DXF of N six-character TEXT
+// labels ("T00042", one per record) beside the same reader on N LINE records,
+// and File > Open of the model those labels make, saved in both native
+// encodings, beside the same LINE baseline. Every read runs in a child process
+// of its own (whole-process time and peak memory) from a parent that holds
+// nothing but the file names.
+// Usage: bench_text_import [--rounds N] [--counts N,N...] [--program-path DIR] [folder]
+//        (default: 3 rounds, 100000 and 1000000 labels, the source tree's
+//        fonts, a new folder under /tmp)
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../tests/formats/native_doc.h"
+#include "bench_process.h"
+#include "formats/dxf_file.h"
+#include "model/host.h"
+
+namespace {
+
+class BenchHost : public ModelHost {
+public:
+    std::string programPath;
+    std::string ProgramPath() override { return programPath; }
+    void ShowMessage(const std::string& message, const std::string&, int) override {
+        std::fprintf(stderr, "message: %s\n", message.c_str());
+    }
+};
+
+// Labels on a 10-unit grid, a thousand to a row, 2 units tall.
+void WriteDxf(const std::string& path, size_t count, bool texts) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) std::exit(1);
+    std::fputs("0\nSECTION\n2\nENTITIES\n", f);
+    for (size_t i = 0; i < count; ++i) {
+        const double x = static_cast<double>(i % 1000) * 10, y = static_cast<double>(i / 1000) * 10;
+        if (texts)
+            std::fprintf(f, "0\nTEXT\n8\n0\n10\n%g\n20\n%g\n30\n0\n40\n2\n1\nT%05zu\n", x, y, i % 100000);
+        else
+            std::fprintf(f, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n", x, y, x + 5, y + 2);
+    }
+    std::fputs("0\nENDSEC\n0\nEOF\n", f);
+    if (std::fclose(f) != 0) std::exit(1);
+}
+
+// As File > Insert > DXF: one new group at the origin.
+CadGroup& ImportDxf(TestDoc& doc, const std::string& path) {
+    CadGroup& group = doc.groups.AGroup.AddNew();
+    group.SetId(300);
+    group.SetBasePoint(Point3{0, 0, 0});
+    DxfFile dxf;
+    dxf.SetFileName(path);
+    dxf.Import(group.triangles, group.lines, group.texts);
+    return group;
+}
+
+size_t Records(const TestDoc& doc) {
+    size_t n = doc.lines.GetCount() + doc.texts.GetCount();
+    for (size_t g = 0; g < doc.groups.GetCount(); ++g) n += doc.groups[g].lines.GetCount() + doc.groups[g].texts.GetCount();
+    return n;
+}
+
+bench::Cost Run(int rounds, size_t count, const std::function<size_t()>& read) {
+    bench::Series series;
+    double peak = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const bench::Cost c = bench::WholeProcess([&] {
+            if (read() != count) {
+                std::fprintf(stderr, "wrong count read\n");
+                std::exit(1);
+            }
+        });
+        series.Add(c);
+        peak = std::max(peak, c.peakMb);
+    }
+    bench::Cost median = series.Median();
+    median.peakMb = peak;
+    return median;
+}
+
+void Print(const char* what, size_t count, const bench::Cost& c, const bench::Cost& base) {
+    std::printf("%-28s %8.3f s wall %8.3f s cpu %8.1f MB peak (%5.0f B/label) | LINE records %7.3f s wall "
+                "%7.3f s cpu %7.1f MB | ratio %5.2fx wall %5.2fx cpu | target <= 6x, <= %.0f MB\n",
+                what, c.wall, c.cpu, c.peakMb, c.peakMb * 1048576.0 / static_cast<double>(count), base.wall,
+                base.cpu, base.peakMb, c.wall / base.wall, c.cpu / base.cpu, 400.0 * static_cast<double>(count) / 1e5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    std::vector<size_t> counts = {100000, 1000000};
+    BenchHost host;
+    host.programPath = KV_DATA_DIR;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--counts") && i + 1 < argc) {
+            counts.clear();
+            for (const char* p = argv[++i]; *p != 0;) {
+                char* end = nullptr;
+                counts.push_back(std::strtoull(p, &end, 10));
+                p = *end == ',' ? end + 1 : end;
+                if (end == p && *p != 0) return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--program-path") && i + 1 < argc) {
+            host.programPath = argv[++i];
+        } else {
+            folder = argv[i];
+        }
+    }
+    const bool ownFolder = folder.empty();
+    if (ownFolder) {
+        char tmpl[] = "/tmp/kv-text-import-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) return 1;
+        folder = tmpl;
+    }
+    SetModelHost(&host);
+    for (const size_t count : counts) {
+        const std::string n = std::to_string(count);
+        const std::string texts = folder + "/texts-" + n + ".dxf", lines = folder + "/lines-" + n + ".dxf";
+        const std::string binary = folder + "/texts-" + n + "-binary.kvr", text = folder + "/texts-" + n + "-text.kvr";
+        WriteDxf(texts, count, true);
+        WriteDxf(lines, count, false);
+        // The native files are saved by a child, so the parent stays small.
+        bench::WholeProcess([&] {
+            TestDoc doc;
+            ImportDxf(doc, texts);
+            if (!SaveNativeBinaryFile(binary, doc.View()).ok || !SaveNativeTextFile(text, doc.View()).ok) std::exit(1);
+        });
+        const int r = count > 200000 ? 1 : rounds;
+        const bench::Cost base = Run(r, count, [&] {
+            TestDoc doc;
+            ImportDxf(doc, lines);
+            return Records(doc);
+        });
+        const bench::Cost dxf = Run(r, count, [&] {
+            TestDoc doc;
+            ImportDxf(doc, texts);
+            return Records(doc);
+        });
+        const auto open = [&](const std::string& path) {
+            return Run(r, count, [&] {
+                TestDoc doc;
+                ReadNativeFile(path, folder, doc.target);
+                return Records(doc);
+            });
+        };
+        const bench::Cost openBinary = open(binary), openText = open(text);
+        std::printf("%zu labels (%.1f MB DXF; LINE file %.1f MB), %d rounds, medians; peak of the rounds\n", count,
+                    static_cast<double>(bench::FileSize(texts)) / 1048576.0,
+                    static_cast<double>(bench::FileSize(lines)) / 1048576.0, r);
+        Print("DXF import, whole process", count, dxf, base);
+        Print("binary open, whole process", count, openBinary, base);
+        Print("text open, whole process", count, openText, base);
+        std::fflush(stdout);
+        for (const std::string& path : {texts, lines, binary, text}) unlink(path.c_str());
+    }
+    SetModelHost(nullptr);
+    if (ownFolder) rmdir(folder.c_str());
+    return 0;
+}

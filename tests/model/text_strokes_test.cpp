@@ -1,0 +1,134 @@
+// Laid-out strokes kept as runs of points: read alike every way, shared by
+// copies until one of them moves, shared still by snapshots moved together,
+// and turned into line records when a stroke is made by hand.
+#include <cstring>
+#include <vector>
+
+#include "font_fixture.h"
+#include "model/document_shift.h"
+#include "model/group.h"
+#include "model/text.h"
+
+namespace {
+
+// A: an upright and a bar joined at (0,1), then a second upright on its own;
+// B: one bar; so "AB" lays out as three runs of five strokes.
+std::string RunsFont() {
+    return "ver3data=4.0\n[LINES]\n" + SegmentRow(0, 0, 0, 1, 65) + SegmentRow(0, 1, 1, 1, 65) +
+           SegmentRow(1, 0, 1, 1, 65) + SegmentRow(0, 0, 1, 0, 66) + "[END]\n";
+}
+
+struct Segment {
+    Point3 p0, p1;
+};
+
+std::vector<Segment> Walked(const TextStrokes& s) {
+    std::vector<Segment> out;
+    s.ForEach([&out](const Point3& a, const Point3& b) { out.push_back({a, b}); });
+    return out;
+}
+
+bool Same(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof(Point3)) == 0; }
+
+class TextStrokesTest : public FontTest {
+protected:
+    void SetUp() override {
+        FontTest::SetUp();
+        WriteFont("runs", RunsFont());
+    }
+    static CadText Make(const std::u16string& content, int just, Point3 at = {}) {
+        CadText t;
+        t.SetAttributes(at, just, 0, 2, 30, 2, {1, 0, 0});
+        t.SetFontName("runs");
+        t.Layout(content);
+        return t;
+    }
+};
+
+// Every reader of the strokes sees the same segments in the same order: the
+// walk, stroke by stroke, and as line records; and they take one block of
+// points, a point shared by the two strokes it joins.
+TEST_F(TextStrokesTest, LaidOutStrokesReadAlikeEveryWay) {
+    for (int just : {1, 5, 9}) {
+        SCOPED_TRACE(just);
+        const CadText t = Make(u"AB\\nBAA", just, {1e6, -2e6, 3});
+        const std::vector<Segment> walked = Walked(t.strokes);
+        ASSERT_EQ(t.strokes.GetCount(), 11u);
+        ASSERT_EQ(walked.size(), 11u);
+        const CadLineArray& records = t.strokes;
+        ASSERT_EQ(records.GetCount(), 11u);
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_TRUE(Same(t.strokes[i].p0, walked[i].p0) && Same(t.strokes[i].p1, walked[i].p1)) << i;
+            EXPECT_TRUE(Same(records[i].p0, walked[i].p0) && Same(records[i].p1, walked[i].p1)) << i;
+            EXPECT_EQ(t.strokes[i].state, 1);
+        }
+        // The joined strokes of each A share their point.
+        EXPECT_TRUE(Same(walked[0].p1, walked[1].p0));
+        // 8 runs of 19 points in all, less than half of 11 line records.
+        EXPECT_LE(t.strokes.HeapBytes(), 19 * sizeof(Point3) + 8 * sizeof(uint32_t) + 32);
+    }
+}
+
+// A copy (an undo snapshot, a copied chunk of texts) shares the strokes; moving
+// one moves only its own.
+TEST_F(TextStrokesTest, CopiesShareUntilOneMoves) {
+    const CadText t = Make(u"AB", 1);
+    CadText copy = t;
+    EXPECT_TRUE(copy.strokes.SharesWith(t.strokes));
+    const std::vector<Segment> before = Walked(t.strokes);
+    copy.strokes.ChangePoints([](Point3& p) { p.x += 10; });
+    EXPECT_FALSE(copy.strokes.SharesWith(t.strokes));
+    const std::vector<Segment> after = Walked(copy.strokes), kept = Walked(t.strokes);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].p0.x, before[i].p0.x + 10);
+        EXPECT_EQ(after[i].p1.x, before[i].p1.x + 10);
+        EXPECT_TRUE(Same(kept[i].p0, before[i].p0) && Same(kept[i].p1, before[i].p1));
+    }
+}
+
+// Two snapshots of the same texts moved with the document still share each
+// text's strokes, and both hold them moved.
+TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    texts.Append(Make(u"AB", 1));
+    texts.Append(Make(u"BA", 7, {5, 5, 0}));
+    CadLineArray lines1 = lines, lines2 = lines;
+    CadTriangleArray triangles1 = triangles, triangles2 = triangles;
+    CadTextArray texts1 = texts, texts2 = texts;
+    CadGroupArray groups1 = groups, groups2 = groups;
+    const CadTextArray before = texts;
+    ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups,
+                                           {{&lines1, &triangles1, &texts1, &groups1},
+                                            {&lines2, &triangles2, &texts2, &groups2}},
+                                           {100, 0, 0}));
+    for (size_t i = 0; i < 2; ++i) {
+        const CadTextArray& t1 = texts1;
+        const CadTextArray& t2 = texts2;
+        EXPECT_TRUE(t1[i].strokes.SharesWith(t2[i].strokes)) << i;
+        const std::vector<Segment> moved = Walked(t1[i].strokes), was = Walked(before[i].strokes);
+        ASSERT_EQ(moved.size(), was.size());
+        for (size_t k = 0; k < was.size(); ++k) EXPECT_EQ(moved[k].p0.x, was[k].p0.x + 100);
+    }
+}
+
+// A stroke made by hand joins the laid-out ones as a line record of its own.
+TEST_F(TextStrokesTest, StrokeMadeByHandFollowsTheLaidOutOnes) {
+    CadText t = Make(u"AB", 1);
+    const std::vector<Segment> laid = Walked(t.strokes);
+    CadLine& extra = t.strokes.AddNew();
+    extra.SetP0(7, 8, 9);
+    extra.color0 = {0.5, 0.5, 0.5};
+    ASSERT_EQ(t.strokes.GetCount(), laid.size() + 1);
+    const CadText& read = t;
+    for (size_t i = 0; i < laid.size(); ++i) EXPECT_TRUE(Same(read.strokes[i].p0, laid[i].p0));
+    EXPECT_EQ(read.strokes[laid.size()].p0.z, 9);
+    EXPECT_EQ(read.strokes[laid.size()].color0.x, 0.5);
+    t.Layout(u"B");  // a new layout keeps only what it draws
+    EXPECT_EQ(t.strokes.GetCount(), 1u);
+}
+
+}  // namespace
