@@ -14,6 +14,7 @@
 #include "dialogs/dialog_common.h"
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
+#include "formats/file_compare.h"
 #include "modal/modal_seam.h"
 
 namespace {
@@ -85,7 +86,8 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
     outsideNote = new wxStaticText(this, wxID_ANY,
                                    FormatWithPath("(in another folder): the picture is not in the model's folder %s, "
                                                   "where a saved model looks for it. OK takes the file of the same "
-                                                  "name there when there is one; the others stay where they are.",
+                                                  "name there when it holds the same picture, or when this one cannot "
+                                                  "be read; the others stay where they are.",
                                                   directory.utf8_string()));
     mainSizer->Add(list, 1, wxEXPAND);
     mainSizer->Add(outsideNote, 0, wxEXPAND | wxALL, kListBorder);
@@ -134,27 +136,45 @@ void TexForm::ShowOutsideNote() {
     Layout();
 }
 
-// An entry kept outside the model's folder becomes the file of its name in the
-// folder when the folder has one, as an entry the dialog makes; otherwise it
-// stays where it is, and its picture in the drawing, since the folder has
-// nothing to take its place. Each is said. A model that has no folder yet
-// keeps every entry's own full path: there is no folder to put the name in.
+// An entry kept outside the model's folder takes the file of its name in the
+// folder only where that shows the same picture: the same bytes, or a picture
+// of its own that cannot be read. Another picture of that name leaves the
+// entry where it is, and the line says which picture the model will show once
+// saved and opened again; so does one that shares its name with another
+// picture kept elsewhere. Each entry kept outside is said. A model that has no
+// folder yet keeps every entry's own full path: there is no folder to put the
+// name in.
 void TexForm::OnOK(wxCommandEvent&) {
     outsideLines.clear();
+    textureitems::SameNames sameNames;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!Outside(i)) continue;
         wxString& entry = files[i];
-        const wxString inFolder = textureitems::JoinFolder(directory, textureitems::NameOf(entry));
+        const wxString name = textureitems::NameOf(entry);
+        const wxString inFolder = textureitems::JoinFolder(directory, name);
         if (wxFileName::FileExists(inFolder)) {
-            outsideLines.push_back(FormatWithTexts(
-                "Texture %s now names %s, the file of the same name in the model's folder", {entry, inFolder}));
-            entry = inFolder;
-        } else if (wxFileName::FileExists(entry)) {
+            const FileComparison how = CompareFiles(entry.utf8_string(), inFolder.utf8_string());
+            if (how == FileComparison::kSame)
+                outsideLines.push_back(
+                    FormatWithTexts("Texture %s now names %s, the same picture in the model's folder", {entry, inFolder}));
+            else if (how == FileComparison::kFirstUnreadable)
+                outsideLines.push_back(FormatWithTexts(
+                    "Texture %s now names %s, the file of the same name in the model's folder", {entry, inFolder}));
+            else
+                outsideLines.push_back(FormatWithTexts(
+                    "Texture %s stays where it is: the model's folder holds another picture of the same name, %s, "
+                    "which the model will show after it is saved and opened again; to keep this picture, copy it "
+                    "there under a name of its own and choose that file in File > Texture files",
+                    {entry, inFolder}));
+            if (how == FileComparison::kSame || how == FileComparison::kFirstUnreadable) entry = inFolder;
+        } else if (!wxFileName::FileExists(entry)) {
+            outsideLines.push_back(FormatWithPath("Texture file not found: %s", entry.utf8_string()));
+        } else if (const wxString other = sameNames.OtherPicture(name, entry); !other.empty()) {
+            outsideLines.push_back(textureitems::SameNameLine(entry, other, directory));
+        } else {
             outsideLines.push_back(FormatWithTexts("Texture %s is outside the model's folder and will not be found "
                                                    "when the model is opened: copy it to %s",
                                                    {entry, directory}));
-        } else {
-            outsideLines.push_back(FormatWithPath("Texture file not found: %s", entry.utf8_string()));
         }
     }
     dialogs::EndWith(*this, 1);

@@ -33,9 +33,10 @@ public:
     const wxArrayString* source = nullptr;
     // The working copy: entry i belongs to item i and thumbnail i. After OK it
     // holds the new list: an entry whose file is not in the folder names the
-    // file of its name there when the folder has one, and stays as it was
-    // otherwise (and for a model that has no folder yet), so that no picture
-    // that is on the disk leaves the drawing.
+    // file of its name there when that file holds the same picture (or the
+    // entry's own cannot be read), and stays as it was otherwise (and for a
+    // model that has no folder yet), so that OK changes no picture the drawing
+    // shows.
     wxArrayString files;
     // What OK did with each entry whose file was not in the folder, one
     // history line each, in list order; empty before OK.

@@ -3,6 +3,8 @@
 
 #include <wx/image.h>
 
+#include "engine/checked_format.h"
+#include "formats/file_compare.h"
 #include "view/textures.h"
 
 namespace textureitems {
@@ -45,6 +47,23 @@ bool InFolder(const wxString& path, const wxString& folder) {
     wxString bare(folder);
     while (!bare.empty() && IsSeparator(bare.Last())) bare.RemoveLast();
     return FolderOf(path) == bare;
+}
+
+wxString SameNames::OtherPicture(const wxString& name, const wxString& entry) {
+    const auto [at, first] = first_.emplace(name, entry);
+    if (first || at->second == entry) return wxString();
+    const FileComparison how = CompareFiles(at->second.utf8_string(), entry.utf8_string());
+    // A picture that cannot be read shows nothing to tell apart: the next
+    // entry of the name stands for the name instead.
+    if (how == FileComparison::kFirstUnreadable) at->second = entry;
+    return how == FileComparison::kDifferent ? at->second : wxString();
+}
+
+wxString SameNameLine(const wxString& entry, const wxString& other, const wxString& modelFolder) {
+    return FormatWithTexts("Texture %s has the same name as texture %s but is another picture: a model keeps only "
+                           "the name, so after Open both show the file of that name in %s; copy this picture there "
+                           "under a name of its own and choose that file in File > Texture files",
+                           {entry, other, modelFolder});
 }
 
 wxString ItemText(int number, const wxString& entry) { return wxString::Format("#%d-%s", number, NameOf(entry)); }

@@ -5,6 +5,8 @@
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
+#include <map>
+
 namespace textureitems {
 
 constexpr int kThumbnailSize = 64;
@@ -25,6 +27,25 @@ wxString JoinFolder(const wxString& folder, const wxString& name);
 bool InFolder(const wxString& path, const wxString& folder);
 // "#number-name", the item text of an entry.
 wxString ItemText(int number, const wxString& entry);
+
+// A model keeps only the file names of its pictures, so two entries of one name
+// kept outside the model's folder can show two pictures only until the model is
+// saved and opened again. Fed the entries in list order, says which earlier
+// entry of the same name holds another picture.
+class SameNames {
+public:
+    // The entry that stands for this name (the first given under it whose file
+    // reads) when its file and entry's both read and differ; empty otherwise.
+    wxString OtherPicture(const wxString& name, const wxString& entry);
+
+private:
+    std::map<wxString, wxString> first_;
+};
+
+// What Save and Texture files say of an entry that SameNames found sharing its
+// name with another picture: after Open both show the file of that name in
+// the model's folder, so this one needs a name of its own there.
+wxString SameNameLine(const wxString& entry, const wxString& other, const wxString& modelFolder);
 
 // The file read as an image of any known format and scaled to 64 x 64. A file
 // that cannot be read gives a thumbnail that is transparent all over, so that

@@ -5,7 +5,9 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
+#include "formats/file_compare.h"
 #include "formats/message_text.h"
 
 namespace filemessages {
@@ -137,11 +139,30 @@ wxString ReadOfTotal(long long read, long long total, bool triangles) {
 
 std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder) {
     std::vector<wxString> out;
+    textureitems::SameNames sameNames;
     for (const wxString& entry : textures) {
         const size_t cut = entry.find_last_of("/\\");
         if (cut == wxString::npos) continue;  // a bare name is looked up in the model's folder already
         const wxString folder = entry.substr(0, cut), name = entry.substr(cut + 1);
-        if (name.empty() || folder == modelFolder || wxFileName::FileExists(modelFolder + "/" + name)) continue;
+        if (name.empty() || folder == modelFolder) continue;
+        const wxString inFolder = modelFolder + "/" + name;
+        if (wxFileName::FileExists(inFolder)) {
+            // Only another picture of the name is a change; one of the same
+            // bytes, or an entry whose own picture cannot be read, is none.
+            const FileComparison how = CompareFiles(entry.utf8_string(), inFolder.utf8_string());
+            if (how == FileComparison::kDifferent || how == FileComparison::kSecondUnreadable)
+                out.push_back(FormatWithTexts(
+                    "Texture %s is outside the model's folder, which holds another picture of the same name: after "
+                    "Open the model will show %s instead; to keep this picture, copy it there under a name of its "
+                    "own and choose that file in File > Texture files",
+                    {entry, inFolder}));
+            continue;
+        }
+        const wxString other = sameNames.OtherPicture(name, entry);
+        if (!other.empty()) {
+            out.push_back(textureitems::SameNameLine(entry, other, modelFolder));
+            continue;
+        }
         out.push_back(FormatWithTexts(
             "Texture %s is outside the model's folder and will not be found when the model is opened: copy it to %s",
             {entry, modelFolder}));

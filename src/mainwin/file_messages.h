@@ -70,7 +70,10 @@ wxString ReadOfTotal(long long read, long long total, bool triangles);
 
 // A saved model keeps only the file names of its textures and looks for them in
 // its own folder when it is opened: one line for each texture kept elsewhere
-// that the folder has no file of that name for, naming where to copy it.
+// that the folder has no file of that name for, naming where to copy it; for
+// each whose name the folder gives another picture, naming the picture the
+// model will show; and for each that shares its name with another picture
+// kept elsewhere, which both would show.
 std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder);
 
 }  // namespace filemessages

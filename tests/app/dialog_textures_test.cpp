@@ -5,9 +5,12 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 
+#include <array>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "dialogs/tex_form.h"
@@ -298,7 +301,7 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
 // After Save As into another folder the model's picture stays in the old one:
 // the list marks it, OK keeps it (the triangle keeps showing it) and the
 // history says it must be copied; a picture that is nowhere is named as not
-// found. Once a file of its name is in the new folder, OK takes that file, and
+// found. Once the picture is copied into the new folder, OK takes the copy, and
 // Change of the entry to a file of the folder takes the mark away.
 TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBehind) {
     TextureFolders f;
@@ -347,8 +350,9 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
               (std::vector<wxString>{f.model.File("red.png"), "/nowhere/gone.png"}));
     EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
 
-    // A picture of that name in the new folder: OK takes it, and says so.
-    WritePng(moved.File("red.png"), 0, 0, 255);
+    // The picture copied into the new folder: OK takes the copy, and says so
+    // (another picture of that name is never taken: see the test below).
+    ASSERT_TRUE(wxCopyFile(f.model.File("red.png"), moved.File("red.png")));
     s.messageAnswers = {wxOK};
     s.dialogs = {[&](wxDialog& dialog) {
         auto& form = dynamic_cast<TexForm&>(dialog);
@@ -358,11 +362,10 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
     d.ClearHistory();
     kvtest::SendMenu(frame, menus::kTextureFilesId);
     EXPECT_EQ(d.History(), (std::vector<wxString>{"Texture " + f.model.File("red.png") + " now names " +
-                                                      moved.File("red.png") +
-                                                      ", the file of the same name in the model's folder",
+                                                      moved.File("red.png") + ", the same picture in the model's folder",
                                                   "Texture file not found: /nowhere/gone.png"}));
     EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{moved.File("red.png"), "/nowhere/gone.png"}));
-    EXPECT_EQ(colour(), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
 
     // Change of the last marked entry to a file of the folder: no mark is left,
     // and the note goes.
@@ -381,6 +384,86 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
     kvtest::SendMenu(frame, menus::kTextureFilesId);
     EXPECT_EQ(shown, (std::vector<wxString>{"#1-red.png", "#2-red.png"}));
     EXPECT_FALSE(noteShown);
+}
+
+// Two pictures named a.png from two folders, and a third a.png in the model's
+// folder: OK points no entry at a picture other than its own. An entry of the
+// same bytes as the folder's file takes that file; another stays where it is,
+// its triangle keeps its picture, and the history says which picture the
+// model will show after it is saved and opened again. Without an a.png in the
+// folder both stay, and the second is said to share its name with the first.
+TEST(TextureFilesItem, OkPointsNoEntryAtAnotherPictureOfTheSameName) {
+    kvtest::TempDir model, one, two;
+    WritePng(model.File("a.png"), 255, 0, 0);
+    WritePng(one.File("a.png"), 0, 0, 255);
+    WritePng(two.File("a.png"), 0, 255, 0);
+    kvtest::Driver d;
+    CadForm& frame = d.Frame();
+    GLAppArea* c = kvtest::ShowViewport(d);
+    ASSERT_NE(c, nullptr);
+    frame.ucsIconMode = kUcsOff;
+    frame.fileName.Assign(model.File("ship.kvr"));
+    ShowTexturedTriangle(d);
+    const auto colour = [&] {
+        kvtest::RenderNow(c);
+        double x, y;
+        kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+        return kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y));
+    };
+    const auto pressOk = [&] {
+        kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+            auto& form = dynamic_cast<TexForm&>(dialog);
+            form.OnOK(NoEvent());
+            return form.GetReturnCode();
+        }};
+        d.ClearHistory();
+        kvtest::SendMenu(frame, menus::kTextureFilesId);
+    };
+    const wxString inOne = one.File("a.png"), inTwo = two.File("a.png"), inModel = model.File("a.png");
+    const auto stays = [&](const wxString& entry) {
+        return "Texture " + entry + " stays where it is: the model's folder holds another picture of the same name, " +
+               inModel +
+               ", which the model will show after it is saved and opened again; to keep this picture, copy it there "
+               "under a name of its own and choose that file in File > Texture files";
+    };
+    const std::array<int, 3> blue{0, 0, 255}, green{0, 255, 0};
+    const struct {
+        const char* folderHolds;  // a.png in the model's folder: red, one's bytes, or none
+        int triangleOn;           // the entry the triangle shows
+        std::array<int, 3> seen;
+        std::vector<wxString> entries, history;
+    } cases[] = {
+        {"red", 2, green, {inOne, inTwo}, {stays(inOne), stays(inTwo)}},
+        {"one's", 1, blue, {inModel, inTwo},
+         {"Texture " + inOne + " now names " + inModel + ", the same picture in the model's folder", stays(inTwo)}},
+        {"none", 2, green, {inOne, inTwo},
+         {"Texture " + inOne +
+              " is outside the model's folder and will not be found when the model is opened: copy it to " + model.path,
+          "Texture " + inTwo + " has the same name as texture " + inOne +
+              " but is another picture: a model keeps only the name, so after Open both show the file of that name "
+              "in " + model.path + "; copy this picture there under a name of its own and choose that file in File > "
+              "Texture files"}},
+    };
+    for (const auto& k : cases) {
+        const std::string holds = k.folderHolds;
+        if (holds == "one's") {
+            ASSERT_TRUE(wxCopyFile(inOne, inModel));
+        } else if (holds == "none") {
+            ASSERT_TRUE(wxRemoveFile(inModel));
+        }
+        d.Engine().m_textureNames.Clear();
+        d.Engine().m_textureNames.Add(inOne);
+        d.Engine().m_textureNames.Add(inTwo);
+        frame.triangles[0].textureIndex = k.triangleOn;
+        c->DeleteTextures();
+        c->ReloadTextures();
+        EXPECT_EQ(colour(), k.seen) << holds;
+        pressOk();
+        EXPECT_EQ(d.History(), k.history) << holds;
+        EXPECT_EQ(Entries(d.Engine().m_textureNames), k.entries) << holds;
+        // The triangle shows the picture it showed before OK.
+        EXPECT_EQ(colour(), k.seen) << holds;
+    }
 }
 
 // Three pictures, triangles on the first and the third (loose and in a group):

@@ -889,6 +889,91 @@ TEST(FileCommands, SaveNamesTexturesThatTheModelWillNotFind) {
     EXPECT_TRUE(told().empty());
 }
 
+// A model keeps only a file name per picture, so after Open the picture of
+// that name in the model's folder is the one it shows. Save names that picture
+// for one kept elsewhere that differs from it (the same bytes are no change
+// and are not said), and the second of two pictures of one name kept in two
+// folders, which after Open would both show the one file of that name.
+TEST(FileCommands, SaveSaysWhichPictureTheModelWillShowWhereTwoPicturesShareAName) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    TempDir model, one, two;
+    kvtest::WriteBytes(model.File("a.png"), "red picture");
+    kvtest::WriteBytes(one.File("a.png"), "blue picture");
+    kvtest::WriteBytes(model.File("same.png"), "green picture");
+    kvtest::WriteBytes(one.File("same.png"), "green picture");
+    kvtest::WriteBytes(one.File("c.png"), "cyan picture");
+    kvtest::WriteBytes(two.File("c.png"), "pink picture");
+    kvtest::WriteBytes(one.File("d.png"), "grey picture");
+    kvtest::WriteBytes(two.File("d.png"), "grey picture");
+    for (const wxString& entry : {one.File("a.png"), one.File("same.png"), one.File("c.png"), two.File("c.png"),
+                                  one.File("d.png"), two.File("d.png")})
+        f.commands->m_textureNames.Add(entry);
+    const auto told = [&]() {
+        std::vector<wxString> lines;
+        for (const wxString& line : d.History())
+            if (line.StartsWith("Texture ")) lines.push_back(line);
+        return lines;
+    };
+    const wxString copyIt = " is outside the model's folder and will not be found when the model is opened: copy it to ";
+    const std::vector<wxString> expected = {
+        "Texture " + one.File("a.png") +
+            " is outside the model's folder, which holds another picture of the same name: after Open the model will "
+            "show " + model.File("a.png") + " instead; to keep this picture, copy it there under a name of its own "
+            "and choose that file in File > Texture files",
+        "Texture " + one.File("c.png") + copyIt + model.path,
+        "Texture " + two.File("c.png") + " has the same name as texture " + one.File("c.png") +
+            " but is another picture: a model keeps only the name, so after Open both show the file of that name in " +
+            model.path + "; copy this picture there under a name of its own and choose that file in File > Texture "
+            "files",
+        "Texture " + one.File("d.png") + copyIt + model.path,
+        "Texture " + two.File("d.png") + copyIt + model.path};
+    Script().paths.push_back(model.File("ship"));
+    f.OnSaveAs(*f.nullEvent);
+    EXPECT_EQ(told(), expected);
+    d.ClearHistory();
+    f.OnSave(*f.nullEvent);
+    EXPECT_EQ(told(), expected);
+    d.ClearHistory();
+    Script().paths.push_back(model.File("ship-text"));
+    f.OnExportNative(*f.nullEvent);
+    EXPECT_EQ(told(), expected);
+    // Opened again, the model shows the picture Save named.
+    Script().paths.push_back(model.File("ship.kvr"));
+    f.OnOpen(*f.nullEvent);
+    ASSERT_EQ(f.commands->m_textureNames.GetCount(), 6u);
+    EXPECT_EQ(f.commands->m_textureNames[0], model.File("a.png"));
+
+    // The same in Spanish.
+    wxLocale locale;
+    MyApp::SetUpTranslation(locale, 1, KV_DATA_DIR);
+    f.commands->m_textureNames.Clear();
+    f.commands->m_textureNames.Add(one.File("a.png"));
+    f.commands->m_textureNames.Add(one.File("c.png"));
+    f.commands->m_textureNames.Add(two.File("c.png"));
+    d.ClearHistory();
+    f.OnSave(*f.nullEvent);
+    EXPECT_EQ(d.Tail(3),
+              (std::vector<wxString>{
+                  wxString::FromUTF8("La textura ") + one.File("a.png") +
+                      wxString::FromUTF8(" está fuera de la carpeta del modelo, que tiene otra imagen del mismo "
+                                         "nombre: al abrir el modelo se mostrará ") +
+                      model.File("a.png") +
+                      wxString::FromUTF8(" en su lugar; para conservar esta imagen, cópiela allí con un nombre propio "
+                                         "y elija ese archivo en Archivo > Archivos de textura"),
+                  wxString::FromUTF8("La textura ") + one.File("c.png") +
+                      wxString::FromUTF8(" está fuera de la carpeta del modelo y no se encontrará al abrir el modelo: "
+                                         "cópiela a ") +
+                      model.path,
+                  wxString::FromUTF8("La textura ") + two.File("c.png") + " tiene el mismo nombre que la textura " +
+                      one.File("c.png") +
+                      wxString::FromUTF8(" pero es otra imagen: un modelo solo guarda el nombre, así que al abrirlo "
+                                         "ambas muestran el archivo de ese nombre en ") +
+                      model.path +
+                      wxString::FromUTF8("; copie esta imagen allí con un nombre propio y elija ese archivo en Archivo "
+                                         "> Archivos de textura")}));
+}
+
 // A failed write shows its box, and the document keeps the file it had (none).
 TEST(FileCommands, WriteFailuresShowTheirBoxAndKeepTheTitle) {
     kvtest::Driver d;

@@ -9,7 +9,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +49,14 @@ void ExpectSeenAt(const CadForm& f, const Point3& stored, const Point3& typed, d
     EXPECT_NEAR(p.x, typed.x, 1e-9 * size) << what;
     EXPECT_NEAR(p.y, typed.y, 1e-9 * size) << what;
     EXPECT_NEAR(p.z, typed.z, 1e-9 * size) << what;
+}
+
+// True when v has no more significant bits than a float holds, read off its
+// bits, so no optimizer can answer it by folding a conversion.
+bool SinglePrecision(double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & ((uint64_t{1} << 29) - 1)) == 0;
 }
 
 struct FarOrigin : kvtest::DocumentTest {
@@ -167,11 +177,19 @@ TEST_F(FarOrigin, AFarLineElsewhereLetsNoOffsetRoundADetailAway) {
 // nothing moved.
 TEST_F(FarOrigin, AShiftIsRefusedOnlyWhereItWouldMoveAPointByAMillionthOfItsRecord) {
     const auto scanned = [](CadForm& form) {
+        // Made in float arithmetic: a double narrowed to float in a loop like
+        // this one is dropped by GCC 12's vectorizer at -O2, which would leave
+        // full doubles that do not come back bit for bit.
         for (int copy = 0; copy < 10; ++copy)
             for (int i = 0; i < 50; ++i) {
-                const float x = static_cast<float>(100.0 * copy + 0.0123 * i);
-                const float y = static_cast<float>(0.5 + 0.007 * i);
+                const float x = 100.0f * static_cast<float>(copy) + 0.0123f * static_cast<float>(i);
+                const float y = 0.5f + 0.007f * static_cast<float>(i);
                 kvtest::AddTriangle(form, {x, y, 0}, {x + 0.005f, y, 0.001f}, {x, y + 0.005f, 0}, false);
+            }
+        for (size_t i = 0; i < form.triangles.GetCount(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const Point3& p = form.triangles[i].Vertex(k);
+                ASSERT_TRUE(SinglePrecision(p.x) && SinglePrecision(p.y) && SinglePrecision(p.z)) << i;
             }
     };
     const auto fine = [](CadForm& form) {
