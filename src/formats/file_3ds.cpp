@@ -1,7 +1,8 @@
 // The 3DS chunk walk and the groups built from it. Every chunk is bounded by its
 // parent and the file, every array by its chunk, every name by kMaxName; a walk
 // that meets a chunk that does not fit stops there, keeps what it read and says
-// at which byte (the file's end, for a file cut short).
+// at which byte (the file's end, for a file cut short). A main chunk length that
+// disagrees with the chunks it holds gives way to them.
 #include "formats/file_3ds.h"
 
 #include <algorithm>

@@ -1,17 +1,18 @@
 // Reading one MD2 frame: header checks, the frame's vertices and the strips and
 // fans of the command list turned into triangles with their second and third
 // corners exchanged; when the file ends before the command list does, the
-// triangle list, which lies before the frames, stands in for it. Reading stops
-// at the first damaged value or at the file's end, and keeps the triangles made
-// before it.
+// triangle list, which lies before the frames, stands in for it. A header
+// field that alone disagrees with the others in a file that is not cut is
+// worked out from them. Reading stops at the first damaged value or at the
+// file's end, and keeps the triangles made before it.
 #include "formats/md2_file.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <vector>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "formats/byte_io.h"
 #include "formats/message_text.h"

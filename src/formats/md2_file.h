@@ -2,8 +2,9 @@
 // animation frame decoded from the model's GL command list, or from its
 // triangle list when the file ends before the command list does. Counts and
 // offsets are checked against the file before anything is read through them; a
-// frame that meets damage or the file's end keeps the triangles made before it
-// and says where reading stopped.
+// header field that alone disagrees with the others is said and worked out
+// from them; a frame that meets damage or the file's end keeps the triangles
+// made before it and says where reading stopped.
 #pragma once
 
 #include <cstdint>
