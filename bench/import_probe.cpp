@@ -98,8 +98,9 @@ ProbeRead Read3ds(const std::string& path, ProbeDoc& doc) {
     File3ds reader;
     ProbeRead read;
     if (!reader.Load(path)) return read;
+    const std::vector<std::string> lines = reader.DamageLines();
     reader.BuildGroups(doc.groups, doc.textures);
-    read.message = reader.DamageLine();
+    if (!lines.empty()) read.message = lines.front();
     return read;
 }
 
@@ -118,7 +119,7 @@ ProbeRead ReadMd2(const std::string& path, ProbeDoc& doc) {
         group.SetId(kFirstGroupId);
         group.SetBasePoint(Point3{0, 0, 0});
         md2.LoadFrame(group.triangles);
-        read.message = md2.error.empty() ? md2.DamageLine() : md2.error;
+        read.message = !md2.error.empty() ? md2.error : md2.headerDamaged ? md2.HeaderLine() : md2.DamageLine();
         // Nothing is placed when nothing of the frame could be read.
         if (!md2.error.empty() || (md2.stop != Md2Stop::kWhole && group.triangles.IsEmpty()))
             doc.groups.AGroup.Empty();

@@ -1,6 +1,6 @@
 // libFuzzer entry for the MD2 reader: the input is a whole file; its header is
 // read, then its first frame and (with inverted normals) its last, each with
-// the line the history would show. A value that is not finite in a triangle
+// the lines the history would show. A value that is not finite in a triangle
 // stops the run, since it would enter the document.
 #include <cmath>
 #include <cstddef>
@@ -34,11 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     md2.LoadFrameBytes(bytes, first);
     CheckFinite(first);
     md2.DamageLine();
+    md2.HeaderLine();
     md2.frame = md2.frameCount - 1;
     md2.normalScale = -1.0;
     CadTriangleArray last;
     md2.LoadFrameBytes(bytes, last);
     CheckFinite(last);
     md2.DamageLine();
+    md2.HeaderLine();
     return 0;
 }

@@ -1,7 +1,8 @@
 // The 3DS chunk walk and the groups built from it. Every chunk is bounded by its
 // parent and the file, every array by its chunk, every name by kMaxName; a walk
 // that meets a chunk that does not fit stops there, keeps what it read and says
-// at which byte (the file's end, for a file cut short).
+// at which byte (the file's end, for a file cut short). A main chunk length that
+// disagrees with the chunks it holds gives way to them.
 #include "formats/file_3ds.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ enum : uint16_t {
 };
 
 constexpr size_t kHeaderBytes = 6;
+// The byte of the main chunk's length, after its identifier.
+constexpr size_t kMainLengthAt = 2;
 
 const char* const kTooManyRecords = "The 3ds file holds more than 1024 objects or materials";
 const char* const kCornersBeyondLists =
@@ -52,32 +55,56 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
     directory = folder;
     materials.clear();
     objects.clear();
-    damaged = endedEarly = cut_ = false;
+    damaged = endedEarly = mainLengthDamaged = cut_ = truncated_ = false;
     damagedAt = stopAt_ = 0;
     stop_ = Stop::kNone;
     depth_ = 0;
     file_ = ByteReader(bytes);
+    main_ = Chunk3ds();
 
-    Chunk3ds main;
-    if (!file_.U16(main.id) || main.id != kMain) {
+    if (!file_.U16(main_.id) || main_.id != kMain) {
         ShowFatalError("This is not a 3ds file");
         return 0;
     }
-    int32_t length = 0;
-    file_.I32(length);
-    main.length = static_cast<uint32_t>(length);
-    // A main chunk that claims more than the file holds is a cut file: walk what
-    // is there. One whose length is below its own header's was never given its
-    // length by its writer: it spans the file.
-    if (main.length > bytes.size()) cut_ = true;
-    if (main.length < kHeaderBytes || main.length > bytes.size())
-        main.length = static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX));
     SendStatus(GetModelHost().Translate("Loading 3DS file..."));
+    int32_t length = 0;
+    if (!file_.I32(length)) {
+        // The file ends inside the main chunk's header: nothing of the model is there.
+        damaged = endedEarly = true;
+        damagedAt = bytes.size();
+        for (const std::string& line : DamageLines()) SendStatus(line);
+        file_ = ByteReader(std::string_view());
+        return 1;
+    }
+    main_.length = static_cast<uint32_t>(length);
+    // A main chunk that claims more than the file holds is a cut file, or one
+    // whose main length is damaged: its chunks are walked as far as the file
+    // goes, and whether one of them is cut tells which. One whose length is
+    // below its own header's was never given its length by its writer: it
+    // spans the file.
+    const bool claimsMore = main_.length > bytes.size();
+    cut_ = claimsMore;
+    if (main_.length < kHeaderBytes || claimsMore)
+        main_.length = static_cast<uint32_t>(std::min<size_t>(bytes.size(), UINT32_MAX));
 
-    WalkChildren(main, [this](const Chunk3ds& child) {
-        if (child.id == kEditor) ReadEditor(child);
-    });
-    damaged = stop_ == Stop::kDamaged || cut_;
+    bool editorRead = false;
+    const auto walkMain = [this, &editorRead] {
+        WalkChildren(main_, [this, &editorRead](const Chunk3ds& child) {
+            if (child.id != kEditor) return;
+            ReadEditor(child);
+            editorRead = true;
+        });
+    };
+    walkMain();
+    // A main chunk that ends before the file and before the model's own chunk
+    // holds no model: the file's bytes after it are its chunks.
+    if (!editorRead && stop_ == Stop::kNone && End(main_) < bytes.size() &&
+        WidenMain(main_, std::min<size_t>(End(main_) + kHeaderBytes, bytes.size())))
+        walkMain();
+    // Every chunk whole, and the model's own chunk among them: the main length
+    // is what is wrong. Without that chunk the file was cut before it.
+    damaged = stop_ == Stop::kDamaged || truncated_ || (claimsMore && !editorRead);
+    if (claimsMore && !damaged) mainLengthDamaged = true;
     damagedAt = stop_ == Stop::kDamaged ? stopAt_ : bytes.size();
     endedEarly = damaged && damagedAt == bytes.size();
     file_ = ByteReader(std::string_view());
@@ -91,15 +118,22 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
         ShowFatalError(refusal);
         return 0;
     }
-    if (damaged) SendStatus(DamageLine());
+    for (const std::string& line : DamageLines()) SendStatus(line);
     return 1;
 }
 
-std::string File3ds::DamageLine() const {
-    if (!damaged) return std::string();
-    const char* format = endedEarly ? "The 3ds file ends early, at byte %d; the rest of the model is missing"
-                                    : "The 3ds file is damaged at byte %d; reading stopped there";
-    return FillMessage(format, "d", std::to_string(damagedAt));
+std::vector<std::string> File3ds::DamageLines() const {
+    std::vector<std::string> lines;
+    if (mainLengthDamaged)
+        lines.push_back(FillMessage("The 3ds file is damaged at byte %d, in the length of its main chunk; its chunks "
+                                    "were read by their own lengths",
+                                    "d", std::to_string(kMainLengthAt)));
+    if (damaged) {
+        const char* format = endedEarly ? "The 3ds file ends early, at byte %d; the rest of the model is missing"
+                                        : "The 3ds file is damaged at byte %d; reading stopped there";
+        lines.push_back(FillMessage(format, "d", std::to_string(damagedAt)));
+    }
+    return lines;
 }
 
 void File3ds::StopAt(size_t at, size_t end) {
@@ -113,7 +147,8 @@ bool File3ds::StoppedByCut() const { return stop_ == Stop::kDamaged && stopAt_ =
 // file, which bounds the main chunk).
 bool File3ds::ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child) {
     child.start = file_.Pos();
-    const size_t parentEnd = End(parent);
+    WidenMain(parent, child.start + kHeaderBytes);
+    size_t parentEnd = End(parent);
     int32_t length = 0;
     if (parentEnd - child.start < kHeaderBytes || !file_.U16(child.id) || !file_.I32(length)) {
         StopAt(child.start, parentEnd);
@@ -124,6 +159,8 @@ bool File3ds::ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child) {
         StopAt(child.start);
         return false;
     }
+    if (child.length > parentEnd - child.start && WidenMain(parent, child.start + child.length))
+        parentEnd = End(parent);
     if (child.length > parentEnd - child.start) {
         // Past a parent that ends with the file: the file was cut here, so the
         // chunk keeps what is left of it. Past any other parent: damage.
@@ -131,9 +168,16 @@ bool File3ds::ReadChunkHeader(const Chunk3ds& parent, Chunk3ds& child) {
             StopAt(child.start);
             return false;
         }
-        cut_ = true;
+        cut_ = truncated_ = true;
         child.length = static_cast<uint32_t>(parentEnd - child.start);
     }
+    return true;
+}
+
+bool File3ds::WidenMain(const Chunk3ds& parent, size_t childEnd) {
+    if (&parent != &main_ || childEnd <= End(main_) || childEnd > file_.Limit()) return false;
+    mainLengthDamaged = true;
+    main_.length = static_cast<uint32_t>(std::min<size_t>(file_.Limit(), UINT32_MAX));
     return true;
 }
 
@@ -351,7 +395,10 @@ bool CornersFinite(const Object3ds& object, size_t face) {
 
 }  // namespace
 
+// A read that made no triangle leaves no group and no texture behind: there
+// would be nothing to place.
 int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
+    const size_t groupsBefore = groups.GetCount(), texturesBefore = textures.size();
     FreeIdWalker ids(groups);
     int lastId = kFirstGroupId - 1;
     long triangleTotal = 0;
@@ -387,6 +434,10 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
         triangleTotal += static_cast<long>(group.triangles.GetCount());
         group.MeanNormals();
         group.UpdateBasePoint();
+    }
+    if (triangleTotal == 0) {
+        groups.AGroup.RemoveAt(groupsBefore, groups.GetCount() - groupsBefore);
+        textures.resize(texturesBefore);
     }
     const int loaded = static_cast<int>(objects.size());
     objects.clear();

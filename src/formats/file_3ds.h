@@ -60,14 +60,20 @@ public:
     // True when the walk stopped early at a chunk that does not fit its parent
     // or the file, or at a file cut short; what was read before stays.
     bool damaged = false;
-    // True when the damage is the file's end: a chunk runs past it.
+    // True when the damage is the file's end: a chunk runs past it, or the
+    // file ends inside the main chunk's header.
     bool endedEarly = false;
     // Where reading stopped: the byte of the damaged chunk or value, or the
     // file's size when it ends early.
     size_t damagedAt = 0;
-    // The history line that says where a damaged walk stopped, translated;
-    // empty when the file was whole.
-    std::string DamageLine() const;
+    // True when the main chunk's length disagrees with the file while its
+    // chunks, each read by its own length, tell where the model ends: it
+    // claims more than the file holds though no chunk is cut, or less than the
+    // chunks it holds.
+    bool mainLengthDamaged = false;
+    // The history lines that say what was damaged, translated, in the order
+    // they are shown; none when the file was whole.
+    std::vector<std::string> DamageLines() const;
 
 private:
     // Why a walk ends before its chunk does.
@@ -102,7 +108,13 @@ private:
     std::vector<std::string> MapPaths() const;
     size_t End(const Chunk3ds& chunk) const { return chunk.start + chunk.length; }
 
+    // A main-level child that runs past the main chunk's end but not past the
+    // file's: the main length is the damage, so the main chunk takes the file.
+    bool WidenMain(const Chunk3ds& parent, size_t childEnd);
+
     ByteReader file_{std::string_view()};
+    Chunk3ds main_;
+    bool truncated_ = false;  // a chunk was shortened to the file's end
     Stop stop_ = Stop::kNone;
     size_t stopAt_ = 0;
     bool cut_ = false;  // a chunk runs past the file's end

@@ -1,14 +1,18 @@
 // Reading one MD2 frame: header checks, the frame's vertices and the strips and
 // fans of the command list turned into triangles with their second and third
 // corners exchanged; when the file ends before the command list does, the
-// triangle list, which lies before the frames, stands in for it. Reading stops
-// at the first damaged value or at the file's end, and keeps the triangles made
-// before it.
+// triangle list, which lies before the frames, stands in for it. A header
+// field that alone disagrees with the others in a file that is not cut is
+// worked out from them. Reading stops at the first damaged value or at the
+// file's end, and keeps the triangles made before it.
 #include "formats/md2_file.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "formats/byte_io.h"
 #include "formats/message_text.h"
@@ -25,8 +29,117 @@ constexpr size_t kSignatureBytes = 8;
 
 // The byte of a header field, counted from 0 in file order.
 constexpr size_t FieldAt(int field) { return 4 * static_cast<size_t>(field); }
-enum HeaderField { kFrameSizeField = 4, kVertexField = 6, kCommandField = 9, kFrameField = 10, kFramesAtField = 14,
-                   kCommandsAtField = 15 };
+enum HeaderField { kFrameSizeField = 4, kSkinField = 5, kVertexField = 6, kUvField = 7, kTriangleField = 8,
+                   kCommandField = 9, kFrameField = 10, kSkinsAtField = 11, kUvsAtField = 12, kTrianglesAtField = 13,
+                   kFramesAtField = 14, kCommandsAtField = 15, kEndAtField = 16, kFieldCount = 17 };
+
+// The header's fields in file order, wide enough that no sum or product of
+// two of them overflows.
+using Fields = std::array<int64_t, kFieldCount>;
+
+// A part of the file the header places: its offset and count fields and the
+// bytes of one item (0: the frame size field gives them).
+struct Section {
+    int offsetField, countField;
+    int64_t itemBytes;
+};
+constexpr Section kSections[] = {
+    {kSkinsAtField, kSkinField, 64},    {kUvsAtField, kUvField, 4},       {kTrianglesAtField, kTriangleField, 12},
+    {kFramesAtField, kFrameField, 0},   {kCommandsAtField, kCommandField, 4},
+};
+
+int64_t ItemBytes(const Fields& f, const Section& s) { return s.itemBytes ? s.itemBytes : f[kFrameSizeField]; }
+int64_t Start(const Fields& f, const Section& s) { return f[s.offsetField]; }
+int64_t End(const Fields& f, const Section& s) { return f[s.offsetField] + f[s.countField] * ItemBytes(f, s); }
+bool Empty(const Fields& f, const Section& s) { return f[s.countField] == 0; }
+
+// Every value one that a file can hold: counts not negative, frames that hold
+// their vertices, and every part that has items inside the header's end,
+// after the header and apart from the others. Where an empty part lies does
+// not matter.
+bool Plausible(const Fields& f) {
+    const int64_t head = static_cast<int64_t>(Md2File::kHeaderBytes);
+    if (f[kVertexField] < 0 || f[kFrameSizeField] < kFrameHeadBytes + 4 * f[kVertexField] || f[kEndAtField] < head)
+        return false;
+    for (const Section& s : kSections) {
+        if (f[s.countField] < 0) return false;
+        if (!Empty(f, s) && (Start(f, s) < head || End(f, s) > f[kEndAtField])) return false;
+    }
+    for (const Section& a : kSections)
+        for (const Section& b : kSections)
+            if (&a < &b && !Empty(f, a) && !Empty(f, b) && Start(f, a) < End(f, b) && Start(f, b) < End(f, a))
+                return false;
+    return true;
+}
+
+// As the format's writers lay a file out: frames of exactly their vertices,
+// and the parts that have items following one another from the header's end
+// to the end offset, which is the file's size.
+bool Sound(const Fields& f, int64_t fileSize) {
+    if (!Plausible(f) || f[kFrameSizeField] != kFrameHeadBytes + 4 * f[kVertexField] || f[kEndAtField] != fileSize)
+        return false;
+    std::vector<std::pair<int64_t, int64_t>> parts;
+    for (const Section& s : kSections)
+        if (!Empty(f, s)) parts.push_back({Start(f, s), End(f, s)});
+    std::sort(parts.begin(), parts.end());
+    int64_t at = static_cast<int64_t>(Md2File::kHeaderBytes);
+    for (const auto& [start, end] : parts) {
+        if (start != at) return false;
+        at = end;
+    }
+    return at == fileSize;
+}
+
+// Where the part after offset begins: the next part that has items, or the end.
+int64_t NextStart(const Fields& f, int64_t offset) {
+    int64_t next = f[kEndAtField];
+    for (const Section& s : kSections)
+        if (!Empty(f, s) && Start(f, s) > offset) next = std::min(next, Start(f, s));
+    return next;
+}
+
+// The values each field would have if it alone were damaged: worked out from
+// the other fields and the way writers lay the parts out one after another.
+std::vector<std::pair<int, int64_t>> Candidates(const Fields& f) {
+    std::vector<std::pair<int, int64_t>> out;
+    const int64_t head = static_cast<int64_t>(Md2File::kHeaderBytes);
+    const auto quotient = [&](int field, int64_t bytes, int64_t item) {
+        if (item > 0 && bytes >= 0 && bytes % item == 0) out.push_back({field, bytes / item});
+    };
+    for (const Section& s : kSections) {
+        quotient(s.countField, NextStart(f, Start(f, s)) - Start(f, s), ItemBytes(f, s));
+        out.push_back({s.offsetField, head});
+        for (const Section& before : kSections)
+            if (&before != &s && !Empty(f, before)) out.push_back({s.offsetField, End(f, before)});
+    }
+    const Section& frames = kSections[3];
+    out.push_back({kFrameSizeField, kFrameHeadBytes + 4 * f[kVertexField]});
+    if (f[kFrameField] > 0) quotient(kFrameSizeField, NextStart(f, Start(f, frames)) - Start(f, frames), f[kFrameField]);
+    quotient(kVertexField, f[kFrameSizeField] - kFrameHeadBytes, 4);
+    int64_t end = head;
+    for (const Section& s : kSections)
+        if (!Empty(f, s)) end = std::max(end, End(f, s));
+    out.push_back({kEndAtField, end});
+    return out;
+}
+
+// The one field whose value, worked out from the others, makes the header
+// sound for a file of fileSize bytes; -1 when none or more than one does.
+int MendedField(Fields& f, int64_t fileSize) {
+    int field = -1;
+    int64_t value = 0;
+    for (const auto& [candidate, v] : Candidates(f)) {
+        if (v < 0 || v > INT32_MAX || v == f[candidate] || (field >= 0 && candidate == field)) continue;
+        Fields mended = f;
+        mended[candidate] = v;
+        if (!Sound(mended, fileSize)) continue;
+        if (field >= 0) return -1;
+        field = candidate;
+        value = v;
+    }
+    if (field >= 0) f[field] = value;
+    return field;
+}
 
 // One decoded corner of a command vertex.
 struct Corner {
@@ -211,8 +324,11 @@ public:
     }
 
 private:
-    // A texture coordinate is s, t in skin pixels. One the file does not hold,
-    // or a skin without size, gives (0, 0): the insert loads no skin, and the
+    // A texture coordinate is s, t in skin pixels, naming a texel by its
+    // corner; the command list names the same texel by its centre, as the
+    // format's writers make it ((s + 0.5) / width), and the triangles are to be
+    // the same whichever list builds them. One the file does not hold, or a
+    // skin without size, gives (0, 0): the insert loads no skin, and the
     // triangle's place matters more than where a picture would fall on it.
     Uv UvAt(uint16_t index) const {
         const Md2Header& h = md2_.header;
@@ -221,7 +337,7 @@ private:
         if (at + 4 > bytes_.size()) return {};
         const char* st = bytes_.data() + at;
         const int16_t s = byteio::LoadLe<int16_t>(st), t = byteio::LoadLe<int16_t>(st + 2);
-        return {s / double(h.skinWidth), 1.0 - t / double(h.skinHeight)};
+        return {(s + 0.5) / double(h.skinWidth), 1.0 - (t + 0.5) / double(h.skinHeight)};
     }
 };
 
@@ -254,11 +370,17 @@ void Md2File::StopAt(Md2Stop why, size_t at) {
 // A file is taken as MD2 by its magic number and version. A header cut short
 // or holding a count, offset or frame size that no file can have reads
 // nothing; offsets beyond the end of this file are the frame's concern, since
-// a cut file may still hold the frame asked for.
+// a cut file may still hold the frame asked for. The end offset tells a cut
+// file (shorter than the end offset, the other fields agreeing with it) from
+// a damaged header: where one field alone disagrees with the others and the
+// file's size, the others give its value and reading goes on with it.
 int Md2File::CheckHeader(std::string_view head, size_t fileSize) {
     error.clear();
     stop = Md2Stop::kWhole;
     damagedAt = 0;
+    headerDamaged = false;
+    headerDamagedAt = 0;
+    cutShort_ = false;
     this->fileSize = fileSize;
     header = Md2Header();
     frameCount = 0;
@@ -273,6 +395,18 @@ int Md2File::CheckHeader(std::string_view head, size_t fileSize) {
         return 1;
     }
     for (size_t i = 2; i < kHeaderBytes / 4; ++i) in.I32(f[i]);
+    Fields wide;
+    for (int i = 0; i < kFieldCount; ++i) wide[i] = f[i];
+    const int64_t size = static_cast<int64_t>(std::min<size_t>(fileSize, INT64_MAX));
+    if (!Plausible(wide) || wide[kEndAtField] != size) {
+        const int mended = MendedField(wide, size);
+        if (mended >= 0) {
+            f[mended] = static_cast<int32_t>(wide[mended]);
+            headerDamaged = true;
+            headerDamagedAt = FieldAt(mended);
+        }
+    }
+    cutShort_ = wide[kEndAtField] > size;
     const Md2Header read{f[0], f[1], f[2],  f[3],  f[4],  f[5],  f[6],  f[7], f[8],
                          f[9], f[10], f[11], f[12], f[13], f[14], f[15], f[16]};
     const std::pair<bool, int> impossible[] = {
@@ -311,13 +445,27 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
     const uint64_t size = bytes.size();
     const uint64_t at = uint64_t(header.framesOffset) + uint64_t(frame) * uint64_t(header.frameSize);
     if (at + kFrameHeadBytes + 4 * uint64_t(header.vertexCount) > size) {
-        StopAt(Md2Stop::kEndsEarly, bytes.size());
+        // Not cut: the header places the frame outside the file.
+        if (!cutShort_) {
+            const bool firstFits = uint64_t(header.framesOffset) + uint64_t(header.frameSize) <= size;
+            StopAt(Md2Stop::kDamaged, FieldAt(uint64_t(header.framesOffset) >= size ? kFramesAtField
+                                              : firstFits                       ? kFrameField
+                                                                                : kFrameSizeField));
+        } else {
+            StopAt(Md2Stop::kEndsEarly, bytes.size());
+        }
         return 1;
     }
     FrameView view;
     ReadFrameView(bytes, static_cast<size_t>(at), view);
     if (!FrameFinite(view)) {
         StopAt(Md2Stop::kDamaged, static_cast<size_t>(at));
+        return 1;
+    }
+    if (!CommandListInFile(bytes.size()) && !cutShort_) {
+        // Not cut: the header places the command list outside the file.
+        StopAt(Md2Stop::kDamaged,
+               FieldAt(uint64_t(header.commandsOffset) >= size ? kCommandsAtField : kCommandField));
         return 1;
     }
     if (!CommandListInFile(bytes.size()) && TriangleListInFile(bytes.size())) {
@@ -337,7 +485,14 @@ int Md2File::LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles)
     // The frame was whole; frames after it that the file lacks are said too,
     // since asking for one of them would find nothing.
     const uint64_t framesEnd = uint64_t(header.framesOffset) + uint64_t(header.frameCount) * uint64_t(header.frameSize);
-    if (framesEnd > size) StopAt(Md2Stop::kEndsAfterFrame, bytes.size());
+    if (framesEnd <= size) return 1;
+    if (cutShort_) {
+        StopAt(Md2Stop::kEndsAfterFrame, bytes.size());
+    } else {
+        // Not cut: the frame count claims frames the file does not hold.
+        headerDamaged = true;
+        headerDamagedAt = FieldAt(kFrameField);
+    }
     return 1;
 }
 
@@ -368,6 +523,13 @@ const std::pair<Md2Stop, const char*> kStopLines[] = {
 };
 
 }  // namespace
+
+std::string Md2File::HeaderLine() const {
+    if (!headerDamaged) return std::string();
+    return FillMessage("The MD2 file's header is damaged at byte %d; the model was read as the header's other fields "
+                       "lay it out",
+                       "d", std::to_string(headerDamagedAt));
+}
 
 std::string Md2File::DamageLine() const {
     // Two bytes: where the file ends and where the list is damaged.

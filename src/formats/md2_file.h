@@ -2,8 +2,9 @@
 // animation frame decoded from the model's GL command list, or from its
 // triangle list when the file ends before the command list does. Counts and
 // offsets are checked against the file before anything is read through them; a
-// frame that meets damage or the file's end keeps the triangles made before it
-// and says where reading stopped.
+// header field that alone disagrees with the others is said and worked out
+// from them; a frame that meets damage or the file's end keeps the triangles
+// made before it and says where reading stopped.
 #pragma once
 
 #include <cstdint>
@@ -77,9 +78,19 @@ public:
     // The size of the file whose header was read last.
     size_t fileSize = 0;
 
+    // True when the header's values disagree with one another or the file
+    // while the file is not cut short (it holds the bytes the header's end
+    // offset names): the field at headerDamagedAt. Where that field alone
+    // disagrees, its value was worked out from the other fields and the file
+    // was read with it.
+    bool headerDamaged = false;
+    size_t headerDamagedAt = 0;
+
     // The history line that says where reading stopped, translated; empty
     // after a whole read.
     std::string DamageLine() const;
+    // The history line of a damaged header, translated; empty when none.
+    std::string HeaderLine() const;
 
 private:
     // The header at the start of head, the first head.size() bytes of a file
@@ -90,6 +101,9 @@ private:
     bool CommandListInFile(size_t size) const;
     bool TriangleListInFile(size_t size) const;
     void StopAt(Md2Stop why, size_t at);
+
+    // The file is shorter than the header's end offset says.
+    bool cutShort_ = false;
 };
 
 // The frame number as typed, read the way LeadingInt reads it.

@@ -27,7 +27,9 @@ void CadForm::OnInsert3ds(wxCommandEvent&) {
 
 // Cancel in either dialog imports nothing; a file that is not an MD2 file, or
 // a frame number outside the file's count, shows its box and adds nothing. A
-// file damaged or cut short says where reading stopped, in the history, and
+// header with one damaged field is said at that field's byte and read as its
+// other fields lay the file out. A file damaged or cut short says where
+// reading stopped, in the history, and
 // keeps the triangles made before that place (a file cut after the chosen
 // frame, before its command list ends, builds the frame from its triangle list
 // and says so); when there are none, nothing is placed.
@@ -48,6 +50,10 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
         ShowFatalBox(cmds::Tr(md2.error.c_str()));
         return;
     }
+    // A damaged header is said once, before what follows from it; the frame's
+    // reading may find it too.
+    const bool headerSaid = md2.headerDamaged;
+    if (headerSaid) commands->Print(wxString::FromUTF8(md2.HeaderLine()));
     if (md2.stop != Md2Stop::kWhole) {
         commands->Print(wxString::FromUTF8(md2.DamageLine()));
         return;
@@ -65,6 +71,7 @@ void CadForm::OnInsertMd2(wxCommandEvent&) {
     group.SetBasePoint(Point3{0, 0, 0});
     md2.LoadFrame(group.triangles);
     const bool stopped = md2.stop != Md2Stop::kWhole;
+    if (md2.headerDamaged && !headerSaid) commands->Print(wxString::FromUTF8(md2.HeaderLine()));
     if (stopped) commands->Print(wxString::FromUTF8(md2.DamageLine()));
     // Not an MD2 file any more, or nothing of the frame could be read.
     if (!md2.error.empty() || (stopped && group.triangles.IsEmpty())) {

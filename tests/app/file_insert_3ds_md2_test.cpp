@@ -171,6 +171,11 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
     std::string cut = fix3ds::TexturedFile();
     cut.resize(cut.size() - 10);
     kvtest::WriteBytes(dir.File("cut.3ds"), cut);
+    // Cut inside the main chunk's header, and inside the first mesh's vertex
+    // list, before any face: nothing to place.
+    kvtest::WriteBytes(dir.File("header.3ds"), cut.substr(0, 3));
+    const std::string first = fix3ds::VertexList(fix3ds::Square("left", 0, "wood").vertices);
+    kvtest::WriteBytes(dir.File("no-face.3ds"), cut.substr(0, cut.find(first) + 20));
     kvtest::Driver d;
     CadForm& f = d.Frame();
     struct Case {
@@ -178,12 +183,15 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
         wxString path;
         const char* box;
         size_t groups;
+        size_t endsAt;  // the byte the history says the file ends at; 0 for none
     };
     const Case cases[] = {
-        {"cancel", "", nullptr, 0},
-        {"not a 3ds file", dir.File("junk.3ds"), "This is not a 3ds file", 0},
-        {"a missing file", dir.File("none.3ds"), "Open failed", 0},
-        {"a cut file", dir.File("cut.3ds"), nullptr, 3},
+        {"cancel", "", nullptr, 0, 0},
+        {"not a 3ds file", dir.File("junk.3ds"), "This is not a 3ds file", 0, 0},
+        {"a missing file", dir.File("none.3ds"), "Open failed", 0, 0},
+        {"a cut file", dir.File("cut.3ds"), nullptr, 3, cut.size()},
+        {"a file cut in its main header", dir.File("header.3ds"), nullptr, 0, 3},
+        {"a file cut before its first face", dir.File("no-face.3ds"), nullptr, 0, cut.find(first) + 20},
     };
     for (const Case& c : cases) {
         Script().shown.clear();
@@ -201,13 +209,15 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
             EXPECT_EQ(Script().shown[0].style, wxOK | wxICON_ERROR);
         }
         EXPECT_EQ(f.commands->m_textureNames.GetCount(), c.groups > 0 ? 1u : 0u) << c.what;
+        if (c.endsAt > 0) {
+            EXPECT_EQ(CountLines(d, "The 3ds file ends early, at byte " + std::to_string(c.endsAt) +
+                                        "; the rest of the model is missing"),
+                      1u)
+                << c.what;
+        }
         d.Esc();
         EXPECT_EQ(d.Prompt(), "Command:") << c.what;
     }
-    // The cut file told the history where it ends.
-    EXPECT_EQ(CountLines(d, "The 3ds file ends early, at byte " + std::to_string(cut.size()) +
-                                "; the rest of the model is missing"),
-              1u);
     EXPECT_EQ(f.commands->m_textureNames.GetCount(), 0u);
 }
 
@@ -226,6 +236,10 @@ TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
                        fix3ds::File(square + fixbytes::U16(0x4000) + fixbytes::U32(3) + std::string(8, '\0')));
     const std::string badAt = std::to_string(32 + square.size());
     const std::string cutAt = std::to_string(cut.size());
+    // Whole, with a main chunk length of 2^31.
+    std::string mainLength = fix3ds::TexturedFile();
+    mainLength.replace(2, 4, fixbytes::U32(1u << 31));
+    kvtest::WriteBytes(dir.File("main.3ds"), mainLength);
     struct Case {
         const char* file;
         std::string english, spanish;
@@ -236,6 +250,12 @@ TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
          "El archivo 3ds termina antes de tiempo, en el byte " + cutAt + "; falta el resto del modelo", 3},
         {"bad.3ds", "The 3ds file is damaged at byte " + badAt + "; reading stopped there",
          "El archivo 3ds está dañado en el byte " + badAt + "; la lectura se detuvo allí", 1},
+        {"main.3ds",
+         "The 3ds file is damaged at byte 2, in the length of its main chunk; its chunks were read by their own "
+         "lengths",
+         "El archivo 3ds está dañado en el byte 2, en la longitud de su bloque principal; sus bloques se leyeron "
+         "según sus propias longitudes",
+         3},
     };
     InBothLanguages([&](kvtest::Driver& d, bool spanish) {
         CadForm& f = d.Frame();
@@ -375,6 +395,16 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
     const std::string usualCut = fixmd2::Sample(fixmd2::Layout::kUsual).substr(0, 300);
     kvtest::WriteBytes(dir.File("usual-cut.md2"), usualCut);
     kvtest::WriteBytes(dir.File("usual-bad.md2"), std::string(usualCut).replace(180, 2, fixbytes::U16(5)));
+    // Whole, with one header field damaged: the command count, the frames
+    // offset; and with two, the frames and commands offsets.
+    std::string commands = fixmd2::Sample(fixmd2::Layout::kUsual), frames = commands, both = commands;
+    fixmd2::SetField(commands, fixmd2::kCommands, 1000);
+    fixmd2::SetField(frames, fixmd2::kFramesAt, 9999);
+    fixmd2::SetField(both, fixmd2::kFramesAt, 9999);
+    fixmd2::SetField(both, fixmd2::kCommandsAt, 9999);
+    kvtest::WriteBytes(dir.File("commands.md2"), commands);
+    kvtest::WriteBytes(dir.File("frames.md2"), frames);
+    kvtest::WriteBytes(dir.File("both.md2"), both);
     struct Case {
         const char* file;
         const char* frame;
@@ -403,6 +433,18 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
          "El archivo MD2 termina antes de tiempo, en el byte 300; el cuadro elegido se construyó con su lista de "
          "triángulos, que está dañada en el byte 180, donde se detuvo la lectura",
          1},
+        {"commands.md2", "0",
+         "The MD2 file's header is damaged at byte 36; the model was read as the header's other fields lay it out",
+         "La cabecera del archivo MD2 está dañada en el byte 36; el modelo se leyó como lo disponen los demás campos "
+         "de la cabecera",
+         4},
+        {"frames.md2", "2",
+         "The MD2 file's header is damaged at byte 56; the model was read as the header's other fields lay it out",
+         "La cabecera del archivo MD2 está dañada en el byte 56; el modelo se leyó como lo disponen los demás campos "
+         "de la cabecera",
+         4},
+        {"both.md2", "0", "The MD2 file is damaged at byte 56; reading stopped there",
+         "El archivo MD2 está dañado en el byte 56; la lectura se detuvo allí", 0},
     };
     InBothLanguages([&](kvtest::Driver& d, bool spanish) {
         CadForm& f = d.Frame();

@@ -53,10 +53,15 @@ enum class Layout {
 constexpr int32_t kSkinSize = 64;  // the skin's width and height in pixels
 constexpr int32_t kSkinNameBytes = 64;
 
+// The command list's coordinate of skin pixel p: its centre, as the format's
+// writers make it.
+constexpr float Texel(int p) { return (static_cast<float>(p) + 0.5f) / kSkinSize; }
+
 // The triangle list of the same mesh as the commands: one texture coordinate
-// per command vertex (s and t in skin pixels) and each triangle of a strip or
-// fan with the corner order the command has, which the reader exchanges as it
-// exchanges the command list's corners.
+// per command vertex (s and t in skin pixels, the pixel whose centre the
+// command's coordinate is) and each triangle of a strip or fan with the corner
+// order the command has, which the reader exchanges as it exchanges the
+// command list's corners.
 struct Lists {
     std::string uvs, triangles;
     int32_t uvCount = 0, triangleCount = 0;
@@ -142,7 +147,8 @@ inline std::string Build(const std::vector<Frame>& frames, const std::vector<Com
 // Overwrites one header field.
 inline void SetField(std::string& file, Field field, int32_t value) { file.replace(4 * field, 4, I32(value)); }
 
-// Three frames of five vertices, a strip of four and a fan of four. Frame k is
+// Three frames of five vertices, a strip of four and a fan of four whose
+// texture coordinates are the centres of skin pixels 0, 16, 32 and 63. Frame k is
 // translated by (k, 0, 0); vertex 0 is at byte 0, vertex 4 at byte 255. The
 // header (68 bytes), the frames (60 bytes each) from byte 68, the command list
 // (27 words) from byte 248 to the end, byte 356. With the list first, the list
@@ -157,8 +163,8 @@ inline std::string Sample(Layout layout = Layout::kFramesThenList) {
         frames.push_back(f);
     }
     const std::vector<Command> commands = {
-        {false, {{0, 0, 0}, {1, 0, 1}, {1, 0.25f, 2}, {0, 1, 3}}},
-        {true, {{0.5f, 0.5f, 4}, {0, 0, 0}, {1, 0, 1}, {1, 1, 2}}},
+        {false, {{Texel(0), Texel(0), 0}, {Texel(63), Texel(0), 1}, {Texel(63), Texel(16), 2}, {Texel(0), Texel(63), 3}}},
+        {true, {{Texel(32), Texel(32), 4}, {Texel(0), Texel(0), 0}, {Texel(63), Texel(0), 1}, {Texel(63), Texel(63), 2}}},
     };
     return Build(frames, commands, true, layout);
 }

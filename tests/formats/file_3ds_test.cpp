@@ -182,6 +182,8 @@ TEST(File3ds, RefusedFilesShowABoxAndBuildNothing) {
     for (int i = 0; i <= 1024; ++i) manyMaterials += Material("m", "");
     Mesh tiny;
     tiny.name = "t";
+    tiny.vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
+    tiny.faces = {{{0, 1, 2}}};
     for (int i = 0; i <= 1024; ++i) manyObjects += MeshObject(tiny);
     std::string exactlyEnough;
     for (int i = 0; i < 1024; ++i) exactlyEnough += MeshObject(tiny);
@@ -253,24 +255,6 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
         ASSERT_GE(r.groups.GetCount(), 1u) << c.what;
         EXPECT_EQ(r.groups[0].triangles.GetCount(), 2u) << c.what;
     }
-    // A main chunk that claims more than the file holds reads what is there:
-    // the file ends early, at its last byte.
-    std::string claims = File(good);
-    claims.replace(2, 4, U32(1u << 31));
-    Read3ds r(claims);
-    EXPECT_EQ(r.loaded, 1);
-    EXPECT_TRUE(r.file.damaged);
-    EXPECT_TRUE(r.file.endedEarly);
-    EXPECT_EQ(r.status[1], "The 3ds file ends early, at byte " + std::to_string(claims.size()) +
-                               "; the rest of the model is missing");
-    EXPECT_EQ(r.Triangles(), 2u);
-    // One that gives a length below its own header's was never given one: it
-    // spans the file, which is whole.
-    std::string unset = File(good);
-    unset.replace(2, 4, U32(0));
-    Read3ds whole(unset);
-    EXPECT_FALSE(whole.file.damaged);
-    EXPECT_EQ(whole.Triangles(), 2u);
     // A file cut inside the smoothing chunk of its last mesh keeps every mesh:
     // the chunks that run past the end are cut with the file.
     std::string cut = TexturedFile();
@@ -297,6 +281,104 @@ TEST(File3ds, DamagedChunksStopTheWalkAndKeepWhatCameBefore) {
     EXPECT_TRUE(u.host.boxes.empty());
     ASSERT_EQ(u.Triangles(), 2u);
     EXPECT_EQ(u.groups[0].triangles[0].uv2.v, 0.0);
+}
+
+// The main chunk's length alone damaged: every chunk, read by its own length,
+// is whole, so the file is not cut; the history names the length's byte and
+// everything is read. A length below the main header's was never given by its
+// writer and says nothing; a file cut before the model's own chunk, or inside
+// a chunk, ends early.
+TEST(File3ds, AMainChunkLengthAloneDamagedIsSaidAtItsByteAndEverythingIsRead) {
+    const std::string whole = TexturedFile();
+    const std::string lengthLine =
+        "The 3ds file is damaged at byte 2, in the length of its main chunk; its chunks were read by their own lengths";
+    const std::string endLine =
+        "The 3ds file ends early, at byte " + std::to_string(whole.size()) + "; the rest of the model is missing";
+    const std::string beforeEditor = whole.substr(0, 16) + std::string(10, '\0');  // the version chunk, then zeros
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t length;
+        std::vector<std::string> lines;  // between "Loading 3DS file..." and "Objects loaded=%d"
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {"2^31", whole, 1u << 31, {lengthLine}, 6},
+        {"one byte more than the file", whole, uint32_t(whole.size() + 1), {lengthLine}, 6},
+        {"2^32 - 1", whole, UINT32_MAX, {lengthLine}, 6},
+        {"inside the editor chunk", whole, 40, {lengthLine}, 6},
+        {"inside the version chunk", whole, 12, {lengthLine}, 6},
+        {"the main header's own", whole, 6, {lengthLine}, 6},
+        {"the file's size", whole, uint32_t(whole.size()), {}, 6},
+        {"0, never given", whole, 0, {}, 6},
+        {"5, never given", whole, 5, {}, 6},
+        {"one byte more, the file cut inside its last chunk", whole.substr(0, whole.size() - 10),
+         uint32_t(whole.size() + 1), {"The 3ds file ends early, at byte " + std::to_string(whole.size() - 10) +
+                                          "; the rest of the model is missing"}, 6},
+        {"right, the file cut after its version chunk", whole.substr(0, 16), uint32_t(whole.size()),
+         {"The 3ds file ends early, at byte 16; the rest of the model is missing"}, 0},
+        // The zeros after the version chunk are a chunk header of length 0.
+        {"inside the version chunk, with zeros after it", beforeEditor, 12,
+         {lengthLine, "The 3ds file is damaged at byte 16; reading stopped there"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.bytes;
+        bytes.replace(2, 4, U32(c.length));
+        Read3ds r(bytes);
+        EXPECT_EQ(r.loaded, 1);
+        EXPECT_TRUE(r.host.boxes.empty());
+        std::vector<std::string> expected = {"Loading 3DS file..."};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        ASSERT_GE(r.status.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(r.status.begin(), r.status.begin() + static_cast<long>(expected.size())),
+                  expected);
+        EXPECT_EQ(r.file.mainLengthDamaged, !c.lines.empty() && c.lines[0] == lengthLine);
+        EXPECT_EQ(r.Triangles(), c.triangles);
+        EXPECT_EQ(r.groups.GetCount(), c.triangles > 0 ? 3u : 0u);
+    }
+    EXPECT_NE(endLine, lengthLine);
+}
+
+// Every prefix of a file: up to 1 byte it is no 3DS file; from 2 to 5 bytes
+// the file ends inside the main chunk's header; after that it ends early. Each
+// says so, and one that gives no triangle leaves no group and no texture.
+TEST(File3ds, EveryShortPrefixSaysWhereTheFileEndsAndAnEmptyReadLeavesNothing) {
+    const std::string bytes = TexturedFile();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        Read3ds r(bytes.substr(0, n));
+        if (n < 2) {
+            EXPECT_EQ(r.loaded, 0);
+            EXPECT_EQ(r.host.boxes, std::vector<std::string>{"Fatal error: This is not a 3ds file"});
+            continue;
+        }
+        EXPECT_EQ(r.loaded, 1);
+        EXPECT_TRUE(r.host.boxes.empty());
+        ASSERT_GE(r.status.size(), 2u);
+        EXPECT_EQ(r.status[0], "Loading 3DS file...");
+        EXPECT_EQ(r.status[1], "The 3ds file ends early, at byte " + std::to_string(n) +
+                                   "; the rest of the model is missing");
+        EXPECT_TRUE(r.file.endedEarly);
+        EXPECT_EQ(r.file.damagedAt, n);
+        if (r.Triangles() == 0) {
+            EXPECT_EQ(r.groups.GetCount(), 0u);
+            EXPECT_TRUE(r.textures.empty());
+        }
+    }
+    // A mesh without faces in a whole file is an empty read too.
+    Mesh empty = Square("empty", 0, "wood");
+    empty.faces.clear();
+    Read3ds none(File(Material("wood", "wood.png") + MeshObject(empty)));
+    EXPECT_FALSE(none.file.damaged);
+    EXPECT_EQ(none.groups.GetCount(), 0u);
+    EXPECT_TRUE(none.textures.empty());
+    EXPECT_EQ(none.status.back(), "Triangles Total=0");
+    // Beside a mesh that has faces, it keeps its empty group.
+    Read3ds some(File(Material("wood", "wood.png") + MeshObject(empty) + MeshObject(Square("full", 2, ""))));
+    EXPECT_EQ(some.groups.GetCount(), 2u);
+    EXPECT_EQ(some.groups[0].triangles.GetCount(), 0u);
+    EXPECT_EQ(some.textures.size(), 1u);
 }
 
 // A file cut inside a face list keeps the faces before the cut (here three of

@@ -53,12 +53,13 @@ CadTriangleArray Load(const std::string& bytes, int frame, double normalScale = 
 // The first `count` triangles of frame `frame` of Sample(), written out: the
 // strip's (w0, w2, w1), (w2, w3, w1) and the fan's (f0, f2, f1), (f0, f3, f2),
 // each corner with the place and normal of its frame vertex and the texture
-// coordinate (s, 1 - t) of its command vertex.
+// coordinate (s, 1 - t) of its command vertex (the centre of a skin pixel).
 CadTriangleArray SampleFrame(int frame, size_t count = 4) {
     const Point3 p[5] = {{0, -1, 0}, {1, -1, 0}, {1, 0, 0}, {0, 0, 2}, {127.5, 62.75, 510}};
     const int normalByte[5] = {0, 5, 32, 84, 161};
-    const CommandVertex commandVertex[8] = {{0, 0, 0},       {1, 0, 1}, {1, 0.25f, 2}, {0, 1, 3},
-                                            {0.5f, 0.5f, 4}, {0, 0, 0}, {1, 0, 1},     {1, 1, 2}};
+    const CommandVertex commandVertex[8] = {
+        {Texel(0), Texel(0), 0},   {Texel(63), Texel(0), 1}, {Texel(63), Texel(16), 2}, {Texel(0), Texel(63), 3},
+        {Texel(32), Texel(32), 4}, {Texel(0), Texel(0), 0},  {Texel(63), Texel(0), 1},  {Texel(63), Texel(63), 2}};
     const int corners[4][3] = {{0, 2, 1}, {2, 3, 1}, {4, 6, 5}, {4, 7, 6}};
     CadTriangleArray out;
     for (size_t i = 0; i < count; ++i) {
@@ -97,11 +98,11 @@ TEST(Md2File, StripAndFanBecomeTrianglesWithCornersTwoAndThreeExchanged) {
         EXPECT_EQ(t[i].textureIndex, 0);
     }
     // Texture coordinates: (s, 1 - t) of the command vertex that brought the corner.
-    EXPECT_EQ(t[0].uv1.u, 1.0);
-    EXPECT_EQ(t[0].uv1.v, 0.75);
-    EXPECT_EQ(t[1].uv1.v, 0.0);   // strip vertex 3: t = 1
-    EXPECT_EQ(t[2].uv0.u, 0.5);   // fan centre
-    EXPECT_EQ(t[3].uv1.v, 0.0);   // fan vertex 3: t = 1
+    EXPECT_EQ(t[0].uv1.u, Texel(63));
+    EXPECT_EQ(t[0].uv1.v, 1.0 - Texel(16));
+    EXPECT_EQ(t[1].uv1.v, 1.0 - Texel(63));  // strip vertex 3
+    EXPECT_EQ(t[2].uv0.u, Texel(32));        // fan centre
+    EXPECT_EQ(t[3].uv1.v, 1.0 - Texel(63));  // fan vertex 3
 }
 
 TEST(Md2File, LaterFramesAndInvertedNormals) {
@@ -137,6 +138,10 @@ TEST(Md2File, CommandListEdges) {
     EXPECT_TRUE(Eq(strip[2].vertex0, {0, 1, 0}));
     EXPECT_TRUE(Eq(strip[2].vertex1, {0, 0, 0}));
     EXPECT_TRUE(Eq(strip[2].vertex2, {1, 1, 0}));
+    // t = 0.25 in the file gives v = 0.75.
+    const CadTriangleArray quarter = Load(Build(frames, {{false, {{0, 0.25f, 0}, {1, 0, 1}, {0, 1, 2}}}}), 0);
+    ASSERT_EQ(quarter.GetCount(), 1u);
+    EXPECT_EQ(quarter[0].uv0.v, 0.75);
     // No closing 0: the list ends with its words. Two-vertex commands give nothing.
     EXPECT_EQ(Load(Build(frames, {{false, four}}, false), 0).GetCount(), 2u);
     EXPECT_EQ(Load(Build(frames, {{true, {{0, 0, 0}, {1, 0, 1}}}, {true, four}}), 0).GetCount(), 2u);
@@ -161,9 +166,9 @@ TEST(Md2File, CommandListEdges) {
     EXPECT_EQ(md2.damagedAt, 4u * kCommands);
 }
 
-// Another format is refused; a header with a count, offset or frame size no
-// file can have reads nothing and names that field's byte; offsets and counts
-// beyond this file are the frame's concern: a frame that is there is read.
+// Another format is refused. A header with more than one field that no file
+// can have, in a file that is not cut short, reads nothing the header places
+// outside the file and names the byte of a damaged field.
 TEST(Md2File, HeadersRefusedOrDamaged) {
     const std::string good = Sample();
     const char* notMd2 = "This is not an MD2 file";
@@ -179,31 +184,21 @@ TEST(Md2File, HeadersRefusedOrDamaged) {
     }
     struct Case {
         const char* what;
-        Field field;
-        int32_t value;
+        std::vector<std::pair<Field, int32_t>> fields;
         Md2Stop stop;
         size_t at;          // where reading stopped
-        size_t triangles;   // of frame 0
     };
-    const size_t end = good.size();
     const Case cases[] = {
-        {"negative frames", kFrames, -1, Md2Stop::kDamaged, 4 * kFrames, 0},
-        {"frame size below its vertices", kFrameSize, 40 + 4 * 4, Md2Stop::kDamaged, 4 * kFrameSize, 0},
-        {"vertex count beyond the frame", kVertices, 100000000, Md2Stop::kDamaged, 4 * kFrameSize, 0},
-        {"negative vertex count", kVertices, -1, Md2Stop::kDamaged, 4 * kVertices, 0},
-        {"negative command count", kCommands, INT_MIN, Md2Stop::kDamaged, 4 * kCommands, 0},
-        {"negative frames offset", kFramesAt, -68, Md2Stop::kDamaged, 4 * kFramesAt, 0},
-        {"negative commands offset", kCommandsAt, -4, Md2Stop::kDamaged, 4 * kCommandsAt, 0},
-        {"frames beyond the file", kFrames, 6, Md2Stop::kEndsAfterFrame, end, 4},
-        {"a gigabyte of frames", kFrames, INT_MAX, Md2Stop::kEndsAfterFrame, end, 4},
-        {"frames offset outside", kFramesAt, INT_MAX, Md2Stop::kEndsEarly, end, 0},
-        {"commands offset outside", kCommandsAt, INT_MAX, Md2Stop::kEndsEarly, end, 0},
-        // The list's closing 0 stands before the word count the header gives.
-        {"commands beyond the file", kCommands, 1000, Md2Stop::kDamaged, end - 4, 4},
+        {"negative vertex count and frame size", {{kVertices, -1}, {kFrameSize, 7}}, Md2Stop::kDamaged, 4 * kVertices},
+        {"frames and commands offsets outside", {{kFramesAt, INT_MAX}, {kCommandsAt, INT_MAX}}, Md2Stop::kDamaged,
+         4 * kFramesAt},
+        {"frames count and commands offset outside", {{kFrames, 1000}, {kCommandsAt, INT_MAX}}, Md2Stop::kDamaged,
+         4 * kCommandsAt},
+        {"frame size and command count", {{kFrameSize, 1000}, {kCommands, 1000}}, Md2Stop::kDamaged, 4 * kCommands},
     };
     for (const Case& c : cases) {
         std::string bytes = good;
-        SetField(bytes, c.field, c.value);
+        for (const auto& [field, value] : c.fields) SetField(bytes, field, value);
         Md2File md2;
         EXPECT_EQ(md2.ReadHeaderBytes(bytes), 1) << c.what;
         EXPECT_TRUE(md2.error.empty()) << c.what;
@@ -211,7 +206,8 @@ TEST(Md2File, HeadersRefusedOrDamaged) {
         EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 1) << c.what;
         EXPECT_EQ(md2.stop, c.stop) << c.what;
         EXPECT_EQ(md2.damagedAt, c.at) << c.what;
-        EXPECT_EQ(t.GetCount(), c.triangles) << c.what;
+        EXPECT_FALSE(md2.headerDamaged) << c.what;
+        EXPECT_EQ(t.GetCount(), 0u) << c.what;
     }
     // Eight bytes tell an MD2 file; a header cut after them ends early.
     for (size_t n = 0; n < Md2File::kHeaderBytes; ++n) {
@@ -222,6 +218,90 @@ TEST(Md2File, HeadersRefusedOrDamaged) {
         EXPECT_EQ(md2.stop, n < 8 ? Md2Stop::kWhole : Md2Stop::kEndsEarly) << n;
         EXPECT_EQ(md2.damagedAt, n < 8 ? 0 : n) << n;
     }
+}
+
+// A file that holds every byte its header's end offset names is not cut: a
+// count or offset in its header that disagrees with the others and the file's
+// size is said at that field's byte, the other fields give its value, as the
+// format's writers lay the parts out one after another, and the chosen frame
+// is read whole, exactly as the sound file gives it. In the usual layout the
+// skin name lies at bytes 68 to 132, the texture coordinates to 164, the
+// triangles to 212, the frames to 392 and the command list to 500; in the
+// other, the frames at 68 to 248 and the command list to 356.
+TEST(Md2File, OneDamagedHeaderFieldIsSaidAtItsByteAndTheFrameIsReadWhole) {
+    struct Case {
+        const char* what;
+        Field field;
+        int32_t value;
+        bool usualOnly;  // a part the other layout leaves empty
+    };
+    const Case cases[] = {
+        {"a frame size beyond the frames", kFrameSize, 1000, false},
+        {"a frame size below its vertices", kFrameSize, 56, false},
+        {"a skin count beyond the skins", kSkins, 5, true},
+        {"a vertex count beyond the frame", kVertices, 100000000, false},
+        {"a negative vertex count", kVertices, -1, false},
+        {"a texture-coordinate count beyond its list", kUvs, 1000, true},
+        {"a triangle count beyond its list", kTris, 1000, true},
+        {"a command count beyond the list", kCommands, 1000, false},
+        {"a negative command count", kCommands, INT_MIN, false},
+        {"a frame count beyond the frames", kFrames, 1000, false},
+        {"a frame count of 2^31 - 1", kFrames, INT_MAX, false},
+        {"a negative frame count", kFrames, -1, false},
+        {"a skins offset past the file", kSkinsAt, 9999, true},
+        {"a texture-coordinate offset past the file", kUvsAt, 9999, true},
+        {"a negative triangles offset", kTrisAt, -12, true},
+        {"a frames offset past the file", kFramesAt, 9999, false},
+        {"a frames offset of 2^31 - 1", kFramesAt, INT_MAX, false},
+        {"a negative frames offset", kFramesAt, -68, false},
+        {"a frames offset inside the command list", kFramesAt, 400, true},
+        {"a commands offset past the file", kCommandsAt, 9999, false},
+        {"a negative commands offset", kCommandsAt, -4, false},
+        {"a commands offset inside the frames", kCommandsAt, 220, false},
+        {"an end offset past the file", kEndAt, 9999, false},
+        {"an end offset inside the file", kEndAt, 300, false},
+        {"an end offset of 0", kEndAt, 0, false},
+    };
+    for (Layout layout : {Layout::kUsual, Layout::kFramesThenList}) {
+        const std::string whole = Sample(layout);
+        const CadTriangleArray expected = Load(whole, 1);
+        ASSERT_EQ(expected.GetCount(), 4u);
+        for (const Case& c : cases) {
+            if (c.usualOnly && layout != Layout::kUsual) continue;
+            SCOPED_TRACE(std::string(c.what) + (layout == Layout::kUsual ? ", usual layout" : ", frames first"));
+            std::string bytes = whole;
+            SetField(bytes, c.field, c.value);
+            Md2File md2;
+            ASSERT_EQ(md2.ReadHeaderBytes(bytes), 1);
+            EXPECT_TRUE(md2.headerDamaged);
+            EXPECT_EQ(md2.headerDamagedAt, 4u * c.field);
+            EXPECT_EQ(md2.frameCount, 3);
+            md2.frame = 1;
+            CadTriangleArray t;
+            EXPECT_EQ(md2.LoadFrameBytes(bytes, t), 1);
+            EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+            EXPECT_EQ(md2.DamageLine(), "");
+            EXPECT_EQ(md2.HeaderLine(), "The MD2 file's header is damaged at byte " + std::to_string(4 * c.field) +
+                                            "; the model was read as the header's other fields lay it out");
+            EXPECT_TRUE(SameTriangles(t, expected));
+        }
+    }
+    // Cut short, the same file says where it ends and nothing of its header.
+    Md2File md2;
+    EXPECT_TRUE(SameTriangles(Load(Sample(Layout::kUsual).substr(0, 420), 1, 1, &md2), Load(Sample(), 1)));
+    EXPECT_FALSE(md2.headerDamaged);
+    EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
+    EXPECT_EQ(md2.HeaderLine(), "");
+    // A frame count that claims frames the file does not hold, together with
+    // a damaged skin name offset, is no single field: the frame asked for is
+    // read whole where the header places it, and the count is said.
+    std::string two = Sample(Layout::kUsual);
+    SetField(two, kFrames, 1000);
+    SetField(two, kSkins, 5);
+    EXPECT_EQ(Load(two, 1, 1, &md2).GetCount(), 4u);
+    EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+    EXPECT_TRUE(md2.headerDamaged);
+    EXPECT_EQ(md2.headerDamagedAt, 4u * kFrames);
 }
 
 // Reading stops at the first damaged value, names its byte, and keeps the
@@ -375,9 +455,13 @@ TEST(Md2File, TheTriangleListBuildsWhatTheCommandListBuilds) {
         const auto byte = [](int b) { return static_cast<uint8_t>(b); };
         frames[0].vertices.push_back({byte(v * 30), byte(255 - v), byte(v * v), byte(v * 23)});
     }
-    const std::vector<CommandVertex> six = {{0, 0, 0},       {0.5f, 0, 1},     {0, 0.5f, 2},
-                                            {0.5f, 0.5f, 3}, {1, 0.75f, 4},    {0.25f, 1, 5}};
-    const std::vector<CommandVertex> five = {{0.125f, 0.875f, 6}, {0, 0, 0}, {1, 0, 2}, {1, 1, 4}, {0, 1, 5}};
+    // Texture coordinates at the centres of skin pixels, as writers make them.
+    const std::vector<CommandVertex> six = {{Texel(0), Texel(0), 0},   {Texel(32), Texel(0), 1},
+                                            {Texel(0), Texel(32), 2},  {Texel(32), Texel(32), 3},
+                                            {Texel(63), Texel(48), 4}, {Texel(16), Texel(63), 5}};
+    const std::vector<CommandVertex> five = {{Texel(8), Texel(56), 6}, {Texel(0), Texel(0), 0},
+                                             {Texel(63), Texel(0), 2}, {Texel(63), Texel(63), 4},
+                                             {Texel(0), Texel(63), 5}};
     const std::vector<std::vector<Command>> meshes = {
         {{false, six}},
         {{true, five}},
@@ -391,15 +475,21 @@ TEST(Md2File, TheTriangleListBuildsWhatTheCommandListBuilds) {
             const CadTriangleArray fromCommands = Load(whole, 0, normalScale, &md2);
             EXPECT_EQ(md2.stop, Md2Stop::kWhole);
             EXPECT_GT(fromCommands.GetCount(), 0u);
-            // The same file with its command list claiming more words than the file holds.
+            // The same file cut after its frame, inside the command list:
+            // where it ends and where the list's first command ends.
+            const size_t frameEnd = whole.size() - 4 * static_cast<size_t>(md2.header.commandCount);
+            for (size_t cut : {whole.size() - 6, frameEnd + 20}) {
+                EXPECT_TRUE(SameTriangles(Load(whole.substr(0, cut), 0, normalScale, &md2), fromCommands)) << cut;
+                EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList) << cut;
+                EXPECT_EQ(md2.damagedAt, cut);
+            }
+            // Whole, with its command count damaged: the count is said and
+            // the command list read.
             std::string longList = whole;
             SetField(longList, kCommands, 1000);
             EXPECT_TRUE(SameTriangles(Load(longList, 0, normalScale, &md2), fromCommands));
-            EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
-            EXPECT_EQ(md2.damagedAt, whole.size());
-            // And cut after its frame, inside the command list.
-            EXPECT_TRUE(SameTriangles(Load(whole.substr(0, whole.size() - 6), 0, normalScale, &md2), fromCommands));
-            EXPECT_EQ(md2.stop, Md2Stop::kFromTriangleList);
+            EXPECT_EQ(md2.stop, Md2Stop::kWhole);
+            EXPECT_EQ(md2.headerDamagedAt, 4u * kCommands);
         }
     }
     // A whole file reads its command list even when its triangle list is damaged.
@@ -501,15 +591,15 @@ TEST(Md2File, DamageInTheTriangleListIsBoundedAndSaid) {
         for (size_t i = 0; i < 4; ++i)
             for (int k = 0; k < 3; ++k) EXPECT_TRUE(Eq(t[i].Vertex(k), expected[i].Vertex(k))) << i << "," << k;
     }
-    // A skin of 128 by 32 pixels scales the same coordinates: s = 64 is 0.5,
-    // t = 16 is 1 - 0.5.
+    // A skin of 128 by 32 pixels scales the same coordinates, to the pixels'
+    // centres: s = 63 is 63.5 / 128, t = 16 is 1 - 16.5 / 32.
     std::string wide = cut;
     SetField(wide, kSkinW, 128);
     SetField(wide, kSkinH, 32);
     const CadTriangleArray t = Load(wide, 0);
     ASSERT_EQ(t.GetCount(), 4u);
-    EXPECT_EQ(t[0].uv1.u, 0.5);  // command vertex (1, 0.25): 64 and 16 pixels
-    EXPECT_EQ(t[0].uv1.v, 0.5);
+    EXPECT_EQ(t[0].uv1.u, 63.5 / 128);  // command vertex 2: pixels 63 and 16
+    EXPECT_EQ(t[0].uv1.v, 1 - 16.5 / 32);
 }
 
 TEST(Md2File, FilesOnDisk) {
