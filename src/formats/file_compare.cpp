@@ -1,6 +1,8 @@
 // Byte comparison of two regular files.
 #include "formats/file_compare.h"
 
+#include "formats/safe_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,17 +41,7 @@ public:
     bool SameFileAs(const OpenFile& other) const { return device_ == other.device_ && inode_ == other.inode_; }
     off_t Size() const { return size_; }
     // Fills to with up to n bytes, fewer only at the end; -1 on an error.
-    ssize_t Read(char* to, size_t n) const {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = read(fd_, to + got, n - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return -1;
-            if (r == 0) break;
-            got += static_cast<size_t>(r);
-        }
-        return static_cast<ssize_t>(got);
-    }
+    ssize_t Read(char* to, size_t n) const { return ReadUpTo(fd_, to, n); }
 
 private:
     int fd_ = -1;

@@ -71,18 +71,23 @@ bool NumberOfKind(std::string_view f, char kind) {
     return (kind == 'd' ? scan.Int(d) : scan.Real(r)) && scan.Complete();
 }
 
-// Every value of text, as many as kinds names and nothing after them, has
-// the writer's form of its kind.
-bool WrittenValues(std::string_view text, const char* kinds) {
+// Every value of text, as many as kinds names and nothing after them, is
+// one that fits(value, kind) takes.
+bool EveryValueFits(std::string_view text, const char* kinds, bool (*fits)(std::string_view, char)) {
     size_t start = 0;
     for (size_t field = 0; kinds[field] != '\0'; ++field) {
         const size_t comma = text.find(',', start);
         const bool last = kinds[field + 1] == '\0';
         if ((comma == kNone) != last) return false;
-        if (!WrittenNumber(text.substr(start, last ? kNone : comma - start), kinds[field])) return false;
+        if (!fits(text.substr(start, last ? kNone : comma - start), kinds[field])) return false;
         start = comma + 1;
     }
     return true;
+}
+
+// Every value of text has the writer's form of its kind.
+bool WrittenValues(std::string_view text, const char* kinds) {
+    return EveryValueFits(text, kinds, WrittenNumber);
 }
 
 // A number of that kind: in the writer's form, or in any form.
@@ -276,18 +281,9 @@ struct TextRead {
     int32_t d[4] = {};
 };
 
-// Every value of text, as many as kinds names and nothing after them, is a
-// number of its kind in any form.
+// Every value of text is a number of its kind in any form.
 bool ValuesOfKinds(std::string_view text, const char* kinds) {
-    size_t start = 0;
-    for (size_t field = 0; kinds[field] != '\0'; ++field) {
-        const size_t comma = text.find(',', start);
-        const bool last = kinds[field + 1] == '\0';
-        if ((comma == kNone) != last) return false;
-        if (!NumberOfKind(text.substr(start, last ? kNone : comma - start), kinds[field])) return false;
-        start = comma + 1;
-    }
-    return true;
+    return EveryValueFits(text, kinds, NumberOfKind);
 }
 
 // Whether text holds, after one of its commas, the values of a row followed

@@ -150,8 +150,8 @@ int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
     return OpenForReading(path, maxBytes, size, error);
 }
 
-// Reads up to n bytes; the count read (short only at the end of the file), or
-// -1 on an error.
+}  // namespace
+
 ssize_t ReadUpTo(int fd, char* to, size_t n) {
     size_t done = 0;
     while (done < n) {
@@ -163,6 +163,8 @@ ssize_t ReadUpTo(int fd, char* to, size_t n) {
     }
     return static_cast<ssize_t>(done);
 }
+
+namespace {
 
 // Reads the whole file into a buffer that grow(n) sizes to n bytes and whose
 // start it returns; first sized from the file, grown only when the file grows

@@ -2,6 +2,8 @@
 // only once the whole new content is known to fit, so a failed save keeps it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -83,6 +85,10 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
 // the system's error number, kNotRegularFile or kTooLargeForMemory. What Open
 // and Insert say of a file before they read it.
 int OpenForReadingError(const std::string& path);
+
+// Reads up to n bytes from fd, going on after an interrupted read; the count
+// read (short only at the end of the file), or -1 on an error.
+ssize_t ReadUpTo(int fd, char* to, size_t n);
 
 // How a save ended. These three leave an existing target as it was:
 // kNotWritable, the target exists but the user may not write it; kCreateFailed,
