@@ -127,8 +127,11 @@ public:
     ~EndingSignalsHeld() {
         for (size_t i = 0; i < kEndingSignalCount; ++i) sigaction(kEndingSignals[i], &old_[i], nullptr);
         // Raised on this thread, which blocks them until its mask is restored.
+        // One seen waiting may be taken by another thread's note handler only
+        // after the flags are read here; raising it from what was seen keeps it
+        // from being lost.
         for (size_t i = 0; i < kEndingSignalCount; ++i)
-            if (g_endingSignalArrived[i]) raise(kEndingSignals[i]);
+            if (g_endingSignalArrived[i] || seenWaiting_[i]) raise(kEndingSignals[i]);
         pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
     }
     EndingSignalsHeld(const EndingSignalsHeld&) = delete;
@@ -142,12 +145,15 @@ public:
         sigpending(&pending);
         for (size_t i = 0; i < kEndingSignalCount; ++i) {
             const bool ignored = (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_IGN;
-            if (!ignored && (g_endingSignalArrived[i] || sigismember(&pending, kEndingSignals[i]) == 1)) return true;
+            const bool waiting = sigismember(&pending, kEndingSignals[i]) == 1;
+            if (waiting) seenWaiting_[i] = true;
+            if (!ignored && (g_endingSignalArrived[i] || waiting)) return true;
         }
         return false;
     }
 
 private:
+    mutable bool seenWaiting_[kEndingSignalCount] = {};
     sigset_t mask_;
     struct sigaction old_[kEndingSignalCount];
 };

@@ -323,7 +323,13 @@ TEST_F(InjectedFailure, ASignalAtAnyStepOfASaveThroughANewFileLeavesNoNewFile) {
                 const std::string model = PutOld(folder, Route::kRename, oldBytes);
                 EXPECT_EQ(SaveSignalledInChild(model, saved, binary, step, sender), SIGTERM);
                 EXPECT_EQ(folder.Entries(), 3u) << "a new file was left beside the model";  // ".", ".." and the model
-                EXPECT_TRUE(Content(model) == (step.newModel ? newBytes : oldBytes));
+                // A signal sent to the process reaches the other thread when the
+                // scheduler runs it, which may be after the rename: then the save
+                // has finished first, and the new model is as whole as the old.
+                const std::string content = Content(model);
+                if (step.newModel) EXPECT_TRUE(content == newBytes);
+                else if (sender == Sender::kSavingThread) EXPECT_TRUE(content == oldBytes);
+                else EXPECT_TRUE(content == oldBytes || content == newBytes);
             }
         }
     }
