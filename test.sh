@@ -43,9 +43,13 @@ for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$dispfile")"
 if ! ctest --output-on-failure -j"$(nproc)" --timeout 300; then
   # LeakSanitizer's tracer has been seen to crash while stopping the threads of
-  # a GUI test that had passed (once in a few thousand runs). Only when that is
-  # every failure are those tests run once more; any other failure stands.
-  again=$(/usr/bin/python3 "$root/tools/leak_checker_crashes.py" Testing/Temporary/LastTest.log) || exit 1
-  echo "test.sh: running again the tests whose leak check crashed" >&2
-  ctest --output-on-failure --timeout 300 -R "$again"
+  # a GUI test that had passed (app_whole_program: a few runs in thirty). Only
+  # when that is every failure are those tests run again, up to three times;
+  # any other failure stands.
+  for round in 1 2 3; do
+    again=$(/usr/bin/python3 "$root/tools/leak_checker_crashes.py" Testing/Temporary/LastTest.log) || exit 1
+    echo "test.sh: running again the tests whose leak check crashed" >&2
+    if ctest --output-on-failure --timeout 300 -R "$again"; then exit 0; fi
+  done
+  exit 1
 fi
