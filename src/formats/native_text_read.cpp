@@ -95,18 +95,23 @@ bool ValueOfKind(std::string_view f, char kind, bool written) {
     return written ? WrittenNumber(f, kind) : NumberOfKind(f, kind);
 }
 
+// The fields of text between its commas.
+std::vector<std::string_view> CommaFields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma == kNone ? kNone : comma - start));
+        if (comma == kNone) return fields;
+        start = comma + 1;
+    }
+}
+
 // Whether text holds `run` values side by side (of the kinds of as many
 // values of a row side by side) in the writer's form, or in any form: what
 // stays of a row's values when one of its commas is lost.
 bool HasValueRun(std::string_view text, const char* kinds, size_t run, bool written) {
     const size_t values = std::strlen(kinds);
-    std::vector<std::string_view> fields;
-    for (size_t start = 0;;) {
-        const size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma == kNone ? kNone : comma - start));
-        if (comma == kNone) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string_view> fields = CommaFields(text);
     for (size_t i = 0; i + run <= fields.size(); ++i) {
         for (size_t k = 0; k + run <= values; ++k) {
             size_t n = 0;
@@ -139,13 +144,7 @@ bool EndsAsWrittenRow(std::string_view text, const char* kinds) {
 // number, as a font follows them.
 bool HoldsRowEnd(std::string_view text, const char* kinds, size_t run) {
     const size_t values = std::strlen(kinds);
-    std::vector<std::string_view> fields;
-    for (size_t start = 0;;) {
-        const size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma == kNone ? kNone : comma - start));
-        if (comma == kNone) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string_view> fields = CommaFields(text);
     for (size_t f = run; f < fields.size(); ++f) {
         if (NumbersOnly(fields[f])) continue;
         size_t n = 0;
