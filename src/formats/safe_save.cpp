@@ -3,6 +3,7 @@
 // nothing changed, saved but not confirmed, or possibly damaged happened.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -96,10 +97,29 @@ private:
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 volatile sig_atomic_t g_endingSignalArrived[kEndingSignalCount];
+// Whether a hold is on, how many note handlers are running, and what each
+// signal did before the hold.
+std::atomic<bool> g_endingSignalsHeld{false};
+std::atomic<int> g_notesRunning{0};
+struct sigaction g_beforeTheHold[kEndingSignalCount];
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may touch them");
 
+// Another thread can take a signal while the hold is on and run this only
+// once the hold has ended; the signal then does at once what it would have
+// done without the hold.
 void NoteEndingSignal(int signal) {
-    for (size_t i = 0; i < kEndingSignalCount; ++i)
-        if (kEndingSignals[i] == signal) g_endingSignalArrived[i] = 1;
+    g_notesRunning.fetch_add(1);
+    for (size_t i = 0; i < kEndingSignalCount; ++i) {
+        if (kEndingSignals[i] != signal) continue;
+        if (g_endingSignalsHeld.load()) {
+            g_endingSignalArrived[i] = 1;
+        } else {
+            sigaction(signal, &g_beforeTheHold[i], nullptr);
+            raise(signal);  // blocked until this handler returns
+        }
+    }
+    g_notesRunning.fetch_sub(1);
 }
 
 // Holds off the ending signals while a file is rewritten where it is, so that
@@ -119,16 +139,23 @@ public:
         note.sa_handler = NoteEndingSignal;
         note.sa_mask = ending;
         note.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < kEndingSignalCount; ++i) g_endingSignalArrived[i] = 0;
+        g_endingSignalsHeld.store(true);
         for (size_t i = 0; i < kEndingSignalCount; ++i) {
-            g_endingSignalArrived[i] = 0;
             sigaction(kEndingSignals[i], &note, &old_[i]);
+            g_beforeTheHold[i] = old_[i];
         }
     }
     ~EndingSignalsHeld() {
+        // A note handler that began before this reads the flag has noted its
+        // signal once the count is back to nought; one that begins after it
+        // raises its signal itself.
+        g_endingSignalsHeld.store(false);
+        while (g_notesRunning.load() != 0) sched_yield();
         for (size_t i = 0; i < kEndingSignalCount; ++i) sigaction(kEndingSignals[i], &old_[i], nullptr);
         // Raised on this thread, which blocks them until its mask is restored.
-        // One seen waiting may be taken by another thread's note handler only
-        // after the flags are read here; raising it from what was seen keeps it
+        // One seen waiting may be taken by another thread only after the
+        // flags are read here; raising it from what was seen as well keeps it
         // from being lost.
         for (size_t i = 0; i < kEndingSignalCount; ++i)
             if (g_endingSignalArrived[i] || seenWaiting_[i]) raise(kEndingSignals[i]);

@@ -205,6 +205,15 @@ enum class Sender { kSavingThread, kProcessWithASecondThread };
 
 Sender g_sender;
 
+// Ends a child once the save has returned. A signal sent to the process may be
+// taken by the second thread only after the save's hold has ended; it then
+// ends the process from that thread a moment later, so the child waits for it
+// before exiting (a signal that was lost makes it exit after the wait).
+[[noreturn]] void ExitAfterTheSave(bool ok) {
+    if (g_sender == Sender::kProcessWithASecondThread) sleep(5);
+    _exit(ok ? 0 : 1);
+}
+
 int SaveInterruptedInChild(const std::string& path, const TestDoc& doc, Sender sender) {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -224,7 +233,7 @@ int SaveInterruptedInChild(const std::string& path, const TestDoc& doc, Sender s
             return g_system.pwrite(fd, b, n, at);
         };
         const NativeWriteResult r = SaveNativeBinaryFile(path, doc.View());
-        _exit(r.ok ? 0 : 1);
+        ExitAfterTheSave(r.ok);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -295,7 +304,7 @@ int SaveSignalledInChild(const std::string& path, const TestDoc& doc, bool binar
             return g_system.rename(from, to);
         };
         const NativeWriteResult r = savetest::Save(path, doc, binary);
-        _exit(r.ok ? 0 : 1);
+        ExitAfterTheSave(r.ok);
     }
     int status = 0;
     waitpid(child, &status, 0);
