@@ -246,15 +246,21 @@ bool StrokeFont::LoadBytes(const std::string& fontName, const std::string& bytes
         g.inFont = false;
     }
     ApplyBody(*this, lines);
+    // New runs, not the old ones rewritten: texts laid out with the font that
+    // was loaded before keep drawing with its glyphs.
+    auto runs = std::make_shared<GlyphRuns>();
+    for (const FontGlyph& g : glyphs) runs->Add(g.strokes);
+    runs_ = std::move(runs);
     return true;
 }
 
 DrawnGlyph StrokeFont::GlyphOf(char32_t code) const {
-    if (code < glyphs.size() && glyphs[code].inFont) return {&glyphs[code].strokes, glyphs[code].advance, false};
+    if (code < glyphs.size() && glyphs[code].inFont)
+        return {&glyphs[code].strokes, glyphs[code].advance, false, static_cast<uint32_t>(code)};
     const FontGlyph& question = glyphs['?'];
-    if (question.inFont) return {&question.strokes, question.advance, true};
+    if (question.inFont) return {&question.strokes, question.advance, true, '?'};
     static const CadLineArray kNothing;
-    return {&kNothing, glyphs[' '].advance, true};
+    return {&kNothing, glyphs[' '].advance, true, ' '};
 }
 
 char32_t CharacterAt(std::u16string_view text, std::size_t i, std::size_t& units) {

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "model/selection.h"
+#include "model/text_strokes.h"
 
 // One character of a stroke font. Segments are in glyph units (multiplied by
 // the text height when laid out); only p0 and p1 of each line mean anything.
@@ -26,6 +29,7 @@ struct DrawnGlyph {
     const CadLineArray* strokes;  // in glyph units, never null
     double advance;
     bool missing;  // the placeholder stands for a character the font cannot draw
+    uint32_t index;  // of the glyph drawn in the font's glyphs and runs
 };
 
 enum class FontLoad { kLoaded, kMissing, kNotAFont };
@@ -51,8 +55,15 @@ public:
     // another character.
     DrawnGlyph GlyphOf(char32_t code) const;
 
+    // The glyphs as runs of points, made anew whenever a font file's glyphs
+    // are loaded (null before that).
+    const std::shared_ptr<const GlyphRuns>& Runs() const { return runs_; }
+
     std::string name;  // empty until a file has been loaded
     std::array<FontGlyph, 256> glyphs;  // indexed by character code
+
+private:
+    std::shared_ptr<const GlyphRuns> runs_;
 };
 
 // The single font of the process; nullptr until something needs it, never freed.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "model/stroke_font.h"
 
@@ -56,7 +55,7 @@ struct Pen {
     double c = 1, s = 0;
     bool mirrored = false;
     double lineOffset = 0;  // L
-    TextStrokes::Runs* runs = nullptr;  // the strokes laid out so far
+    TextStrokes::Placement* placed = nullptr;  // the glyphs laid out so far
     Point3 writing() const { return mirrored ? Point3{-c, -s, 0} : Point3{c, s, 0}; }
     Point3 down() const { return {s, -c, 0}; }
     Point3 up() const { return {-s, c, 0}; }
@@ -64,26 +63,20 @@ struct Pen {
         at.x = insertion.x;
         at.y = insertion.y;
     }
+    // Lines are dropped by lineOffset as it stands when their first glyph is
+    // placed.
+    void StartLine() { placed->lines.push_back({lineOffset, Point3{}}); }
 };
 
-Point3 PlaceGlyphPoint(const Pen& pen, const Point3& g) {
-    double x = pen.h * g.x, y = pen.h * g.y - pen.lineOffset, z = pen.h * g.z;
-    if (pen.mirrored) {
-        x = -x;
-        z = -z;
-    }
-    return {x * pen.c - y * pen.s + pen.at.x, x * pen.s + y * pen.c + pen.at.y, z + pen.at.z};
-}
-
-// A segment that starts where the one before it ended goes on from that point,
-// which is the same point placed, so the glyph's runs are kept as runs.
-void PlaceGlyph(const Pen& pen, const CadLineArray& glyph) {
-    for (std::size_t i = 0; i < glyph.GetCount(); ++i) {
-        const CadLine& segment = glyph[i];
-        const bool joined = i > 0 && std::memcmp(&segment.p0, &glyph[i - 1].p1, sizeof(Point3)) == 0;
-        pen.runs->Add(joined ? Point3{} : PlaceGlyphPoint(pen, segment.p0), PlaceGlyphPoint(pen, segment.p1),
-                      joined);
-    }
+// The glyph goes where the pen stands; its points are worked out when the
+// strokes are read.
+void PlaceGlyph(const Pen& pen, const DrawnGlyph& glyph) {
+    const auto strokes = static_cast<uint32_t>(glyph.strokes->GetCount());
+    if (strokes == 0) return;
+    TextStrokes::Placement& placed = *pen.placed;
+    placed.glyphs.push_back(
+        {pen.at, glyph.index, static_cast<uint32_t>(placed.lines.size() - 1), placed.strokes});
+    placed.strokes += strokes;
 }
 
 // The glyph of the character at unit i, counted when the font has none for it.
@@ -94,20 +87,15 @@ DrawnGlyph GlyphAt(CadText& t, std::u16string_view shown, const StrokeFont& font
     return glyph;
 }
 
-// Moves the points laid out from point index from on.
-void MoveStrokes(TextStrokes::Runs& runs, std::size_t from, const Point3& by) {
-    for (std::size_t i = from; i < runs.points.size(); ++i) runs.points[i] = Add(runs.points[i], by);
-}
-
 void SetEdge(CadLine& edge, const Point3& a, const Point3& b) {
     edge.p0 = a;
     edge.p1 = b;
 }
 
-// Every point that follows the text when it is moved or turned as a block.
+// Every point besides the strokes that follows the text when it is moved or
+// turned as a block.
 template <class F>
-void ForEachGenerated(CadText& t, TextStrokes::Runs& runs, bool withPenEnd, F f) {
-    for (Point3& p : runs.points) f(p);
+void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
     f(t.topEdge.p0);
     f(t.topEdge.p1);
     f(t.bottomEdge.p0);
@@ -120,27 +108,27 @@ void ForEachGenerated(CadText& t, TextStrokes::Runs& runs, bool withPenEnd, F f)
 // line back by half its length.
 double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen, bool centred) {
     double width = 0, widest = 0;
-    std::size_t lineStart = 0;
     auto finishLine = [&] {
         if (centred)
-            MoveStrokes(*pen.runs, lineStart,
-                        {(pen.insertion.x - pen.at.x) / 2, (pen.insertion.y - pen.at.y) / 2, 0});
-        lineStart = pen.runs->points.size();
+            pen.placed->lines.back().shift = {(pen.insertion.x - pen.at.x) / 2, (pen.insertion.y - pen.at.y) / 2, 0};
         widest = std::max(widest, width);
         width = 0;
         pen.ReturnToStart();
     };
+    pen.placed->frame.centred = centred;
     pen.lineOffset = pen.h;
+    pen.StartLine();
     for (std::size_t i = 0, units = 1; i < shown.size(); i += units) {
         if (IsLineBreakAt(shown, i)) {
             finishLine();
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
+            pen.StartLine();
             units = 2;
             continue;
         }
         const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
-        PlaceGlyph(pen, *glyph.strokes);
+        PlaceGlyph(pen, glyph);
         pen.at = Add(pen.at, Scaled(pen.writing(), glyph.advance * pen.h));
         width += glyph.advance;
     }
@@ -158,10 +146,12 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
             pen.lineOffset += kLinePitch * pen.h;
             ++i;
         }
+    pen.StartLine();
     double width = 0, widest = 0;
     for (std::size_t i = shown.size(); i-- > 0;) {
         if (i > 0 && IsLineBreakAt(shown, i - 1)) {
             pen.lineOffset -= kLinePitch * pen.h;
+            pen.StartLine();
             pen.ReturnToStart();
             widest = std::max(widest, width);
             width = 0;
@@ -173,7 +163,7 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
         const DrawnGlyph glyph = GlyphAt(t, shown, font, i, units);
         width += glyph.advance;
         pen.at = Add(pen.at, Scaled(pen.writing(), -glyph.advance * pen.h));
-        PlaceGlyph(pen, *glyph.strokes);
+        PlaceGlyph(pen, glyph);
     }
     return std::max(widest, width);
 }
@@ -211,26 +201,25 @@ double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& fo
     return row == 0 ? 0 : row == 1 ? L / 2 : L;
 }
 
-// Texts on the YZ and XZ working planes are laid out flat, then stood up about P.
-void TurnIntoPlane(CadText& t, TextStrokes::Runs& runs) {
+// Texts on the YZ and XZ working planes are laid out flat, then stood up about
+// P (the strokes as they are read, by the same turn).
+void TurnIntoPlane(CadText& t, TextStrokes::Frame& strokes) {
+    strokes.plane = t.plane;
+    strokes.turnAbout = t.baseLine.p0;
     if (t.plane != 0 && t.plane != 1) return;
     const Point3 P = t.baseLine.p0;
-    ForEachGenerated(t, runs, true, [&](Point3& q) {
-        q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)};
-    });
+    ForEachGenerated(t, true, [&](Point3& q) { q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)}; });
     if (t.plane != 0) return;
-    ForEachGenerated(t, runs, true, [&](Point3& q) {
-        q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z};
-    });
+    ForEachGenerated(t, true, [&](Point3& q) { q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z}; });
 }
 
-// A text of thousands of characters leaves large runs behind; they go, so the
-// layout of short texts keeps only what short texts need.
-void ReleaseLongRuns(TextStrokes::Runs& runs) {
-    constexpr std::size_t kKeptPoints = 1 << 14;
-    if (runs.points.capacity() <= kKeptPoints) return;
-    runs.points = std::vector<Point3>();
-    runs.starts = std::vector<uint32_t>();
+// A text of thousands of characters leaves a large placement behind; it goes,
+// so the layout of short texts keeps only what short texts need.
+void ReleaseLongPlacement(TextStrokes::Placement& placed) {
+    constexpr std::size_t kKeptGlyphs = 1 << 12;
+    if (placed.glyphs.capacity() <= kKeptGlyphs) return;
+    placed.glyphs = std::vector<TextStrokes::Glyph>();
+    placed.lines = std::vector<TextStrokes::Line>();
 }
 
 // The units of the first kMaxLaidOutCharacters characters of a content.
@@ -288,22 +277,30 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance)
 
     // Kept from one layout to the next: a layout allocates only the block of
     // its strokes.
-    thread_local TextStrokes::Runs runs;
-    runs.Clear();
+    thread_local TextStrokes::Placement placed;
+    placed.Clear();
     Pen pen;
-    pen.runs = &runs;
+    pen.placed = &placed;
     pen.insertion = pen.at = baseLine.p0;
     pen.h = height;
     pen.mirrored = mirrored != 0;
     DirectionPair(angle, plane, pen.c, pen.s);
+    TextStrokes::Frame& frame = placed.frame;
+    frame = TextStrokes::Frame{};
+    frame.h = pen.h;
+    frame.c = pen.c;
+    frame.s = pen.s;
+    frame.mirrored = pen.mirrored;
     const double lift = LayoutColumns(*this, shown, font, pen);
     if (lift != 0) {
         const Point3 by = Scaled(pen.up(), lift);
-        ForEachGenerated(*this, runs, false, [&](Point3& q) { q = Add(q, by); });
+        frame.lifted = true;
+        frame.lift = by;
+        ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });
     }
-    TurnIntoPlane(*this, runs);
-    strokes.Assign(runs);
-    ReleaseLongRuns(runs);
+    TurnIntoPlane(*this, frame);
+    strokes.Place(placed, font.Runs());
+    ReleaseLongPlacement(placed);
     return withinAllowance;
 }
 

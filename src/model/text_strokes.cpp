@@ -5,6 +5,22 @@
 #include <new>
 #include <utility>
 
+void GlyphRuns::Add(const CadLineArray& segments) {
+    Glyph glyph;
+    glyph.firstRun = static_cast<uint32_t>(starts.size());
+    glyph.strokes = static_cast<uint32_t>(segments.GetCount());
+    for (size_t i = 0; i < segments.GetCount(); ++i) {
+        const CadLine& segment = segments[i];
+        if (i == 0 || std::memcmp(&segment.p0, &segments[i - 1].p1, sizeof(Point3)) != 0) {
+            starts.push_back(static_cast<uint32_t>(points.size()));
+            points.push_back(segment.p0);
+        }
+        points.push_back(segment.p1);
+    }
+    glyph.runs = static_cast<uint32_t>(starts.size()) - glyph.firstRun;
+    glyphs.push_back(glyph);
+}
+
 TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_) {
     if (block_ != nullptr) Hold(block_);
     if (other.records_) records_ = std::make_unique<CadLineArray>(*other.records_);
@@ -42,9 +58,9 @@ TextStrokes::ChangeMap::~ChangeMap() {
     }
 }
 
-TextStrokes::Block* TextStrokes::NewBlock(uint32_t runs, uint32_t points) {
+TextStrokes::PointBlock* TextStrokes::NewPointBlock(uint32_t runs, uint32_t points) {
     void* memory = ::operator new(BlockBytes(runs, points));
-    Block* b = new (memory) Block();
+    auto* b = new (memory) PointBlock();
     b->runs = runs;
     b->points = points;
     return b;
@@ -52,28 +68,64 @@ TextStrokes::Block* TextStrokes::NewBlock(uint32_t runs, uint32_t points) {
 
 void TextStrokes::Release(Block* b) {
     if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    b->~Block();
+    if (b->placed) static_cast<PlacedBlock*>(b)->~PlacedBlock();
+    else static_cast<PointBlock*>(b)->~PointBlock();
     ::operator delete(static_cast<void*>(b));
 }
 
-void TextStrokes::Own() {
-    if (block_ == nullptr || block_->refs.load(std::memory_order_acquire) == 1) return;
-    Block* copy = NewBlock(block_->runs, block_->points);
-    copy->strokes = block_->strokes;
-    std::memcpy(reinterpret_cast<char*>(copy) + sizeof(Block), reinterpret_cast<const char*>(block_) + sizeof(Block),
-                BlockBytes(block_->runs, block_->points) - sizeof(Block));
-    Release(block_);
-    block_ = copy;
+TextStrokes::PointBlock* TextStrokes::Own() {
+    if (block_->placed) {
+        // The points are worked out once and kept: from now on they are moved
+        // as they are, not placed again.
+        thread_local std::vector<uint32_t> starts;
+        thread_local std::vector<Point3> points;
+        starts.clear();
+        points.clear();
+        WalkPlaced(
+            *static_cast<const PlacedBlock*>(block_),
+            [](const Point3& p) {
+                starts.push_back(static_cast<uint32_t>(points.size()));
+                points.push_back(p);
+            },
+            [](const Point3& p) { points.push_back(p); });
+        PointBlock* b = NewPointBlock(static_cast<uint32_t>(starts.size()), static_cast<uint32_t>(points.size()));
+        b->strokes = block_->strokes;
+        std::copy(starts.begin(), starts.end(), Starts(b));
+        std::copy(points.begin(), points.end(), Points(b));
+        Release(std::exchange(block_, b));
+        if (points.capacity() > (1u << 14)) {  // a long text's leave no large buffers behind
+            starts = std::vector<uint32_t>();
+            points = std::vector<Point3>();
+        }
+        return b;
+    }
+    auto* own = static_cast<PointBlock*>(block_);
+    if (own->refs.load(std::memory_order_acquire) == 1) return own;
+    PointBlock* copy = NewPointBlock(own->runs, own->points);
+    copy->strokes = own->strokes;
+    std::memcpy(After(copy, sizeof(PointBlock)), After(static_cast<const PointBlock*>(own), sizeof(PointBlock)),
+                BlockBytes(own->runs, own->points) - sizeof(PointBlock));
+    Release(std::exchange(block_, copy));
+    return copy;
 }
 
-void TextStrokes::Assign(const Runs& runs) {
+void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font) {
     Empty();
-    if (runs.strokes == 0) return;
-    const auto runCount = static_cast<uint32_t>(runs.starts.size());
-    Block* b = NewBlock(runCount, static_cast<uint32_t>(runs.points.size()));
-    b->strokes = static_cast<uint32_t>(runs.strokes);
-    std::copy(runs.starts.begin(), runs.starts.end(), Starts(b));
-    std::copy(runs.points.begin(), runs.points.end(), Points(b));
+    if (placement.strokes == 0 || font == nullptr) return;
+    const auto lines = static_cast<uint32_t>(placement.lines.size());
+    const auto glyphs = static_cast<uint32_t>(placement.glyphs.size());
+    void* memory = ::operator new(PlacedBytes(lines, glyphs));
+    auto* b = new (memory) PlacedBlock();
+    b->placed = true;
+    b->strokes = placement.strokes;
+    b->font = font;
+    b->frame = placement.frame;
+    b->lines = lines;
+    b->glyphs = glyphs;
+    std::uninitialized_copy(placement.lines.begin(), placement.lines.end(),
+                            reinterpret_cast<Line*>(After(b, sizeof(PlacedBlock))));
+    std::uninitialized_copy(placement.glyphs.begin(), placement.glyphs.end(),
+                            reinterpret_cast<Glyph*>(After(b, sizeof(PlacedBlock) + lines * sizeof(Line))));
     block_ = b;
 }
 
@@ -84,16 +136,44 @@ size_t TextStrokes::GetCount() const {
 
 CadLine TextStrokes::operator[](size_t i) const {
     if (records_) return static_cast<const CadLineArray&>(*records_)[i];
+    CadLine line;
+    if (block_->placed) {
+        // The glyph holding stroke i, then the run of the glyph that holds it.
+        const auto* b = static_cast<const PlacedBlock*>(block_);
+        const Glyph* glyphs = Glyphs(b);
+        uint32_t lo = 0, hi = b->glyphs;
+        while (hi - lo > 1) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (glyphs[mid].firstStroke <= i) lo = mid;
+            else hi = mid;
+        }
+        const Glyph& placed = glyphs[lo];
+        const GlyphRuns& font = *b->font;
+        const GlyphRuns::Glyph& glyph = font.glyphs[placed.glyph];
+        size_t k = i - placed.firstStroke;
+        for (uint32_t r = glyph.firstRun; r < glyph.firstRun + glyph.runs; ++r) {
+            const size_t strokes = font.RunEnd(r) - font.starts[r] - 1;
+            if (k < strokes) {
+                const Point3* p = font.points.data() + font.starts[r] + k;
+                const Line& at = Lines(b)[placed.line];
+                line.p0 = PlacedPoint(b->frame, at, placed.at, p[0]);
+                line.p1 = PlacedPoint(b->frame, at, placed.at, p[1]);
+                break;
+            }
+            k -= strokes;
+        }
+        return line;
+    }
     // The run holding stroke i: run r holds the strokes from starts[r] - r on.
-    const uint32_t* starts = Starts(block_);
-    uint32_t lo = 0, hi = block_->runs;
+    const auto* b = static_cast<const PointBlock*>(block_);
+    const uint32_t* starts = Starts(b);
+    uint32_t lo = 0, hi = b->runs;
     while (hi - lo > 1) {
         const uint32_t mid = lo + (hi - lo) / 2;
         if (starts[mid] - mid <= i) lo = mid;
         else hi = mid;
     }
-    const Point3* p = Points(block_) + starts[lo] + (i - (starts[lo] - lo));
-    CadLine line;
+    const Point3* p = Points(b) + starts[lo] + (i - (starts[lo] - lo));
     line.p0 = p[0];
     line.p1 = p[1];
     return line;
@@ -138,5 +218,11 @@ void TextStrokes::Empty() {
 
 size_t TextStrokes::HeapBytes() const {
     if (records_) return records_->GetCount() * sizeof(CadLine);
-    return block_ == nullptr ? 0 : BlockBytes(block_->runs, block_->points);
+    if (block_ == nullptr) return 0;
+    if (block_->placed) {
+        const auto* b = static_cast<const PlacedBlock*>(block_);
+        return PlacedBytes(b->lines, b->glyphs);
+    }
+    const auto* b = static_cast<const PointBlock*>(block_);
+    return BlockBytes(b->runs, b->points);
 }

@@ -1,9 +1,16 @@
 // A text's laid-out strokes. A stroke font draws each glyph as a few runs of
-// connected segments, so the layout keeps the strokes as those runs: points
-// only (in doubles, where the layout put them), each point shared by the two
-// strokes it joins, all in one block of exactly their size. The block is never
-// written once made and is shared by every copy of the text (an undo
-// snapshot, a copied chunk of texts) until one of them changes its points.
+// connected segments. A layout keeps only where it put each glyph (the pen's
+// point, the glyph's line) and the frame the text is drawn in; the points are
+// worked out from the font's own runs whenever the strokes are read, with the
+// very arithmetic the layout would have used, so they are the same doubles
+// however far from the origin the text stands. The placement is one block of
+// exactly its size, never written once made, and shared by every copy of the
+// text (an undo snapshot, a copied chunk of texts).
+//
+// A text whose points are moved as a block (a group moved or turned, the
+// document's origin shifted) keeps its strokes as points instead: runs of
+// points, each shared by the two strokes it joins, in one block of their size,
+// shared by copies until one of them moves them again.
 //
 // Strokes can also be made record by record (a text built by hand, with no
 // font): they are then kept as line records, as loose lines are.
@@ -13,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,32 +29,81 @@
 #include "model/owning_array.h"
 #include "model/selection.h"
 
+// A font's glyphs as runs of connected points in glyph units, made once when
+// the font is loaded and shared by every text laid out with it: a text keeps
+// the glyphs it was laid out with after another font takes the font's place.
+struct GlyphRuns {
+    struct Glyph {
+        uint32_t firstRun = 0, runs = 0, strokes = 0;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<uint32_t> starts;  // first point of each run
+    std::vector<Point3> points;
+    // Appends the glyph drawn with these segments (only p0 and p1 count): a
+    // segment that starts where the one before it ended goes on its run.
+    void Add(const CadLineArray& segments);
+    uint32_t RunEnd(uint32_t r) const {
+        return r + 1 < starts.size() ? starts[r + 1] : static_cast<uint32_t>(points.size());
+    }
+};
+
 class TextStrokes {
     struct Block;
+    struct PointBlock;
+    struct PlacedBlock;
 
 public:
-    // Runs of connected points as a layout writes them, reused from one text
-    // to the next so that laying out a text allocates only its block.
-    struct Runs {
-        std::vector<Point3> points;
-        std::vector<uint32_t> starts;  // first point of each run
-        size_t strokes = 0;
+    // Where a layout puts glyph units: scaled by h, mirrored, dropped to the
+    // glyph's line, turned by (c, s) and set at the pen's point; then moved
+    // with the glyph's line (centred lines), moved with the whole block (rows
+    // other than the top one), and stood up about the insertion point into
+    // the text's working plane.
+    struct Frame {
+        double h = 1, c = 1, s = 0;
+        Point3 lift;       // the block's move, when lifted
+        Point3 turnAbout;  // the insertion point, for the planes 0 and 1
+        int32_t plane = 2;
+        bool mirrored = false;
+        bool centred = false;
+        bool lifted = false;
+    };
+    struct Line {
+        double offset = 0;  // drop below the insertion point
+        Point3 shift;       // the line's own move, when centred
+    };
+    struct Glyph {
+        Point3 at;  // the pen's point
+        uint32_t glyph = 0, line = 0;
+        uint32_t firstStroke = 0;  // strokes of the glyphs before it
+    };
+    // What a layout writes, reused from one text to the next so that laying
+    // out a text allocates only its block.
+    struct Placement {
+        Frame frame;
+        std::vector<Line> lines;
+        std::vector<Glyph> glyphs;
+        uint32_t strokes = 0;
         void Clear() {
-            points.clear();
-            starts.clear();
+            lines.clear();
+            glyphs.clear();
             strokes = 0;
         }
-        // A stroke from a to b; joined says that a is the last point written
-        // (the stroke goes on from the one before it).
-        void Add(const Point3& a, const Point3& b, bool joined) {
-            if (!joined || points.empty()) {
-                starts.push_back(static_cast<uint32_t>(points.size()));
-                points.push_back(a);
-            }
-            points.push_back(b);
-            ++strokes;
-        }
     };
+    // Point g of a glyph placed at `at` on `line`.
+    static Point3 PlacedPoint(const Frame& f, const Line& line, const Point3& at, const Point3& g) {
+        double x = f.h * g.x, y = f.h * g.y - line.offset, z = f.h * g.z;
+        if (f.mirrored) {
+            x = -x;
+            z = -z;
+        }
+        Point3 q{x * f.c - y * f.s + at.x, x * f.s + y * f.c + at.y, z + at.z};
+        if (f.centred) q = {q.x + line.shift.x, q.y + line.shift.y, q.z + line.shift.z};
+        if (f.lifted) q = {q.x + f.lift.x, q.y + f.lift.y, q.z + f.lift.z};
+        const Point3& P = f.turnAbout;
+        if (f.plane == 0 || f.plane == 1) q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)};
+        if (f.plane == 0) q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z};
+        return q;
+    }
 
     TextStrokes() = default;
     TextStrokes(const TextStrokes& other);
@@ -55,8 +112,8 @@ public:
     TextStrokes& operator=(TextStrokes&& other) noexcept;
     ~TextStrokes();
 
-    // Replaces the strokes with those of the runs, in one block of their size.
-    void Assign(const Runs& runs);
+    // Replaces the strokes with the glyphs of the placement, drawn with font.
+    void Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font);
 
     // ---- Reading ----
     size_t GetCount() const;
@@ -72,10 +129,20 @@ public:
             return;
         }
         if (block_ == nullptr) return;
-        const uint32_t* starts = Starts(block_);
-        const Point3* points = Points(block_);
-        for (uint32_t r = 0; r < block_->runs; ++r) {
-            const uint32_t end = r + 1 < block_->runs ? starts[r + 1] : block_->points;
+        if (block_->placed) {
+            Point3 last;
+            WalkPlaced(*static_cast<const PlacedBlock*>(block_), [&last](const Point3& p) { last = p; },
+                       [&last, &f](const Point3& p) {
+                           f(last, p);
+                           last = p;
+                       });
+            return;
+        }
+        const auto* b = static_cast<const PointBlock*>(block_);
+        const uint32_t* starts = Starts(b);
+        const Point3* points = Points(b);
+        for (uint32_t r = 0; r < b->runs; ++r) {
+            const uint32_t end = r + 1 < b->runs ? starts[r + 1] : b->points;
             for (uint32_t k = starts[r]; k + 1 < end; ++k) f(points[k], points[k + 1]);
         }
     }
@@ -106,9 +173,9 @@ public:
             return;
         }
         if (block_ == nullptr) return;
-        Own();
-        Point3* points = Points(block_);
-        for (uint32_t k = 0; k < block_->points; ++k) f(points[k]);
+        auto* b = Own();
+        Point3* points = Points(b);
+        for (uint32_t k = 0; k < b->points; ++k) f(points[k]);
     }
     // What blocks became while copies of texts were changed alike (a
     // document and its undo snapshots moved by one offset), so the copies go
@@ -164,39 +231,85 @@ public:
     // Lets every stroke go, however they were kept.
     void Empty();
 
-    // Bytes the strokes take on the heap (for measurements).
+    // Bytes the strokes take on the heap of their own (for measurements; the
+    // font's runs, which every text of the font shares, are not counted).
     size_t HeapBytes() const;
     // True when both hold the very same block of laid-out strokes.
     bool SharesWith(const TextStrokes& other) const { return block_ != nullptr && block_ == other.block_; }
 
 private:
-    // Then the runs' first points (uint32_t each) and, at kPointsAlign, the points.
     struct Block {
         std::atomic<uint32_t> refs{1};
+        uint32_t strokes = 0;
+        bool placed = false;
+    };
+    // Then the runs' first points (uint32_t each) and, aligned, the points.
+    struct PointBlock : Block {
         uint32_t points = 0;
         uint32_t runs = 0;
-        uint32_t strokes = 0;
     };
+    // Then the lines and, after them, the glyphs.
+    struct PlacedBlock : Block {
+        std::shared_ptr<const GlyphRuns> font;
+        Frame frame;
+        uint32_t lines = 0;
+        uint32_t glyphs = 0;
+    };
+    static_assert(alignof(Line) <= alignof(PlacedBlock) && alignof(Glyph) <= alignof(Line) &&
+                      sizeof(PlacedBlock) % alignof(Line) == 0 && sizeof(Line) % alignof(Glyph) == 0,
+                  "a placed block's lines and glyphs follow it aligned");
+
     static size_t PointsOffset(uint32_t runs) {
-        const size_t end = sizeof(Block) + runs * sizeof(uint32_t);
+        const size_t end = sizeof(PointBlock) + runs * sizeof(uint32_t);
         return (end + alignof(Point3) - 1) / alignof(Point3) * alignof(Point3);
     }
     static size_t BlockBytes(uint32_t runs, uint32_t points) { return PointsOffset(runs) + points * sizeof(Point3); }
-    static uint32_t* Starts(Block* b) { return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(b) + sizeof(Block)); }
-    static const uint32_t* Starts(const Block* b) {
-        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(b) + sizeof(Block));
+    static size_t PlacedBytes(uint32_t lines, uint32_t glyphs) {
+        return sizeof(PlacedBlock) + lines * sizeof(Line) + glyphs * sizeof(Glyph);
     }
-    static Point3* Points(Block* b) {
-        return reinterpret_cast<Point3*>(reinterpret_cast<char*>(b) + PointsOffset(b->runs));
+    template <class B>
+    static auto* After(B* b, size_t offset) {
+        using Byte = std::conditional_t<std::is_const_v<B>, const char, char>;
+        return reinterpret_cast<Byte*>(b) + offset;
     }
-    static const Point3* Points(const Block* b) {
-        return reinterpret_cast<const Point3*>(reinterpret_cast<const char*>(b) + PointsOffset(b->runs));
+    static uint32_t* Starts(PointBlock* b) { return reinterpret_cast<uint32_t*>(After(b, sizeof(PointBlock))); }
+    static const uint32_t* Starts(const PointBlock* b) {
+        return reinterpret_cast<const uint32_t*>(After(b, sizeof(PointBlock)));
     }
-    static Block* NewBlock(uint32_t runs, uint32_t points);
+    static Point3* Points(PointBlock* b) { return reinterpret_cast<Point3*>(After(b, PointsOffset(b->runs))); }
+    static const Point3* Points(const PointBlock* b) {
+        return reinterpret_cast<const Point3*>(After(b, PointsOffset(b->runs)));
+    }
+    static const Line* Lines(const PlacedBlock* b) {
+        return reinterpret_cast<const Line*>(After(b, sizeof(PlacedBlock)));
+    }
+    static const Glyph* Glyphs(const PlacedBlock* b) {
+        return reinterpret_cast<const Glyph*>(After(b, sizeof(PlacedBlock) + b->lines * sizeof(Line)));
+    }
+    // Calls start(point) at the first point of each run and next(point) at
+    // each point after it, the points worked out as the layout places them.
+    template <class Start, class Next>
+    static void WalkPlaced(const PlacedBlock& b, Start start, Next next) {
+        const GlyphRuns& font = *b.font;
+        const Line* lines = Lines(&b);
+        const Glyph* glyphs = Glyphs(&b);
+        for (uint32_t g = 0; g < b.glyphs; ++g) {
+            const Glyph& placed = glyphs[g];
+            const GlyphRuns::Glyph& glyph = font.glyphs[placed.glyph];
+            const Line& line = lines[placed.line];
+            for (uint32_t r = glyph.firstRun; r < glyph.firstRun + glyph.runs; ++r) {
+                const uint32_t end = font.RunEnd(r);
+                start(PlacedPoint(b.frame, line, placed.at, font.points[font.starts[r]]));
+                for (uint32_t k = font.starts[r] + 1; k < end; ++k)
+                    next(PlacedPoint(b.frame, line, placed.at, font.points[k]));
+            }
+        }
+    }
+    static PointBlock* NewPointBlock(uint32_t runs, uint32_t points);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
-    // Makes the block this text's own before its points are written.
-    void Own();
+    // Makes the strokes points of this text's own block before they are written.
+    PointBlock* Own();
     // Turns laid-out strokes into line records.
     CadLineArray& Records();
 
