@@ -115,6 +115,32 @@ TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
     }
 }
 
+// A text keeps drawing the glyphs it was laid out with once another font has
+// taken the font's place, and once the font is gone; and what it keeps of its
+// own grows with its characters, not with the strokes of their glyphs.
+TEST_F(TextStrokesTest, TextsKeepTheirGlyphsAfterTheFontIsReplaced) {
+    const CadText t = Make(u"AB\\nBA", 5, {1e6, 2e6, 0});
+    const CadText copy = t;
+    const std::vector<Segment> laid = Walked(t.strokes);
+    WriteFont("other", "ver3data=4.0\n[LINES]\n" + SegmentRow(0, 0, 5, 5, 65) + "[END]\n");
+    CadText other;
+    other.SetFontName("other");
+    other.Layout(u"A");
+    ASSERT_EQ(other.strokes.GetCount(), 1u);
+    UseCurrentStrokeFont() = StrokeFont();
+    for (const CadText* text : {&t, &copy}) {
+        const std::vector<Segment> now = Walked(text->strokes);
+        ASSERT_EQ(now.size(), laid.size());
+        for (size_t i = 0; i < laid.size(); ++i)
+            EXPECT_TRUE(Same(now[i].p0, laid[i].p0) && Same(now[i].p1, laid[i].p1)) << i;
+        EXPECT_TRUE(Same(text->strokes[laid.size() - 1].p1, laid.back().p1));
+    }
+
+    const CadText hundred = Make(std::u16string(100, u'A'), 1);
+    ASSERT_EQ(hundred.strokes.GetCount(), 300u);
+    EXPECT_LE(hundred.strokes.HeapBytes(), 100 * (sizeof(Point3) + 4 * sizeof(uint32_t)) + 256);
+}
+
 // A stroke made by hand joins the laid-out ones as a line record of its own.
 TEST_F(TextStrokesTest, StrokeMadeByHandFollowsTheLaidOutOnes) {
     CadText t = Make(u"AB", 1);
