@@ -3,11 +3,10 @@
 
 #include "formats/safe_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,15 +18,16 @@ constexpr size_t kPieceBytes = size_t{1} << 16;
 class OpenFile {
 public:
     explicit OpenFile(const std::string& path) {
-        // Not blocking: opening a named pipe for reading would wait for a writer.
-        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return;
+        // Pipes are refused, not waited on; a file of any size is compared.
+        size_t size = 0;
+        int error = 0;
+        fd_ = OpenForReading(path, SIZE_MAX, size, error);
         struct stat st;
-        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd_ >= 0 && fstat(fd_, &st) != 0) {
             close(fd_);
             fd_ = -1;
-            return;
         }
+        if (fd_ < 0) return;
         device_ = st.st_dev;
         inode_ = st.st_ino;
         size_ = st.st_size;

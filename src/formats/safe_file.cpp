@@ -119,9 +119,8 @@ size_t ControlGroupRoom() {
 
 size_t MemoryLimit(size_t maxBytes) { return maxBytes == kAvailableMemory ? AvailableMemoryGauge()() : maxBytes; }
 
-// Opens a regular file of at most maxBytes for reading without waiting on it;
-// -1 with error set otherwise. size is what the file holds now (it may still
-// grow or shrink while it is read).
+}  // namespace
+
 int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -145,9 +144,11 @@ int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& 
     return fd;
 }
 
+namespace {
+
 int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
     int error = 0;
-    return OpenForReading(path, maxBytes, size, error);
+    return ::OpenForReading(path, maxBytes, size, error);
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ std::string NameInFolderIgnoringCase(const std::string& folder, const std::strin
 // holds is read. An allocation that fails fails the read (ENOMEM).
 constexpr size_t kAvailableMemory = 0;
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kAvailableMemory);
+// The open under them: a regular file of at most maxBytes, opened without
+// waiting on it, as a descriptor for blocking reads (the caller closes it);
+// -1 with error set otherwise (errno's numbers, EISDIR for a folder,
+// kNotRegularFile, or kTooLargeForMemory / EFBIG). size is what the file
+// holds now (it may still grow or shrink while it is read).
+int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error);
 
 // A whole file in one buffer sized from the file (not zero-filled first).
 class FileBytes {
