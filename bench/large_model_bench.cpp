@@ -24,6 +24,7 @@
 #include "bench_process.h"
 #include "bench_timing.h"
 #include "formats/native_format.h"
+#include "scanned_surface.h"
 
 namespace {
 
@@ -33,29 +34,6 @@ constexpr double kMiB = 1024.0 * 1024.0;
 double HeapBytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-// Triangles with the spread of a scanned surface (every value a different
-// double), as many as make a file of about 1.3 GB in the encoding.
-void Build(TestDoc& doc, size_t triangles) {
-    unsigned seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return ((seed >> 8) & 0xFFFF) / 65536.0;
-    };
-    for (int g = 0; g < 1000; ++g) doc.groups.AGroup.AddNew().SetId(300 + g);
-    for (size_t i = 0; i < triangles; ++i) {
-        CadTriangle t;
-        for (int c = 0; c < 3; ++c) {
-            t.Vertex(c) = {i % 1000 + next() * 10, i / 1000 + next() * 10, next() * 50 - 25};
-            t.Normal(c) = {next() - 0.5, next() - 0.5, 0.7};
-            t.Color(c) = {next(), 0.5, 1};
-            t.UvAt(c) = {next(), next()};
-        }
-        if (i % 2 == 0) doc.triangles.Append(t);
-        else doc.groups[i % 1000].AddTriangle(t);
-    }
-    for (size_t g = 0; g < doc.groups.GetCount(); ++g) doc.groups[g].UpdateBasePoint();
 }
 
 // What a child process reports: its wall clock, its peak resident memory and
@@ -102,7 +80,7 @@ void Encoding(const std::string& folder, bool binary, int rounds) {
     const Run made = InChild([&] {
         const double before = HeapBytes();
         TestDoc doc;
-        Build(doc, triangles);
+        bench::AddScannedSurface(doc, triangles, false);
         const double memory = HeapBytes() - before;
         const NativeWriteResult r =
             binary ? SaveNativeBinaryFile(path, doc.View()) : SaveNativeTextFile(path, doc.View());

@@ -28,38 +28,11 @@
 #include "formats/native_format.h"
 #include "formats/ordered_work.h"
 #include "formats/safe_file.h"
+#include "scanned_surface.h"
 
 namespace {
 
 using Document = TestDoc;  // starts with the placeholder name, as after File > New
-
-// Coordinates and normals with the spread of a scanned surface: every value
-// a different double, so neither encoding meets only short numbers.
-void Build(Document& doc) {
-    doc.textures.push_back("/textures/stone.png");
-    unsigned seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return ((seed >> 8) & 0xFFFF) / 65536.0;
-    };
-    for (int g = 0; g < 1000; ++g) {
-        CadGroup& group = doc.groups.AGroup.AddNew();
-        group.SetId(300 + g);
-    }
-    for (int i = 0; i < 1000000; ++i) {
-        CadTriangle t;
-        for (int c = 0; c < 3; ++c) {
-            t.Vertex(c) = {i % 1000 + next() * 10, i / 1000 + next() * 10, next() * 50 - 25};
-            t.Normal(c) = {next() - 0.5, next() - 0.5, 0.7};
-            t.Color(c) = {next(), 0.5, 1};
-            t.UvAt(c) = {next(), next()};
-        }
-        t.textureIndex = i % 7 == 0 ? 1 : 0;
-        if (i % 2 == 0) doc.triangles.Append(t);
-        else doc.groups[static_cast<size_t>(i % 1000)].AddTriangle(t);
-    }
-    for (size_t g = 0; g < doc.groups.GetCount(); ++g) doc.groups[g].UpdateBasePoint();
-}
 
 using bench::Cost;
 using bench::CpuSeconds;
@@ -198,7 +171,8 @@ int main(int argc, char** argv) {
         options.folder = tmpl;
     }
     Document doc;
-    Build(doc);
+    doc.textures.push_back("/textures/stone.png");
+    bench::AddScannedSurface(doc, 1000000, true);
     if (options.binary) Encoding(doc, options.folder, true, options.rounds);
     if (options.text) Encoding(doc, options.folder, false, options.rounds);
     if (ownFolder) rmdir(options.folder.c_str());
