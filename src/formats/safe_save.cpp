@@ -102,8 +102,8 @@ volatile sig_atomic_t g_endingSignalArrived[kEndingSignalCount];
 std::atomic<bool> g_endingSignalsHeld{false};
 std::atomic<int> g_notesRunning{0};
 struct sigaction g_beforeTheHold[kEndingSignalCount];
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "a signal handler may touch them");
+// A signal handler may touch them only if they take no lock.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Another thread can take a signal while the hold is on and run this only
 // once the hold has ended; the signal then does at once what it would have
