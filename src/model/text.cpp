@@ -63,19 +63,24 @@ struct Pen {
         at.x = insertion.x;
         at.y = insertion.y;
     }
-    // Lines are dropped by lineOffset as it stands when their first glyph is
-    // placed.
-    void StartLine() { placed->lines.push_back({lineOffset, Point3{}}); }
+    // A line is kept once a glyph is placed on it (a content of line breaks
+    // alone keeps nothing), dropped by lineOffset as it stands then.
+    bool lineKept = false;
+    void StartLine() { lineKept = false; }
+    uint32_t KeptLine() {
+        if (!lineKept) placed->lines.push_back({lineOffset, Point3{}});
+        lineKept = true;
+        return static_cast<uint32_t>(placed->lines.size() - 1);
+    }
 };
 
 // The glyph goes where the pen stands; its points are worked out when the
 // strokes are read.
-void PlaceGlyph(const Pen& pen, const DrawnGlyph& glyph) {
+void PlaceGlyph(Pen& pen, const DrawnGlyph& glyph) {
     const auto strokes = static_cast<uint32_t>(glyph.strokes->GetCount());
     if (strokes == 0) return;
     TextStrokes::Placement& placed = *pen.placed;
-    placed.glyphs.push_back(
-        {pen.at, glyph.index, static_cast<uint32_t>(placed.lines.size() - 1), placed.strokes});
+    placed.glyphs.push_back({pen.at, glyph.index, pen.KeptLine(), placed.strokes});
     placed.strokes += strokes;
 }
 
@@ -109,7 +114,7 @@ void ForEachGenerated(CadText& t, bool withPenEnd, F f) {
 double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen, bool centred) {
     double width = 0, widest = 0;
     auto finishLine = [&] {
-        if (centred)
+        if (centred && pen.lineKept)
             pen.placed->lines.back().shift = {(pen.insertion.x - pen.at.x) / 2, (pen.insertion.y - pen.at.y) / 2, 0};
         widest = std::max(widest, width);
         width = 0;

@@ -139,6 +139,15 @@ TEST_F(TextStrokesTest, TextsKeepTheirGlyphsAfterTheFontIsReplaced) {
     const CadText hundred = Make(std::u16string(100, u'A'), 1);
     ASSERT_EQ(hundred.strokes.GetCount(), 300u);
     EXPECT_LE(hundred.strokes.HeapBytes(), 100 * (sizeof(Point3) + 4 * sizeof(uint32_t)) + 256);
+    // Line breaks keep nothing of their own, however many.
+    std::u16string breaks;
+    for (int i = 0; i < 1000; ++i) breaks += u"\\n";
+    for (int just : {1, 2, 3}) {
+        EXPECT_EQ(Make(breaks, just).strokes.HeapBytes(), 0u);
+        const CadText two = Make(u"A" + breaks + u"A", just);
+        ASSERT_EQ(two.strokes.GetCount(), 6u);
+        EXPECT_LE(two.strokes.HeapBytes(), 2 * (2 * sizeof(Point3) + 4 * sizeof(uint32_t)) + 256);
+    }
 }
 
 // A stroke made by hand joins the laid-out ones as a line record of its own.
