@@ -122,7 +122,6 @@ double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& fo
     };
     pen.placed->frame.centred = centred;
     pen.lineOffset = pen.h;
-    pen.StartLine();
     for (std::size_t i = 0, units = 1; i < shown.size(); i += units) {
         if (IsLineBreakAt(shown, i)) {
             finishLine();
@@ -151,7 +150,6 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
             pen.lineOffset += kLinePitch * pen.h;
             ++i;
         }
-    pen.StartLine();
     double width = 0, widest = 0;
     for (std::size_t i = shown.size(); i-- > 0;) {
         if (i > 0 && IsLineBreakAt(shown, i - 1)) {

@@ -76,27 +76,24 @@ void TextStrokes::Release(Block* b) {
 TextStrokes::PointBlock* TextStrokes::Own() {
     if (block_->placed) {
         // The points are worked out once and kept: from now on they are moved
-        // as they are, not placed again.
-        thread_local std::vector<uint32_t> starts;
-        thread_local std::vector<Point3> points;
-        starts.clear();
-        points.clear();
+        // as they are, not placed again. Each run holds a point more than its
+        // strokes, so the glyphs' runs give the block's size.
+        const auto& placed = *static_cast<const PlacedBlock*>(block_);
+        uint32_t runs = 0;
+        for (uint32_t g = 0; g < placed.glyphs; ++g) runs += placed.font->glyphs[Glyphs(&placed)[g].glyph].runs;
+        PointBlock* b = NewPointBlock(runs, placed.strokes + runs);
+        b->strokes = placed.strokes;
+        uint32_t* starts = Starts(b);
+        Point3* points = Points(b);
+        uint32_t written = 0;
         WalkPlaced(
-            *static_cast<const PlacedBlock*>(block_),
-            [](const Point3& p) {
-                starts.push_back(static_cast<uint32_t>(points.size()));
-                points.push_back(p);
+            placed,
+            [&](const Point3& p) {
+                *starts++ = written;
+                points[written++] = p;
             },
-            [](const Point3& p) { points.push_back(p); });
-        PointBlock* b = NewPointBlock(static_cast<uint32_t>(starts.size()), static_cast<uint32_t>(points.size()));
-        b->strokes = block_->strokes;
-        std::copy(starts.begin(), starts.end(), Starts(b));
-        std::copy(points.begin(), points.end(), Points(b));
+            [&](const Point3& p) { points[written++] = p; });
         Release(std::exchange(block_, b));
-        if (points.capacity() > (1u << 14)) {  // a long text's leave no large buffers behind
-            starts = std::vector<uint32_t>();
-            points = std::vector<Point3>();
-        }
         return b;
     }
     auto* own = static_cast<PointBlock*>(block_);
@@ -179,26 +176,26 @@ CadLine TextStrokes::operator[](size_t i) const {
     return line;
 }
 
+void TextStrokes::AppendAsRecords(CadLineArray& records) const {
+    ForEach([&records](const Point3& a, const Point3& b) {
+        CadLine& line = records.AddNew();
+        line.p0 = a;
+        line.p1 = b;
+    });
+}
+
 TextStrokes::operator const CadLineArray&() const {
     if (records_) return *records_;
     if (!mirror_) mirror_ = std::make_unique<CadLineArray>();
     mirror_->Empty();
-    ForEach([this](const Point3& a, const Point3& b) {
-        CadLine& line = mirror_->AddNew();
-        line.p0 = a;
-        line.p1 = b;
-    });
+    AppendAsRecords(*mirror_);
     return *mirror_;
 }
 
 CadLineArray& TextStrokes::Records() {
     if (!records_) {
         auto records = std::make_unique<CadLineArray>();
-        ForEach([&records](const Point3& a, const Point3& b) {
-            CadLine& line = records->AddNew();
-            line.p0 = a;
-            line.p1 = b;
-        });
+        AppendAsRecords(*records);
         records_ = std::move(records);
         if (block_ != nullptr) Release(std::exchange(block_, nullptr));
     }

@@ -312,6 +312,8 @@ private:
     PointBlock* Own();
     // Turns laid-out strokes into line records.
     CadLineArray& Records();
+    // Adds a line record for each stroke.
+    void AppendAsRecords(CadLineArray& records) const;
 
     Block* block_ = nullptr;
     // Set while the strokes are kept as line records (block_ then null).
