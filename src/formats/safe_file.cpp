@@ -119,19 +119,21 @@ size_t ControlGroupRoom() {
 
 size_t MemoryLimit(size_t maxBytes) { return maxBytes == kAvailableMemory ? AvailableMemoryGauge()() : maxBytes; }
 
-}  // namespace
-
-int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error) {
+// OpenForReading; growth receives how far the file may grow while it is read:
+// as far as the memory (or maxBytes) allows, and no further than doubling can
+// reach.
+int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& growth, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno != 0 ? errno : EIO;
         return -1;
     }
     struct stat st;
+    size_t allowed = 0;
     if (fstat(fd, &st) != 0) error = errno != 0 ? errno : EIO;
     else if (S_ISDIR(st.st_mode)) error = EISDIR;
     else if (!S_ISREG(st.st_mode)) error = kNotRegularFile;
-    else if (static_cast<unsigned long long>(st.st_size) > MemoryLimit(maxBytes))
+    else if (static_cast<unsigned long long>(st.st_size) > (allowed = MemoryLimit(maxBytes)))
         error = maxBytes == kAvailableMemory ? kTooLargeForMemory : EFBIG;
     // Reads of a regular file wait for the disk as usual.
     else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno != 0 ? errno : EIO;
@@ -141,17 +143,21 @@ int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& 
         return -1;
     }
     size = static_cast<size_t>(st.st_size);
+    growth = std::min(std::max(allowed, size), SIZE_MAX / 4);
     return fd;
 }
 
-namespace {
-
-int OpenForReading(const std::string& path, size_t maxBytes, size_t& size) {
+int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& growth) {
     int error = 0;
-    return ::OpenForReading(path, maxBytes, size, error);
+    return OpenGrowing(path, maxBytes, size, growth, error);
 }
 
 }  // namespace
+
+int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error) {
+    size_t growth = 0;
+    return OpenGrowing(path, maxBytes, size, growth, error);
+}
 
 ssize_t ReadUpTo(int fd, char* to, size_t n) {
     size_t done = 0;
@@ -172,12 +178,9 @@ namespace {
 // while it is read. The cap holds regardless. The final size comes back.
 template <class Grow>
 bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total) {
-    size_t size = 0;
-    const int fd = OpenForReading(path, maxBytes, size);
+    size_t size = 0, growth = 0;
+    const int fd = OpenGrowing(path, maxBytes, size, growth);
     if (fd < 0) return false;
-    // A file that grows while it is read may grow as far as the memory allows
-    // (and no further than doubling can reach).
-    maxBytes = std::min(std::max(MemoryLimit(maxBytes), size), SIZE_MAX / 4);
     // One byte more than the file holds tells its end from a file that grew.
     size_t capacity = size + 1;
     total = 0;
@@ -196,11 +199,11 @@ bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total)
         }
         total += static_cast<size_t>(got);
         if (total < capacity) break;
-        if (capacity > maxBytes) {
+        if (capacity > growth) {
             ok = false;
             break;
         }
-        capacity = std::min(maxBytes + 1, capacity * 2);
+        capacity = std::min(growth + 1, capacity * 2);
         try {
             buffer = grow(capacity);
         } catch (const std::bad_alloc&) {
@@ -244,7 +247,8 @@ FileSource::~FileSource() {
 
 bool FileSource::Open(const std::string& path, size_t maxBytes) {
     if (fd_ >= 0) close(fd_);
-    fd_ = OpenForReading(path, maxBytes, size_);
+    size_t growth = 0;
+    fd_ = OpenGrowing(path, maxBytes, size_, growth);
     return fd_ >= 0;
 }
 
@@ -261,12 +265,9 @@ size_t FileSource::ReadAt(size_t offset, char* to, size_t n) const {
 
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
                       size_t maxBytes) {
-    size_t size = 0;
-    const int fd = OpenForReading(path, maxBytes, size);
+    size_t size = 0, growth = 0;
+    const int fd = OpenGrowing(path, maxBytes, size, growth);
     if (fd < 0) return false;
-    // A file that grows while it is read may grow as far as the memory allows
-    // (and no further than doubling can reach).
-    maxBytes = std::min(std::max(MemoryLimit(maxBytes), size), SIZE_MAX / 4);
     std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
     size_t total = 0;
     bool ok = true;
@@ -277,7 +278,7 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(std::str
             break;
         }
         total += static_cast<size_t>(got);
-        if (total > maxBytes) {
+        if (total > growth) {
             ok = false;
             break;
         }
