@@ -1030,11 +1030,7 @@ TEST(FileCommands, FailedSavesNameTheFileAndTheReason) {
         {kExportDxf, dir.File("plain/m.dxf"), "Not a directory", "No es una carpeta"},
     };
     for (bool spanish : {false, true}) {
-        std::unique_ptr<wxLocale> locale;
-        if (spanish) {
-            locale = std::make_unique<wxLocale>();
-            MyApp::SetUpTranslation(*locale, 1, KV_DATA_DIR);
-        }
+        const std::unique_ptr<wxLocale> locale = kvtest::Interface(spanish);
         for (const auto& c : cases) {
             SCOPED_TRACE((spanish ? "es " : "en ") + c.path);
             kvtest::Driver d;

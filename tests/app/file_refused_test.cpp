@@ -31,15 +31,9 @@
 namespace {
 
 using kvtest::CountLines;
+using kvtest::Interface;
 using kvtest::Script;
 using kvtest::TempDir;
-
-std::unique_ptr<wxLocale> Interface(bool spanish) {
-    if (!spanish) return nullptr;
-    auto locale = std::make_unique<wxLocale>();
-    MyApp::SetUpTranslation(*locale, 1, KV_DATA_DIR);
-    return locale;
-}
 
 struct Command {
     const char* extension;

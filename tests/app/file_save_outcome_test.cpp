@@ -32,16 +32,9 @@ namespace {
 
 using kvtest::CountLines;
 using kvtest::DrawLine;
+using kvtest::Interface;
 using kvtest::Script;
 using kvtest::TempDir;
-
-// The Spanish interface while the locale lives; none for English.
-std::unique_ptr<wxLocale> Interface(bool spanish) {
-    if (!spanish) return nullptr;
-    auto locale = std::make_unique<wxLocale>();
-    MyApp::SetUpTranslation(*locale, 1, KV_DATA_DIR);
-    return locale;
-}
 
 wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
 

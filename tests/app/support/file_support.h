@@ -1,6 +1,6 @@
-// Helpers of the file command tests: a temporary folder, writing fixture bytes,
-// drawing a line to change the document, searching the history and listing
-// group ids.
+// Helpers of the file command tests: the interface's language, a temporary
+// folder, writing fixture bytes, drawing a line to change the document,
+// searching the history and listing group ids.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,14 +8,26 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <wx/intl.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "mainwin/my_app.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 
 namespace kvtest {
+
+// The Spanish interface while the locale lives; none for English.
+inline std::unique_ptr<wxLocale> Interface(bool spanish) {
+    if (!spanish) return nullptr;
+    auto locale = std::make_unique<wxLocale>();
+    MyApp::SetUpTranslation(*locale, 1, KV_DATA_DIR);
+    return locale;
+}
 
 struct TempDir {
     wxString path;
