@@ -257,6 +257,14 @@ void ShowTexturedTriangle(kvtest::Driver& d) {
     t.textureIndex = 1;
 }
 
+// The colour the viewport shows now inside the textured triangle.
+std::array<int, 3> TriangleColour(GLAppArea* c) {
+    kvtest::RenderNow(c);
+    double x, y;
+    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
+    return kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y));
+}
+
 TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
     TextureFolders f;
     kvtest::Driver d;
@@ -292,10 +300,7 @@ TEST(TextureFilesItem, OkTakesTheEditedListAndEveryViewportDrawsTheNewImages) {
     d.Frame().OnTextureFiles(*d.Frame().nullEvent);
     EXPECT_TRUE(s.dialogs.empty());
     EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{f.model.File("red.png")}));
-    kvtest::RenderNow(c);
-    double x, y;
-    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
-    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{255, 0, 0}));
 }
 
 // After Save As into another folder the model's picture stays in the old one:
@@ -315,13 +320,7 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
     ASSERT_NE(c, nullptr);
     frame.ucsIconMode = kUcsOff;
     ShowTexturedTriangle(d);
-    const auto colour = [&] {
-        kvtest::RenderNow(c);
-        double x, y;
-        kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
-        return kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y));
-    };
-    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{255, 0, 0}));
     kvtest::ScriptedModal& s = kvtest::Script();
     s.paths = {moved.File("ship.kvr")};
     frame.OnSaveAs(*frame.nullEvent);
@@ -348,7 +347,7 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
                                                   "Texture file not found: /nowhere/gone.png"}));
     EXPECT_EQ(Entries(d.Engine().m_textureNames),
               (std::vector<wxString>{f.model.File("red.png"), "/nowhere/gone.png"}));
-    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{255, 0, 0}));
 
     // The picture copied into the new folder: OK takes the copy, and says so
     // (another picture of that name is never taken: see the test below).
@@ -365,7 +364,7 @@ TEST(TextureFilesItem, AfterSaveAsIntoAnotherFolderTheListMarksThePicturesLeftBe
                                                       moved.File("red.png") + ", the same picture in the model's folder",
                                                   "Texture file not found: /nowhere/gone.png"}));
     EXPECT_EQ(Entries(d.Engine().m_textureNames), (std::vector<wxString>{moved.File("red.png"), "/nowhere/gone.png"}));
-    EXPECT_EQ(colour(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{255, 0, 0}));
 
     // Change of the last marked entry to a file of the folder: no mark is left,
     // and the note goes.
@@ -404,12 +403,6 @@ TEST(TextureFilesItem, OkPointsNoEntryAtAnotherPictureOfTheSameName) {
     frame.ucsIconMode = kUcsOff;
     frame.fileName.Assign(model.File("ship.kvr"));
     ShowTexturedTriangle(d);
-    const auto colour = [&] {
-        kvtest::RenderNow(c);
-        double x, y;
-        kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
-        return kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y));
-    };
     const auto pressOk = [&] {
         kvtest::Script().dialogs = {[&](wxDialog& dialog) {
             auto& form = dynamic_cast<TexForm&>(dialog);
@@ -457,12 +450,12 @@ TEST(TextureFilesItem, OkPointsNoEntryAtAnotherPictureOfTheSameName) {
         frame.triangles[0].textureIndex = k.triangleOn;
         c->DeleteTextures();
         c->ReloadTextures();
-        EXPECT_EQ(colour(), k.seen) << holds;
+        EXPECT_EQ(TriangleColour(c), k.seen) << holds;
         pressOk();
         EXPECT_EQ(d.History(), k.history) << holds;
         EXPECT_EQ(Entries(d.Engine().m_textureNames), k.entries) << holds;
         // The triangle shows the picture it showed before OK.
-        EXPECT_EQ(colour(), k.seen) << holds;
+        EXPECT_EQ(TriangleColour(c), k.seen) << holds;
     }
 }
 
@@ -527,10 +520,7 @@ TEST(TextureFilesItem, RemovingAPictureMovesNoTriangleOntoAnother) {
     EXPECT_EQ(d.History(), (std::vector<wxString>{"2 triangles on removed pictures are now drawn without texture",
                                                   "2 triangles follow their pictures to their new places in the list"}));
     // The roof still shows its own picture.
-    kvtest::RenderNow(c);
-    double x, y;
-    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
-    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{0, 0, 255}));
 
     // The edit is one undo level; the line's level before it holds its own list.
     d.Word("u");
@@ -609,10 +599,7 @@ TEST(TextureFilesItem, AFileOfTheModelsFolderWhoseNameHoldsABackslashIsTaken) {
     kvtest::SendMenu(d.Frame(), menus::kTextureFilesId);
     EXPECT_TRUE(s.shown.empty());
     EXPECT_EQ(Entries(d.Engine().m_textureNames), std::vector<wxString>{odd});
-    kvtest::RenderNow(c);
-    double x, y;
-    kvtest::WindowOf(c, {0, -0.5, 0}, x, y);
-    EXPECT_EQ(kvtest::PixelAt(c, static_cast<int>(x), static_cast<int>(y)), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(TriangleColour(c), (std::array<int, 3>{255, 0, 0}));
 }
 
 // What a user sees: the list draws each entry's own picture, read from its file.
