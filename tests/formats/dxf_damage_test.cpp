@@ -419,13 +419,9 @@ TEST_F(DxfDamage, EveryOtherSectionNameInPlaceOfEntitiesKeepsTheEntities) {
         const NamedDrawing drawing = WithEntitiesNamed(name);
         const std::string path = dir.File("named.dxf");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << drawing.text;
-        DxfFile dxf;
-        std::vector<std::string> status;
-        dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
-        dxf.SetFileName(path);
         DxfDoc doc;
         DxfImportReport kinds;
-        dxf.Import(doc.triangles, doc.lines, doc.texts, &kinds);
+        const std::vector<std::string> status = doc.ImportFile(path, &kinds);
         EXPECT_EQ(Pieces(doc), expected) << name;
         EXPECT_EQ(kinds.skippedKinds, wholeKinds.skippedKinds) << name;
         EXPECT_EQ(kinds.skippedEntities, wholeKinds.skippedEntities) << name;

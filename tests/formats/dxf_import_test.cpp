@@ -583,12 +583,8 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
     // Through Insert the damage is said, with the line where it was found.
     const std::string path = TempPath("section-name.dxf");
     WriteFile(path, "0\nSECTION\n2\nENTITI#S\n" + records);
-    DxfFile dxf;
-    std::vector<std::string> status;
-    dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
-    dxf.SetFileName(path);
     DxfDoc doc;
-    dxf.Import(doc.triangles, doc.lines, doc.texts);
+    const std::vector<std::string> status = doc.ImportFile(path);
     EXPECT_EQ(doc.lines.GetCount(), 2u);
     EXPECT_EQ(status, std::vector<std::string>{
                           "The DXF file is damaged at line 4; what could not be read there was passed over"});
@@ -624,13 +620,9 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
                 else if (g.line != nullptr) drawing += std::string(g.line) + "\n";
             }
             WriteFile(path, drawing + records);
-            DxfFile dxf;
-            std::vector<std::string> status;
-            dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
-            dxf.SetFileName(path);
             DxfDoc doc;
             DxfImportReport kinds;
-            dxf.Import(doc.triangles, doc.lines, doc.texts, &kinds);
+            const std::vector<std::string> status = doc.ImportFile(path, &kinds);
             ASSERT_EQ(doc.lines.GetCount(), 2u) << what;
             EXPECT_EQ(doc.lines[0].p1.x, 2) << what;
             EXPECT_EQ(doc.lines[1].p0.x, 7) << what;

@@ -39,6 +39,15 @@ struct DxfDoc {
     CadLineArray lines;
     CadTextArray texts;
     void Import(const std::string& text) { ImportDxfText(text, triangles, lines, texts); }
+    // Reads the file as File > Insert does; the status lines it sends come back.
+    std::vector<std::string> ImportFile(const std::string& path, DxfImportReport* kinds = nullptr) {
+        DxfFile dxf;
+        std::vector<std::string> status;
+        dxf.SetOwner([&status](const std::string& line) { status.push_back(line); });
+        dxf.SetFileName(path);
+        dxf.Import(triangles, lines, texts, kinds);
+        return status;
+    }
 };
 
 // A drawing whose entity section holds the given code/value lines.
