@@ -366,6 +366,8 @@ private:
     // linesMark: the number of lines the export's mark before the record gave.
     void ReadText(int32_t linesMark, size_t recordLine);
     void ReadPolyline();
+    // One segment of an outline, in the colour of its first vertex.
+    void AddSegment(const Point3& from, const Point3& to, int32_t color);
     // The text whose lines were read so far joins the texts.
     void FlushText();
     void KeepText(CadText&& text, size_t line);
@@ -883,43 +885,63 @@ void DxfReader::KeepText(CadText&& text, size_t line) {
     else pairs_.MarkDamageAt(line);
 }
 
-// Every vertex (a 10 and the 20 after it) starts a segment and ends the one
-// before; the last segment is closed back to the first vertex or dropped. A
-// vertex that lacks a coordinate (cut short, its 20 lost, or a value that
-// does not read) makes nothing: it would take the other from the vertex
-// before, a point the file never gave.
+// Every vertex (a 10 and the 20 after it) is joined to the vertex before it,
+// and a closed outline's last vertex to its first. A vertex that lacks a
+// coordinate in a record that goes on (its 20 or its 10 lost, or a value that
+// does not read) is damage, said at its line, and no segment is drawn to or
+// from it: joining its neighbours would draw a segment the file never held.
+// A vertex the end of the file cuts short is missing, no more (the early end
+// is said); the segments before it stay.
 void DxfReader::ReadPolyline() {
-    int32_t color = 0, flags = 0;
-    const size_t first = lines_.GetCount();
-    size_t made = 0;
+    int32_t color = 0, flags = 0, lastColor = 0;
+    size_t vertices = 0, xLine = 0;
     bool open = false, hasX = false;  // a 10 read whose 20 has not come yet, and whether its x read
-    Point3 vertex, start;
-    const auto endVertex = [&](bool hasY) {
-        if (!std::exchange(open, false) || !hasX || !hasY) return;
-        if (made == 0) start = vertex;
-        else lines_[first + made - 1].SetP1(vertex);
-        CadLine& segment = lines_.AddNew();
-        ++made;
-        segment.SetP0(vertex);
-        segment.SetColor0(AciColor(color));
-        segment.SetColor1(AciColor(color));
+    bool firstSound = false, lastSound = false;
+    Point3 vertex, first, last;
+    const auto endVertex = [&](bool sound) {
+        if (sound && lastSound) AddSegment(last, vertex, lastColor);
+        if (vertices++ == 0) {
+            firstSound = sound;
+            first = vertex;
+        }
+        lastSound = sound;
+        last = vertex;
+        lastColor = color;  // a segment takes the colour read when its first vertex was
     };
     do {
         const int32_t code = pairs_.Code();
-        if (code == 62) pairs_.Int(color);
-        else if (code == 70) pairs_.Int(flags);
-        else if (code == 10) {
-            endVertex(false);
+        if (code == 62) {
+            pairs_.Int(color);
+        } else if (code == 70) {
+            pairs_.Int(flags);
+        } else if (code == 10) {
+            if (open) {  // the vertex before lost its 20
+                pairs_.MarkDamageAt(xLine);
+                endVertex(false);
+            }
             open = true;
+            xLine = pairs_.ValueLine();
             hasX = pairs_.Real(vertex.x);
-        } else if (code == 20 && open) {
-            endVertex(pairs_.Real(vertex.y));
+        } else if (code == 20) {
+            const bool hasY = pairs_.Real(vertex.y);
+            if (!open && hasY) pairs_.MarkDamageAtCode();  // a vertex that lost its 10
+            endVertex(open && hasX && hasY);
+            open = false;
         }
     } while (NextInEntity());
-    endVertex(false);
-    if (made == 0) return;
-    if (flags & 1) lines_[first + made - 1].SetP1(start);
-    else lines_.RemoveAt(first + made - 1);
+    if (open && have_) {  // the last vertex lost its 20
+        pairs_.MarkDamageAt(xLine);
+        endVertex(false);
+    }
+    if ((flags & 1) != 0 && firstSound && lastSound) AddSegment(last, first, lastColor);
+}
+
+void DxfReader::AddSegment(const Point3& from, const Point3& to, int32_t color) {
+    CadLine& segment = lines_.AddNew();
+    segment.SetP0(from);
+    segment.SetP1(to);
+    segment.SetColor0(AciColor(color));
+    segment.SetColor1(AciColor(color));
 }
 
 }  // namespace

@@ -483,7 +483,8 @@ TEST_F(DxfDamage, EntitiesWhereAnotherSectionStandsInEveryOrder) {
 
 // A drawing cut at each line of an outline's last vertex: the vertex makes
 // nothing until both its coordinates are there, and the segments before it
-// stay. A vertex whose y was lost or does not read makes nothing either.
+// stay. A vertex whose y was lost or does not read, or whose x was, makes
+// nothing either, and no segment is drawn through it.
 TEST_F(DxfDamage, AVertexWithoutBothCoordinatesMakesNothing) {
     const std::string start = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n";
     const std::string twoVertices = "10\n0\n20\n5\n10\n1\n20\n6\n";
@@ -498,12 +499,13 @@ TEST_F(DxfDamage, AVertexWithoutBothCoordinatesMakesNothing) {
         {"cut after its 20", start + "0\n" + twoVertices + "10\n2\n20\n", {{0, 5, 1, 6}}},
         {"cut after its y", start + "0\n" + twoVertices + "10\n2\n20\n7\n", {{0, 5, 1, 6}, {1, 6, 2, 7}}},
         {"closed, cut after its x", start + "1\n" + twoVertices + "10\n2\n", {{0, 5, 1, 6}, {1, 6, 0, 5}}},
-        {"its 20 lost", start + "0\n" + twoVertices + "10\n2\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
-         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+        {"its 20 lost", start + "0\n" + twoVertices + "10\n2\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n", {{0, 5, 1, 6}}},
         {"its y damaged", start + "0\n" + twoVertices + "10\n2\n20\n7#\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
-         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+         {{0, 5, 1, 6}}},
         {"its x damaged", start + "0\n" + twoVertices + "10\n#\n20\n7\n10\n3\n20\n8\n0\nENDSEC\n0\nEOF\n",
-         {{0, 5, 1, 6}, {1, 6, 3, 8}}},
+         {{0, 5, 1, 6}}},
+        {"its 10 lost", start + "0\n" + twoVertices + "20\n7\n10\n3\n20\n8\n10\n4\n20\n9\n0\nENDSEC\n0\nEOF\n",
+         {{0, 5, 1, 6}, {3, 8, 4, 9}}},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -514,6 +516,66 @@ TEST_F(DxfDamage, AVertexWithoutBothCoordinatesMakesNothing) {
             got.push_back({l.p0.x, l.p0.y, l.p1.x, l.p1.y});
         }
         EXPECT_EQ(got, c.segments) << c.what;
+    }
+}
+
+// A vertex of a whole drawing that lost its y (its 20 and the value after
+// it) at the start, in the middle and at the end of open and closed outlines
+// of four vertices: the damage is said at the vertex's x, no segment reaches
+// the vertex, and the outline's other segments stay, in their colour. The
+// same drawing read whole gives every segment.
+TEST_F(DxfDamage, AVertexThatLostItsYJoinsNothing) {
+    const double x[] = {0, 1, 1, 0}, y[] = {0, 0, 1, 1};
+    // The outline's record, vertex `lost` without its y (-1: none), and the
+    // line of that vertex's x.
+    const auto drawing = [&](bool closed, int lost, size_t& xLine) {
+        std::string text = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n62\n3\n90\n4\n70\n" +
+                           std::string(closed ? "1" : "0") + "\n";
+        for (int v = 0; v < 4; ++v) {
+            if (v == lost) xLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 2;
+            text += "10\n" + std::to_string(x[v]) + "\n";
+            if (v != lost) text += "20\n" + std::to_string(y[v]) + "\n";
+            text += "42\n0\n";
+        }
+        return text + "0\nLINE\n10\n5\n11\n6\n0\nENDSEC\n0\nEOF\n";
+    };
+    using Segment = std::vector<int>;  // the vertices it joins
+    const struct {
+        bool closed;
+        int lost;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {false, -1, {{0, 1}, {1, 2}, {2, 3}}},
+        {false, 0, {{1, 2}, {2, 3}}},
+        {false, 1, {{2, 3}}},
+        {false, 2, {{0, 1}}},
+        {false, 3, {{0, 1}, {1, 2}}},
+        {true, -1, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}},
+        {true, 0, {{1, 2}, {2, 3}}},
+        {true, 1, {{2, 3}, {3, 0}}},
+        {true, 2, {{0, 1}, {3, 0}}},
+        {true, 3, {{0, 1}, {1, 2}}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.closed ? "closed" : "open") + ", vertex " + std::to_string(c.lost);
+        size_t xLine = 0;
+        DxfDoc doc;
+        const DxfReadReport report =
+            ImportDxfText(drawing(c.closed, c.lost, xLine), doc.triangles, doc.lines, doc.texts);
+        ASSERT_EQ(doc.lines.GetCount(), c.segments.size() + 1) << what;  // and the LINE after the outline
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            const CadLine& l = doc.lines[i];
+            const int from = c.segments[i][0], to = c.segments[i][1];
+            EXPECT_EQ(std::vector<double>({l.p0.x, l.p0.y, l.p1.x, l.p1.y}),
+                      std::vector<double>({x[from], y[from], x[to], y[to]}))
+                << what << " segment " << i;
+            EXPECT_EQ(l.color0.y, 1) << what;  // green
+            EXPECT_EQ(l.color0.x, 0) << what;
+        }
+        EXPECT_EQ(doc.lines[c.segments.size()].p0.x, 5) << what;
+        EXPECT_EQ(report.damagedPlaces, c.lost < 0 ? 0u : 1u) << what;
+        EXPECT_EQ(report.damagedLine, c.lost < 0 ? 0 : xLine) << what;
+        EXPECT_FALSE(report.endedEarly) << what;
     }
 }
 
