@@ -5,7 +5,10 @@
 // place, the table acts::kTable, from where it stands and what kind it is.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "formats/dxf_file.h"
@@ -189,10 +192,12 @@ enum class Act {
     kRead,       // ReadEntity: an entity of the entity section
     kStray,      // PassStray: a record the entity section cannot hold, damage
     kMisplaced,  // ReadMisplaced: an entity where the section holds none
+    kAmong,      // ReadAmong: the same in a section of records of its own
     kFits,       // a record the section holds, passed over
     kDamage,     // a record the section cannot hold, damage passed over
     kEntry,      // an entry of the open table fits; another is damage
     kTable,      // a table starts: its entries are named as it
+    kEndTable,   // the table ends: records after it tell no table's name
     kOpenBlock,  // a block starts: it holds entities of its own
     kEndBlock,   // the block ends
 };
@@ -200,25 +205,28 @@ enum class Act {
 namespace acts {
 constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Place = Act::kPlace, Read = Act::kRead,
               Stray = Act::kStray, Misplc = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
-              Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock;
+              Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock,
+              Among = Act::kAmong, EndTb = Act::kEndTable;
 
 // The recovery rules: what each kind of record does in each place (a row
 // per place, a column per kind, "name" being a section's name). An entity
 // stands only in the entity section and inside a block; elsewhere it shows
 // that the section's name was damaged ("ENTITIES" read as "TABLES", say), so
-// it is read as an entity (Misplc; ReadMisplaced tells when not).
+// it is read as an entity (Misplc; ReadMisplaced tells when not). Where the
+// section has records of its own, the records around the entity tell which
+// (Among: ReadAmong).
 // clang-format off
 constexpr Act kTable[kPlaces][kRecords] = {
     //               SECTION ENDSEC  EOF     name    CLASS   TABLE   ENDTAB  entry   BLOCK   ENDBLK  object  entity  other
     /* outside  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* unnamed  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* header   */ {Open,   Close,  Finish, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
-    /* classes  */ {Open,   Close,  Finish, Damage, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
-    /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  Fits,   Entry,  Entry,  Entry,  Entry,  Misplc, Entry},
-    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Fits,   Fits,   Misplc, Fits},
+    /* classes  */ {Open,   Close,  Finish, Damage, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Among,  Damage},
+    /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  EndTb,  Entry,  Entry,  Entry,  Entry,  Among,  Entry},
+    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Fits,   Fits,   Among,  Fits},
     /* a block  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, EndBk,  Fits,   Fits,   Fits},
     /* entities */ {Open,   Close,  Finish, Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Read,   Read},
-    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
+    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Among,  Fits},
     /* other    */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
 };
 // clang-format on
@@ -228,75 +236,113 @@ constexpr Act kTable[kPlaces][kRecords] = {
 // entities met next carry it on), or done with (another one is not read).
 enum class EntityStage { kAhead, kJustEnded, kDone };
 
-template <size_t N>
-bool IsIn(std::string_view s, const char* const (&names)[N]) {
-    for (const char* name : names)
-        if (s == name) return true;
-    return false;
-}
-
-const char* const kSectionNames[] = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",
-                                     "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
-// The entries of the tables section, which are named as their table.
-const char* const kTableEntries[] = {"APPID", "BLOCK_RECORD", "DIMSTYLE", "LAYER", "LTYPE",
-                                     "STYLE", "UCS",          "VIEW",     "VPORT"};
-// The records of the object and application data sections.
-const char* const kObjectRecords[] = {
-    "ACDSSCHEMA",      "ACDSRECORD",    "ACDBDICTIONARYWDFLT", "ACDBPLACEHOLDER", "CELLSTYLEMAP",
-    "DATATABLE",       "DICTIONARY",    "DICTIONARYVAR",       "DIMASSOC",        "FIELD",
-    "GEODATA",         "GROUP",         "IDBUFFER",            "IMAGEDEF",        "IMAGEDEF_REACTOR",
-    "LAYER_FILTER",    "LAYER_INDEX",   "LAYOUT",              "LIGHTLIST",       "MATERIAL",
-    "MLEADERSTYLE",    "MLINESTYLE",    "OBJECT_PTR",          "PLOTSETTINGS",    "RASTERVARIABLES",
-    "SCALE",           "SORTENTSTABLE", "SPATIAL_FILTER",      "SPATIAL_INDEX",   "SUNSTUDY",
-    "TABLESTYLE",      "VBA_PROJECT",   "VISUALSTYLE",         "WIPEOUTVARIABLES", "XRECORD"};
-// The kinds of entity a drawing may hold besides those the reader reads.
-const char* const kOtherEntities[] = {
-    "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC",      "ATTDEF",      "ATTRIB",   "BODY",
-    "CIRCLE",  "DIMENSION",         "ELLIPSE",    "HATCH",    "HELIX",       "IMAGE",    "INSERT",
-    "LEADER",  "LIGHT",             "MESH",       "MLINE",    "MULTILEADER", "OLEFRAME", "OLE2FRAME",
-    "POINT",   "POLYLINE",          "RAY",        "REGION",   "SEQEND",      "SHAPE",    "SOLID",
-    "SPLINE",  "SURFACE",           "TOLERANCE",  "TRACE",    "VERTEX",      "VIEWPORT", "WIPEOUT",
-    "XLINE"};
-
 // The kinds of entity the reader reads.
 enum class Kind { kLine, kFace, kMText, kText, kPolyline, kOther };
 
-Kind KindOf(std::string_view kind) {
-    if (kind == "LINE") return Kind::kLine;
-    if (kind == "3DFACE") return Kind::kFace;
-    if (kind == "MTEXT") return Kind::kMText;
-    if (kind == "TEXT") return Kind::kText;
-    return kind == "LWPOLYLINE" ? Kind::kPolyline : Kind::kOther;
+// What a record's name tells, looked up once per record (Classify): its kind
+// of record, the entity it is read as, the section it names, and two marks.
+struct RecordName {
+    std::string_view text;
+    Record record = Record::kUnknown;
+    Kind kind = Kind::kOther;         // the entity it is read as
+    Place section = Place::kUnnamed;  // the section a section's name opens
+    bool mayBeEmpty = false;          // the ends of a table, a block, a vertex sequence: may hold no group code
+    bool partOf = false;              // vertices, attributes and the sequence end belong to the entity before them
+};
+
+constexpr RecordName ReadKind(std::string_view text, Kind kind) { return {text, Record::kEntity, kind}; }
+constexpr RecordName OtherKind(std::string_view text, bool partOf = false) {
+    return {text, Record::kEntity, Kind::kOther, Place::kUnnamed, text == "SEQEND", partOf};
+}
+constexpr RecordName Kept(std::string_view text, Record record, bool mayBeEmpty = false) {
+    return {text, record, Kind::kOther, Place::kUnnamed, mayBeEmpty};
+}
+constexpr RecordName Naming(std::string_view text, Place section) {
+    return {text, Record::kSectionName, Kind::kOther, section};
 }
 
-// The entities the reader reads are told first: they are most records.
-Record RecordOf(std::string_view name) {
-    if (KindOf(name) != Kind::kOther) return Record::kEntity;
-    if (name == "SECTION") return Record::kSection;
-    if (name == "ENDSEC") return Record::kEndSec;
-    if (name == "EOF") return Record::kEof;
-    if (IsIn(name, kSectionNames)) return Record::kSectionName;
-    if (name == "CLASS") return Record::kClass;
-    if (name == "TABLE") return Record::kTable;
-    if (name == "ENDTAB") return Record::kEndTab;
-    if (IsIn(name, kTableEntries)) return Record::kEntry;
-    if (name == "BLOCK") return Record::kBlock;
-    if (name == "ENDBLK") return Record::kEndBlk;
-    if (IsIn(name, kObjectRecords)) return Record::kObject;
-    return IsIn(name, kOtherEntities) ? Record::kEntity : Record::kUnknown;
+// Every name the reader knows. The entries of the tables section are named as
+// their table; objects stand in the object and application data sections.
+constexpr RecordName kNames[] = {
+    ReadKind("LINE", Kind::kLine), ReadKind("3DFACE", Kind::kFace), ReadKind("MTEXT", Kind::kMText),
+    ReadKind("TEXT", Kind::kText), ReadKind("LWPOLYLINE", Kind::kPolyline),
+    Kept("SECTION", Record::kSection), Kept("ENDSEC", Record::kEndSec), Kept("EOF", Record::kEof),
+    Naming("HEADER", Place::kHeader), Naming("CLASSES", Place::kClasses), Naming("TABLES", Place::kTables),
+    Naming("BLOCKS", Place::kBlocks), Naming("ENTITIES", Place::kEntities), Naming("OBJECTS", Place::kObjects),
+    Naming("THUMBNAILIMAGE", Place::kOther), Naming("ACDSDATA", Place::kOther),
+    Kept("CLASS", Record::kClass), Kept("TABLE", Record::kTable), Kept("ENDTAB", Record::kEndTab, true),
+    Kept("APPID", Record::kEntry), Kept("BLOCK_RECORD", Record::kEntry), Kept("DIMSTYLE", Record::kEntry),
+    Kept("LAYER", Record::kEntry), Kept("LTYPE", Record::kEntry), Kept("STYLE", Record::kEntry),
+    Kept("UCS", Record::kEntry), Kept("VIEW", Record::kEntry), Kept("VPORT", Record::kEntry),
+    Kept("BLOCK", Record::kBlock), Kept("ENDBLK", Record::kEndBlk, true),
+    Kept("ACDSSCHEMA", Record::kObject), Kept("ACDSRECORD", Record::kObject),
+    Kept("ACDBDICTIONARYWDFLT", Record::kObject), Kept("ACDBPLACEHOLDER", Record::kObject),
+    Kept("CELLSTYLEMAP", Record::kObject), Kept("DATATABLE", Record::kObject),
+    Kept("DICTIONARY", Record::kObject), Kept("DICTIONARYVAR", Record::kObject),
+    Kept("DIMASSOC", Record::kObject), Kept("FIELD", Record::kObject), Kept("GEODATA", Record::kObject),
+    Kept("GROUP", Record::kObject), Kept("IDBUFFER", Record::kObject), Kept("IMAGEDEF", Record::kObject),
+    Kept("IMAGEDEF_REACTOR", Record::kObject), Kept("LAYER_FILTER", Record::kObject),
+    Kept("LAYER_INDEX", Record::kObject), Kept("LAYOUT", Record::kObject), Kept("LIGHTLIST", Record::kObject),
+    Kept("MATERIAL", Record::kObject), Kept("MLEADERSTYLE", Record::kObject), Kept("MLINESTYLE", Record::kObject),
+    Kept("OBJECT_PTR", Record::kObject), Kept("PLOTSETTINGS", Record::kObject),
+    Kept("RASTERVARIABLES", Record::kObject), Kept("SCALE", Record::kObject),
+    Kept("SORTENTSTABLE", Record::kObject), Kept("SPATIAL_FILTER", Record::kObject),
+    Kept("SPATIAL_INDEX", Record::kObject), Kept("SUNSTUDY", Record::kObject), Kept("TABLESTYLE", Record::kObject),
+    Kept("VBA_PROJECT", Record::kObject), Kept("VISUALSTYLE", Record::kObject),
+    Kept("WIPEOUTVARIABLES", Record::kObject), Kept("XRECORD", Record::kObject),
+    // The kinds of entity a drawing may hold besides those the reader reads.
+    OtherKind("3DSOLID"), OtherKind("ACAD_PROXY_ENTITY"), OtherKind("ACAD_TABLE"), OtherKind("ARC"),
+    OtherKind("ATTDEF"), OtherKind("ATTRIB", true), OtherKind("BODY"), OtherKind("CIRCLE"), OtherKind("DIMENSION"),
+    OtherKind("ELLIPSE"), OtherKind("HATCH"), OtherKind("HELIX"), OtherKind("IMAGE"), OtherKind("INSERT"),
+    OtherKind("LEADER"), OtherKind("LIGHT"), OtherKind("MESH"), OtherKind("MLINE"), OtherKind("MULTILEADER"),
+    OtherKind("OLEFRAME"), OtherKind("OLE2FRAME"), OtherKind("POINT"), OtherKind("POLYLINE"), OtherKind("RAY"),
+    OtherKind("REGION"), OtherKind("SEQEND", true), OtherKind("SHAPE"), OtherKind("SOLID"), OtherKind("SPLINE"),
+    OtherKind("SURFACE"), OtherKind("TOLERANCE"), OtherKind("TRACE"), OtherKind("VERTEX", true),
+    OtherKind("VIEWPORT"), OtherKind("WIPEOUT"), OtherKind("XLINE"),
+};
+constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
+// What a name the reader does not know tells: nothing.
+constexpr RecordName kUnknownName{};
+
+// The names are found through a table of slots, each holding a row of kNames
+// (plus one; 0 for none), reached from a name's length and three of its
+// characters: a record's name is told with one or two comparisons of known
+// length, where comparing it against each name in turn would measure them
+// all, record after record.
+constexpr size_t kSlots = 512;
+static_assert(kNameCount < 255 && kNameCount * 3 < kSlots, "the slots hold every name with room to spare");
+
+constexpr size_t SlotOf(std::string_view name) {
+    const auto at = [name](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() * 131 + at(0) * 31 + at(name.size() / 2) * 7 + at(name.size() - 1)) & (kSlots - 1);
 }
 
-Act ActOf(Place place, Record record) { return acts::kTable[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
+struct NameSlots {
+    uint8_t row[kSlots] = {};
+    size_t longest = 0;
+};
 
-// The section a name gives; a name no section has gives none (unnamed).
-Place SectionNamed(std::string_view name) {
-    if (name == "HEADER") return Place::kHeader;
-    if (name == "CLASSES") return Place::kClasses;
-    if (name == "TABLES") return Place::kTables;
-    if (name == "BLOCKS") return Place::kBlocks;
-    if (name == "ENTITIES") return Place::kEntities;
-    if (name == "OBJECTS") return Place::kObjects;
-    return IsIn(name, kSectionNames) ? Place::kOther : Place::kUnnamed;
+constexpr NameSlots MakeNameSlots() {
+    NameSlots slots;
+    for (size_t i = 0; i < kNameCount; ++i) {
+        size_t slot = SlotOf(kNames[i].text);
+        while (slots.row[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+        slots.row[slot] = static_cast<uint8_t>(i + 1);
+        slots.longest = std::max(slots.longest, kNames[i].text.size());
+    }
+    return slots;
+}
+constexpr NameSlots kNameSlots = MakeNameSlots();
+
+const RecordName& Classify(std::string_view name) {
+    if (name.empty() || name.size() > kNameSlots.longest) return kUnknownName;
+    for (size_t slot = SlotOf(name);; slot = (slot + 1) & (kSlots - 1)) {
+        const uint8_t row = kNameSlots.row[slot];
+        if (row == 0) return kUnknownName;
+        const std::string_view known = kNames[row - 1].text;
+        if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
+            return kNames[row - 1];
+    }
 }
 
 // The section a record belongs to when the section's opening was lost: a
@@ -314,15 +360,14 @@ Place SectionOfRecord(Record record) {
 
 // True for the name of a record some section holds, or of an entity the
 // reader reads.
-bool IsKnownRecord(std::string_view kind) {
-    const Record record = RecordOf(kind);
-    return record == Record::kEntity ? KindOf(kind) != Kind::kOther
-                                     : SectionOfRecord(record) != Place::kEntities;
+bool IsKnownRecord(const RecordName& name) {
+    return name.record == Record::kEntity ? name.kind != Kind::kOther
+                                          : SectionOfRecord(name.record) != Place::kEntities;
 }
 
-// The ends of a table, a block and a sequence of vertices may hold no group
-// code; every other record holds at least one.
-bool MayBeEmpty(std::string_view kind) { return kind == "ENDTAB" || kind == "ENDBLK" || kind == "SEQEND"; }
+bool IsSectionName(std::string_view name) { return Classify(name).record == Record::kSectionName; }
+
+Act ActOf(Place place, Record record) { return acts::kTable[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
 
 // Names a kind of entity passed over in a report, once, and counts entities.
 void NoteKind(DxfImportReport& report, std::string_view kind, long long entities) {
@@ -356,8 +401,9 @@ public:
 
 private:
     // Does what the record whose name was just taken does where it stands
-    // (the table acts::kTable); false when the drawing ends there.
-    bool Dispatch(std::string_view kind, int32_t linesMark);
+    // (the table acts::kTable); false when the drawing ends there. kind is
+    // the name as the file gives it, name what it tells.
+    bool Dispatch(const RecordName& name, std::string_view kind, int32_t linesMark);
     // Each entity reader starts at the first pair of its record and returns
     // with the next record's code 0 pair taken, or with have_ false at the end.
     void ReadLine();
@@ -388,16 +434,21 @@ private:
     // A record where no section is open, or the first of a section whose
     // name was lost: sets the section it is read in, its name then kept in
     // kind_. False when it was taken as an opening, the scan going on after it.
-    bool PlaceRecord(std::string_view kind);
+    bool PlaceRecord(const RecordName& name, std::string_view kind);
     // Reads one record of the entity section.
-    void ReadEntity(std::string_view kind, int32_t linesMark);
+    void ReadEntity(const RecordName& name, std::string_view kind, int32_t linesMark);
     // Passes over a record of another section that the entity section holds.
-    void PassStray(std::string_view kind);
+    void PassStray(const RecordName& name);
     // Reads an entity that stands where the open section holds none.
-    void ReadMisplaced(std::string_view kind, int32_t linesMark);
+    void ReadMisplaced(const RecordName& name, std::string_view kind, int32_t linesMark);
+    // The same in a section that has records of its own.
+    void ReadAmong(const RecordName& name, std::string_view kind, int32_t linesMark);
+    // True when the first record after this one that is no entity is one of
+    // the open section's own.
+    bool OwnRecordFollows() const;
     // Passes over one record of another section; fits: the section holds it.
     // A table's record keeps the table's name.
-    void PassRecord(std::string_view kind, bool fits, bool table = false);
+    void PassRecord(const RecordName& name, bool fits, bool table = false);
     // True when the open table may hold a record of this kind (any, in a
     // table whose name was lost).
     bool OfOpenTable(std::string_view kind) const;
@@ -406,7 +457,7 @@ private:
     }
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // An entity of a kind the reader does not read, counted and named once.
-    void Skip(std::string_view kind);
+    void Skip(const RecordName& name, std::string_view kind);
     // An entity of a kind the reader reads was met in the entity section.
     void Made();
     // A point code of base (10, 11, ...) read into p; false for other codes.
@@ -432,6 +483,8 @@ private:
     bool misplaced_ = false;      // the entity read stands outside the entity section
     bool misplacedSaid_ = false;  // the open section's name was said as damage for it
     std::string table_;     // the table whose entries the tables section holds now; empty when unknown
+    bool ownSeen_ = false;  // the open section has held a record of its own kinds (a class, a table, ...)
+    bool entitiesHere_ = false;  // the open section was taken for the entity section, its name damaged
     // The kinds passed over in an entity section before it held an entity
     // the reader reads: they count once it does, or when no other entity
     // section follows.
@@ -441,8 +494,8 @@ private:
 // Vertices, attributes and the end marker belong to the entity before them
 // (a POLYLINE, an INSERT), which is the one named. A name is kept to a
 // length that a message can show.
-void DxfReader::Skip(std::string_view kind) {
-    if (report_ == nullptr || kind == "VERTEX" || kind == "SEQEND" || kind == "ATTRIB") return;
+void DxfReader::Skip(const RecordName& name, std::string_view kind) {
+    if (report_ == nullptr || name.partOf) return;
     NoteKind(made_ || misplaced_ ? *report_ : pendingSkips_, kind.substr(0, 32), 1);
 }
 
@@ -462,37 +515,46 @@ void DxfReader::Run() {
             continue;
         }
         const std::string_view kind = pairs_.Value();
+        const RecordName& name = Classify(kind);
         const int32_t linesMark = pairs_.TakeLinesMark();
-        if (kind != "TEXT") FlushText();
-        if (!Dispatch(kind, linesMark)) break;
+        if (name.kind != Kind::kText) FlushText();
+        if (!Dispatch(name, kind, linesMark)) break;
     }
     FlushText();
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
 }
 
-bool DxfReader::Dispatch(std::string_view kind, int32_t linesMark) {
-    switch (ActOf(place_, RecordOf(kind))) {
+// Every record of the kinds a section holds shows that the section is the
+// one its name says (inside a block, every record is the block's).
+bool DxfReader::Dispatch(const RecordName& name, std::string_view kind, int32_t linesMark) {
+    if (SectionOfRecord(name.record) == place_ || place_ == Place::kBlock) ownSeen_ = true;
+    switch (ActOf(place_, name.record)) {
         case Act::kOpen: SectionRecord(); break;
         case Act::kClose: EndRecord(); break;
         case Act::kFinish: return !EndOfFile();
         case Act::kPlace:
             // The place is a section now, so the record is not placed again.
-            if (PlaceRecord(kind)) return Dispatch(kind_, linesMark);
+            if (PlaceRecord(name, kind)) return Dispatch(name, kind_, linesMark);
             break;
-        case Act::kRead: ReadEntity(kind, linesMark); break;
-        case Act::kStray: PassStray(kind); break;
-        case Act::kMisplaced: ReadMisplaced(kind, linesMark); break;
-        case Act::kFits: PassRecord(kind, true); break;
-        case Act::kDamage: PassRecord(kind, false); break;
-        case Act::kEntry: PassRecord(kind, OfOpenTable(kind)); break;
-        case Act::kTable: PassRecord(kind, true, true); break;
+        case Act::kRead: ReadEntity(name, kind, linesMark); break;
+        case Act::kStray: PassStray(name); break;
+        case Act::kMisplaced: ReadMisplaced(name, kind, linesMark); break;
+        case Act::kAmong: ReadAmong(name, kind, linesMark); break;
+        case Act::kFits: PassRecord(name, true); break;
+        case Act::kDamage: PassRecord(name, false); break;
+        case Act::kEntry: PassRecord(name, OfOpenTable(kind)); break;
+        case Act::kTable: PassRecord(name, true, true); break;
+        case Act::kEndTable:
+            table_.clear();
+            PassRecord(name, true);
+            break;
         case Act::kOpenBlock:
             place_ = Place::kBlock;
-            PassRecord(kind, true);
+            PassRecord(name, true);
             break;
         case Act::kEndBlock:
             place_ = Place::kBlocks;
-            PassRecord(kind, true);
+            PassRecord(name, true);
             break;
     }
     return true;
@@ -512,7 +574,7 @@ void DxfReader::LoosePair() {
         PassPairs();
         return;
     }
-    if (pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
+    if (pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
         NameSection();
         return;
     }
@@ -532,7 +594,7 @@ void DxfReader::SectionRecord() {
     const size_t line = pairs_.ValueLine();
     have_ = pairs_.Next();
     if (!passed) pairs_.MarkDamageAt(line);
-    if (have_ && pairs_.Code() == 2 && IsIn(pairs_.Value(), kSectionNames)) {
+    if (have_ && pairs_.Code() == 2 && IsSectionName(pairs_.Value())) {
         CloseSection();
         NameSection();
     } else {
@@ -580,7 +642,7 @@ void DxfReader::OpenSection() {
 }
 
 void DxfReader::NameSection() {
-    const Place place = SectionNamed(pairs_.Value());
+    const Place place = Classify(pairs_.Value()).section;
     if (place == Place::kUnnamed && !pairs_.PassedDamage()) pairs_.MarkDamage();
     Enter(place, false, pairs_.ValueLine());
     have_ = pairs_.Next();
@@ -603,6 +665,7 @@ void DxfReader::Enter(Place place, bool guessed, size_t line) {
     place_ = place;
     nameLine_ = line;
     misplacedSaid_ = false;
+    ownSeen_ = entitiesHere_ = false;
     table_.clear();
 }
 
@@ -616,17 +679,17 @@ void DxfReader::CloseSection() {
 // section is a garbled "SECTION"; so is a name no record has, followed by any
 // code 2. A record named like a section opens that section. Any other record
 // is read in the section its kind tells.
-bool DxfReader::PlaceRecord(std::string_view kind) {
+bool DxfReader::PlaceRecord(const RecordName& name, std::string_view kind) {
     const bool outside = place_ == Place::kOutside;
     const size_t line = pairs_.ValueLine();
     if (outside && !pairs_.PassedDamage()) pairs_.MarkDamage();
     kind_.assign(kind);  // the next pair replaces what kind views
-    const Place named = SectionNamed(kind_);
+    const Place named = name.section;
     if (outside) {
         have_ = pairs_.Next();
         if (!have_) return false;
         if (pairs_.Code() == 2 &&
-            (IsIn(pairs_.Value(), kSectionNames) || (named == Place::kUnnamed && !IsKnownRecord(kind_)))) {
+            (IsSectionName(pairs_.Value()) || (named == Place::kUnnamed && !IsKnownRecord(name)))) {
             NameSection();
             return false;
         }
@@ -639,19 +702,22 @@ bool DxfReader::PlaceRecord(std::string_view kind) {
         Enter(named, false, line);
         return false;
     }
-    Enter(SectionOfRecord(RecordOf(kind_)), true, line);
+    Enter(SectionOfRecord(name.record), true, line);
     return true;
 }
 
 // A record that holds no group code of its own is no entity: a line of it
 // was damaged (the end of a sequence of vertices excepted).
-void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
-    const Kind read = KindOf(kind);
-    const bool mayBeEmpty = MayBeEmpty(kind);
+void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_t linesMark) {
+    const Kind read = name.kind;
     const size_t line = pairs_.ValueLine();
-    if (read == Kind::kOther && kind.data() != kind_.data()) kind_.assign(kind);  // the next pair replaces kind
+    // The next pair replaces what kind views; a known name is kept as the table gives it.
+    if (read == Kind::kOther) {
+        if (name.record != Record::kUnknown) kind = name.text;
+        else if (kind.data() != kind_.data()) kind = kind_.assign(kind);
+    }
     if (!NextInEntity()) {
-        if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        if (have_ && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         FlushText();
         return;
     }
@@ -660,7 +726,7 @@ void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
         pairs_.MarkDamageAt(nameLine_ != 0 ? nameLine_ : line);
     }
     if (read == Kind::kOther) {
-        Skip(kind_);
+        Skip(name, kind);
         PassPairs();
         return;
     }
@@ -677,8 +743,8 @@ void DxfReader::ReadEntity(std::string_view kind, int32_t linesMark) {
 // A record of another section (a class, a table or its entry, a block, an
 // object, a section's name) never stands among the entities: it is damage,
 // said at its name's line, and makes nothing.
-void DxfReader::PassStray(std::string_view kind) {
-    const bool mayBeEmpty = MayBeEmpty(kind), passed = pairs_.PassedDamage();
+void DxfReader::PassStray(const RecordName& name) {
+    const bool mayBeEmpty = name.mayBeEmpty, passed = pairs_.PassedDamage();
     const size_t line = pairs_.ValueLine();
     if (!NextInEntity()) {
         if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
@@ -694,25 +760,53 @@ void DxfReader::PassStray(std::string_view kind) {
 // after the entity section was read (only one is read), nor when the record
 // stands out of step (its name on a damaged code line, or past damage): then
 // it is damage passed over.
-void DxfReader::ReadMisplaced(std::string_view kind, int32_t linesMark) {
+void DxfReader::ReadMisplaced(const RecordName& name, std::string_view kind, int32_t linesMark) {
     if (stage_ == EntityStage::kDone || pairs_.NameOnCodeLine() || pairs_.PassedDamage()) {
-        PassRecord(kind, false);
+        PassRecord(name, false);
         return;
     }
     misplaced_ = true;
-    ReadEntity(kind, linesMark);
+    ReadEntity(name, kind, linesMark);
     misplaced_ = false;
+}
+
+// An entity among the records of a section that has records of its own (the
+// classes, the tables and their entries, the blocks, the objects) is one of
+// them whose name was damaged into an entity's: it is passed over, said at
+// its own line, and makes nothing. Outside a block only blocks stand, so it
+// opened one, and the records up to the block's end are the block's. The
+// records before it tell, or else the first record after it that is no
+// entity: an entity that has neither shows that the section's name was
+// damaged from "ENTITIES", and the section is read as the entity section
+// from then on (so the records ahead are looked at once).
+void DxfReader::ReadAmong(const RecordName& name, std::string_view kind, int32_t linesMark) {
+    if (!ownSeen_ && (entitiesHere_ || !OwnRecordFollows())) {
+        entitiesHere_ = true;
+        ReadMisplaced(name, kind, linesMark);
+        return;
+    }
+    FlushText();
+    if (!pairs_.PassedDamage()) pairs_.MarkDamage();
+    if (place_ == Place::kBlocks) place_ = Place::kBlock;
+    have_ = pairs_.Next();
+    PassPairs();
+}
+
+bool DxfReader::OwnRecordFollows() const {
+    const std::string_view next =
+        pairs_.RecordAhead([](std::string_view name) { return Classify(name).record == Record::kEntity; });
+    return SectionOfRecord(Classify(next).record) == place_;
 }
 
 // A record the section cannot hold, or one that holds no group code of its
 // own though it must, is damage. The name of a record some section holds was
 // damaged on its own line; any other word stands where a code line was
 // damaged into "0".
-void DxfReader::PassRecord(std::string_view kind, bool fits, bool table) {
-    const bool mayBeEmpty = MayBeEmpty(kind);
+void DxfReader::PassRecord(const RecordName& name, bool fits, bool table) {
+    const bool mayBeEmpty = name.mayBeEmpty;
     const size_t line = pairs_.ValueLine();
     if (!fits && !pairs_.PassedDamage()) {
-        if (IsKnownRecord(kind)) pairs_.MarkDamage();
+        if (IsKnownRecord(name)) pairs_.MarkDamage();
         else pairs_.MarkDamageAtCode();
     }
     if (table) table_.clear();

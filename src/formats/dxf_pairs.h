@@ -111,6 +111,23 @@ public:
     bool NameOnCodeLine() const { return lastValue_.number == lastCodeNumber_; }
     // The line of the last pair's value, from 1.
     size_t ValueLine() const { return lastValue_.number; }
+    // The name of the first record after the one whose pairs are being
+    // taken that skip (called with each name) does not pass over, read ahead
+    // without taking anything; empty when damage or the end of the file comes
+    // first.
+    template <class Skip>
+    std::string_view RecordAhead(Skip skip) const {
+        if (held_ && code_ == 0 && !skip(Value())) return Value();
+        size_t offset = pos_, next = 0, after = 0;
+        int32_t code = 0;
+        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && next < text_.size()) {
+            const std::string_view value = LineAt(next, after);
+            if (code == 0 && !IsRecordName(value)) return {};
+            if (code == 0 && !skip(Trim(value))) return Trim(value);
+            offset = after;
+        }
+        return {};
+    }
     // True when another pair follows the last one, at once or, past damage,
     // where the next record starts. Lines that form no pair (blanks, stray
     // bytes after the end) do not count, and nothing is noted.

@@ -367,6 +367,167 @@ TEST_F(DxfDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
 
 namespace {
 
+// A drawing with two classes, every table with its entries, two blocks (the
+// second holding a line) and two objects around its entities.
+std::string EveryTableDrawing() {
+    const auto table = [](const std::string& name, const std::string& entries) {
+        return "0\nTABLE\n2\n" + name + "\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n1\n" + entries + "0\nENDTAB\n";
+    };
+    const auto entry = [](const std::string& kind, const std::string& name, const std::string& more) {
+        return "0\n" + kind + "\n5\n2\n330\n1\n100\nAcDbSymbolTableRecord\n2\n" + name + "\n70\n0\n" + more;
+    };
+    const auto cls = [](const std::string& record, const std::string& type) {
+        return "0\nCLASS\n1\n" + record + "\n2\n" + type + "\n3\nObjectDBX Classes\n90\n0\n91\n1\n280\n0\n281\n0\n";
+    };
+    return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n"
+           "0\nSECTION\n2\nCLASSES\n" +
+           cls("ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault") + cls("MATERIAL", "AcDbMaterial") +
+           "0\nENDSEC\n0\nSECTION\n2\nTABLES\n" +
+           table("VPORT", entry("VPORT", "*Active", "10\n0\n20\n0\n11\n1\n21\n1\n12\n5\n22\n5\n40\n10\n")) +
+           table("LTYPE", entry("LTYPE", "Continuous", "3\nSolid line\n72\n65\n73\n0\n40\n0\n")) +
+           table("LAYER", entry("LAYER", "0", "62\n7\n6\nContinuous\n") + entry("LAYER", "Walls", "62\n1\n6\nContinuous\n")) +
+           table("STYLE", entry("STYLE", "Standard", "40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\ntxt\n")) +
+           table("VIEW", entry("VIEW", "Front", "40\n5\n10\n1\n20\n2\n41\n8\n11\n0\n21\n0\n31\n1\n")) +
+           table("UCS", entry("UCS", "Tilted", "10\n1\n20\n2\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n")) +
+           table("APPID", entry("APPID", "ACAD", "")) +
+           table("DIMSTYLE", entry("DIMSTYLE", "Standard", "40\n1\n41\n2.5\n")) +
+           table("BLOCK_RECORD", entry("BLOCK_RECORD", "*Model_Space", "") + entry("BLOCK_RECORD", "Door", "")) +
+           "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n5\n20\n8\n0\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n3\n*Model_Space\n0\nENDBLK\n5\n21\n8\n0\n"
+           "0\nBLOCK\n5\n22\n8\n0\n2\nDoor\n70\n0\n10\n0\n20\n0\n30\n0\n3\nDoor\n"
+           "0\nLINE\n8\n0\n10\n9\n20\n0\n11\n9\n21\n1\n0\nENDBLK\n5\n23\n8\n0\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n8\n0\n62\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"
+           "0\n3DFACE\n8\n0\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n"
+           "0\nTEXT\n8\n0\n10\n2\n20\n3\n40\n0.5\n1\nLabel\n"
+           "0\nMTEXT\n8\n0\n10\n3\n20\n4\n40\n0.25\n1\nNote\n"
+           "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n4\n20\n5\n10\n5\n20\n5\n10\n5\n20\n6\n"
+           "0\nCIRCLE\n8\n0\n10\n6\n20\n6\n40\n1\n"
+           "0\nINSERT\n8\n0\n2\nDoor\n10\n7\n20\n7\n0\nENDSEC\n"
+           "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_GROUP\n350\nD\n"
+           "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n0\nENDSEC\n0\nEOF\n";
+}
+
+// The line of each record name of the classes, tables and objects and of
+// each block's opening: the records that hold no entity of the drawing.
+std::vector<size_t> RecordNameLines(const std::vector<std::string>& lines) {
+    std::vector<size_t> at;
+    std::string section;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = Trimmed(lines[i]), value = Trimmed(lines[i + 1]);
+        if (code == "2" && i >= 2 && Trimmed(lines[i - 1]) == "SECTION") section = value;
+        if (code != "0" || value == "SECTION" || value == "ENDSEC" || value == "EOF") continue;
+        if (section == "CLASSES" || section == "TABLES" || section == "OBJECTS" ||
+            (section == "BLOCKS" && value == "BLOCK"))
+            at.push_back(i + 1);
+    }
+    return at;
+}
+
+// Each such record's name damaged into the name of each entity the reader
+// reads, or of one it passes over: the record is passed over and said at
+// its own line, and the drawing gives its own entities, no more.
+void ExpectRecordsNamedAsEntitiesPassedOver(const std::vector<std::string>& lines, const std::string& name,
+                                            const std::vector<std::string>& kinds) {
+    const Reading whole = Read(lines);
+    ASSERT_EQ(whole.report.damagedPlaces, 0u) << name << " line " << whole.report.damagedLine;
+    ASSERT_FALSE(whole.pieces.empty()) << name;
+    std::vector<std::string> seen;
+    for (const size_t at : RecordNameLines(lines)) {
+        const std::string record = Trimmed(lines[at]);
+        if (std::find(seen.begin(), seen.end(), record) == seen.end()) seen.push_back(record);
+        for (const char* entity : {"LINE", "3DFACE", "TEXT", "MTEXT", "LWPOLYLINE", "CIRCLE", "POLYLINE", "VERTEX"}) {
+            std::vector<std::string> damaged = lines;
+            damaged[at] = entity;
+            const Reading got = Read(damaged);
+            const std::string where = name + " line " + std::to_string(at + 1) + " '" + record + "' as '" + entity + "'";
+            EXPECT_EQ(got.pieces, whole.pieces) << where;
+            EXPECT_EQ(got.kinds.skippedKinds, whole.kinds.skippedKinds) << where;
+            EXPECT_EQ(got.kinds.skippedEntities, whole.kinds.skippedEntities) << where;
+            EXPECT_EQ(got.report.damagedPlaces, 1u) << where;
+            EXPECT_EQ(got.report.damagedLine, at + 1) << where;
+            EXPECT_FALSE(got.report.endedEarly) << where;
+        }
+    }
+    for (const std::string& kind : kinds)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << name << " holds no " << kind;
+}
+
+const std::vector<std::string> kEveryTableRecord = {
+    "CLASS", "TABLE", "ENDTAB", "VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS",
+    "APPID", "DIMSTYLE", "BLOCK_RECORD", "BLOCK", "DICTIONARY"};
+
+}  // namespace
+
+TEST_F(DxfDamage, RecordsOfOtherSectionsNamedAsEntitiesArePassedOverAtTheirLine) {
+    ExpectRecordsNamedAsEntitiesPassedOver(SplitLines(EveryTableDrawing()), "every table", kEveryTableRecord);
+}
+
+// The same of a drawing as ezdxf writes it: its many classes, and every
+// table with entries (a view and a coordinate system added).
+TEST_F(DxfDamage, RecordsOfOtherSectionsNamedAsEntitiesInAnEzdxfDrawing) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    TempFolder dir;
+    bool ok = false;
+    const std::string out = RunPython(dir,
+                                      "import ezdxf, sys\n"
+                                      "doc = ezdxf.new('R2010')\n"
+                                      "doc.layers.add('Walls', color=1)\n"
+                                      "doc.views.new('Front')\n"
+                                      "doc.ucs.new('Tilted')\n"
+                                      "doc.blocks.new('Door').add_line((0, 0), (1, 0))\n"
+                                      "msp = doc.modelspace()\n"
+                                      "msp.add_line((1, 0.5, 0), (2.25, 2, -1), dxfattribs={'color': 3})\n"
+                                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3)})\n"
+                                      "msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True)\n"
+                                      "msp.add_blockref('Door', (7, 7))\n"
+                                      "doc.saveas(sys.argv[1])\n",
+                                      dir.File("drawing.dxf"), &ok);
+    ASSERT_TRUE(ok) << out;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
+    ExpectRecordsNamedAsEntitiesPassedOver(SplitLines(bytes), "ezdxf drawing", kEveryTableRecord);
+}
+
+// The records around an entity tell what it is: where none before it and
+// none after it shows the section (an entity of a section that holds only
+// entities), the section's name was damaged from "ENTITIES" and the entity
+// is read, the damage said at the name's line; where one does, it is a
+// record of that section, said at its own line. A block whose opening is
+// damaged keeps its own entities.
+TEST_F(DxfDamage, TheRecordsAroundAnEntityTellWhetherItIsOneOrADamagedRecord) {
+    const std::string line = "0\nLINE\n10\n1\n11\n2\n";
+    const auto section = [](const std::string& name, const std::string& records) {
+        return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n0\nEOF\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        size_t lines;
+        size_t said;
+    } cases[] = {
+        {"tables, before its first table", section("TABLES", line + line), 2, 4},
+        {"classes, the only record", section("CLASSES", line), 1, 4},
+        {"tables, before a table", section("TABLES", line + "0\nTABLE\n2\nLAYER\n0\nENDTAB\n"), 0, 6},
+        {"tables, after a table", section("TABLES", "0\nTABLE\n2\nLAYER\n0\nENDTAB\n" + line), 0, 12},
+        {"classes, before a class", section("CLASSES", line + "0\nCLASS\n1\nMATERIAL\n"), 0, 6},
+        {"objects, between two", section("OBJECTS", "0\nDICTIONARY\n5\nC\n" + line + "0\nDICTIONARY\n5\nD\n"), 0, 10},
+        {"blocks, the opening of the first block", section("BLOCKS", "0\nLINE\n2\nB\n10\n0\n" + line + line + "0\nENDBLK\n"),
+         0, 6},
+        {"blocks, the opening of the second block",
+         section("BLOCKS", "0\nBLOCK\n2\nA\n0\nENDBLK\n0\nLINE\n2\nB\n" + line + "0\nENDBLK\n"), 0, 12},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.what;
+        EXPECT_EQ(report.damagedLine, c.said) << c.what;
+        EXPECT_EQ(report.damagedPlaces, 1u) << c.what;
+    }
+}
+
+namespace {
+
 // A drawing with every section around an entity section of the given name:
 // the block holds a line of its own (at x 9), which stays the block's.
 struct NamedDrawing {
