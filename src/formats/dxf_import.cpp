@@ -194,6 +194,7 @@ enum class Act {
     kMisplaced,  // ReadMisplaced: an entity where the section holds none
     kAmong,      // ReadAmong: the same in a section of records of its own
     kFits,       // a record the section holds, passed over
+    kOwn,        // the same, of the kinds that show the section is the one its name says
     kDamage,     // a record the section cannot hold, damage passed over
     kEntry,      // an entry of the open table fits; another is damage
     kTable,      // a table starts: its entries are named as it
@@ -206,7 +207,7 @@ namespace acts {
 constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Place = Act::kPlace, Read = Act::kRead,
               Stray = Act::kStray, Misplc = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
               Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock,
-              Among = Act::kAmong, EndTb = Act::kEndTable;
+              Among = Act::kAmong, EndTb = Act::kEndTable, Own = Act::kOwn;
 
 // The recovery rules: what each kind of record does in each place (a row
 // per place, a column per kind, "name" being a section's name). An entity
@@ -221,12 +222,12 @@ constexpr Act kTable[kPlaces][kRecords] = {
     /* outside  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* unnamed  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* header   */ {Open,   Close,  Finish, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
-    /* classes  */ {Open,   Close,  Finish, Damage, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Among,  Damage},
+    /* classes  */ {Open,   Close,  Finish, Damage, Own,    Damage, Damage, Damage, Damage, Damage, Damage, Among,  Damage},
     /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  EndTb,  Entry,  Entry,  Entry,  Entry,  Among,  Entry},
-    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Fits,   Fits,   Among,  Fits},
+    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Own,    Fits,   Among,  Fits},
     /* a block  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, EndBk,  Fits,   Fits,   Fits},
     /* entities */ {Open,   Close,  Finish, Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Read,   Read},
-    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Among,  Fits},
+    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Own,    Among,  Fits},
     /* other    */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
 };
 // clang-format on
@@ -239,23 +240,38 @@ enum class EntityStage { kAhead, kJustEnded, kDone };
 // The kinds of entity the reader reads.
 enum class Kind { kLine, kFace, kMText, kText, kPolyline, kOther };
 
+// The section a record belongs to when the section's opening was lost: a
+// class, a table or its entries, a block or an object tell theirs; any other
+// record is an entity.
+constexpr Place SectionOfRecord(Record record) {
+    switch (record) {
+        case Record::kClass: return Place::kClasses;
+        case Record::kTable: case Record::kEndTab: case Record::kEntry: return Place::kTables;
+        case Record::kBlock: case Record::kEndBlk: return Place::kBlocks;
+        case Record::kObject: return Place::kObjects;
+        default: return Place::kEntities;
+    }
+}
+
 // What a record's name tells, looked up once per record (Classify): its kind
-// of record, the entity it is read as, the section it names, and two marks.
+// of record, the entity it is read as, the section it names, the section it
+// belongs to, and two marks.
 struct RecordName {
     std::string_view text;
     Record record = Record::kUnknown;
-    Kind kind = Kind::kOther;         // the entity it is read as
-    Place section = Place::kUnnamed;  // the section a section's name opens
-    bool mayBeEmpty = false;          // the ends of a table, a block, a vertex sequence: may hold no group code
-    bool partOf = false;              // vertices, attributes and the sequence end belong to the entity before them
+    Kind kind = Kind::kOther;            // the entity it is read as
+    Place section = Place::kUnnamed;     // the section a section's name opens
+    Place home = Place::kEntities;       // SectionOfRecord(record)
+    bool mayBeEmpty = false;             // the ends of a table, a block, a vertex sequence: may hold no group code
+    bool partOf = false;                 // vertices, attributes and the sequence end belong to the entity before them
 };
 
 constexpr RecordName ReadKind(std::string_view text, Kind kind) { return {text, Record::kEntity, kind}; }
 constexpr RecordName OtherKind(std::string_view text, bool partOf = false) {
-    return {text, Record::kEntity, Kind::kOther, Place::kUnnamed, text == "SEQEND", partOf};
+    return {text, Record::kEntity, Kind::kOther, Place::kUnnamed, Place::kEntities, text == "SEQEND", partOf};
 }
 constexpr RecordName Kept(std::string_view text, Record record, bool mayBeEmpty = false) {
-    return {text, record, Kind::kOther, Place::kUnnamed, mayBeEmpty};
+    return {text, record, Kind::kOther, Place::kUnnamed, SectionOfRecord(record), mayBeEmpty};
 }
 constexpr RecordName Naming(std::string_view text, Place section) {
     return {text, Record::kSectionName, Kind::kOther, section};
@@ -305,64 +321,78 @@ constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 constexpr RecordName kUnknownName{};
 
 // The names are found through a table of slots, each holding a row of kNames
-// (plus one; 0 for none), reached from a name's length and three of its
-// characters: a record's name is told with one or two comparisons of known
-// length, where comparing it against each name in turn would measure them
-// all, record after record.
+// (plus one; 0 for none). A name's slot is worked out from its length, its
+// first two characters and its last, with multipliers chosen so that every
+// name the reader knows has a slot of its own (checked when compiling: a name
+// added may need other multipliers, any three below 256 that keep the slots
+// apart). So a record's name is told by one comparison of known length, where
+// comparing it against each name in turn would measure them all, record after
+// record.
 constexpr size_t kSlots = 512;
-static_assert(kNameCount < 255 && kNameCount * 3 < kSlots, "the slots hold every name with room to spare");
+static_assert(kNameCount < 255, "a slot holds a row number in a byte");
 
+// For a name of at least two characters.
 constexpr size_t SlotOf(std::string_view name) {
     const auto at = [name](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
-    return (name.size() * 131 + at(0) * 31 + at(name.size() / 2) * 7 + at(name.size() - 1)) & (kSlots - 1);
+    return (name.size() * 52 + at(0) * 85 + at(1) * 48 + at(name.size() - 1)) & (kSlots - 1);
 }
 
 struct NameSlots {
     uint8_t row[kSlots] = {};
-    size_t longest = 0;
+    size_t shortest = SIZE_MAX, longest = 0;
+    bool apart = true;  // no two names share a slot
 };
 
 constexpr NameSlots MakeNameSlots() {
     NameSlots slots;
     for (size_t i = 0; i < kNameCount; ++i) {
-        size_t slot = SlotOf(kNames[i].text);
-        while (slots.row[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+        const size_t slot = SlotOf(kNames[i].text);
+        slots.apart = slots.apart && slots.row[slot] == 0;
         slots.row[slot] = static_cast<uint8_t>(i + 1);
+        slots.shortest = std::min(slots.shortest, kNames[i].text.size());
         slots.longest = std::max(slots.longest, kNames[i].text.size());
     }
     return slots;
 }
 constexpr NameSlots kNameSlots = MakeNameSlots();
+static_assert(kNameSlots.apart, "every name the reader knows has a slot of its own");
+static_assert(kNameSlots.shortest >= 2, "SlotOf reads two characters");
 
-const RecordName& Classify(std::string_view name) {
-    if (name.empty() || name.size() > kNameSlots.longest) return kUnknownName;
-    for (size_t slot = SlotOf(name);; slot = (slot + 1) & (kSlots - 1)) {
-        const uint8_t row = kNameSlots.row[slot];
-        if (row == 0) return kUnknownName;
-        const std::string_view known = kNames[row - 1].text;
-        if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
-            return kNames[row - 1];
-    }
+template <class Word>
+Word Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-// The section a record belongs to when the section's opening was lost: a
-// class, a table or its entries, a block or an object tell theirs; any other
-// record is an entity.
-Place SectionOfRecord(Record record) {
-    switch (record) {
-        case Record::kClass: return Place::kClasses;
-        case Record::kTable: case Record::kEndTab: case Record::kEntry: return Place::kTables;
-        case Record::kBlock: case Record::kEndBlk: return Place::kBlocks;
-        case Record::kObject: return Place::kObjects;
-        default: return Place::kEntities;
+// True when the n bytes (2 to 24) at a and b are the same: compared as two
+// or three words that may overlap, none reaching past the n bytes.
+bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        const size_t middle = n > 16 ? 8 : 0;
+        return Load<uint64_t>(a) == Load<uint64_t>(b) && Load<uint64_t>(a + middle) == Load<uint64_t>(b + middle) &&
+               Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
     }
+    if (n >= 4) return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + n - 4) == Load<uint32_t>(b + n - 4);
+    return Load<uint16_t>(a) == Load<uint16_t>(b) && Load<uint16_t>(a + n - 2) == Load<uint16_t>(b + n - 2);
+}
+static_assert(kNameSlots.longest <= 24, "SameBytes compares up to 24 bytes");
+
+// Called for every record, so kept inline in the loop that reads them.
+__attribute__((always_inline)) inline const RecordName& Classify(std::string_view name) {
+    const size_t n = name.size();
+    // Shorter than the shortest name or longer than the longest, in one comparison.
+    if (n - kNameSlots.shortest > kNameSlots.longest - kNameSlots.shortest) return kUnknownName;
+    const uint8_t row = kNameSlots.row[SlotOf(name)];
+    if (row == 0) return kUnknownName;
+    const RecordName& known = kNames[row - 1];
+    return known.text.size() == n && SameBytes(known.text.data(), name.data(), n) ? known : kUnknownName;
 }
 
 // True for the name of a record some section holds, or of an entity the
 // reader reads.
 bool IsKnownRecord(const RecordName& name) {
-    return name.record == Record::kEntity ? name.kind != Kind::kOther
-                                          : SectionOfRecord(name.record) != Place::kEntities;
+    return name.record == Record::kEntity ? name.kind != Kind::kOther : name.home != Place::kEntities;
 }
 
 bool IsSectionName(std::string_view name) { return Classify(name).record == Record::kSectionName; }
@@ -401,9 +431,9 @@ public:
 
 private:
     // Does what the record whose name was just taken does where it stands
-    // (the table acts::kTable); false when the drawing ends there. kind is
-    // the name as the file gives it, name what it tells.
-    bool Dispatch(const RecordName& name, std::string_view kind, int32_t linesMark);
+    // (act, from the table acts::kTable); false when the drawing ends there.
+    // kind is the name as the file gives it, name what it tells.
+    bool Dispatch(Act act, const RecordName& name, std::string_view kind, int32_t linesMark);
     // Each entity reader starts at the first pair of its record and returns
     // with the next record's code 0 pair taken, or with have_ false at the end.
     void ReadLine();
@@ -452,8 +482,20 @@ private:
     // True when the open table may hold a record of this kind (any, in a
     // table whose name was lost).
     bool OfOpenTable(std::string_view kind) const;
+    // Passes the pairs up to the next record's name (kept in a local, not
+    // stored at each pair: most pairs of a drawing pass here).
     void PassPairs() {
-        while (have_ && pairs_.Code() != 0) have_ = pairs_.Next();
+        bool have = have_;
+        while (have && pairs_.Code() != 0) have = pairs_.Next();
+        have_ = have;
+    }
+    // Passes over a record the section holds; one that must hold a group code
+    // of its own and holds none is damage.
+    void PassFitting(const RecordName& name) {
+        const size_t line = pairs_.ValueLine();
+        have_ = pairs_.Next();
+        if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        PassPairs();
     }
     bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // An entity of a kind the reader does not read, counted and named once.
@@ -517,44 +559,49 @@ void DxfReader::Run() {
         const std::string_view kind = pairs_.Value();
         const RecordName& name = Classify(kind);
         const int32_t linesMark = pairs_.TakeLinesMark();
-        if (name.kind != Kind::kText) FlushText();
-        if (!Dispatch(name, kind, linesMark)) break;
+        if (name.kind != Kind::kText && pending_.active) FlushText();
+        const Act act = ActOf(place_, name.record);
+        // Most records of a drawing are passed over where they stand: that is
+        // done here, in the loop, and every other act by its handler.
+        if (act == Act::kFits) PassFitting(name);
+        else if (!Dispatch(act, name, kind, linesMark)) break;
     }
     FlushText();
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
 }
 
 // Every record of the kinds a section holds shows that the section is the
-// one its name says (inside a block, every record is the block's).
-bool DxfReader::Dispatch(const RecordName& name, std::string_view kind, int32_t linesMark) {
-    if (SectionOfRecord(name.record) == place_ || place_ == Place::kBlock) ownSeen_ = true;
-    switch (ActOf(place_, name.record)) {
+// one its name says (never a record passed over as fitting: none of those
+// is of the section's own kinds, and a block's were shown by its opening).
+bool DxfReader::Dispatch(Act act, const RecordName& name, std::string_view kind, int32_t linesMark) {
+    if (name.home == place_) ownSeen_ = true;
+    switch (act) {
         case Act::kOpen: SectionRecord(); break;
         case Act::kClose: EndRecord(); break;
         case Act::kFinish: return !EndOfFile();
         case Act::kPlace:
             // The place is a section now, so the record is not placed again.
-            if (PlaceRecord(name, kind)) return Dispatch(name, kind_, linesMark);
+            if (PlaceRecord(name, kind)) return Dispatch(ActOf(place_, name.record), name, kind_, linesMark);
             break;
         case Act::kRead: ReadEntity(name, kind, linesMark); break;
         case Act::kStray: PassStray(name); break;
         case Act::kMisplaced: ReadMisplaced(name, kind, linesMark); break;
         case Act::kAmong: ReadAmong(name, kind, linesMark); break;
-        case Act::kFits: PassRecord(name, true); break;
+        case Act::kFits: case Act::kOwn: PassFitting(name); break;
         case Act::kDamage: PassRecord(name, false); break;
         case Act::kEntry: PassRecord(name, OfOpenTable(kind)); break;
         case Act::kTable: PassRecord(name, true, true); break;
         case Act::kEndTable:
             table_.clear();
-            PassRecord(name, true);
+            PassFitting(name);
             break;
         case Act::kOpenBlock:
             place_ = Place::kBlock;
-            PassRecord(name, true);
+            PassFitting(name);
             break;
         case Act::kEndBlock:
             place_ = Place::kBlocks;
-            PassRecord(name, true);
+            PassFitting(name);
             break;
     }
     return true;
@@ -702,7 +749,7 @@ bool DxfReader::PlaceRecord(const RecordName& name, std::string_view kind) {
         Enter(named, false, line);
         return false;
     }
-    Enter(SectionOfRecord(name.record), true, line);
+    Enter(name.home, true, line);
     return true;
 }
 
@@ -795,7 +842,7 @@ void DxfReader::ReadAmong(const RecordName& name, std::string_view kind, int32_t
 bool DxfReader::OwnRecordFollows() const {
     const std::string_view next =
         pairs_.RecordAhead([](std::string_view name) { return Classify(name).record == Record::kEntity; });
-    return SectionOfRecord(Classify(next).record) == place_;
+    return Classify(next).home == place_;
 }
 
 // A record the section cannot hold, or one that holds no group code of its
