@@ -1095,7 +1095,8 @@ DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, 
 }
 
 // The damage is told once, where it was first found, with the number of other
-// places; a file without its end record may have been cut short.
+// places; a file without its end record may have been cut short. Each line
+// begins with the file's path.
 void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
                      DxfImportReport* report) {
     report_ = DxfReadReport();
@@ -1117,8 +1118,9 @@ void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextAr
                                        "d", std::to_string(report_.damagedLine));
         if (report_.damagedPlaces > 1)
             line += FillCountMessage(" (and at %d more place)", " (and at %d more places)", "d", report_.damagedPlaces - 1);
-        SendStatus(line);
+        SendStatus(FileLine(fileName, line));
     }
     if (report_.endedEarly)
-        SendStatus(GetModelHost().Translate("The DXF file ends early, without its EOF record: it may have been cut short"));
+        SendStatus(FileLine(fileName, GetModelHost().Translate(
+                                          "The DXF file ends early, without its EOF record: it may have been cut short")));
 }

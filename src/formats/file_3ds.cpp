@@ -43,6 +43,7 @@ const char* const kCornersBeyondLists =
 }  // namespace
 
 int File3ds::Load(const std::string& path) {
+    fileName = path;
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) {
         ShowFatalError("Open failed");
@@ -125,13 +126,13 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
 std::vector<std::string> File3ds::DamageLines() const {
     std::vector<std::string> lines;
     if (mainLengthDamaged)
-        lines.push_back(FillMessage("The 3ds file is damaged at byte %d, in the length of its main chunk; its chunks "
-                                    "were read by their own lengths",
-                                    "d", std::to_string(kMainLengthAt)));
+        lines.push_back(FileLine(fileName, FillMessage("The 3ds file is damaged at byte %d, in the length of its main "
+                                                       "chunk; its chunks were read by their own lengths",
+                                                       "d", std::to_string(kMainLengthAt))));
     if (damaged) {
         const char* format = endedEarly ? "The 3ds file ends early, at byte %d; the rest of the model is missing"
                                         : "The 3ds file is damaged at byte %d; reading stopped there";
-        lines.push_back(FillMessage(format, "d", std::to_string(damagedAt)));
+        lines.push_back(FileLine(fileName, FillMessage(format, "d", std::to_string(damagedAt))));
     }
     return lines;
 }
@@ -445,7 +446,9 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     SendStatus(FillMessage("Objects loaded=%d", "d", std::to_string(loaded)));
     SendStatus(FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal)));
     if (skipped > 0)
-        SendStatus(FillCountMessage("%d damaged record was not read: a number in it is not finite",
-                                    "%d damaged records were not read: a number in them is not finite", "d", skipped));
+        SendStatus(FileLine(fileName, FillCountMessage("%d damaged record was not read: a number in it is not finite",
+                                                       "%d damaged records were not read: a number in them is not "
+                                                       "finite",
+                                                       "d", skipped)));
     return 1;
 }

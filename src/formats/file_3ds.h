@@ -57,6 +57,9 @@ public:
     std::vector<Material3ds> materials;
     std::vector<Object3ds> objects;
     std::string directory;
+    // The file Load read (none for bytes read from memory): the lines that
+    // tell damage begin with it.
+    std::string fileName;
     // True when the walk stopped early at a chunk that does not fit its parent
     // or the file, or at a file cut short; what was read before stays.
     bool damaged = false;
@@ -71,8 +74,8 @@ public:
     // claims more than the file holds though no chunk is cut, or less than the
     // chunks it holds.
     bool mainLengthDamaged = false;
-    // The history lines that say what was damaged, translated, in the order
-    // they are shown; none when the file was whole.
+    // The history lines that say what was damaged, translated, after the
+    // file's path, in the order they are shown; none when the file was whole.
     std::vector<std::string> DamageLines() const;
 
 private:

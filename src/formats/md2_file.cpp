@@ -526,18 +526,18 @@ const std::pair<Md2Stop, const char*> kStopLines[] = {
 
 std::string Md2File::HeaderLine() const {
     if (!headerDamaged) return std::string();
-    return FillMessage("The MD2 file's header is damaged at byte %d; the model was read as the header's other fields "
-                       "lay it out",
-                       "d", std::to_string(headerDamagedAt));
+    return FileLine(fileName, FillMessage("The MD2 file's header is damaged at byte %d; the model was read as the "
+                                          "header's other fields lay it out",
+                                          "d", std::to_string(headerDamagedAt)));
 }
 
 std::string Md2File::DamageLine() const {
     // Two bytes: where the file ends and where the list is damaged.
     if (stop == Md2Stop::kTriangleListDamaged)
-        return FillMessage("The MD2 file ends early, at byte %d; the chosen frame was built from its triangle list, "
-                           "which is damaged at byte %d, where reading stopped",
-                           "d", std::to_string(fileSize), std::to_string(damagedAt));
+        return FileLine(fileName, FillMessage("The MD2 file ends early, at byte %d; the chosen frame was built from "
+                                              "its triangle list, which is damaged at byte %d, where reading stopped",
+                                              "d", std::to_string(fileSize), std::to_string(damagedAt)));
     for (const auto& [why, format] : kStopLines)
-        if (why == stop) return FillMessage(format, "d", std::to_string(damagedAt));
+        if (why == stop) return FileLine(fileName, FillMessage(format, "d", std::to_string(damagedAt)));
     return std::string();
 }

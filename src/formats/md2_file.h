@@ -66,7 +66,7 @@ public:
     int LoadFrameBytes(std::string_view bytes, CadTriangleArray& triangles);
 
     double normalScale = 1.0;  // -1 inverts every normal
-    std::string fileName;
+    std::string fileName;      // the file ReadHeader read; the lines below begin with it
     int frame = 0;
     int frameCount = 0;
     Md2Header header;
@@ -86,10 +86,11 @@ public:
     bool headerDamaged = false;
     size_t headerDamagedAt = 0;
 
-    // The history line that says where reading stopped, translated; empty
-    // after a whole read.
+    // The history line that says where reading stopped, translated, after
+    // the file's path (bytes read from memory have none); empty after a whole
+    // read.
     std::string DamageLine() const;
-    // The history line of a damaged header, translated; empty when none.
+    // The history line of a damaged header, the same way; empty when none.
     std::string HeaderLine() const;
 
 private:

@@ -88,6 +88,10 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
     return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, {first, second});
 }
 
+std::string FileLine(const std::string& path, const std::string& text) {
+    return path.empty() ? text : path + ": " + text;
+}
+
 std::string SystemErrorText(int error) {
     for (const auto& [number, text] : kSystemErrors)
         if (number == error) return text;

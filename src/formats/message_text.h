@@ -21,6 +21,11 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
 // conversion differs falls back to the English form.
 std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count);
 
+// A history line about a file: its path, then what is said of it, as the
+// history tells every damage a reader meets ("PATH: The 3ds file ends early,
+// ..."). Text read from memory has no path, and its line is the text alone.
+std::string FileLine(const std::string& path, const std::string& text);
+
 // A "Fatal error" box (OK button, error icon) whose message names a path.
 void ShowPathError(const char* untranslated, const std::string& path);
 

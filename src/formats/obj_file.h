@@ -27,6 +27,9 @@ public:
     // The folder of the file being read (its path up to its last "/" or "\"),
     // where material libraries and texture maps are looked up.
     std::string directory;
+    // The file Import reads (none for bytes): a line that tells damage begins
+    // with it.
+    std::string fileName;
 
     ObjFile();
 

@@ -442,8 +442,10 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 void ObjParser::Finish() {
     if (inRun_) EndRun();
     std::string line = FillCountMessage("%d triangles loaded", "%d triangles loaded", "d", counts_.triangles);
+    // Faces left out are damage, which the history tells after the file's path.
     if (counts_.skippedFaces > 0)
-        line += FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces);
+        line = FileLine(file_.fileName,
+                        line + FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces));
     status_.push_back(line);
 }
 
@@ -577,6 +579,7 @@ bool RunImport(ObjFile& file, CadGroupArray& groups, TexturePaths& textures, Obj
 }  // namespace
 
 int ObjFile::Import(const std::string& path, CadGroupArray& groups, TexturePaths& textures) {
+    fileName = path;
     directory = FolderOf(path);
     if (!RunImport(*this, groups, textures, counts_, [&](ObjParser& p) { return FeedFile(path, p); }))
         ShowPathError("Open failed %s", path);

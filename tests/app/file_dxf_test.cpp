@@ -239,8 +239,10 @@ TEST(InsertDxf, DamageAndAnEarlyEndAreToldInTheHistory) {
     ASSERT_EQ(f.previewGroups[0].lines.GetCount(), 4u);
     EXPECT_EQ(f.previewGroups[0].lines[2].p0.x, 5);
     EXPECT_EQ(f.previewGroups[0].lines[3].p0.x, 7);
-    EXPECT_EQ(CountLines(d, "The DXF file is damaged at line 19; what could not be read there was passed over"), 1u);
-    EXPECT_EQ(CountLines(d, "The DXF file ends early, without its EOF record: it may have been cut short"), 1u);
+    const wxString path = dir.File("damaged.dxf") + ": ";
+    EXPECT_EQ(CountLines(d, path + "The DXF file is damaged at line 19; what could not be read there was passed over"),
+              1u);
+    EXPECT_EQ(CountLines(d, path + "The DXF file ends early, without its EOF record: it may have been cut short"), 1u);
     EXPECT_TRUE(Script().shown.empty());
     EXPECT_EQ(d.Prompt(), "Move:");
 }
@@ -262,8 +264,8 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
     EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
     EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
     // The next record's "0" was taken for the name: its name line is out of step too.
-    EXPECT_EQ(CountLines(d, "The DXF file is damaged at line 4; what could not be read there was passed over (and "
-                            "at 1 more place)"),
+    EXPECT_EQ(CountLines(d, dir.File("unnamed.dxf") + ": The DXF file is damaged at line 4; what could not be read "
+                                                     "there was passed over (and at 1 more place)"),
               1u);
     EXPECT_EQ(CountLines(d, "2 triangles, 1 line, 1 text loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
@@ -299,7 +301,8 @@ TEST(InsertDxf, AGarbledSectionLineIsSaidAndTheEntitiesArrive) {
         EXPECT_EQ(f.previewGroups[0].lines.GetCount(), 1u) << c.damaged;
         EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u) << c.damaged;
         EXPECT_EQ(f.previewGroups[0].texts.GetCount(), c.texts) << c.damaged;
-        EXPECT_EQ(d.Tail(3), (std::vector<wxString>{"The DXF file is damaged at line " + std::string(c.line) +
+        EXPECT_EQ(d.Tail(3), (std::vector<wxString>{dir.File("garbled.dxf") + ": The DXF file is damaged at line " +
+                                                        std::string(c.line) +
                                                         "; what could not be read there was passed over",
                                                     c.loaded, "--Move Import--"}))
             << c.damaged;

@@ -210,7 +210,7 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
         }
         EXPECT_EQ(f.commands->m_textureNames.GetCount(), c.groups > 0 ? 1u : 0u) << c.what;
         if (c.endsAt > 0) {
-            EXPECT_EQ(CountLines(d, "The 3ds file ends early, at byte " + std::to_string(c.endsAt) +
+            EXPECT_EQ(CountLines(d, c.path + ": The 3ds file ends early, at byte " + std::to_string(c.endsAt) +
                                         "; the rest of the model is missing"),
                       1u)
                 << c.what;
@@ -221,8 +221,8 @@ TEST(Insert3ds, CancelAndRefusedFilesStartNoPlacing) {
     EXPECT_EQ(f.commands->m_textureNames.GetCount(), 0u);
 }
 
-// A cut 3DS file and one damaged inside say the byte in the history, in either
-// language, and what came before is placed.
+// A cut 3DS file and one damaged inside say the byte in the history, after the
+// file's path, in either language, and what came before is placed.
 TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
     kvtest::ProgramHost host;
     TempDir dir;
@@ -264,7 +264,7 @@ TEST(Insert3ds, ADamagedOrCutFileSaysTheByteInBothLanguages) {
             Script().paths.push_back(dir.File(c.file));
             SendMenu(f, kInsert3ds);
             const std::string& line = spanish ? c.spanish : c.english;
-            EXPECT_EQ(CountLines(d, wxString::FromUTF8(line.c_str())), 1u);
+            EXPECT_EQ(CountLines(d, dir.File(c.file) + ": " + wxString::FromUTF8(line.c_str())), 1u);
             ASSERT_EQ(f.previewGroups.GetCount(), c.groups);
             EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
             d.Esc();
@@ -456,7 +456,8 @@ TEST(InsertMd2, ADamagedOrCutFileSaysWhereReadingStoppedAndKeepsWhatItRead) {
             d.ClearHistory();
             SendMenu(f, kInsertMd2);
             EXPECT_TRUE(Script().shown.empty());
-            const wxString line = spanish ? wxString::FromUTF8(c.spanish) : wxString(c.english);
+            const wxString line =
+                dir.File(c.file) + ": " + (spanish ? wxString::FromUTF8(c.spanish) : wxString(c.english));
             ASSERT_FALSE(d.History().empty());
             EXPECT_EQ(d.History()[0], line);
             EXPECT_EQ(CountLines(d, line), 1u);
@@ -497,7 +498,9 @@ TEST(InsertMd2, AUsualFileCutAfterTheChosenFramePlacesWhatTheWholeFilePlaces) {
         d.Point(0, 0, 1);
         d.Word("");
     }
-    EXPECT_EQ(d.History()[0], "The MD2 file ends early, at byte 350; the chosen frame was built from its triangle list");
+    EXPECT_EQ(d.History()[0],
+              dir.File("cut.md2") + ": The MD2 file ends early, at byte 350; the chosen frame was built from its triangle "
+                                    "list");
     EXPECT_EQ(LineIndex(d, "4 triangles loaded"), 1);
     ASSERT_EQ(placed[0].size(), 4u);
     ASSERT_EQ(placed[1].size(), 4u);

@@ -586,7 +586,7 @@ TEST_F(DxfDamage, EveryOtherSectionNameInPlaceOfEntitiesKeepsTheEntities) {
         EXPECT_EQ(Pieces(doc), expected) << name;
         EXPECT_EQ(kinds.skippedKinds, wholeKinds.skippedKinds) << name;
         EXPECT_EQ(kinds.skippedEntities, wholeKinds.skippedEntities) << name;
-        EXPECT_EQ(status, std::vector<std::string>{"The DXF file is damaged at line " +
+        EXPECT_EQ(status, std::vector<std::string>{path + ": The DXF file is damaged at line " +
                                                    std::to_string(drawing.nameLine) +
                                                    "; what could not be read there was passed over"})
             << name;

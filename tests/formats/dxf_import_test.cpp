@@ -580,14 +580,15 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
         EXPECT_GE(report.damagedPlaces, 1u) << c.what;
     }
 
-    // Through Insert the damage is said, with the line where it was found.
+    // Through Insert the damage is said, after the file's path, with the line
+    // where it was found.
     const std::string path = TempPath("section-name.dxf");
     WriteFile(path, "0\nSECTION\n2\nENTITI#S\n" + records);
     DxfDoc doc;
     const std::vector<std::string> status = doc.ImportFile(path);
     EXPECT_EQ(doc.lines.GetCount(), 2u);
     EXPECT_EQ(status, std::vector<std::string>{
-                          "The DXF file is damaged at line 4; what could not be read there was passed over"});
+                          path + ": The DXF file is damaged at line 4; what could not be read there was passed over"});
     std::remove(path.c_str());
 }
 
@@ -632,7 +633,7 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
             EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"CIRCLE"}) << what;
             const size_t line = 11 + at + (g.doubled ? 1 : 0);
             ASSERT_FALSE(status.empty()) << what;
-            EXPECT_EQ(status[0].rfind("The DXF file is damaged at line " + std::to_string(line) +
+            EXPECT_EQ(status[0].rfind(path + ": The DXF file is damaged at line " + std::to_string(line) +
                                           "; what could not be read there was passed over",
                                       0),
                       0u)
@@ -835,7 +836,8 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     EXPECT_FALSE(report.endedEarly);
 }
 
-// What the reader met reaches the history as status lines, once each.
+// What the reader met reaches the history as status lines, once each, each
+// beginning with the file's path.
 TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
     const std::string path = TempPath("told.dxf");
     DxfFile dxf;
@@ -860,7 +862,9 @@ TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
         status.clear();
         DxfDoc doc;
         dxf.Import(doc.triangles, doc.lines, doc.texts);
-        EXPECT_EQ(status, c.status) << c.text;
+        std::vector<std::string> expected;
+        for (const std::string& line : c.status) expected.push_back(path + ": " + line);
+        EXPECT_EQ(status, expected) << c.text;
         EXPECT_TRUE(host.boxes.empty());
     }
     std::remove(path.c_str());

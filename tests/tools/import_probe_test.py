@@ -41,7 +41,8 @@ with tempfile.TemporaryDirectory() as tmp:
         check(len(row) == 8 and row[7] != "-" and not row[7].startswith("crashed"), f"a message, no crash: {row}")
 
 # DXF: the fixture drawing (one group), a Latin-1 file (its information box),
-# and a file cut inside an entity (what was read, and that it ends early).
+# and a file cut inside an entity (what was read, and that it ends early, in a
+# line that begins with the file's path, as every damage line does).
 code, rows = run("dxf", os.path.join(data, "dxf", "drawing.dxf"))
 check(code == 0 and rows and rows[0][1:6] == ["3", "4", "2", "1", "0"] and rows[0][7] == "-",
       f"drawing.dxf: 3 triangles, 4 lines, 2 texts, 1 group, no message: {rows}")
@@ -58,7 +59,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check(code == 0 and len(rows) == 3, f"three rows: {rows}")
     if len(rows) == 3:
         check(rows[0][3] == "1" and rows[0][7] == "Open with other format(ISO8859_1)...OK", f"latin: {rows[0]}")
-        check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7].startswith("The DXF file ends early"),
+        check(rows[1][1:5] == ["3", "1", "2", "1"] and rows[1][7].startswith(cut + ": The DXF file ends early"),
               f"cut: {rows[1]}")
         check(rows[2][7] == "Open failed" and rows[2][4] == "1", f"missing: {rows[2]}")
 
@@ -120,18 +121,18 @@ with tempfile.TemporaryDirectory() as tmp:
         return path
 
     good = file_3ds()
-    code, rows = run("3ds", write("good.3ds", good), write("junk.3ds", b"PK\3\4 not a model"),
-                     write("cut.3ds", good[:-3]))
+    cut = write("cut.3ds", good[:-3])
+    code, rows = run("3ds", write("good.3ds", good), write("junk.3ds", b"PK\3\4 not a model"), cut)
     check(code == 0 and len(rows) == 3 and all(len(r) == 8 for r in rows), f"3ds: three rows of 8 fields: {rows}")
     if len(rows) == 3:
         check(rows[0][1:6] == ["2", "0", "0", "1", "1"] and rows[0][7] == "-", f"3ds counts: {rows[0]}")
         check(rows[1][1] == "0" and rows[1][7] == "This is not a 3ds file", f"3ds refusal: {rows[1]}")
         check(rows[2][4] == "1" and
-              rows[2][7] == f"The 3ds file ends early, at byte {len(good) - 3}; the rest of the model is missing",
+              rows[2][7] == f"{cut}: The 3ds file ends early, at byte {len(good) - 3}; the rest of the model is missing",
               f"3ds cut: {rows[2]}")
 
-    code, rows = run("md2", write("good.md2", file_md2()), write("other.md2", file_md2(magic=b"IDPO")),
-                     write("bad.md2", file_md2(index=4)), write("short.md2", file_md2()[:67]))
+    bad, short = write("bad.md2", file_md2(index=4)), write("short.md2", file_md2()[:67])
+    code, rows = run("md2", write("good.md2", file_md2()), write("other.md2", file_md2(magic=b"IDPO")), bad, short)
     check(code == 0 and len(rows) == 4 and all(len(r) == 8 for r in rows), f"md2: four rows of 8 fields: {rows}")
     if len(rows) == 4:
         check(rows[0][1:6] == ["2", "0", "0", "1", "0"] and rows[0][7] == "-", f"md2 counts: {rows[0]}")
@@ -140,9 +141,9 @@ with tempfile.TemporaryDirectory() as tmp:
         # fourth vertex: the header, two frames of 56 bytes, the count and
         # three vertices of 12 bytes, then s and t.
         check(rows[2][1] == "1" and rows[2][4] == "1" and
-              rows[2][7] == "The MD2 file is damaged at byte 228; reading stopped there", f"md2 index: {rows[2]}")
+              rows[2][7] == f"{bad}: The MD2 file is damaged at byte 228; reading stopped there", f"md2 index: {rows[2]}")
         check(rows[3][1] == "0" and rows[3][4] == "0" and
-              rows[3][7] == "The MD2 file ends early, at byte 67; the rest of the frame is missing",
+              rows[3][7] == f"{short}: The MD2 file ends early, at byte 67; the rest of the frame is missing",
               f"md2 short: {rows[3]}")
 
 code, _ = run("nosuchformat", "x")
