@@ -525,7 +525,9 @@ private:
     bool misplaced_ = false;      // the entity read stands outside the entity section
     bool misplacedSaid_ = false;  // the open section's name was said as damage for it
     std::string table_;     // the table whose entries the tables section holds now; empty when unknown
-    bool ownSeen_ = false;  // the open section has held a record of its own kinds (a class, a table, ...)
+    // The open section has held a record of its own kinds (a class, a table,
+    // ...), or one follows the first entity in it.
+    bool ownSeen_ = false;
     bool entitiesHere_ = false;  // the open section was taken for the entity section, its name damaged
     // The kinds passed over in an entity section before it held an entity
     // the reader reads: they count once it does, or when no other entity
@@ -824,11 +826,12 @@ void DxfReader::ReadMisplaced(const RecordName& name, std::string_view kind, int
 // opened one, and the records up to the block's end are the block's. The
 // records before it tell, or else the first record after it that is no
 // entity: an entity that has neither shows that the section's name was
-// damaged from "ENTITIES", and the section is read as the entity section
-// from then on (so the records ahead are looked at once).
+// damaged from "ENTITIES". Either way the section stays what the records
+// ahead showed, so they are looked at once in a section however many
+// entities it holds.
 void DxfReader::ReadAmong(const RecordName& name, std::string_view kind, int32_t linesMark) {
-    if (!ownSeen_ && (entitiesHere_ || !OwnRecordFollows())) {
-        entitiesHere_ = true;
+    if (!ownSeen_ && !entitiesHere_) (OwnRecordFollows() ? ownSeen_ : entitiesHere_) = true;
+    if (!ownSeen_) {
         ReadMisplaced(name, kind, linesMark);
         return;
     }

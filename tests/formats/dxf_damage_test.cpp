@@ -494,17 +494,21 @@ TEST_F(DxfDamage, RecordsOfOtherSectionsNamedAsEntitiesInAnEzdxfDrawing) {
 // entities), the section's name was damaged from "ENTITIES" and the entity
 // is read, the damage said at the name's line; where one does, it is a
 // record of that section, said at its own line. A block whose opening is
-// damaged keeps its own entities.
+// damaged keeps its own entities. The records ahead are looked at once in a
+// section, however many entities stand before its own record.
 TEST_F(DxfDamage, TheRecordsAroundAnEntityTellWhetherItIsOneOrADamagedRecord) {
     const std::string line = "0\nLINE\n10\n1\n11\n2\n";
     const auto section = [](const std::string& name, const std::string& records) {
         return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n0\nEOF\n";
     };
+    std::string many;
+    for (int i = 0; i < 50000; ++i) many += line;
     const struct {
         const char* what;
         std::string text;
         size_t lines;
         size_t said;
+        size_t places = 1;
     } cases[] = {
         {"tables, before its first table", section("TABLES", line + line), 2, 4},
         {"classes, the only record", section("CLASSES", line), 1, 4},
@@ -516,13 +520,15 @@ TEST_F(DxfDamage, TheRecordsAroundAnEntityTellWhetherItIsOneOrADamagedRecord) {
          0, 6},
         {"blocks, the opening of the second block",
          section("BLOCKS", "0\nBLOCK\n2\nA\n0\nENDBLK\n0\nLINE\n2\nB\n" + line + "0\nENDBLK\n"), 0, 12},
+        {"classes, many entities before a class", section("CLASSES", many + "0\nCLASS\n1\nMATERIAL\n"), 0, 6, 50000},
+        {"tables, many entities", section("TABLES", many), 50000, 4},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
         const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
         EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.what;
         EXPECT_EQ(report.damagedLine, c.said) << c.what;
-        EXPECT_EQ(report.damagedPlaces, 1u) << c.what;
+        EXPECT_EQ(report.damagedPlaces, c.places) << c.what;
     }
 }
 
