@@ -329,7 +329,7 @@ constexpr RecordName kUnknownName{};
 // comparing it against each name in turn would measure them all, record after
 // record.
 constexpr size_t kSlots = 512;
-static_assert(kNameCount < 255, "a slot holds a row number in a byte");
+static_assert(kNameCount < 255);  // a slot holds a row number in a byte
 
 // For a name of at least two characters.
 constexpr size_t SlotOf(std::string_view name) {
@@ -355,8 +355,8 @@ constexpr NameSlots MakeNameSlots() {
     return slots;
 }
 constexpr NameSlots kNameSlots = MakeNameSlots();
-static_assert(kNameSlots.apart, "every name the reader knows has a slot of its own");
-static_assert(kNameSlots.shortest >= 2, "SlotOf reads two characters");
+static_assert(kNameSlots.apart);              // every name the reader knows has a slot of its own
+static_assert(kNameSlots.shortest >= 2);      // SlotOf reads two characters
 
 template <class Word>
 Word Load(const char* p) {
@@ -376,7 +376,7 @@ bool SameBytes(const char* a, const char* b, size_t n) {
     if (n >= 4) return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + n - 4) == Load<uint32_t>(b + n - 4);
     return Load<uint16_t>(a) == Load<uint16_t>(b) && Load<uint16_t>(a + n - 2) == Load<uint16_t>(b + n - 2);
 }
-static_assert(kNameSlots.longest <= 24, "SameBytes compares up to 24 bytes");
+static_assert(kNameSlots.longest <= 24);  // SameBytes compares up to 24 bytes
 
 // Called for every record, so kept inline in the loop that reads them.
 __attribute__((always_inline)) inline const RecordName& Classify(std::string_view name) {
