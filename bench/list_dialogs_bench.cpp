@@ -1,9 +1,10 @@
 // Opens the two dialogs that list a record of the document per row, as the
-// program shows them, at counts a large model has: Group > Names with 100,000
-// names, beside a bare grid holding the same 100,000 rows as plain text; and
-// File > Texture files with 10,000 pictures of 16 x 16 pixels, beside reading
-// the thumbnails that are in view, with the heap before, while it is open and
-// after it closes. Run under Xvfb (see docs/benchmarks.md).
+// program shows them, at counts a large model has: File > Texture files with
+// 10,000 pictures of 16 x 16 pixels, beside a bare icon list of the same items
+// and reading the thumbnails that are in view, with the heap and the resident
+// memory before, while it is open and after it closes; and Group > Names with
+// 100,000 names, beside a bare grid holding the same rows as plain text. Run
+// under Xvfb (see docs/benchmarks.md).
 #include <malloc.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
