@@ -2,7 +2,10 @@
 #include "dialogs/group_name_diag.h"
 
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/property_grid.h"
@@ -11,16 +14,149 @@ namespace {
 
 constexpr long kDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 
+// Rows the names grid asks room for when the dialog opens; more rows scroll,
+// so the dialog stays on the screen whatever the number of names.
+constexpr int kShownRows = 12;
+
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
-void HeadCell(wxGrid& grid, int col, const char* label) {
-    grid.SetCellValue(0, col, wxGetTranslation(label));
-    grid.SetCellTextColour(0, col, *wxWHITE);
-    grid.SetCellBackgroundColour(0, col, wxColour(0, 0, 255));
-    grid.SetReadOnly(0, col);
+wxGridCellAttr* ReadOnlyAttr() {
+    auto* attr = new wxGridCellAttr;
+    attr->SetReadOnly();
+    return attr;
 }
 
+// A grid that asks for room for its columns and a few rows only: a grid's own
+// best size holds every row, measured cell by cell.
+class NameGrid : public wxGrid {
+public:
+    NameGrid(wxWindow* parent, long style)
+        : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style, "grid") {}
+
+protected:
+    wxSize DoGetBestSize() const override {
+        int width = GetRowLabelSize(), height = GetColLabelSize();
+        for (int col = 0; col < GetNumberCols(); ++col) width += GetColSize(col);
+        const int rows = std::min(GetNumberRows(), kShownRows);
+        for (int row = 0; row < rows; ++row) height += GetRowSize(row);
+        const int bar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                                 wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this));
+        return wxSize(width + bar, height + bar) + GetWindowBorderSize();
+    }
+};
+
 }  // namespace
+
+// The names grid's cells as plain values, row 0 being the head row: the grid
+// asks for the cells it draws, so a table of any length opens at once, and the
+// look of the head row and of the check cells is one shared attribute each
+// instead of one per cell.
+class GroupNameRows : public wxGridTableBase {
+public:
+    GroupNameRows() : corner_(ReadOnlyAttr()), head_(ReadOnlyAttr()), check_(ReadOnlyAttr()) {
+        head_->SetTextColour(*wxWHITE);
+        head_->SetBackgroundColour(wxColour(0, 0, 255));
+        check_->SetRenderer(new wxGridCellBoolRenderer);
+        headName_ = wxGetTranslation("Name");
+        headDescription_ = wxGetTranslation("Description");
+    }
+    ~GroupNameRows() override {
+        corner_->DecRef();
+        head_->DecRef();
+        check_->DecRef();
+    }
+
+    // A row for table entry entry (0 for a new name), before the grid shows
+    // the table.
+    void Add(const wxString& name, const wxString& description, int entry) {
+        rows_.push_back({name, description, entry, false});
+    }
+    void Reserve(size_t count) { rows_.reserve(count); }
+
+    // Name rows are numbered from 1, below the head row.
+    size_t NameRows() const { return rows_.size(); }
+    const wxString& Name(size_t row) const { return rows_[row - 1].name; }
+    const wxString& Description(size_t row) const { return rows_[row - 1].description; }
+    int Entry(size_t row) const { return rows_[row - 1].entry; }
+
+    // Removes every checked row in one pass; how many went.
+    size_t RemoveChecked() {
+        const size_t before = rows_.size();
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.checked; }),
+                    rows_.end());
+        const size_t removed = before - rows_.size();
+        // All rows are of one height, so the grid needs only how many went.
+        if (removed > 0)
+            Tell(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(rows_.size() + 1), static_cast<int>(removed));
+        return removed;
+    }
+
+    int GetNumberRows() override { return static_cast<int>(rows_.size() + 1); }
+    int GetNumberCols() override { return 3; }
+
+    wxString GetValue(int row, int col) override {
+        if (row == 0) return col == 1 ? headName_ : col == 2 ? headDescription_ : wxString();
+        if (!IsNameRow(row)) return wxString();
+        const Row& r = rows_[static_cast<size_t>(row) - 1];
+        return col == 0 ? wxString(r.checked ? "1" : "0") : col == 1 ? r.name : r.description;
+    }
+
+    void SetValue(int row, int col, const wxString& value) override {
+        if (row == 0) {
+            if (col == 1) headName_ = value;
+            if (col == 2) headDescription_ = value;
+            return;
+        }
+        if (!IsNameRow(row)) return;
+        Row& r = rows_[static_cast<size_t>(row) - 1];
+        if (col == 0) r.checked = value == "1";
+        else if (col == 1) r.name = value;
+        else if (col == 2) r.description = value;
+    }
+
+    bool AppendRows(size_t count) override {
+        rows_.resize(rows_.size() + count);
+        Tell(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, static_cast<int>(count));
+        return true;
+    }
+
+    bool DeleteRows(size_t pos, size_t count) override {
+        if (pos < 1 || pos > rows_.size()) return false;
+        count = std::min(count, rows_.size() + 1 - pos);
+        const auto first = rows_.begin() + static_cast<std::ptrdiff_t>(pos - 1);
+        rows_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+        Tell(wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(pos), static_cast<int>(count));
+        return true;
+    }
+
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override {
+        wxGridCellAttr* attr = row == 0 ? (col == 0 ? corner_ : head_) : col == 0 ? check_ : nullptr;
+        if (attr == nullptr) return wxGridTableBase::GetAttr(row, col, kind);
+        attr->IncRef();
+        return attr;
+    }
+
+private:
+    struct Row {
+        wxString name, description;
+        int entry = 0;  // the table entry the row stands for; 0 for a row added here
+        bool checked = false;
+    };
+
+    bool IsNameRow(int row) const { return row >= 1 && static_cast<size_t>(row) <= rows_.size(); }
+
+    void Tell(int what, int first, int count = -1) {
+        if (GetView() == nullptr) return;
+        wxGridTableMessage message(this, what, first, count);
+        GetView()->ProcessTableMessage(message);
+    }
+
+    std::vector<Row> rows_;
+    wxString headName_, headDescription_;
+    wxGridCellAttr* corner_;
+    wxGridCellAttr* head_;
+    wxGridCellAttr* check_;
+};
 
 // ---- GroupNameDiag ----
 
@@ -41,8 +177,16 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
     cancelButton = dialogs::MakeButton(this, wxID_CANCEL, "Cancel");
     addButton = dialogs::MakeButton(this, kAddId, "Add");
     deleteButton = dialogs::MakeButton(this, kDeleteId, "Delete");
-    grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
-    grid->CreateGrid(1, 3, wxGrid::wxGridSelectCells);
+    grid = new NameGrid(this, wxWANTS_CHARS);
+    // Every row of the table stands for its entry, unchecked.
+    rows_ = new GroupNameRows;
+    if (names != nullptr) {
+        const GroupNameArray& table = *names;
+        rows_->Reserve(table.GetCount());
+        for (size_t i = 1; i < table.GetCount(); ++i)
+            rows_->Add(FromUtf8(table[i].name), FromUtf8(table[i].description), static_cast<int>(i));
+    }
+    grid->SetTable(rows_, true, wxGrid::wxGridSelectCells);
     grid->SetColSize(0, 30);
     grid->SetColSize(1, 80);
     grid->SetColSize(2, 300);
@@ -50,15 +194,6 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
     grid->SetColLabelSize(0);
     grid->SetGridLineColour(*wxBLACK);
     grid->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
-    grid->SetReadOnly(0, 0);
-    HeadCell(*grid, 1, "Name");
-    HeadCell(*grid, 2, "Description");
-    rowEntries_.push_back(0);
-    if (names != nullptr) {
-        const GroupNameArray& table = *names;
-        for (size_t i = 1; i < table.GetCount(); ++i)
-            AppendNameRow(FromUtf8(table[i].name), FromUtf8(table[i].description), static_cast<int>(i));
-    }
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (wxButton* button : {okButton, cancelButton, deleteButton, addButton}) buttons->Add(button, 1, wxEXPAND);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -71,18 +206,6 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
 
 GroupNameDiag::~GroupNameDiag() = default;
 
-// A row whose check cell is drawn as a check box; only a click changes it.
-void GroupNameDiag::AppendNameRow(const wxString& name, const wxString& description, int entry) {
-    grid->AppendRows(1);
-    const int row = grid->GetNumberRows() - 1;
-    grid->SetCellValue(row, 0, "0");
-    grid->SetCellRenderer(row, 0, new wxGridCellBoolRenderer);
-    grid->SetReadOnly(row, 0);
-    grid->SetCellValue(row, 1, name);
-    grid->SetCellValue(row, 2, description);
-    rowEntries_.push_back(entry);
-}
-
 void GroupNameDiag::OnCellLeftClick(wxGridEvent& event) {
     const int row = event.GetRow();
     if (event.GetCol() == 0 && row >= 1 && row < grid->GetNumberRows()) {
@@ -92,14 +215,18 @@ void GroupNameDiag::OnCellLeftClick(wxGridEvent& event) {
     event.Skip();
 }
 
-void GroupNameDiag::OnAdd(wxCommandEvent&) { AppendNameRow(wxEmptyString, wxEmptyString, 0); }
+// The new row is scrolled into view with the cursor on its name, ready to type.
+void GroupNameDiag::OnAdd(wxCommandEvent&) {
+    propgrid::KeepOpenEdit(*grid);
+    grid->AppendRows(1);
+    grid->GoToCell(grid->GetNumberRows() - 1, 1);
+}
 
+// A name being typed is kept first, in its own row.
 void GroupNameDiag::OnDelete(wxCommandEvent&) {
-    for (int row = grid->GetNumberRows() - 1; row >= 1; --row) {
-        if (grid->GetCellValue(row, 0) != "1") continue;
-        grid->DeleteRows(row, 1);
-        rowEntries_.erase(rowEntries_.begin() + row);
-    }
+    propgrid::KeepOpenEdit(*grid);
+    grid->ClearSelection();
+    if (rows_->RemoveChecked() > 0) grid->ForceRefresh();
 }
 
 // Rows with an empty name are dropped (a name of blanks is a name); the links
@@ -111,13 +238,13 @@ void GroupNameDiag::OnOK(wxCommandEvent&) {
         if (!kept.empty()) kept[0] = 0;
         GroupNameArray rebuilt;
         rebuilt.AddNew();
-        for (int row = 1; row < grid->GetNumberRows(); ++row) {
-            const wxString name = grid->GetCellValue(row, 1);
+        for (size_t row = 1; row <= rows_->NameRows(); ++row) {
+            const wxString& name = rows_->Name(row);
             if (name.empty()) continue;
             GroupName& entry = rebuilt.AddNew();
             entry.name = name.utf8_string();
-            entry.description = grid->GetCellValue(row, 2).utf8_string();
-            const int old = rowEntries_[static_cast<size_t>(row)];
+            entry.description = rows_->Description(row).utf8_string();
+            const int old = rows_->Entry(row);
             if (old > 0 && static_cast<size_t>(old) < kept.size())
                 kept[static_cast<size_t>(old)] = static_cast<int>(rebuilt.GetCount()) - 1;
         }

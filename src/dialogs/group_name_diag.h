@@ -12,6 +12,8 @@
 
 #include "model/group.h"
 
+class GroupNameRows;
+
 class GroupNameDiag : public wxDialog {
 public:
     enum { kAddId = 99, kDeleteId = 100 };
@@ -39,11 +41,9 @@ public:
     GroupNameLinkArray* otherLinks = nullptr;
 
 private:
-    void AppendNameRow(const wxString& name, const wxString& description, int entry);
-
-    // The table entry each grid row stands for (0 for the head row and for rows
-    // added here), so that OK can tell where every old entry went.
-    std::vector<int> rowEntries_;
+    // The grid's rows, owned by the grid: what each cell holds and the table
+    // entry each row stands for, so that OK can tell where every old entry went.
+    GroupNameRows* rows_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

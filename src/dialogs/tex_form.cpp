@@ -19,10 +19,6 @@
 
 namespace {
 
-wxImageList* NewThumbnailList() {
-    return new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
-}
-
 // The list dialogs can be made larger to show more thumbnails at once.
 constexpr long kListDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 
@@ -31,24 +27,33 @@ constexpr long kListDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 constexpr int kItemGap = 8;
 constexpr int kListBorder = 8;
 
-// Gives the list room for every thumbnail with its text, up to five columns
-// of up to three: the list fills each column top down before it starts the
-// next, and scrolls sideways through the ones that do not fit.
+// Most columns and rows of thumbnails the list opens with.
+constexpr int kOpenColumns = 5, kOpenRows = 3;
+
+// Gives the list room for its first thumbnails with their text, up to five
+// columns of up to three: the list fills each column top down before it
+// starts the next, and scrolls sideways through the ones that do not fit.
+// Only the items it opens with are measured: the list places all of its items
+// at once, and does it again for each look at an item while it has no size
+// of its own, so it is given one first.
 void RoomForThumbnails(wxListCtrl& list) {
     const int count = list.GetItemCount();
     int width = textureitems::kThumbnailSize + kItemGap, height = textureitems::kThumbnailSize + 2 * list.GetCharHeight();
-    for (long item = 0; item < count; ++item) {
+    const int rows = count <= 4 ? 1 : count <= 10 ? 2 : kOpenRows;
+    const int columns = std::clamp((count + rows - 1) / rows, 3, kOpenColumns);
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, &list);
+    const auto room = [&] {
+        return wxSize(columns * (width + kItemGap) + 2 * kListBorder + scrollBar,
+                      rows * (height + kItemGap) + 2 * kListBorder + scrollBar);
+    };
+    list.SetClientSize(room());
+    for (long item = 0; item < std::min(count, kOpenColumns * kOpenRows); ++item) {
         wxRect rect;
         if (!list.GetItemRect(item, rect)) continue;
         width = std::max(width, rect.width);
         height = std::max(height, rect.height);
     }
-    const int rows = count <= 4 ? 1 : count <= 10 ? 2 : 3;
-    const int columns = std::clamp((count + rows - 1) / rows, 3, 5);
-    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, &list);
-    const wxSize client(columns * (width + kItemGap) + 2 * kListBorder + scrollBar,
-                        rows * (height + kItemGap) + 2 * kListBorder + scrollBar);
-    list.SetMinClientSize(client);
+    list.SetMinClientSize(room());
 }
 
 // Buttons that share one row evenly, with no borders.
@@ -90,20 +95,24 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
                                                   "be read; the others stay where they are.",
                                                   directory.utf8_string()));
     mainSizer->Add(list, 1, wxEXPAND);
+    // Shown only while an entry needs it: laying out the dialog again makes the
+    // list place all its items again.
+    outsideNote->Hide();
     mainSizer->Add(outsideNote, 0, wxEXPAND | wxALL, kListBorder);
     mainSizer->Add(ButtonRow({addButton, removeButton, changeButton}), 0, wxEXPAND);
     mainSizer->Add(ButtonRow({okButton, cancelButton}), 0, wxEXPAND);
     SetSizer(mainSizer);
-    thumbnails = NewThumbnailList();
+    // Each file is only looked at here; its thumbnail is read when the list
+    // first shows it.
+    thumbnails = new textureitems::ThumbnailList;
     if (source != nullptr)
         for (const wxString& entry : *source) {
             files.Add(entry);
             from.push_back(static_cast<int32_t>(files.size()));
-            wxBitmap thumbnail;
-            if (!textureitems::ReadThumbnail(entry, thumbnail)) unreadable.Add(entry);
-            thumbnails->Add(thumbnail);
+            if (!textureitems::LooksLikePicture(entry)) unreadable.Add(entry);
+            thumbnails->AddEntry(entry);
         }
-    list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
+    thumbnails->ShowIn(*list);
     FillItems();
     RoomForThumbnails(*list);
     outsideNote->Wrap(list->GetMinClientSize().x);
@@ -214,7 +223,7 @@ void TexForm::OnAdd(wxCommandEvent&) {
     const wxString path = AskFileInDirectory();
     if (path.empty()) return;
     const wxString entry = textureitems::JoinFolder(directory, textureitems::NameOf(path));
-    const int image = thumbnails->Add(ChosenThumbnail(path));
+    const int image = thumbnails->AddMade(path, ChosenThumbnail(path));
     files.Add(entry);
     from.push_back(0);
     const int n = static_cast<int>(files.size());
@@ -252,7 +261,7 @@ void TexForm::OnRemove(wxCommandEvent&) {
         if (at >= files.size() || !MayRemove(at)) continue;
         if (from.size() == files.size()) from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
         files.RemoveAt(at);
-        thumbnails->Remove(static_cast<int>(item));
+        thumbnails->RemoveEntry(static_cast<int>(item));
         removed = true;
     }
     if (!removed) return;
@@ -269,7 +278,7 @@ void TexForm::OnChange(wxCommandEvent&) {
     if (path.empty()) return;
     const int n = static_cast<int>(target);
     files[static_cast<size_t>(target)] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
-    thumbnails->Replace(n, ChosenThumbnail(path));
+    thumbnails->ReplaceMade(n, path, ChosenThumbnail(path));
     list->SetItem(target, 0, ItemLabel(static_cast<size_t>(target)), n);
     ShowOutsideNote();
 }
@@ -294,11 +303,11 @@ TexFormSel::TexFormSel(wxWindow* parent, wxWindowID id, const wxString& title, c
     mainSizer->Add(list, 1, wxEXPAND);
     mainSizer->Add(ButtonRow({okButton, cancelButton}), 0, wxEXPAND);
     SetSizer(mainSizer);
-    thumbnails = NewThumbnailList();
-    thumbnails->Add(textureitems::BlankThumbnail());
+    thumbnails = new textureitems::ThumbnailList;
+    thumbnails->AddMade(wxEmptyString, textureitems::BlankThumbnail());
     const size_t count = textures != nullptr ? textures->size() : 0;
-    for (size_t k = 0; k < count; ++k) thumbnails->Add(textureitems::Thumbnail((*textures)[k]));
-    list->AssignImageList(thumbnails, wxIMAGE_LIST_NORMAL);
+    for (size_t k = 0; k < count; ++k) thumbnails->AddEntry((*textures)[k]);
+    thumbnails->ShowIn(*list);
     list->InsertItem(0, "#0", 0);
     for (size_t k = 1; k <= count; ++k) {
         const int n = static_cast<int>(k);

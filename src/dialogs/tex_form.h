@@ -7,12 +7,13 @@
 #include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "dialogs/texture_items.h"
 
 class TexForm : public wxDialog {
 public:
@@ -62,9 +63,11 @@ public:
     // what the mark means and what OK does with such an entry.
     wxStaticText* outsideNote = nullptr;
     wxString directory;
-    wxImageList* thumbnails = nullptr;  // owned by the list
-    // The entries whose pictures could not be read when the dialog was built;
-    // whoever shows the dialog says so first (ReportUnreadable).
+    // Owned by the list; each thumbnail is read when it comes into view.
+    textureitems::ThumbnailList* thumbnails = nullptr;
+    // The entries whose files were missing or held no picture of a known kind
+    // when the dialog was built; whoever shows the dialog says so first
+    // (ReportUnreadable).
     wxArrayString unreadable;
 
     // One message box naming each file of the list, with parent as its parent;
@@ -111,7 +114,8 @@ public:
     wxListCtrl* list = nullptr;
     wxButton* okButton = nullptr;
     wxButton* cancelButton = nullptr;
-    wxImageList* thumbnails = nullptr;  // owned by the list
+    // Owned by the list; each thumbnail is read when it comes into view.
+    textureitems::ThumbnailList* thumbnails = nullptr;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -2,9 +2,15 @@
 #include "dialogs/texture_items.h"
 
 #include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "engine/checked_format.h"
 #include "formats/file_compare.h"
+#include "formats/safe_file.h"
 #include "view/textures.h"
 
 namespace textureitems {
@@ -81,17 +87,125 @@ bool ReadThumbnail(const wxString& path, wxBitmap& thumbnail) {
     return true;
 }
 
-wxBitmap Thumbnail(const wxString& path) {
-    wxBitmap thumbnail;
-    ReadThumbnail(path, thumbnail);
-    return thumbnail;
-}
-
 wxBitmap BlankThumbnail() {
     wxImage image(1, 1);
     image.SetRGB(0, 0, 250, 250, 250);
     image.Rescale(kThumbnailSize, kThumbnailSize, wxIMAGE_QUALITY_NORMAL);
     return wxBitmap(image);
+}
+
+// The handlers tell their kinds from the first bytes; these are more than any
+// of them looks at.
+bool LooksLikePicture(const wxString& path) {
+    FileSource file;
+    if (!file.Open(path.utf8_string(), SIZE_MAX)) return false;
+    char head[512];
+    const size_t n = file.ReadAt(0, head, sizeof head);
+    if (n == 0) return false;
+    wxMemoryInputStream stream(head, n);
+    wxLogNull quiet;
+    return wxImage::CanRead(stream);
+}
+
+// ---- ThumbnailList ----
+
+ThumbnailList::ThumbnailList() : wxImageList(kThumbnailSize, kThumbnailSize, true), unread_(EmptyThumbnail()) {}
+
+void ThumbnailList::AddEntry(const wxString& path) {
+    Add(unread_);
+    entries_.push_back({path, State::kUnread, 0});
+}
+
+int ThumbnailList::AddMade(const wxString& path, const wxBitmap& thumbnail) {
+    AddEntry(path);
+    const int index = static_cast<int>(entries_.size()) - 1;
+    Set(index, State::kGiven, thumbnail);
+    return index;
+}
+
+void ThumbnailList::ReplaceMade(int index, const wxString& path, const wxBitmap& thumbnail) {
+    if (!Valid(index)) return;
+    entries_[static_cast<size_t>(index)].path = path;
+    Set(index, State::kGiven, thumbnail);
+}
+
+void ThumbnailList::RemoveEntry(int index) {
+    if (!Valid(index)) return;
+    if (entries_[static_cast<size_t>(index)].state == State::kRead) --read_;
+    entries_.erase(entries_.begin() + index);
+    Remove(index);
+}
+
+wxBitmap ThumbnailList::Thumbnail(int index) {
+    if (!Valid(index)) return wxNullBitmap;
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    entry.seen = ++looks_;
+    if (entry.state == State::kUnread) Read(index);
+    return GetBitmap(index);
+}
+
+// The list's own windows are painted (the generic list control draws its items
+// in a child window); the images are looked up at the time of each repaint, so
+// the handler never outlives them.
+void ThumbnailList::ShowIn(wxListCtrl& list) {
+    list.AssignImageList(this, wxIMAGE_LIST_NORMAL);
+    wxListCtrl* shown = &list;
+    const auto beforePaint = [shown](wxPaintEvent& event) {
+        if (auto* images = dynamic_cast<ThumbnailList*>(shown->GetImageList(wxIMAGE_LIST_NORMAL)))
+            images->ReadInView(*shown);
+        event.Skip();
+    };
+    list.Bind(wxEVT_PAINT, beforePaint);
+    for (wxWindow* child : list.GetChildren()) child->Bind(wxEVT_PAINT, beforePaint);
+}
+
+// One look at each item's place; only the items in view are read.
+void ThumbnailList::ReadInView(const wxListCtrl& list) {
+    // A list without a size places its items again at each look at one.
+    const wxRect view(list.GetClientSize());
+    if (view.IsEmpty()) return;
+    ++looks_;
+    for (long item = 0; item < list.GetItemCount(); ++item) {
+        wxRect place;
+        if (!list.GetItemRect(item, place, wxLIST_RECT_ICON) || !view.Intersects(place)) continue;
+        wxListItem info;
+        info.SetId(item);
+        info.SetMask(wxLIST_MASK_IMAGE);
+        if (!list.GetItem(info) || !Valid(info.GetImage())) continue;
+        Entry& entry = entries_[static_cast<size_t>(info.GetImage())];
+        entry.seen = looks_;
+        if (entry.state == State::kUnread) Read(info.GetImage());
+    }
+}
+
+// A file that cannot be read keeps the transparent square, and is not tried
+// again at every repaint.
+void ThumbnailList::Read(int index) {
+    wxBitmap thumbnail;
+    const bool read = ReadThumbnail(entries_[static_cast<size_t>(index)].path, thumbnail);
+    Set(index, State::kRead, read ? thumbnail : unread_);
+    if (read_ > kMostRead) LetOldestGo();
+}
+
+void ThumbnailList::Set(int index, State state, const wxBitmap& thumbnail) {
+    Entry& entry = entries_[static_cast<size_t>(index)];
+    if (entry.state == State::kRead) --read_;
+    if (state == State::kRead) ++read_;
+    entry.state = state;
+    Replace(index, thumbnail);
+}
+
+// One pass over the entries each time half of kMostRead more have been read.
+void ThumbnailList::LetOldestGo() {
+    std::vector<std::pair<uint64_t, size_t>> held;
+    held.reserve(read_);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].state == State::kRead) held.emplace_back(entries_[i].seen, i);
+    const size_t keep = kMostRead / 2;
+    if (held.size() <= keep) return;
+    const auto newest = held.end() - static_cast<std::ptrdiff_t>(keep);
+    std::nth_element(held.begin(), newest, held.end());
+    for (auto it = held.begin(); it != newest; ++it) Set(static_cast<int>(it->second), State::kUnread, unread_);
 }
 
 }  // namespace textureitems

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 namespace textureitems {
 
@@ -51,9 +55,63 @@ wxString SameNameLine(const wxString& entry, const wxString& other, const wxStri
 // that cannot be read gives a thumbnail that is transparent all over, so that
 // the thumbnails keep their places beside the entries, and false.
 bool ReadThumbnail(const wxString& path, wxBitmap& thumbnail);
-// The same, when the caller has nothing to say about an unreadable file.
-wxBitmap Thumbnail(const wxString& path);
 // The plain light grey square that stands for "no texture".
 wxBitmap BlankThumbnail();
+// Whether the file opens as a regular file and begins as a picture of a kind
+// the image handlers know: what can be said of a picture without reading it
+// whole. A named pipe or a device is never waited on.
+bool LooksLikePicture(const wxString& path);
+
+// The thumbnails of a list of pictures, each read from its file only when it
+// comes into view in the list control that shows it, or when asked for: a list
+// of thousands opens at once and holds the pictures that were shown, not all
+// of them. The others share one transparent square. When more than kMostRead
+// thumbnails read so are held, those seen longest ago go back to the square,
+// to be read again when they come back into view. The list control owns it
+// and frees them all with it.
+class ThumbnailList : public wxImageList {
+public:
+    static constexpr size_t kMostRead = 2048;
+
+    ThumbnailList();
+
+    // Hands the thumbnails to the list as its normal-size images, and has them
+    // read as they come into view: just before each repaint of the list.
+    void ShowIn(wxListCtrl& list);
+
+    // A new last entry, read when it first comes into view.
+    void AddEntry(const wxString& path);
+    // A new last entry, or entry index replaced, with the thumbnail given,
+    // which stays for as long as the entry.
+    int AddMade(const wxString& path, const wxBitmap& thumbnail);
+    void ReplaceMade(int index, const wxString& path, const wxBitmap& thumbnail);
+    void RemoveEntry(int index);
+    // The thumbnail of the entry, read now when it is not held.
+    wxBitmap Thumbnail(int index);
+    // How many thumbnails read from their files are held now.
+    size_t ReadCount() const { return read_; }
+
+    // Reads the thumbnails of the list's items that lie in its visible area.
+    void ReadInView(const wxListCtrl& list);
+
+private:
+    enum class State : unsigned char { kUnread, kRead, kGiven };
+    struct Entry {
+        wxString path;
+        State state = State::kUnread;
+        uint64_t seen = 0;  // the last look that showed it or asked for it
+    };
+    bool Valid(int index) const { return index >= 0 && static_cast<size_t>(index) < entries_.size(); }
+    void Read(int index);
+    void Set(int index, State state, const wxBitmap& thumbnail);
+    // Lets the thumbnails seen longest ago go until half of kMostRead are held;
+    // the ones of the latest look stay.
+    void LetOldestGo();
+
+    std::vector<Entry> entries_;
+    wxBitmap unread_;
+    size_t read_ = 0;
+    uint64_t looks_ = 0;  // repaints of the list and requests, counted
+};
 
 }  // namespace textureitems

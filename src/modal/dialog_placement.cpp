@@ -29,6 +29,28 @@ int TitleWidth(const wxTopLevelWindow& window) {
     return width + kTitleBarExtra;
 }
 
+namespace {
+
+// The client area of the display the window opens on: its owner's, or its own
+// for a window that belongs to none.
+wxRect DisplayArea(const wxWindow& window, const wxWindow* owner) {
+    const int index = wxDisplay::GetFromWindow(owner != nullptr ? owner : &window);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+}
+
+// The largest client area whose frame fits in the display's client area; the
+// frame is the toolkit's estimate until a window manager has framed the window.
+wxSize MostClientSize(const wxTopLevelWindow& window) {
+    const wxWindow* parent = window.GetParent();
+    const wxWindow* owner = parent != nullptr ? wxGetTopLevelParent(const_cast<wxWindow*>(parent)) : nullptr;
+    const wxSize frame = window.GetSize() - window.GetClientSize();
+    wxSize most = DisplayArea(window, owner).GetSize() - frame;
+    most.IncTo(wxSize(1, 1));
+    return most;
+}
+
+}  // namespace
+
 void FitToContents(wxDialog& dialog) {
     dialog.InvalidateBestSize();
     if (wxSizer* sizer = dialog.GetSizer()) sizer->Layout();
@@ -39,10 +61,17 @@ void FitToContents(wxDialog& dialog) {
     // size and take the difference from the client area.
     wxSize least = dialog.WindowToClientSize(dialog.GetBestSize());
     least.x = std::max(least.x, TitleWidth(dialog));
+    // Never larger than the screen's client area with the frame around it: a
+    // window that runs off the screen hides its buttons, and one taller than
+    // the screen may not be drawn at all.
+    const wxSize most = MostClientSize(dialog);
+    least.DecTo(most);
     // A size set earlier by the dialog counts as its best, not as its least.
-    const wxSize current = dialog.GetClientSize();
+    wxSize size = dialog.GetClientSize();
+    size.IncTo(least);
+    size.DecTo(most);
     dialog.SetMinClientSize(least);
-    dialog.SetClientSize(std::max(current.x, least.x), std::max(current.y, least.y));
+    dialog.SetClientSize(size);
     dialog.Layout();
 }
 
@@ -109,8 +138,7 @@ wxRect FrameOf(const wxWindow& window) {
 // Where a frame of the given size stands centred on the owner's frame (on the
 // screen when there is no owner), kept on that display.
 wxPoint CentredPlace(const wxWindow& window, const wxSize& size, const wxWindow* owner) {
-    const int index = wxDisplay::GetFromWindow(owner != nullptr ? owner : &window);
-    const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxRect screen = DisplayArea(window, owner);
     const wxRect ownerFrame = owner != nullptr ? FrameOf(*owner) : wxRect();
     const wxRect area = owner != nullptr && ownerFrame.Intersects(screen) ? ownerFrame : screen;
     wxRect placed = wxRect(size).CentreIn(area);

@@ -2,6 +2,7 @@
 // links in line, Cancel), the name picker, Group > Names and "selname", driven
 // through the dialogs' handlers and the scripted modal seam.
 #include <gtest/gtest.h>
+#include <wx/display.h>
 
 #include <string>
 #include <utility>
@@ -9,9 +10,11 @@
 
 #include "dialogs/group_name_diag.h"
 #include "mainwin/menu_items.h"
+#include "modal/dialog_placement.h"
 #include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/scripted_modal.h"
+#include "support/wx_harness.h"
 
 namespace {
 
@@ -35,6 +38,18 @@ void FillLinks(GroupNameLinkArray& links, std::initializer_list<std::pair<int, i
         GroupNameLink& link = links.AddNew();
         link.groupId = l.first;
         link.nameIndex = l.second;
+    }
+}
+
+// A table of the placeholder and count names "name1", "name2"..., each with
+// the description "d" + name.
+void FillMany(GroupNameArray& names, int count) {
+    names.Empty();
+    names.AddNew();
+    for (int i = 1; i <= count; ++i) {
+        GroupName& n = names.AddNew();
+        n.name = "name" + std::to_string(i);
+        n.description = "d" + n.name;
     }
 }
 
@@ -178,6 +193,93 @@ TEST(GroupNameDiag, LinksOutsideTheTableAreDroppedOnOk) {
     GroupNameDiag dialog(&d.Frame(), wxID_ANY, "Group Names", &t.names, &t.links);
     dialog.OnOK(NoEvent());
     EXPECT_EQ(Links(t.links), (std::vector<std::pair<int, int>>{{302, 4}, {304, 0}}));
+}
+
+// Group > Names on a table of thousands of names, as a user opens it: the
+// dialog stands whole in the screen's client area, centred on the main
+// window, with its four buttons on the screen, and the grid scrolls to the
+// last name instead of growing to hold every row.
+TEST(GroupNameDiag, ThousandsOfNamesOpenOnTheScreenWithTheButtonsInReach) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.SetSize(150, 100, 900, 700);
+    f.Show();
+    kvtest::Settle();
+    FillMany(f.groupNames, 2000);
+    bool looked = false;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& names = dynamic_cast<GroupNameDiag&>(dialog);
+        names.Show();
+        kvtest::Settle();
+        const wxRect screen = wxDisplay(static_cast<unsigned>(wxDisplay::GetFromWindow(&f))).GetClientArea();
+        const wxRect rect = names.GetRect(), owner = f.GetRect();
+        EXPECT_TRUE(screen.Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+        EXPECT_NEAR(rect.x + rect.width / 2.0, owner.x + owner.width / 2.0, 1);
+        EXPECT_NEAR(rect.y + rect.height / 2.0, owner.y + owner.height / 2.0, 1);
+        const wxRect client(names.GetClientSize());
+        for (wxButton* button : {names.okButton, names.cancelButton, names.addButton, names.deleteButton}) {
+            EXPECT_TRUE(screen.Contains(button->GetScreenRect())) << button->GetLabel();
+            EXPECT_TRUE(client.Contains(button->GetRect())) << button->GetLabel();
+        }
+        wxGrid& g = *names.grid;
+        EXPECT_EQ(g.GetNumberRows(), 2001);
+        EXPECT_TRUE(g.IsVisible(1, 1));
+        EXPECT_FALSE(g.IsVisible(2000, 1));
+        g.MakeCellVisible(2000, 1);
+        EXPECT_TRUE(g.IsVisible(2000, 1));
+        EXPECT_EQ(g.GetCellValue(2000, 1), "name2000");
+        names.Hide();
+        looked = true;
+        return 0;
+    }};
+    d.Menu(menus::kGroupNamesId);
+    EXPECT_TRUE(looked);
+}
+
+// What is typed, checked, deleted and added far down a long table, through
+// the grid's own editors as a user does it, is what OK keeps, and the links
+// follow their names.
+TEST(GroupNameDiag, EditsFarDownALongTableComeBackOnOk) {
+    kvtest::Driver d;
+    GroupNameArray names;
+    FillMany(names, 2000);
+    GroupNameLinkArray links;
+    FillLinks(links, {{300, 1999}, {301, 2000}, {302, 1998}, {303, 5}, {304, 4}, {305, 0}});
+    auto* dialog = new GroupNameDiag(&d.Frame(), wxID_ANY, "Group Names", &names, &links);
+    placement::FitToContents(*dialog);
+    dialog->Show();
+    kvtest::Settle();
+    wxGrid& g = *dialog->grid;
+    g.MakeCellVisible(1999, 1);
+    kvtest::TypeInto(g, 1999, 1, "renamed");
+    kvtest::TypeInto(g, 1998, 2, "typed far down");
+    for (int row : {2, 4, 2000}) Click(*dialog, row, 0);
+    dialog->OnDelete(NoEvent());
+    ASSERT_EQ(g.GetNumberRows(), 1998);
+    EXPECT_EQ(g.GetCellValue(1997, 1), "renamed");
+    EXPECT_EQ(g.GetCellValue(1997, 0), "0");
+    // Add puts the new row in view with the cursor on its name.
+    g.MakeCellVisible(1, 1);
+    dialog->OnAdd(NoEvent());
+    ASSERT_EQ(g.GetNumberRows(), 1999);
+    EXPECT_TRUE(g.IsVisible(1998, 1));
+    EXPECT_EQ(g.GetGridCursorRow(), 1998);
+    EXPECT_EQ(g.GetGridCursorCol(), 1);
+    kvtest::TypeInto(g, 1998, 1, "added");
+    dialog->OnOK(NoEvent());
+    EXPECT_EQ(dialog->GetReturnCode(), 1);
+    dialog->Destroy();
+    ASSERT_EQ(names.GetCount(), 1999u);
+    EXPECT_EQ(names[1].name, "name1");
+    EXPECT_EQ(names[2].name, "name3");
+    EXPECT_EQ(names[3].name, "name5");
+    EXPECT_EQ(names[1996].name, "name1998");
+    EXPECT_EQ(names[1996].description, "typed far down");
+    EXPECT_EQ(names[1997].name, "renamed");
+    EXPECT_EQ(names[1997].description, "dname1999");
+    EXPECT_EQ(names[1998].name, "added");
+    EXPECT_EQ(names[1998].description, "");
+    EXPECT_EQ(Links(links), (std::vector<std::pair<int, int>>{{300, 1997}, {302, 1996}, {303, 3}, {305, 0}}));
 }
 
 TEST(ListGName, ShowsEveryEntryAndEndsWithTheChosenLinePlusOne) {

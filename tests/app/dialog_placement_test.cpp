@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -296,6 +297,29 @@ TEST(DialogPlacement, TheTextureListShowsEveryThumbnailAndCanBeResized) {
     EXPECT_TRUE(checked);
 }
 
+// A dialog whose contents need more room than the screen has opens no larger
+// than the screen's client area, and on it, where its title bar and its
+// buttons can be reached.
+TEST(DialogPlacement, ADialogLargerThanTheScreenOpensNoLargerThanIt) {
+    kvtest::Driver d;
+    PlaceMainWindow(d);
+    auto* dialog = new wxDialog(&d.Frame(), wxID_ANY, "Large", wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxWindow(dialog, wxID_ANY, wxDefaultPosition, wxSize(3000, 5000)), 1, wxEXPAND);
+    dialog->SetSizer(sizer);
+    wxRect shown;
+    Script().dialogs.push_back([&shown](wxDialog& opened) {
+        shown = opened.GetRect();
+        return 0;
+    });
+    placement::ShowModalPlaced(*dialog);
+    dialog->Destroy();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    EXPECT_GE(shown.height, screen.height * 3 / 4);
+}
+
 // The help window opens over the main window, which it does not belong to.
 TEST(DialogPlacement, TheHelpWindowOpensOverTheMainWindow) {
     kvtest::Driver d;
@@ -452,6 +476,44 @@ TEST(WindowManager, DialogsStandCentredOnTheirWindowWithContentsAndTitleWhole) {
     ExpectOnScreen(helpSeen, kvtest::SettledOnScreen(help->GetTitle()), main);
     help->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// Group > Names with thousands of names under the window manager: its frame
+// stands whole on the screen, centred on the main window with its contents
+// whole, and its four buttons lie on the screen.
+TEST(WindowManager, GroupNamesWithThousandsOfNamesStandsWholeOnTheScreen) {
+    kvtest::Driver d;
+    ASSERT_NE(kvtest::ShowViewport(d), nullptr);
+    PlaceMainWindow(d);
+    ASSERT_TRUE(kvtest::SettledOnScreen(d.Frame().GetTitle()).shown);
+    CadForm& f = d.Frame();
+    for (int i = 1; i <= 2000; ++i) f.groupNames.AddNew().name = "name" + std::to_string(i);
+    std::vector<Seen> seen;
+    std::vector<wxRect> buttons;  // in the dialog's client area
+    Script().dialogs.push_back([&](wxDialog& dialog) {
+        seen.push_back(Look("group names", dialog));
+        auto& names = dynamic_cast<GroupNameDiag&>(dialog);
+        for (wxButton* button : {names.okButton, names.cancelButton, names.addButton, names.deleteButton})
+            buttons.push_back(button->GetRect());
+        return 0;
+    });
+    OnScreenSeam seam;
+    SetModalSeam(&seam);
+    d.Menu(menus::kGroupNamesId);
+    SetModalSeam(&Script());
+    ASSERT_EQ(seam.screens.size(), 1u);
+    ASSERT_EQ(seen.size(), 1u);
+    const kvtest::ScreenWindow& shown = seam.screens[0].window;
+    ExpectOnScreen(seen[0], shown, seam.screens[0].owner);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_TRUE(screen.Contains(shown.frame)) << shown.frame.x << "," << shown.frame.y << " " << shown.frame.width
+                                              << "x" << shown.frame.height;
+    ASSERT_EQ(buttons.size(), 4u);
+    for (const wxRect& button : buttons) {
+        const wxRect onScreen(shown.client.GetPosition() + button.GetPosition(), button.GetSize());
+        EXPECT_TRUE(screen.Contains(onScreen)) << onScreen.x << "," << onScreen.y;
+        EXPECT_TRUE(shown.client.Contains(onScreen)) << onScreen.x << "," << onScreen.y;
+    }
 }
 
 // The "Fatal error" box of a file that cannot be opened (mode 200) under a

@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/dialog_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
+#include "support/heap_support.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
@@ -56,15 +58,22 @@ int ImageOf(const wxListCtrl& list, long item) {
     return info.GetImage();
 }
 
-// The colour at the middle of a thumbnail of the image list.
-wxColour ThumbnailMiddle(wxImageList& images, int index) {
-    const wxImage image = images.GetBitmap(index).ConvertToImage();
+// The colour at the middle of a thumbnail; none where it is transparent.
+wxColour Middle(const wxBitmap& thumbnail) {
+    const wxImage image = thumbnail.ConvertToImage();
     const int m = textureitems::kThumbnailSize / 2;
     if (image.HasMask() && image.GetRed(m, m) == image.GetMaskRed() && image.GetGreen(m, m) == image.GetMaskGreen() &&
         image.GetBlue(m, m) == image.GetMaskBlue())
         return wxNullColour;
     return wxColour(image.GetRed(m, m), image.GetGreen(m, m), image.GetBlue(m, m));
 }
+
+// The colour at the middle of a thumbnail of the image list, as the list shows
+// it once it comes into view.
+wxColour ThumbnailMiddle(textureitems::ThumbnailList& images, int index) { return Middle(images.Thumbnail(index)); }
+
+// The same of the thumbnail the list holds now, read or not.
+wxColour HeldMiddle(const wxImageList& images, int index) { return Middle(images.GetBitmap(index)); }
 
 // A folder with red.png and blue.png, and a second folder with green.png.
 struct TextureFolders {
@@ -641,6 +650,142 @@ TEST(TextureFilesItem, TheListShowsOneThumbnailPerEntryDrawnFromItsFile) {
     EXPECT_GT(blue, 64 * 60);
     EXPECT_LE(blue, 64 * 64);
     form->Destroy();
+}
+
+// ---- many pictures ----
+
+// The colour of picture i of ManyPictures.
+wxColour PictureColour(long i) {
+    return wxColour(static_cast<unsigned char>(i % 251), static_cast<unsigned char>(i / 251), 90);
+}
+
+// count pictures of 8 x 8 pixels in the folder, each of its own colour.
+wxArrayString ManyPictures(const kvtest::TempDir& dir, long count) {
+    wxArrayString files;
+    for (long i = 0; i < count; ++i) {
+        const wxColour c = PictureColour(i);
+        const wxString path = dir.File(wxString::Format("p%04ld.png", i));
+        WritePng(path, c.Red(), c.Green(), c.Blue());
+        files.Add(path);
+    }
+    return files;
+}
+
+// The items whose thumbnail lies, wholly or in part, in the list's visible area.
+std::vector<long> ItemsInView(const wxListCtrl& list) {
+    const wxRect view(list.GetClientSize());
+    std::vector<long> items;
+    for (long item = 0; item < list.GetItemCount(); ++item) {
+        wxRect place;
+        if (list.GetItemRect(item, place, wxLIST_RECT_ICON) && view.Intersects(place)) items.push_back(item);
+    }
+    return items;
+}
+
+// Shows the list and waits until it has been drawn with item in view.
+void ShowWithItemInView(TexForm& form, long item) {
+    form.Show();
+    form.list->EnsureVisible(item);
+    kvtest::WaitFor([&] { return HeldMiddle(*form.thumbnails, static_cast<int>(item)).IsOk(); });
+}
+
+// File > Texture files on a list of many pictures, as a user sees it: the
+// thumbnails of the items in view are read, each its own picture, and the
+// others are not read until the list is scrolled to them.
+TEST(TextureFilesItem, ManyPicturesReadOnlyTheThumbnailsInView) {
+    kvtest::TempDir dir;
+    constexpr long kCount = 600;
+    kvtest::Driver d;
+    d.Frame().fileName.Assign(dir.File("model.kvr"));
+    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    bool looked = false;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        ShowWithItemInView(form, 0);
+        const std::vector<long> first = ItemsInView(*form.list);
+        EXPECT_FALSE(first.empty());
+        EXPECT_LT(first.size(), 100u);
+        for (long item : first) EXPECT_EQ(HeldMiddle(*form.thumbnails, item), PictureColour(item)) << item;
+        EXPECT_LE(form.thumbnails->ReadCount(), 2 * first.size());
+        EXPECT_FALSE(HeldMiddle(*form.thumbnails, kCount - 1).IsOk());  // not read yet
+        ShowWithItemInView(form, kCount - 1);
+        for (long item : ItemsInView(*form.list)) EXPECT_EQ(HeldMiddle(*form.thumbnails, item), PictureColour(item));
+        EXPECT_LT(form.thumbnails->ReadCount(), static_cast<size_t>(kCount / 4));
+        // Removing an entry keeps each read thumbnail with its entry.
+        SelectOnly(*form.list, kCount - 2);
+        form.OnRemove(NoEvent());
+        EXPECT_EQ(HeldMiddle(*form.thumbnails, kCount - 2), PictureColour(kCount - 1));
+        form.Hide();
+        looked = true;
+        return 0;
+    }};
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(kvtest::Script().shown.empty());
+}
+
+// While the list of many pictures is open the heap holds about the thumbnails
+// in view, not one per picture, and once the dialog has closed it is back
+// where it was, after the list was scrolled from end to end.
+TEST(TextureFilesItem, TheHeapHoldsTheThumbnailsInViewAndIsBackAfterTheListCloses) {
+    kvtest::TempDir dir;
+    constexpr long kCount = 1000;
+    // A thumbnail takes at least its 64 x 64 pixels of three bytes.
+    constexpr size_t kThumbnailBytes = 3 * textureitems::kThumbnailSize * textureitems::kThumbnailSize;
+    kvtest::Driver d;
+    d.Frame().fileName.Assign(dir.File("model.kvr"));
+    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    const auto openAndScroll = [&](std::vector<long> items, size_t* open) {
+        kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+            auto& form = dynamic_cast<TexForm&>(dialog);
+            for (long item : items) ShowWithItemInView(form, item);
+            if (open != nullptr) *open = kvtest::HeapInUse();
+            form.Hide();
+            return 0;
+        }};
+        d.Menu(menus::kTextureFilesId);
+        kvtest::Settle();
+        wxTheApp->ProcessIdle();
+    };
+    openAndScroll({0}, nullptr);  // what the first showing of such a list sets up for good
+    const size_t before = kvtest::HeapInUse();
+    size_t open = 0;
+    openAndScroll({0}, &open);
+    EXPECT_LT(open - before, kCount * kThumbnailBytes / 4) << open - before;
+    const size_t closed = kvtest::HeapInUse();
+    openAndScroll({kCount / 2, kCount - 1, kCount / 4, 0}, nullptr);
+    const size_t scrolled = kvtest::HeapInUse();
+    EXPECT_LT(static_cast<long long>(closed) - static_cast<long long>(before), 512 * 1024) << closed - before;
+    EXPECT_LT(static_cast<long long>(scrolled) - static_cast<long long>(before), 512 * 1024) << scrolled - before;
+}
+
+// A list asked for more thumbnails than it holds at most lets those seen
+// longest ago go back to the transparent square, and reads one again when it
+// is asked for; the ones asked for last keep their pictures, and so does a
+// thumbnail given to it (the selector's "no texture").
+TEST(ThumbnailList, HoldsAtMostItsBoundAndReadsAgainWhatItLetGo) {
+    TextureFolders f;
+    const wxString files[] = {f.model.File("red.png"), f.model.File("blue.png"), f.other.File("green.png")};
+    const wxColour colours[] = {wxColour(255, 0, 0), wxColour(0, 0, 255), wxColour(0, 255, 0)};
+    kvtest::Driver d;
+    auto* list = new wxListCtrl(&d.Frame(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
+    auto* thumbnails = new textureitems::ThumbnailList;
+    thumbnails->ShowIn(*list);
+    thumbnails->AddMade(wxEmptyString, textureitems::BlankThumbnail());
+    const int count = static_cast<int>(textureitems::ThumbnailList::kMostRead) + 100;
+    for (int i = 1; i <= count; ++i) thumbnails->AddEntry(files[i % 3]);
+    size_t most = 0;
+    for (int i = 1; i <= count; ++i) {
+        EXPECT_EQ(Middle(thumbnails->Thumbnail(i)), colours[i % 3]) << i;
+        most = std::max(most, thumbnails->ReadCount());
+    }
+    EXPECT_EQ(most, textureitems::ThumbnailList::kMostRead);
+    EXPECT_LT(thumbnails->ReadCount(), textureitems::ThumbnailList::kMostRead);
+    EXPECT_EQ(HeldMiddle(*thumbnails, count), colours[count % 3]);
+    EXPECT_FALSE(HeldMiddle(*thumbnails, 1).IsOk());
+    EXPECT_EQ(ThumbnailMiddle(*thumbnails, 1), colours[1]);
+    EXPECT_EQ(HeldMiddle(*thumbnails, 0), wxColour(250, 250, 250));
+    list->Destroy();
 }
 
 // ---- the texture selector ----
