@@ -38,13 +38,12 @@ using kvtest::TempDir;
 
 // What the child may take beyond what it holds, and the size of the files it
 // reads: larger than that.
-constexpr size_t kHeadroom = size_t{16} << 20;
-constexpr size_t kFileBytes = size_t{24} << 20;
+constexpr size_t kHeadroom = size_t{8} << 20;
+constexpr size_t kFileBytes = size_t{12} << 20;
 
-// The environment of a child: which reader, in which language, reading the
-// files of which folder; and that the commands' child is one.
+// The environment of a child: which reader ("all" for every one in turn),
+// reading the files of which folder; and that the commands' child is one.
 const char kReaderChild[] = "KV_OUT_OF_MEMORY_READER";
-const char kSpanishChild[] = "KV_OUT_OF_MEMORY_SPANISH";
 const char kFolderChild[] = "KV_OUT_OF_MEMORY_FOLDER";
 const char kCommandsChild[] = "KV_OUT_OF_MEMORY_COMMANDS";
 
@@ -149,21 +148,19 @@ void RunReader(CadForm& f, const Reader& reader, const wxString& path) {
     (f.*reader.run)(*f.nullEvent);
 }
 
-// The child of one reader: a fresh process, whose heap holds nothing freed
-// that the read could take instead of new memory; the files were written by
-// the parent.
-TEST(OutOfMemoryChild, Reader) {
-    const char* which = std::getenv(kReaderChild);
-    if (which == nullptr) return;
-    const Reader& reader = kReaders[std::atoi(which)];
-    const bool spanish = std::getenv(kSpanishChild) != nullptr;
-    const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
-    kvtest::ProgramHost host;
+// One reader in a child process: the files were written by the parent, so
+// the child's heap holds nothing freed that the read could take instead of
+// new memory. Every other reader runs in Spanish.
+void ReadUnderTheLimit(size_t index, const wxString& folder) {
+    const Reader& reader = kReaders[index];
+    const bool spanish = index % 2 == 1;
+    SCOPED_TRACE(std::string(reader.what) + (spanish ? " (es)" : ""));
     const std::unique_ptr<wxLocale> locale = kvtest::Interface(spanish);
-    const wxString small = folder + "/small.kvr", big = folder + "/big" + which + reader.extension;
+    const wxString number = wxString::Format("%zu", index);
+    const wxString small = folder + "/small.kvr", big = folder + "/big" + number + reader.extension;
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    RunReader(f, reader, folder + "/small" + which + reader.extension);
+    RunReader(f, reader, folder + "/small" + number + reader.extension);
     d.Esc();
     Script().paths.push_back(small);
     f.OnOpen(*f.nullEvent);
@@ -199,6 +196,18 @@ TEST(OutOfMemoryChild, Reader) {
     d.Esc();
 }
 
+TEST(OutOfMemoryChild, Readers) {
+    const char* which = std::getenv(kReaderChild);
+    if (which == nullptr) return;
+    kvtest::ProgramHost host;
+    const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
+    if (std::string(which) != "all") {
+        ReadUnderTheLimit(static_cast<size_t>(std::atoi(which)), folder);
+        return;
+    }
+    for (size_t index = 0; index < std::size(kReaders); ++index) ReadUnderTheLimit(index, folder);
+}
+
 TEST(OutOfMemory, EveryReaderOfAFileLargerThanTheMemoryLeftSaysSoAndKeepsTheDrawing) {
     TempDir dir;
     kvtest::WriteBytes(dir.File("small.kvr"), kSmallModel);
@@ -206,15 +215,17 @@ TEST(OutOfMemory, EveryReaderOfAFileLargerThanTheMemoryLeftSaysSoAndKeepsTheDraw
         kvtest::WriteBytes(dir.File(wxString::Format("big%zu", i) + kReaders[i].extension), kReaders[i].model());
         kvtest::WriteBytes(dir.File(wxString::Format("small%zu", i) + kReaders[i].extension), kReaders[i].small());
     }
-    // Every other reader in Spanish.
-    for (size_t reader = 0; reader < std::size(kReaders); ++reader) {
-        const bool spanish = reader % 2 == 1;
-        SCOPED_TRACE(std::string(kReaders[reader].what) + (spanish ? " (es)" : ""));
-        std::vector<std::pair<std::string, std::string>> environment = {
-            {kReaderChild, std::to_string(reader)}, {kFolderChild, dir.path.utf8_string()}};
-        if (spanish) environment.push_back({kSpanishChild, "1"});
+    std::vector<std::string> children;
+    if (kvtest::MemoryLimit::CountsTheHeap()) children.push_back("all");
+    else
+        for (size_t i = 0; i < std::size(kReaders); ++i) children.push_back(std::to_string(i));
+    for (const std::string& which : children) {
+        SCOPED_TRACE("reader " + which);
         std::string output;
-        EXPECT_TRUE(kvtest::RunTestInChild("OutOfMemoryChild.Reader", environment, 120, output)) << output;
+        EXPECT_TRUE(kvtest::RunTestInChild("OutOfMemoryChild.Readers",
+                                           {{kReaderChild, which}, {kFolderChild, dir.path.utf8_string()}}, 240,
+                                           output))
+            << output;
         EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     }
 }
@@ -244,7 +255,7 @@ TEST(OutOfMemoryChild, Commands) {
         SCOPED_TRACE(c.name);
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        const size_t lines = c.entries[0] == "extrude" ? 100000 : 200;
+        const size_t lines = c.entries[0] == "extrude" ? 40000 : 200;
         for (size_t i = 0; i < lines; ++i)
             kvtest::AddLine(f, {static_cast<double>(i) + 1, 1, 0}, {static_cast<double>(i) + 1, 2, 0});
         // A line drawn by a command before, which undo takes back.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ MemoryLimit::MemoryLimit(size_t headroom) {
 
 MemoryLimit::~MemoryLimit() { g_ceiling.store(0, std::memory_order_relaxed); }
 
+bool MemoryLimit::CountsTheHeap() { return true; }
+
 #else
 
 namespace {
@@ -113,6 +116,8 @@ MemoryLimit::MemoryLimit(size_t headroom) {
     set_ = limit.rlim_cur <= limit.rlim_max && setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+bool MemoryLimit::CountsTheHeap() { return false; }
+
 MemoryLimit::~MemoryLimit() {
     struct rlimit limit {};
     if (!set_ || getrlimit(RLIMIT_AS, &limit) != 0) return;
@@ -131,6 +136,8 @@ bool RunTestInChild(const char* filter, const std::vector<std::pair<std::string,
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        // A child whose test was stopped (a time limit) goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(out, 1);
         dup2(out, 2);
         for (const auto& variable : environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);

@@ -23,6 +23,12 @@ public:
     MemoryLimit& operator=(const MemoryLimit&) = delete;
     // False when the limit could not be set.
     bool Set() const { return set_; }
+    // True when the limit counts the heap's bytes alone (the sanitizer's
+    // build): memory freed earlier counts as free, so one process can run
+    // out of memory again and again. The address-space limit does not see
+    // freed memory the heap keeps mapped, so there each run wants a fresh
+    // process.
+    static bool CountsTheHeap();
 
 private:
     bool set_ = false;
