@@ -38,8 +38,8 @@ using kvtest::TempDir;
 
 // What the child may take beyond what it holds, and the size of the files it
 // reads: larger than that.
-constexpr size_t kHeadroom = size_t{8} << 20;
-constexpr size_t kFileBytes = size_t{12} << 20;
+constexpr size_t kHeadroom = size_t{4} << 20;
+constexpr size_t kFileBytes = size_t{6} << 20;
 
 // The environment of a child: which reader ("all" for every one in turn),
 // reading the files of which folder; and that the commands' child is one.
@@ -84,24 +84,37 @@ std::string DxfModel() {
                     "0\nENDSEC\n0\nEOF\n");
 }
 
-// Meshes of 65535 faces on three corners.
+// Meshes of 16384 faces on three corners.
 std::string Model3ds() {
     fix3ds::Mesh mesh;
     mesh.name = "big";
     mesh.vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
-    mesh.faces.assign(65535, {{0, 1, 2}});
+    mesh.faces.assign(16384, {{0, 1, 2}});
     const std::string object = fix3ds::MeshObject(mesh);
     std::string objects;
     while (objects.size() < kFileBytes) objects += object;
     return fix3ds::File(objects);
 }
 
-// One frame of three corners and a strip over them of kFileBytes / 12 corners.
+// One frame of three corners and a strip that runs over them again and
+// again, kFileBytes of it: a file of one strip of three corners, its command
+// list grown.
 std::string ModelMd2() {
-    fixmd2::Frame frame{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}}};
-    fixmd2::Command strip{false, {}};
-    for (size_t i = 0; i < kFileBytes / 12; ++i) strip.vertices.push_back({0.5f, 0.5f, static_cast<int32_t>(i % 3)});
-    return fixmd2::Build({frame}, {strip});
+    const fixmd2::Frame frame{{1, 1, 1}, {0, 0, 0}, {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}}};
+    const fixmd2::Command corners{false, {{0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, {0.5f, 0.5f, 2}}};
+    std::string file = fixmd2::Build({frame}, {corners});
+    // The list: the strip's count, its three corners (12 bytes each), the closing 0.
+    const size_t listAt = file.size() - (4 + 36 + 4);
+    const std::string period = file.substr(listAt + 4, 36);
+    const size_t periods = kFileBytes / period.size();
+    std::string list = fixbytes::I32(static_cast<int32_t>(3 * periods));
+    list.reserve(kFileBytes + 8);
+    for (size_t i = 0; i < periods; ++i) list += period;
+    list += fixbytes::I32(0);
+    file.replace(listAt, std::string::npos, list);
+    fixmd2::SetField(file, fixmd2::kCommands, static_cast<int32_t>(9 * periods + 2));
+    fixmd2::SetField(file, fixmd2::kEndAt, static_cast<int32_t>(file.size()));
+    return file;
 }
 
 const char kSmallModel[] = "ver3data=4.0\r\nnumlines=1\r\nnumtriangles=0\r\nnumtextures=0\r\n[LINES]\r\n"
@@ -255,7 +268,7 @@ TEST(OutOfMemoryChild, Commands) {
         SCOPED_TRACE(c.name);
         kvtest::Driver d;
         CadForm& f = d.Frame();
-        const size_t lines = c.entries[0] == "extrude" ? 40000 : 200;
+        const size_t lines = c.entries[0] == "extrude" ? 20000 : 200;
         for (size_t i = 0; i < lines; ++i)
             kvtest::AddLine(f, {static_cast<double>(i) + 1, 1, 0}, {static_cast<double>(i) + 1, 2, 0});
         // A line drawn by a command before, which undo takes back.
