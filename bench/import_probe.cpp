@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,16 @@ std::string OneLine(std::string s) {
     return s.empty() ? "-" : s;
 }
 
+// A read that runs out of memory says what Open and Insert say then.
+ProbeRead ReadWithinMemory(const Format& format, const std::string& path, ProbeDoc& doc) {
+    try {
+        return format.read(path, doc);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return ProbeRead{"Not enough memory to open " + path};
+}
+
 // Reads the file `repeat` times (a fresh document each time) and returns the
 // result line without the path.
 std::string g_programPath = "/usr/share/Kelvaromesh";
@@ -192,7 +204,7 @@ std::string ProbeOnce(const Format& format, const std::string& path, int repeat)
         ProbeDoc doc;
         host.first.clear();
         const auto t0 = std::chrono::steady_clock::now();
-        const ProbeRead read = format.read(path, doc);
+        const ProbeRead read = ReadWithinMemory(format, path, doc);
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         counts = CountOf(doc);

@@ -4,10 +4,11 @@
 #include "engine/cmds.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "engine/events.h"
-
-#include <vector>
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
            GroupNameLinkArray* links)
@@ -80,8 +81,18 @@ void cmds::RunWord(const wxString& word) {
     }
     const auto it = m_keywords.find(m_lastCommand);
     if (it == m_keywords.end()) return;
-    if (TakesSnapshot(it->second)) SaveUndoSnapshot();
-    RunCode(it->second);
+    // Running out of memory ends the command here, whichever handler or step
+    // it reached; the program goes on.
+    try {
+        if (TakesSnapshot(it->second)) SaveUndoSnapshot();
+        RunCode(it->second);
+    } catch (const std::bad_alloc&) {
+        EndOutOfMemory();
+        return;
+    } catch (const std::length_error&) {
+        EndOutOfMemory();
+        return;
+    }
     SettleSnapshot();
 }
 

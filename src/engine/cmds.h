@@ -87,6 +87,13 @@ public:
     // Ends whatever runs, a transparent view command and the command under it
     // alike, as "**Cancel**" does (at idle it clears the selection).
     void CancelEverything();
+    // A command whose word ran out of memory (an allocation failed, or a
+    // container would have grown past its limit) ends as a cancelled one:
+    // the document goes back to what it was when the command began (the undo
+    // level its first word took is moved back in, which itself needs no
+    // memory), selection entries that name nothing any more go, and the
+    // history says "Not enough memory to finish COMMAND".
+    void EndOutOfMemory();
     void SetSnapMode(int mode);
     void ToggleOrtho();
     void CmdToggleLines();
@@ -435,6 +442,8 @@ private:
     // back when the document is the same as the snapshot.
     void TakeSnapshot();
     void SettleSnapshot();
+    void TakeBackOpenLevel();
+    void DropSelectionOfNothing();
     void DropSnapshotIfSame();
     bool DocumentSameAs(const UndoSnapshot& slot) const;
 };

@@ -4,6 +4,9 @@
 // toggles, and the dispatcher's actions for the codes that end at once.
 #include "engine/cmds.h"
 
+#include <vector>
+
+#include "engine/checked_format.h"
 #include "engine/events.h"
 #include "model/finite.h"
 #include "model/same_document.h"
@@ -28,7 +31,15 @@ void cmds::SaveUndoSnapshot() {
     // command changes nothing.
     m_displacedHeld = m_undoCount == kUndoSlots;
     if (m_displacedHeld) m_displacedSlot = std::move(m_undoRing[static_cast<size_t>(m_undoIndex)]);
-    TakeSnapshot();
+    try {
+        TakeSnapshot();
+    } catch (...) {
+        // No room for the level: the oldest one goes back to its place.
+        UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
+        slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+        m_displacedHeld = false;
+        throw;
+    }
     m_snapshotOpen = true;
 }
 
@@ -130,6 +141,66 @@ void cmds::DropSnapshotIfSame() {
     }
     m_displacedHeld = false;
     m_displacedSlot = UndoSnapshot();
+}
+
+// Moves only: the arrays hand their chunk tables over and the texture lists
+// swap, so this runs when no memory is left.
+void cmds::TakeBackOpenLevel() {
+    if (!m_snapshotOpen) return;
+    m_snapshotOpen = false;
+    const int last = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
+    UndoSnapshot& slot = m_undoRing[static_cast<size_t>(last)];
+    *m_lines = std::move(slot.lines);
+    *m_triangles = std::move(slot.triangles);
+    *m_texts = std::move(slot.texts);
+    DSGr->AGroup = std::move(slot.groups.AGroup);
+    if (AGrn) *AGrn = std::move(slot.names);
+    if (AGrx) *AGrx = std::move(slot.links);
+    m_textureNames.swap(slot.textures);
+    slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+    m_undoIndex = last;
+    if (!m_displacedHeld) --m_undoCount;
+    m_displacedHeld = false;
+    m_displacedSlot = UndoSnapshot();
+}
+
+// Entries past the end of their arrays (the command had selected what it
+// made) go; the others stay selected.
+void cmds::DropSelectionOfNothing() {
+    if (m_selection == nullptr) return;
+    const SelItemArray& selection = *m_selection;
+    const auto names = [this](const SelItem& item) {
+        const CadLineArray* lines = m_lines;
+        const CadTriangleArray* triangles = m_triangles;
+        const CadTextArray* texts = m_texts;
+        size_t count = 0;
+        switch (item.kind) {
+            case kSelLine: count = lines ? lines->GetCount() : 0; break;
+            case kSelTriangle: count = triangles ? triangles->GetCount() : 0; break;
+            case kSelText: count = texts ? texts->GetCount() : 0; break;
+            case kSelGroup: count = DSGr ? DSGr->GetCount() : 0; break;
+            default: break;
+        }
+        return item.index >= 0 && static_cast<size_t>(item.index) < count;
+    };
+    size_t keep = 0;
+    while (keep < selection.GetCount() && names(selection[keep])) ++keep;
+    if (keep == selection.GetCount()) return;
+    std::vector<char> gone(selection.GetCount(), 0);
+    for (size_t i = keep; i < selection.GetCount(); ++i) gone[i] = names(selection[i]) ? 0 : 1;
+    m_selection->RemoveFlagged(gone);
+}
+
+// The document first, which needs no memory; then the command's end and its
+// line, which need a little, freed by the work the command let go.
+void cmds::EndOutOfMemory() {
+    const wxString command = m_lastCommand;
+    TakeBackOpenLevel();
+    DropSelectionOfNothing();
+    m_transparentMode = kTransparentNone;
+    m_transparentStep = 0;
+    EndCommand();
+    Print(FormatWithPath("Not enough memory to finish %s", command.utf8_string()));
 }
 
 // What an undo would bring back, compared cheaply first; the arrays cost only

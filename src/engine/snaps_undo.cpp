@@ -139,18 +139,21 @@ void cmds::CmdUndo() {
     if (m_undoCount == 0) {
         Print(Tr("**Max Undo level reached**"));
     } else {
+        // The level leaves the ring: it is moved in whole, which needs no
+        // memory, so the document is never left half undone.
         m_undoIndex = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
-        const UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
-        *m_lines = slot.lines;
-        *m_triangles = slot.triangles;
-        *m_texts = slot.texts;
-        *DSGr = slot.groups;
-        if (AGrn) *AGrn = slot.names;
-        if (AGrx) *AGrx = slot.links;
-        if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
+        UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
+        *m_lines = std::move(slot.lines);
+        *m_triangles = std::move(slot.triangles);
+        *m_texts = std::move(slot.texts);
+        DSGr->AGroup = std::move(slot.groups.AGroup);
+        if (AGrn) *AGrn = std::move(slot.names);
+        if (AGrx) *AGrx = std::move(slot.links);
         // The viewports see the list change at their next repaint and reload.
-        m_textureNames = slot.textures;
+        m_textureNames.swap(slot.textures);
+        slot.textures.Clear();
         --m_undoCount;
+        if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
         // The entries index the arrays just replaced; no state is touched through them.
         m_selection->Empty();
     }

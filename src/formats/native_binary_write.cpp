@@ -4,6 +4,7 @@
 // streams the file out in large pieces.
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -64,7 +65,15 @@ struct Layout {
     std::vector<Utf8Entry> utf8;
     int truncated = 0;
     bool tooLarge = false;
+    // The tag of the first section too long for its length field.
+    const char* tooLargeSection = nullptr;
 };
+
+// What a section takes besides its records: its length field, its tag, the
+// count of its records and "[END]".
+constexpr size_t SectionFrame(std::string_view tag) { return 4 + (2 + tag.size()) + 4 + (2 + 5); }
+constexpr std::string_view kLinesTag = "[LINES]";
+constexpr std::string_view kTrianglesTag = "[TRIANGLES]";
 
 template <class Out>
 class BinaryWriter {
@@ -107,6 +116,7 @@ private:
             payload();
             String("[END]");
         });
+        if (kCounting && layout_.tooLarge && layout_.tooLargeSection == nullptr) layout_.tooLargeSection = tag;
     }
     // A sub-block: tag, then length, payload.
     template <class F>
@@ -178,8 +188,8 @@ void BinaryWriter<Out>::Run() {
         for (const std::string& entry : doc_.textures) String(BareFileName(entry), kUtf8);
     });
     Section("[GROUP]", [this] { Groups(); });
-    Section("[LINES]", [this] { Lines(); });
-    Section("[TRIANGLES]", [this] { Triangles(); });
+    Section(kLinesTag.data(), [this] { Lines(); });
+    Section(kTrianglesTag.data(), [this] { Triangles(); });
     Section("[TEXT]", [this] { Texts(); });
     // Only a document that needs it has the section, so any other is saved
     // byte for byte as before.
@@ -318,16 +328,32 @@ std::string EncodeNativeBinary(const NativeDocument& doc, int* truncatedStrings)
     return bytes;
 }
 
+size_t MostBinaryLines() { return (static_cast<size_t>(INT32_MAX) - SectionFrame(kLinesTag)) / kLineRecord; }
+
+size_t MostBinaryTriangles() {
+    return (static_cast<size_t>(INT32_MAX) - SectionFrame(kTrianglesTag)) / kTriangleRecord;
+}
+
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     Layout layout;
     Measure(doc, layout);
     // A document too large for the 32-bit lengths is refused before any file
-    // is touched.
-    const SaveOutcome outcome = layout.tooLarge ? SaveOutcome{SaveStep::kWriteFailed, EFBIG}
-                                                : SaveFileAtomically(path, [&](const PieceWriter& write) {
-                                                      return Stream(doc, layout, write);
-                                                  });
+    // is touched, saying which section cannot hold it.
+    if (layout.tooLarge) {
+        const std::string_view section = layout.tooLargeSection != nullptr ? layout.tooLargeSection : "";
+        result.message = section == kTrianglesTag ? kBinaryTooManyTriangles
+                         : section == kLinesTag   ? kBinaryTooManyLines
+                                                  : kBinarySectionTooLong;
+        result.messageArgument = path;
+        result.mostRecords = static_cast<long long>(section == kTrianglesTag ? MostBinaryTriangles()
+                                                    : section == kLinesTag   ? MostBinaryLines()
+                                                                             : 0);
+        return result;
+    }
+    const SaveOutcome outcome = SaveFileAtomically(path, [&](const PieceWriter& write) {
+        return Stream(doc, layout, write);
+    });
     result.opened = outcome.step != SaveStep::kCreateFailed && outcome.step != SaveStep::kNotWritable;
     result.Take(path, outcome);
     return result;

@@ -206,6 +206,10 @@ struct NativeWriteResult {
     // (kSaveFailedMessage, kSaveNotConfirmedMessage, kSaveDamagedMessage),
     // whose next %s are their reasons (SystemErrorText); 0 otherwise.
     int error = 0, restoreError = 0;
+    // For the messages of a model too large for the binary encoding
+    // (kBinaryTooManyTriangles, kBinaryTooManyLines): the most records its
+    // section holds, the message's second %s. 0 otherwise.
+    long long mostRecords = 0;
     // Takes a save's outcome: ok, and the message for any but a plain success.
     void Take(const std::string& path, const SaveOutcome& outcome);
 };
@@ -213,9 +217,26 @@ struct NativeWriteResult {
 // File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing
 // file cannot be read as text, else the message of the save's outcome).
 NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc);
-// File > Save: the binary encoding (the message of the save's outcome; a
-// document too large for the encoding's lengths fails with EFBIG).
+// File > Save: the binary encoding (the message of the save's outcome). A
+// document too large for the encoding's 32-bit lengths is refused before any
+// file is touched, with the message of the section that cannot hold it.
 NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocument& doc);
+
+// Why a document was not saved in the binary encoding: one section would be
+// longer than its 32-bit length field, the triangles', the lines' (the most
+// records either holds follow the path), or another (texts, groups, names).
+inline constexpr char kBinaryTooManyTriangles[] =
+    "%s was not saved: the binary model file holds at most %s triangles in one section; File > Export > KVR keeps "
+    "the whole model in the text encoding";
+inline constexpr char kBinaryTooManyLines[] =
+    "%s was not saved: the binary model file holds at most %s lines in one section; File > Export > KVR keeps the "
+    "whole model in the text encoding";
+inline constexpr char kBinarySectionTooLong[] =
+    "%s was not saved: a section of the model is longer than the binary model file holds; File > Export > KVR "
+    "keeps the whole model in the text encoding";
+// The most line or triangle records the binary encoding's section holds.
+size_t MostBinaryLines();
+size_t MostBinaryTriangles();
 
 // The name Save As and Export give a chosen path: ".kvr" is appended unless
 // the text after the path's last "." is exactly "kvr" (so "model.KVR" and a

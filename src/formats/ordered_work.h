@@ -3,7 +3,9 @@
 // (or the calling thread itself, when it needs a batch no helper has started),
 // and the calling thread uses each finished batch in turn. Large text files are read and written this way, so
 // the numbers of many rows are converted at once while the order of the file
-// and of the document stays that of a plain loop.
+// and of the document stays that of a plain loop. Work that throws (memory
+// running out) throws on the calling thread when its batch comes to be used;
+// helpers the system cannot start leave the work to the threads there are.
 #pragma once
 
 #ifdef __linux__
@@ -14,9 +16,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // How many threads besides the calling one may share out such work: one
@@ -39,7 +43,13 @@ public:
     OrderedWork(Work work, unsigned helpers)
         : work_(std::move(work)), slots_(2 * static_cast<size_t>(helpers) + 2) {
         helpers_.reserve(helpers);
-        for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Help(); });
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                helpers_.emplace_back([this] { Help(); });
+            } catch (...) {
+                break;  // no room for another thread's stack
+            }
+        }
     }
     ~OrderedWork() {
         {
@@ -80,6 +90,7 @@ private:
     struct Slot {
         Batch batch;
         bool done = true;
+        std::exception_ptr failure;  // what its work threw on a helper
     };
 
     template <class Use>
@@ -98,6 +109,10 @@ private:
         }
         finished_.wait(lock, [&slot] { return slot.done; });
         lock.unlock();
+        if (slot.failure) {
+            ++used_;
+            std::rethrow_exception(std::exchange(slot.failure, nullptr));
+        }
         use(slot.batch);
         ++used_;
     }
@@ -110,7 +125,11 @@ private:
             Slot* next = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            work_(next->batch);
+            try {
+                work_(next->batch);
+            } catch (...) {
+                next->failure = std::current_exception();
+            }
             lock.lock();
             next->done = true;
             finished_.notify_all();

@@ -61,68 +61,54 @@ std::string NameInFolderIgnoringCase(const std::string& folder, const std::strin
 
 namespace {
 
-// A number from a line "Key:   1234 kB" of /proc/meminfo, in bytes.
-bool MeminfoValue(std::string_view text, std::string_view key, unsigned long long& bytes) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
-        unsigned long long kb = 0;
-        bool digits = false;
-        for (char c : line.substr(key.size() + 1)) {
-            if (c >= '0' && c <= '9') {
-                kb = kb * 10 + static_cast<unsigned long long>(c - '0');
-                digits = true;
-            } else if (digits) {
-                break;
-            }
-        }
-        bytes = kb * 1024;
-        return digits;
+// How far a file may grow while it is read: as far as the memory (or
+// maxBytes) allowed when it was opened, and no further than doubling can
+// reach; a file that passes that is measured again against the memory, for the
+// size it has reached, so a file taken without looking at the system's files
+// stops where the memory ends too.
+class Growth {
+public:
+    Growth() = default;
+    Growth(size_t maxBytes, size_t allowed, size_t size)
+        : maxBytes_(maxBytes), limit_(Capped(std::max(allowed, size))) {}
+    bool Allows(size_t bytes) {
+        if (bytes <= limit_) return true;
+        if (maxBytes_ != kAvailableMemory) return false;
+        const size_t room = Capped(AvailableMemoryGauge()(bytes));
+        if (room <= limit_) return false;
+        limit_ = room;
+        return bytes <= limit_;
     }
-    return false;
+    size_t Limit() const { return limit_; }
+
+private:
+    static size_t Capped(size_t n) { return std::min(n, SIZE_MAX / 4); }
+    size_t maxBytes_ = 0;
+    size_t limit_ = 0;
+};
+
+size_t SizeOf(const struct stat& st) {
+    return static_cast<size_t>(std::min<unsigned long long>(static_cast<unsigned long long>(st.st_size), SIZE_MAX));
 }
 
-// A small file of the system's (/proc, /sys) read whole; empty when unreadable.
-std::string SystemFile(const char* path) {
-    std::string text;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || text.size() > (size_t{1} << 20)) break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    return text;
+size_t MemoryLimit(size_t maxBytes, size_t size) {
+    return maxBytes == kAvailableMemory ? AvailableMemoryGauge()(size) : maxBytes;
 }
 
-// What the process's control group (version 2) may still take; SIZE_MAX
-// without a limit.
-size_t ControlGroupRoom() {
-    const std::string groups = SystemFile("/proc/self/cgroup");
-    const size_t at = groups.find("0::");
-    if (at == std::string::npos) return SIZE_MAX;
-    const size_t end = groups.find('\n', at);
-    const std::string folder = "/sys/fs/cgroup" + groups.substr(at + 3, end == std::string::npos ? end : end - at - 3);
-    const std::string max = SystemFile((folder + "/memory.max").c_str());
-    const std::string current = SystemFile((folder + "/memory.current").c_str());
-    if (max.empty() || max.compare(0, 3, "max") == 0 || current.empty()) return SIZE_MAX;
-    const unsigned long long limit = std::strtoull(max.c_str(), nullptr, 10);
-    const unsigned long long used = std::strtoull(current.c_str(), nullptr, 10);
-    return limit > used ? static_cast<size_t>(limit - used) : 0;
-}
+// A descriptor closed however its reading ends.
+class Closing {
+public:
+    explicit Closing(int fd) : fd_(fd) {}
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+    ~Closing() { close(fd_); }
 
-size_t MemoryLimit(size_t maxBytes) { return maxBytes == kAvailableMemory ? AvailableMemoryGauge()() : maxBytes; }
+private:
+    int fd_;
+};
 
-// OpenForReading; growth receives how far the file may grow while it is read:
-// as far as the memory (or maxBytes) allows, and no further than doubling can
-// reach.
-int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& growth, int& error) {
+// OpenForReading, with how far the file may grow while it is read.
+int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, Growth& growth, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno != 0 ? errno : EIO;
@@ -133,7 +119,7 @@ int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& 
     if (fstat(fd, &st) != 0) error = errno != 0 ? errno : EIO;
     else if (S_ISDIR(st.st_mode)) error = EISDIR;
     else if (!S_ISREG(st.st_mode)) error = kNotRegularFile;
-    else if (static_cast<unsigned long long>(st.st_size) > (allowed = MemoryLimit(maxBytes)))
+    else if (static_cast<unsigned long long>(st.st_size) > (allowed = MemoryLimit(maxBytes, SizeOf(st))))
         error = maxBytes == kAvailableMemory ? kTooLargeForMemory : EFBIG;
     // Reads of a regular file wait for the disk as usual.
     else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno != 0 ? errno : EIO;
@@ -143,11 +129,11 @@ int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& 
         return -1;
     }
     size = static_cast<size_t>(st.st_size);
-    growth = std::min(std::max(allowed, size), SIZE_MAX / 4);
+    growth = Growth(maxBytes, allowed, size);
     return fd;
 }
 
-int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& growth) {
+int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, Growth& growth) {
     int error = 0;
     return OpenGrowing(path, maxBytes, size, growth, error);
 }
@@ -155,7 +141,7 @@ int OpenGrowing(const std::string& path, size_t maxBytes, size_t& size, size_t& 
 }  // namespace
 
 int OpenForReading(const std::string& path, size_t maxBytes, size_t& size, int& error) {
-    size_t growth = 0;
+    Growth growth;
     return OpenGrowing(path, maxBytes, size, growth, error);
 }
 
@@ -175,43 +161,28 @@ namespace {
 
 // Reads the whole file into a buffer that grow(n) sizes to n bytes and whose
 // start it returns; first sized from the file, grown only when the file grows
-// while it is read. The cap holds regardless. The final size comes back.
+// while it is read. The cap holds regardless. The final size comes back. An
+// allocation that fails leaves by its exception, the file closed.
 template <class Grow>
 bool ReadAll(const std::string& path, size_t maxBytes, Grow grow, size_t& total) {
-    size_t size = 0, growth = 0;
+    size_t size = 0;
+    Growth growth;
     const int fd = OpenGrowing(path, maxBytes, size, growth);
     if (fd < 0) return false;
+    const Closing closing(fd);
     // One byte more than the file holds tells its end from a file that grew.
     size_t capacity = size + 1;
     total = 0;
-    char* buffer = nullptr;
-    bool ok = true;
-    try {
-        buffer = grow(capacity);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    while (ok) {
+    char* buffer = grow(capacity);
+    for (;;) {
         const ssize_t got = ReadUpTo(fd, buffer + total, capacity - total);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
+        if (got < 0) return false;
         total += static_cast<size_t>(got);
-        if (total < capacity) break;
-        if (capacity > growth) {
-            ok = false;
-            break;
-        }
-        capacity = std::min(growth + 1, capacity * 2);
-        try {
-            buffer = grow(capacity);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        if (total < capacity) return true;
+        if (!growth.Allows(capacity)) return false;
+        capacity = std::min(growth.Limit() + 1, capacity * 2);
+        buffer = grow(capacity);
     }
-    close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -247,7 +218,7 @@ FileSource::~FileSource() {
 
 bool FileSource::Open(const std::string& path, size_t maxBytes) {
     if (fd_ >= 0) close(fd_);
-    size_t growth = 0;
+    Growth growth;
     fd_ = OpenGrowing(path, maxBytes, size_, growth);
     return fd_ >= 0;
 }
@@ -265,27 +236,20 @@ size_t FileSource::ReadAt(size_t offset, char* to, size_t n) const {
 
 bool ReadFileInPieces(const std::string& path, const std::function<bool(std::string_view)>& take,
                       size_t maxBytes) {
-    size_t size = 0, growth = 0;
+    size_t size = 0;
+    Growth growth;
     const int fd = OpenGrowing(path, maxBytes, size, growth);
     if (fd < 0) return false;
+    const Closing closing(fd);
     std::unique_ptr<char[]> buffer(new char[kPieceBytes]);
     size_t total = 0;
-    bool ok = true;
     for (;;) {
         const ssize_t got = ReadUpTo(fd, buffer.get(), kPieceBytes);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
+        if (got < 0) return false;
         total += static_cast<size_t>(got);
-        if (total > growth) {
-            ok = false;
-            break;
-        }
-        if (got == 0 || !take(std::string_view(buffer.get(), static_cast<size_t>(got)))) break;
+        if (!growth.Allows(total)) return false;
+        if (got == 0 || !take(std::string_view(buffer.get(), static_cast<size_t>(got)))) return true;
     }
-    close(fd);
-    return ok;
 }
 
 int OpenForReadingError(const std::string& path) {
@@ -294,17 +258,4 @@ int OpenForReadingError(const std::string& path) {
     const int fd = OpenForReading(path, kAvailableMemory, size, error);
     if (fd >= 0) close(fd);
     return error;
-}
-
-size_t AvailableMemory() {
-    const std::string meminfo = SystemFile("/proc/meminfo");
-    unsigned long long available = 0, swap = 0;
-    if (!MeminfoValue(meminfo, "MemAvailable", available)) return SIZE_MAX;
-    MeminfoValue(meminfo, "SwapFree", swap);
-    return std::min(static_cast<size_t>(available + swap), ControlGroupRoom());
-}
-
-MemoryGauge& AvailableMemoryGauge() {
-    static MemoryGauge gauge = AvailableMemory;
-    return gauge;
 }

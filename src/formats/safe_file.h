@@ -18,11 +18,28 @@ constexpr int kNotRegularFile = -1;
 constexpr int kTooLargeForMemory = -2;
 
 // The memory a read may take now, in bytes: the system's available memory and
-// free swap, within the limit of the process's control group. Reached through
-// a gauge so that a test can stand in for a machine with less; the program
-// itself never changes it.
+// free swap (MemAvailable and SwapFree of /proc/meminfo), within the room the
+// process's address-space limit leaves beside what it maps already, and the
+// room its control group leaves: version 1 (the group's limit, the tighter of
+// its own and the hierarchy's, less its usage without the inactive file
+// cache; with swap as far as the memory-and-swap limit allows) or version 2
+// (the tightest room of the group and each parent with a memory.max: that
+// limit less memory.current without the file cache the kernel reclaims, plus
+// free swap within the tightest memory.swap.max). SIZE_MAX when nothing can
+// be told. The files are found under root ("/" for this machine), so tests
+// can stand in for a machine with a tree of their own.
 size_t AvailableMemory();
-using MemoryGauge = size_t (*)();
+size_t AvailableMemoryUnder(const std::string& root);
+// Files up to this size are read without looking at the system's files: the
+// open costs no more than the read, and an allocation that fails all the same
+// fails the command cleanly.
+constexpr size_t kMemoryCheckAbove = size_t{64} << 20;
+// The room for reading a file of fileBytes: kMemoryCheckAbove for a file no
+// larger (taken to fit without looking), else AvailableMemory(). Reached
+// through a gauge so that a test can stand in for a machine with less; the
+// program itself never changes it.
+size_t RoomForRead(size_t fileBytes);
+using MemoryGauge = size_t (*)(size_t fileBytes);
 MemoryGauge& AvailableMemoryGauge();
 
 bool FileExists(const std::string& path);
@@ -35,10 +52,12 @@ bool RegularFileExists(const std::string& path);
 std::string NameInFolderIgnoringCase(const std::string& folder, const std::string& name);
 // The readers below take regular files alone, opened without waiting (a
 // named pipe is refused, not waited on), and refuse one larger than maxBytes,
-// which is by default the memory available when it is opened (a count read
-// from a file is bounded by the file's size, so the file fitting in memory
-// bounds every allocation it causes as well). A file of any size the memory
-// holds is read. An allocation that fails fails the read (ENOMEM).
+// which is by default the room the gauge gives for it when it is opened (a
+// count read from a file is bounded by the file's size, so the file fitting
+// in memory bounds every allocation it causes as well). A file of any size
+// the memory holds is read; one that grows while it is read is read as far as
+// the gauge, asked again for the size reached, allows. An allocation that
+// fails throws std::bad_alloc to the command that asked for the read.
 constexpr size_t kAvailableMemory = 0;
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kAvailableMemory);
 // The open under them: a regular file of at most maxBytes, opened without

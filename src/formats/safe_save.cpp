@@ -17,6 +17,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -421,13 +423,28 @@ private:
     std::string name_;
 };
 
+// Runs produce; memory running out while it produces the content (an
+// allocation that fails, a container grown past its limit) fails the save
+// like any step that fails, with ENOMEM, before the file takes its place.
+bool Produce(const std::function<bool(const PieceWriter&)>& produce, const PieceWriter& write, int& error) {
+    try {
+        return produce(write);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    error = ENOMEM;
+    return false;
+}
+
 // Streams the content into an open file; error is the failed write's number
-// (EIO when the content could not be produced, EINTR when a signal asked the
-// program to end meanwhile, which stops the writing).
+// (EIO when the content could not be produced, ENOMEM when there was no
+// memory to produce it, EINTR when a signal asked the program to end
+// meanwhile, which stops the writing).
 bool WriteContent(int fd, const std::function<bool(const PieceWriter&)>& produce, const EndingSignalsHeld& held,
                   int& error) {
     bool written = true;
-    const bool produced = produce([fd, &held, &written, &error](std::string_view piece) {
+    int producing = 0;
+    const bool produced = Produce(produce, [fd, &held, &written, &error](std::string_view piece) {
         if (written && held.Arrived()) {
             written = false;
             error = EINTR;
@@ -436,8 +453,8 @@ bool WriteContent(int fd, const std::function<bool(const PieceWriter&)>& produce
             error = LastError();
         }
         return written;
-    });
-    if (written && !produced) error = EIO;
+    }, producing);
+    if (written && !produced) error = producing != 0 ? producing : EIO;
     return produced && written;
 }
 
@@ -482,12 +499,13 @@ private:
 
 bool ProduceInMemory(const std::function<bool(const PieceWriter&)>& produce, Buffer& content, int& error) {
     bool held = true;
-    const bool produced = produce([&content, &held](std::string_view piece) {
+    int producing = 0;
+    const bool produced = Produce(produce, [&content, &held](std::string_view piece) {
         held = held && content.Append(piece);
         return held;
-    });
+    }, producing);
     if (!held) error = ENOMEM;
-    else if (!produced) error = EIO;
+    else if (!produced) error = producing != 0 ? producing : EIO;
     return produced && held;
 }
 

@@ -114,9 +114,11 @@ public:
     // true when no file is there, or when the user chose to replace it.
     bool MayWriteOver(const std::string& path);
     // A write the user asked for that failed, or was not confirmed, says which
-    // file and what happened (the system's reasons when error is not 0), in the
-    // history and in its box.
-    void TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0);
+    // file and what happened (the system's reasons when error is not 0; the
+    // most records of a section for a model the binary encoding cannot hold),
+    // in the history and in its box.
+    void TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0,
+                        long long mostRecords = 0);
     void OnExportNative(wxCommandEvent& event);
     void SaveNativeText(wxCommandEvent& event);
     void OnInsertNative(wxCommandEvent& event);
@@ -151,6 +153,19 @@ public:
     void HandOverImport(const TexturePaths& textures);
     // The same for an import that brings no textures.
     void HandOverImport();
+    // Runs read, the reading of path by Open or an Insert with all that follows
+    // it. Running out of memory in it (an allocation that fails, a container
+    // grown past its limit) ends it with the document as it was before:
+    // whatever the previews took goes, and so do the group names and texture
+    // paths it added (a move import it started is cancelled); the history says
+    // "Not enough memory to open PATH" and false is returned.
+    bool ReadWithinMemory(const wxString& path, const std::function<void()>& read);
+    // Runs write, a save or export to path that returns whether it wrote the
+    // file. Running out of memory in it fails it as a save that changed
+    // nothing: "Could not save PATH: Cannot allocate memory", in the history
+    // and in its box (the saves produce their content before the file takes
+    // its place).
+    bool WriteWithinMemory(const std::string& path, const std::function<bool()>& write);
     // A new preview group of a foreign-format importer: appended, then given the
     // first free id from 300 among the preview groups.
     CadGroup& AppendImportGroup();
@@ -240,6 +255,14 @@ private:
     bool WriteText(const wxString& path);
     // Empties the document for File > New.
     void EmptyDocument();
+    // The reading of a chosen file by Open and the Inserts, each run within
+    // ReadWithinMemory.
+    void OpenFile(const wxString& path);
+    void InsertNative(const wxString& path);
+    void InsertObj(const wxString& path);
+    void InsertDxf(const wxString& path);
+    void Insert3ds(const wxString& path);
+    void InsertMd2(const wxString& path);
 
     // The document as the engine and every viewport refer to it.
     const DocumentRefs documentRefs{&groups, &previewGroups, &lines, &triangles, &texts, &previewLines,

@@ -43,7 +43,10 @@ void ReportDxfImport(cmds& history, const CadGroup& group, const DxfImportReport
 // takes, leaves no group: no placing starts.
 void CadForm::OnInsertDxf(wxCommandEvent&) {
     const wxString path = AskImportPath(kDxfFilter);
-    if (path.empty()) return;
+    if (!path.empty()) ReadWithinMemory(path, [&] { InsertDxf(path); });
+}
+
+void CadForm::InsertDxf(const wxString& path) {
     DxfFile dxf;
     dxf.SetFileName(path.utf8_string());
     dxf.SetOwner(ImportStatusLines());
@@ -70,7 +73,12 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
     const std::string path = WithDxfExtension(chosen.utf8_string());
     if (!MayWriteOver(path)) return;
     DxfFile dxf;
-    const DxfExportResult result = dxf.Export(path, triangles, lines, texts, groups, originOffset);
+    DxfExportResult result;
+    if (!WriteWithinMemory(path, [&] {
+            result = dxf.Export(path, triangles, lines, texts, groups, originOffset);
+            return true;
+        }))
+        return;
     for (const DxfExportResult::Message& m : result.messages) {
         if (m.argument.empty()) {
             ShowFatalBox(wxGetTranslation(wxString::FromUTF8(m.text)));

@@ -5,6 +5,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "engine/checked_format.h"
@@ -234,7 +237,13 @@ void CadForm::OnOpen(wxCommandEvent&) {
     ClearInputLine();
     commands->AppendText(Tr("\n--Open File--"));
     SayIfUnreadable(path);
+    ReadWithinMemory(path, [&] { OpenFile(path); });
+}
 
+// The document and its viewports are replaced only once the whole file is
+// read and every list the new document needs is built: until then a read that
+// fails, for want of memory too, leaves them as they were.
+void CadForm::OpenFile(const wxString& path) {
     MessageGathering gathering;
     // The file is read apart from the document on screen (into arrays shaped
     // like an undo slot) until it has shown that it is a model.
@@ -250,6 +259,8 @@ void CadForm::OnOpen(wxCommandEvent&) {
         ShowFatalBox(Tr(result.message.c_str()));
         return;
     }
+    TextureList textureList;
+    ToList(textures, textureList);
     // Every viewport closes as a user's close request would close it; the
     // frames go at once, so the viewport opened next counts from an empty list.
     for (GLApp* frame : std::list<GLApp*>(viewports))
@@ -267,7 +278,7 @@ void CadForm::OnOpen(wxCommandEvent&) {
     originOffset = offset;
     commands->ClearUndo();
     fileName.Assign(path);
-    ToList(textures, commands->m_textureNames);
+    commands->m_textureNames.swap(textureList);
     ShowFileInTitle();
     MarkDocumentUnchanged();
     if (result.offsetDropped != OffsetDropped::kNo)
@@ -312,8 +323,9 @@ bool CadForm::MayWriteOver(const std::string& path) {
     return answer == wxYES;
 }
 
-void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError) {
-    const wxString text = filemessages::SaveFailed(message, path, error, restoreError);
+void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError,
+                             long long mostRecords) {
+    const wxString text = filemessages::SaveFailed(message, path, error, restoreError, mostRecords);
     commands->Print(text);
     ShowFatalBox(text);
 }
@@ -336,13 +348,28 @@ bool CadForm::SaveDocumentAs() {
     return true;
 }
 
+bool CadForm::WriteWithinMemory(const std::string& path, const std::function<bool()>& write) {
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    TellSaveFailed(kSaveFailedMessage, path, ENOMEM);
+    return false;
+}
+
 bool CadForm::WriteBinary(const wxString& path) {
     TexturePaths textures;
-    const NativeWriteResult result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
+    NativeWriteResult result;
+    if (!WriteWithinMemory(path.utf8_string(), [&] {
+            result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
+            return true;
+        }))
+        return false;
     if (result.opened) commands->AppendText("\n--Save--");
     // A file saved without the system's confirmation is saved all the same.
     if (!result.message.empty())
-        TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
+        TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError, result.mostRecords);
     if (result.ok) TellTexturesLeftOutside(*this, path);
     if (result.ok) MarkDocumentUnchanged();
     return result.ok;
@@ -362,7 +389,12 @@ void CadForm::SaveNativeText(wxCommandEvent&) {
 // The text encoding written to path makes path the document's file.
 bool CadForm::WriteText(const wxString& path) {
     TexturePaths textures;
-    const NativeWriteResult result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
+    NativeWriteResult result;
+    if (!WriteWithinMemory(path.utf8_string(), [&] {
+            result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
+            return true;
+        }))
+        return false;
     if (!result.ok) {
         TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
         return false;
@@ -443,7 +475,10 @@ TexturePaths FileTextures(const TexturePaths& textures, size_t before, const Nat
 
 void CadForm::OnInsertNative(wxCommandEvent&) {
     const wxString path = AskImportPath(kKvrFilter);
-    if (path.empty()) return;
+    if (!path.empty()) ReadWithinMemory(path, [&] { InsertNative(path); });
+}
+
+void CadForm::InsertNative(const wxString& path) {
     const wxString folder = wxFileName(path).GetPath();
 
     MessageGathering gathering;

@@ -37,7 +37,10 @@ wxString Reason(int error) { return wxGetTranslation(wxString::FromUTF8(SystemEr
 
 }  // namespace
 
-wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError) {
+wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError,
+                    long long mostRecords) {
+    if (mostRecords > 0)
+        return FormatWithTexts(message, {wxString::FromUTF8(path), wxString::Format("%lld", mostRecords)});
     if (error == 0) return FormatWithPath(message, path);
     if (message == kSaveDamagedMessage)
         return FormatWithTexts(message, {wxString::FromUTF8(path), Reason(error), Reason(restoreError)});

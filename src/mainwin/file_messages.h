@@ -28,8 +28,11 @@ wxString Written(const Counts& counts, const wxString& path);
 // What a save that was not simply done says in its box and in the history:
 // the untranslated message with the path in its first "%s" and, when error is
 // not 0, the system's reason for it (in the interface's language) in its
-// second; a message with a third "%s" takes the reason restoreError's.
-wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0);
+// second; a message with a third "%s" takes the reason restoreError's. A
+// model too large for the binary encoding takes in the second "%s" the most
+// records its section holds (mostRecords) instead.
+wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError = 0,
+                    long long mostRecords = 0);
 // What Open and Insert say of a file they cannot open for reading: its path
 // and the system's reason, in the interface's language.
 wxString OpenFailed(const std::string& path, int error);

@@ -6,9 +6,12 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/checked_format.h"
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
 #include "modal/modal_seam.h"
@@ -21,6 +24,31 @@ wxString CadForm::AskImportPath(const char* filter) {
                                            wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
     if (!path.empty()) SayIfUnreadable(path);
     return path;
+}
+
+// What the reading took is let go first, so the lines after it find the
+// memory it held.
+bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>& read) {
+    const size_t names = groupNames.GetCount();
+    const size_t textures = commands->m_textureNames.GetCount();
+    try {
+        read();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    TextureList& list = commands->m_textureNames;
+    if (list.GetCount() > textures) list.RemoveAt(textures, list.GetCount() - textures);
+    if (commands->m_commandActive) commands->CancelEverything();
+    previewLines.Empty();
+    previewTriangles.Empty();
+    previewTexts.Empty();
+    previewGroups.AGroup.Empty();
+    previewNameLinks.Empty();
+    groupNames.RemoveAt(names, groupNames.GetCount() - names);
+    commands->Print(FormatWithPath("Not enough memory to open %s", path.utf8_string()));
+    OnRefreshViews(*nullEvent);
+    return false;
 }
 
 CadGroup& CadForm::AppendImportGroup() {
@@ -104,7 +132,8 @@ void CadForm::HandOverImport(const TexturePaths& textures) {
         });
     }
     commands->RunWord("moveimport");
-    if (join.added.empty()) {
+    // A move import that had no memory to start has let the previews go.
+    if (join.added.empty() || !commands->m_commandActive) {
         OnRefreshViews(*nullEvent);
         return;
     }

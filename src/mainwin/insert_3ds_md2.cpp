@@ -17,7 +17,10 @@ const char* const kMd2Filter = "MD2 model(*.md2)|*.md2";
 // A refused file has shown its box and built nothing: no placing starts.
 void CadForm::OnInsert3ds(wxCommandEvent&) {
     const wxString path = AskImportPath(k3dsFilter);
-    if (path.empty()) return;
+    if (!path.empty()) ReadWithinMemory(path, [&] { Insert3ds(path); });
+}
+
+void CadForm::Insert3ds(const wxString& path) {
     File3ds reader;
     reader.SetOwner(ImportStatusLines());
     TexturePaths textures = TexturePathsOfList();
@@ -34,10 +37,13 @@ void CadForm::OnInsert3ds(wxCommandEvent&) {
 // frame, before its command list ends, builds the frame from its triangle list
 // and says so); when there are none, nothing is placed.
 void CadForm::OnInsertMd2(wxCommandEvent&) {
+    const wxString path = AskImportPath(kMd2Filter);
+    if (!path.empty()) ReadWithinMemory(path, [&] { InsertMd2(path); });
+}
+
+void CadForm::InsertMd2(const wxString& path) {
     Md2File md2;
     wxString frameText = "0";
-    const wxString path = AskImportPath(kMd2Filter);
-    if (path.empty()) return;
     bool invert = false;
     {
         SelFrame dialog(this, wxID_ANY, cmds::Tr("Viewport Properties"), &frameText);

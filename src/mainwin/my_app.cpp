@@ -12,6 +12,7 @@
 #include "mainwin/app_host.h"
 #include "mainwin/app_icon.xpm"
 #include "mainwin/cad_form.h"
+#include "mainwin/unexpected_error.h"
 
 namespace {
 AppModelHost g_host;
@@ -59,3 +60,7 @@ bool MyApp::OnInit() {
     frame->Show(true);
     return true;
 }
+
+bool MyApp::OnExceptionInMainLoop() { return AnswerUnexpectedError(false); }
+
+void MyApp::OnUnhandledException() { AnswerUnexpectedError(true); }

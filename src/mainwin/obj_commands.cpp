@@ -19,7 +19,10 @@ const char* const kObjFilter = "OBJ model(*.obj)|*.obj";
 // placing starts.
 void CadForm::OnInsertObj(wxCommandEvent&) {
     const wxString path = AskImportPath(kObjFilter);
-    if (path.empty()) return;
+    if (!path.empty()) ReadWithinMemory(path, [&] { InsertObj(path); });
+}
+
+void CadForm::InsertObj(const wxString& path) {
     ObjFile obj;
     obj.SetOwner(ImportStatusLines());
     TexturePaths textures = TexturePathsOfList();
@@ -37,7 +40,7 @@ void CadForm::OnExportObj(wxCommandEvent&) {
     ObjFile obj;
     // A failure's line joins the history beside its box.
     obj.SetOwner([this](const std::string& line) { commands->Print(wxString::FromUTF8(line)); });
-    if (!obj.Export(written, groups, originOffset)) return;
+    if (!WriteWithinMemory(written, [&] { return obj.Export(written, groups, originOffset); })) return;
     // Only the groups' triangles go into the file, without their pictures;
     // what stayed out is said. A triangle shows a picture when its texture id
     // names an entry of the list. Read through const access: a count must not

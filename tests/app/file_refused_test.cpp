@@ -101,7 +101,7 @@ size_t g_memory = 0;
 TEST(RefusedFile, AFileLargerThanTheMemoryAvailableIsRefusedWithItsReasonByOpenAndEveryInsert) {
     const MemoryGauge machine = AvailableMemoryGauge();
     g_memory = sizeof kModel - 2;
-    AvailableMemoryGauge() = [] { return g_memory; };
+    AvailableMemoryGauge() = [](size_t) { return g_memory; };
     ExpectRefused(
         [](const TempDir& dir, const char* extension) {
             const wxString path = dir.File(wxString("model") + extension);

@@ -112,7 +112,7 @@ class MemoryAvailable {
 public:
     explicit MemoryAvailable(size_t bytes) : old_(AvailableMemoryGauge()) {
         g_memory = bytes;
-        AvailableMemoryGauge() = [] { return g_memory; };
+        AvailableMemoryGauge() = [](size_t) { return g_memory; };
     }
     ~MemoryAvailable() { AvailableMemoryGauge() = old_; }
     MemoryAvailable(const MemoryAvailable&) = delete;

@@ -2,6 +2,7 @@
 // handed over, with any number of helpers (none on a machine of one core).
 #include <gtest/gtest.h>
 
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,35 @@ TEST(OrderedWork, BatchesComeBackInOrderWithAnyNumberOfHelpers) {
             ASSERT_EQ(used.size(), static_cast<size_t>(2 * batches));
             for (size_t i = 0; i < used.size(); ++i) ASSERT_EQ(used[i], static_cast<long>(i * i)) << i;
         }
+    }
+}
+
+// Memory running out in the work of one batch, on whichever thread works on
+// it, reaches the calling thread when that batch comes to be used; the
+// batches before it were used, and the helpers end.
+TEST(OrderedWork, WorkThatRunsOutOfMemoryThrowsOnTheCallingThread) {
+    for (const unsigned helpers : {0u, 1u, 3u, 7u}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        std::vector<long> used;
+        bool thrown = false;
+        try {
+            OrderedWork<Numbers> work(
+                [](Numbers& n) {
+                    if (n.values[0] == 7) throw std::bad_alloc();
+                },
+                helpers);
+            const auto use = [&used](Numbers& n) { used.push_back(n.values[0]); };
+            for (long b = 0; b < 50; ++b) {
+                work.ToFill(use).values.assign({b});
+                work.Hand();
+            }
+            work.Drain(use);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        ASSERT_EQ(used.size(), 7u);
+        for (size_t i = 0; i < used.size(); ++i) EXPECT_EQ(used[i], static_cast<long>(i));
     }
 }
 

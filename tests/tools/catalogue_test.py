@@ -28,7 +28,7 @@ NOT_SHOWN = {
     "Kelvaromesh", "Kelvaro", "TestGLCanvas", "AcDbEntity", "AcDbLine", "AcDbFace", "AcDbText",
     "MouseRButton", "BlankCommand", "setCmdData", "setSelData", "/MainWindow/ProgramPath",
     "/MainWindow/Language", "/usr/share/Kelvaromesh", "/images/splash.png", "/images/", "map_Kd",
-    "MemAvailable", "SwapFree",
+    "MemAvailable", "SwapFree", "Max address space",
     "Message", "PxU", "PxV", "\\n--Save--", "\\n------ntexid--i=%d,ntexid.Item(i)=%d",
     "Kelvaromesh: the next ", " TEXT records are the lines of one text",
 }

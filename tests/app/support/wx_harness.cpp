@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "mainwin/unexpected_error.h"
 #include "modal/modal_seam.h"
 #include "support/scripted_modal.h"
 
@@ -63,9 +64,12 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+// An exception that reaches wx's event handling is answered as the
+// program's own application answers it, through the scripted seam.
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    bool OnExceptionInMainLoop() override { return AnswerUnexpectedError(false); }
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

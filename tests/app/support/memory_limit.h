@@ -1,0 +1,45 @@
+// Memory that runs out on purpose: a limit on what the process may take for a
+// stretch of a test, run in a child process of its own so that nothing else
+// meets it. Without a sanitizer the limit is the system's own address-space
+// limit (RLIMIT_AS), less the free memory the heap holds mapped already;
+// AddressSanitizer reserves terabytes of address space for itself, so in its
+// build the test binary's operator new refuses (throws std::bad_alloc) an
+// allocation that would take the heap past the limit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvtest {
+
+class MemoryLimit {
+public:
+    // The process may take headroom bytes more than it holds now.
+    explicit MemoryLimit(size_t headroom);
+    ~MemoryLimit();
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+    // False when the limit could not be set.
+    bool Set() const { return set_; }
+    // True when the limit counts the heap's bytes alone (the sanitizer's
+    // build): memory freed earlier counts as free, so one process can run
+    // out of memory again and again. The address-space limit does not see
+    // freed memory the heap keeps mapped, so there each run wants a fresh
+    // process.
+    static bool CountsTheHeap();
+
+private:
+    bool set_ = false;
+    unsigned long long oldSoft_ = 0;
+};
+
+// Runs one test of this binary (a gtest filter) in a new process with the
+// environment variables given (name, value) set, so that a test doing nothing
+// without them runs its body there. True when the child ended normally with
+// status 0 within timeoutSeconds; its output in output.
+bool RunTestInChild(const char* filter, const std::vector<std::pair<std::string, std::string>>& environment,
+                    int timeoutSeconds, std::string& output);
+
+}  // namespace kvtest
