@@ -19,15 +19,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = 19;
 
-// A damage said once, with how many and where the first stands.
-struct Tally {
-    long count = 0;
-    size_t at = 0;
-    void Add(size_t where) {
-        if (count++ == 0) at = where;
-    }
-};
-
 // What the reader does with the section that starts at frame.at.
 struct SectionPlan {
     enum Action : uint8_t {
@@ -130,7 +121,7 @@ private:
     long long sizeSnapLines_ = -1;
     bool stringsHeadDamaged_ = false;
     size_t stringsAt_ = 0;
-    Tally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
+    DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
         countMismatches_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/native_sink.h"
 #include "formats/native_strings.h"
 #include "formats/text_decode.h"
 
@@ -72,8 +73,10 @@ TestDoc EveryRecordKind(bool wideStrings) {
     doc.textures = {"/models/wood.png", "/models/stone.png"};
     doc.names.AddNew() = GroupName{"walls", "outer, north"};
     doc.names.AddNew() = GroupName{wideStrings ? "Дом" : "roof", "tiles"};
+    doc.names.AddNew() = GroupName{"\"a\", b", ""};  // a name the text encoding quotes
     doc.links.AddNew() = GroupNameLink{300, 1};
     doc.links.AddNew() = GroupNameLink{301, 2};
+    doc.links.AddNew() = GroupNameLink{302, 3};
     for (int g = 0; g < 3; ++g) {
         CadGroup& group = doc.groups.AGroup.AddNew();
         group.SetId(300 + g);
@@ -124,6 +127,18 @@ HeldRecords RecordsOf(const TestDoc& doc, bool latin) {
     }
     of[static_cast<int>(Held::kOffset)].insert(Pt(doc.originOffset));
     return r;
+}
+
+std::set<Held> HeldBy(const std::string& tag) {
+    if (tag == "[TEXTURES]") return {Held::kTextures};
+    if (tag == "[GROUP]") return {Held::kNames, Held::kLinks};
+    if (tag == "[NAMES]" || tag == kQuotedNamesTag) return {Held::kNames};
+    if (tag == "[ID]") return {Held::kLinks};
+    if (tag == "[LINES]") return {Held::kLines};
+    if (tag == "[TRIANGLES]") return {Held::kTriangles};
+    if (tag == "[TEXT]") return {Held::kTexts};
+    if (tag == "[SETTINGS]" || tag == "[ORIGIN_OFFSET]") return {Held::kOffset};
+    return {};
 }
 
 Kept Compare(const HeldRecords& sound, const HeldRecords& got) {

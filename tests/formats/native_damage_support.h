@@ -13,9 +13,13 @@
 enum class Held { kTextures, kNames, kLinks, kLines, kTriangles, kTexts, kOffset, kCount };
 constexpr int kHeldKinds = static_cast<int>(Held::kCount);
 
-// A model with two textures, two named groups (lines, a snap line, triangles
-// and texts), a group without snap lines, top-level records of every kind and
-// an origin offset; with strings beyond ISO-8859-1 (a binary file then has a
+// What a damage to the tag of a section or part may cost: the records that
+// section or part holds.
+std::set<Held> HeldBy(const std::string& tag);
+
+// A model with two textures, three named groups (lines, a snap line, triangles
+// and texts; one name the text encoding quotes), a group without snap lines,
+// top-level records of every kind and an origin offset; with strings beyond ISO-8859-1 (a binary file then has a
 // "[UTF8]" section) when asked.
 TestDoc EveryRecordKind(bool wideStrings);
 
