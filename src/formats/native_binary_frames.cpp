@@ -506,6 +506,39 @@ bool FrameFinder::FindPart(size_t q, BlockKind section, int index, size_t bound,
     return found();
 }
 
+// A part of a name not known, or one whose content fits no kind, passed
+// over where its length (or a byte either side of it) leads to what may
+// follow a part. A part of a known kind (its tag as written) whose content
+// does not fit that frame is read while its records are there, its count
+// not trusted.
+bool FrameFinder::PassedPart(size_t q, BlockKind section, size_t bound, bool knownBound, Frame& skipped) {
+    char bytes[2];
+    if (!Peek(q, bytes, 2)) return false;
+    const auto n = byteio::LoadLe<int16_t>(bytes);
+    if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || bound - q < 6 + static_cast<size_t>(n)) return false;
+    const size_t l = q + 2 + static_cast<size_t>(n);
+    std::string tag(static_cast<size_t>(n), '\0');
+    char length[4];
+    if (!Peek(q + 2, tag.data(), tag.size()) || !Peek(l, length, 4)) return false;
+    size_t e = 0;
+    bool passed = false;
+    for (int i = 0; i < 6 && !passed; ++i) {
+        const int d = i % 3 == 0 ? 0 : i % 3 == 1 ? -1 : 1;
+        passed = Offset(l, static_cast<long long>(byteio::LoadLe<int32_t>(length)) + d, l + 4, bound, e) &&
+                 NextPartAt(e, bound, knownBound, i < 3);
+    }
+    if (!passed) return false;
+    skipped = {BlockKind::kNone, q, l + 4, e, e, static_cast<uint8_t>(KnownTag(tag) ? kTagDamaged : 0)};
+    const PartOrder order = OrderOf(section);
+    for (int i = 0; i < order.size; ++i) {
+        if (tag == TagOfKind(order.kinds[i])) {
+            skipped.kind = order.kinds[i];
+            skipped.notes = kUnchecked;
+        }
+    }
+    return true;
+}
+
 PartWalk FrameFinder::Parts(BlockKind section, size_t payload, size_t bound, bool knownBound, PartVisit visit,
                             void* context) {
     const PartOrder order = OrderOf(section);
@@ -529,36 +562,11 @@ PartWalk FrameFinder::Parts(BlockKind section, size_t payload, size_t bound, boo
             walk.contentEnd = q;
             return walk;
         }
-        // A part of a name not known, or a known tag whose content fits no
-        // kind, passed over by its length.
-        char bytes[2];
-        if (!Peek(q, bytes, 2)) break;
-        const auto n = byteio::LoadLe<int16_t>(bytes);
-        if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || bound - q < 6 + static_cast<size_t>(n)) break;
-        const size_t l = q + 2 + static_cast<size_t>(n);
-        std::string tag(static_cast<size_t>(n), '\0');
-        char length[4];
-        if (!Peek(q + 2, tag.data(), tag.size()) || !Peek(l, length, 4)) break;
-        size_t e = 0;
-        bool passed = false;
-        for (int i = 0; i < 6 && !passed; ++i) {
-            const int d = i % 3 == 0 ? 0 : i % 3 == 1 ? -1 : 1;
-            passed = Offset(l, static_cast<long long>(byteio::LoadLe<int32_t>(length)) + d, l + 4, bound, e) &&
-                     NextPartAt(e, bound, knownBound, i < 3);
-        }
-        if (!passed) break;
-        // A part of a known kind whose content does not fit its frame is read
-        // while its records are there, its count not trusted.
-        Frame skipped{BlockKind::kNone, q, l + 4, e, e, static_cast<uint8_t>(KnownTag(tag) ? kTagDamaged : 0)};
-        for (int i = 0; i < order.size; ++i) {
-            if (tag == TagOfKind(order.kinds[i])) {
-                skipped.kind = order.kinds[i];
-                skipped.notes = kUnchecked;
-                index = i + 1;
-            }
-        }
+        Frame skipped;
+        if (!PassedPart(q, section, bound, knownBound, skipped)) break;
+        if (skipped.kind != BlockKind::kNone) index = order.IndexOf(skipped.kind) + 1;
         if (visit) visit(context, skipped);
-        q = e;
+        q = skipped.end;
     }
     walk.failedAt = q;
     walk.failedIndex = index;

@@ -119,6 +119,7 @@ public:
 
 private:
     bool FindPart(size_t q, BlockKind section, int index, size_t bound, bool knownBound, Frame& part);
+    bool PassedPart(size_t q, BlockKind section, size_t bound, bool knownBound, Frame& skipped);
     void TryPart(size_t q, BlockKind kind, size_t after, bool tagExact, size_t bound, bool knownBound,
                  PartChoice& choice);
     // What starts there after a part: 0 a part's tag or the section's "[END]"

@@ -571,7 +571,7 @@ private:
     }
     // The line just taken is the file's last and no line break ends it: the
     // file was cut inside it.
-    bool CutHere() const { return lines_.AtEnd() && lines_.LastLineUnended(); }
+    bool CutHere() const { return !holding_ && lines_.AtEnd() && lines_.LastLineUnended(); }
     bool Ended() const;
     void Header();
     void Version1();
