@@ -119,7 +119,9 @@ std::string_view TagOfKind(BlockKind kind) {
 }
 
 FrameFinder::FrameFinder(ByteReader& in, size_t fileEnd)
-    : in_(in), fileEnd_(fileEnd), walkSteps_(2 * static_cast<long long>(fileEnd) + 65536) {}
+    : in_(in), fileEnd_(fileEnd) {
+    StartPass();
+}
 
 bool FrameFinder::Peek(size_t at, char* to, size_t n) const {
     return at <= fileEnd_ && n <= fileEnd_ - at && in_.PeekAt(at, to, n);
@@ -253,7 +255,12 @@ size_t FrameFinder::Walk(BlockKind kind, size_t payload, size_t bound) {
         case BlockKind::kNames: return CountAt(payload, bound, n) ? WalkStrings(payload + 4, n, 2, 0, bound) : 0;
         case BlockKind::kText: return CountAt(payload, bound, n) ? WalkTexts(payload + 4, n, bound) : 0;
         case BlockKind::kGroup:
-        case BlockKind::kSettings: return Parts(kind, payload, bound, false).contentEnd;
+        case BlockKind::kSettings: {
+            // Its parts are its own: parts passed over alone fit any section
+            // of parts.
+            const PartWalk walk = Parts(kind, payload, bound, false);
+            return walk.ownParts > 0 && walk.unfitParts == 0 ? walk.contentEnd : 0;
+        }
         default: return 0;
     }
 }
@@ -553,6 +560,7 @@ PartWalk FrameFinder::Parts(BlockKind section, size_t payload, size_t bound, boo
         if (q >= bound) break;
         Frame part;
         if (FindPart(q, section, index, bound, knownBound, part)) {
+            ++walk.ownParts;
             if (visit) visit(context, part);
             index = order.IndexOf(part.kind) + 1;
             q = part.end;
@@ -565,6 +573,8 @@ PartWalk FrameFinder::Parts(BlockKind section, size_t payload, size_t bound, boo
         Frame skipped;
         if (!PassedPart(q, section, bound, knownBound, skipped)) break;
         if (skipped.kind != BlockKind::kNone) index = order.IndexOf(skipped.kind) + 1;
+        if (skipped.kind != BlockKind::kNone) ++walk.ownParts;
+        else if (skipped.notes & kTagDamaged) ++walk.unfitParts;
         if (visit) visit(context, skipped);
         q = skipped.end;
     }

@@ -64,6 +64,8 @@ using PartVisit = void (*)(void* context, const Frame& part);
 
 struct PartWalk {
     size_t contentEnd = 0;  // where the section's "[END]" starts; 0 when the parts lead to none
+    int ownParts = 0;       // parts of the section's own kinds met
+    int unfitParts = 0;     // parts under a known tag whose content fits no kind, passed over
     size_t failedAt = 0;    // where the part that could not be framed starts
     int failedIndex = 0;    // the part the writer puts there, by its place in the section's order
 };
@@ -109,9 +111,14 @@ public:
     // otherwise at the section's "[END]" (as written or one byte off).
     PartWalk Parts(BlockKind section, size_t payload, size_t bound, bool knownBound, PartVisit visit = nullptr,
                    void* context = nullptr);
-    // Reading walks only frames found before, each once: the allowance of
-    // walk steps no longer counts.
-    void StartReading() { reading_ = true; }
+    // Each pass over the sections finds the same frames: it starts with the
+    // whole allowance of walk steps, which only the finding of frames takes
+    // (reading walks the frames found, each once).
+    void StartPass() {
+        walkSteps_ = 2 * static_cast<long long>(fileEnd_) + 65536;
+        entriesWalked_ = false;
+    }
+    void Reading(bool reading) { reading_ = reading; }
     // The "[END]" STRING stands at that byte exactly, or is n bytes one edit
     // from it.
     bool EndStringAt(size_t at) const;

@@ -40,11 +40,12 @@ public:
     BinaryReader(ByteReader& in, NativeSink& sink)
         : in_(in), sink_(sink), fileEnd_(in.Limit()), finder_(in, in.Limit()) {}
 
-    // Finds every section's frame, and reads the "[UTF8]" section where it
-    // stands, so that names and texts take their whole strings as they are
-    // read and each text is laid out once.
-    void Plan();
-    // False when reading stopped at damage or where the file ends.
+    // Finds the frames of the sections up to the "[UTF8]" section and reads
+    // its entries where it stands, so that names and texts take their whole
+    // strings as they are read and each text is laid out once.
+    void ReadStringsAhead();
+    // Finds each section's frame again, the same way, and reads it. False
+    // when reading stopped at damage or where the file ends.
     bool Sections();
     // True when the file ended before the settings section that every writer
     // puts last: it was cut short at a section's end (or right after its header).
@@ -58,7 +59,15 @@ public:
     void Report(NativeReadResult& result) const;
 
 private:
-    SectionPlan PlanAt(size_t at, int before, bool afterText, bool stringsFound);
+    // What the sections before one tell of it: the place of the last read in
+    // the writers' order, whether it was the texts', whether the strings
+    // section was found.
+    struct Before {
+        int place = -1;
+        bool afterText = false, stringsFound = false;
+        void Take(const SectionPlan& plan);
+    };
+    SectionPlan PlanAt(size_t at, const Before& before);
     bool PlanStrings(size_t at, const SectionHead& head, int exact, int before, int next, bool afterText,
                      bool stringsFound, SectionPlan& plan);
     bool PlanByPlace(size_t at, const SectionHead& head, int exact, int before, int next, SectionPlan& plan);
@@ -86,6 +95,7 @@ private:
     void Disagrees() { countMismatches_.Add(countAt_); }
     // Reads a planned section within its frame; false where reading stops.
     bool Read(const SectionPlan& plan);
+    bool ReadFrame(const SectionPlan& plan);
     bool Textures();
     bool Lines();
     bool Triangles();
@@ -106,7 +116,7 @@ private:
     NativeSink& sink_;
     const size_t fileEnd_;
     FrameFinder finder_;
-    std::vector<SectionPlan> plans_;
+    bool ahead_ = false;  // the pass that reads the strings section ahead
     bool sawSettings_ = false;
     bool ranOut_ = false;
     bool cutting_ = false;        // reading the section the file ends in
@@ -144,26 +154,34 @@ bool BinaryReader::Count(int32_t& n) {
 
 // ---- planning ----
 
-void BinaryReader::Plan() {
-    int before = -1;  // the place of the last section read, in the writers' order
-    bool afterText = false, stringsFound = false;
-    for (size_t at = kHeaderBytes; at < fileEnd_;) {
-        const SectionPlan plan = PlanAt(at, before, afterText, stringsFound);
-        plans_.push_back(plan);
-        if (plan.action == SectionPlan::kStop || plan.action == SectionPlan::kCut) return;
-        afterText = false;
-        if (plan.action == SectionPlan::kStrings) {
-            stringsFound = true;
-            if (before == kTextPlace) before = kStringsPlace;
-        } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
-            before = PlaceOfKind(plan.frame.kind);
-            afterText = before == kTextPlace;
-        }
-        at = plan.frame.end;
+void BinaryReader::Before::Take(const SectionPlan& plan) {
+    afterText = false;
+    if (plan.action == SectionPlan::kStrings) {
+        stringsFound = true;
+        if (place == kTextPlace) place = kStringsPlace;
+    } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
+        place = PlaceOfKind(plan.frame.kind);
+        afterText = place == kTextPlace;
     }
 }
 
-SectionPlan BinaryReader::PlanAt(size_t at, int before, bool afterText, bool stringsFound) {
+// Only the heads are read, and a section's content where its head is damaged;
+// the pass ends once past the place of the strings section.
+void BinaryReader::ReadStringsAhead() {
+    ahead_ = true;
+    finder_.StartPass();
+    Before before;
+    for (size_t at = kHeaderBytes; at < fileEnd_ && before.place <= kTextPlace && !before.stringsFound;) {
+        const SectionPlan plan = PlanAt(at, before);
+        if (plan.action == SectionPlan::kStop || plan.action == SectionPlan::kCut) break;
+        before.Take(plan);
+        at = plan.frame.end;
+    }
+    ahead_ = false;
+}
+
+SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
+    const int before = b.place;
     SectionPlan plan;
     plan.frame.at = plan.frame.end = at;
     const SectionHead head = finder_.HeadAt(at);
@@ -174,7 +192,7 @@ SectionPlan BinaryReader::PlanAt(size_t at, int before, bool afterText, bool str
     const int exact = head.tagRead ? SectionPlace(head.tag) : -1;
     int next = before + 1;
     if (next == kStringsPlace) next = kSettingsPlace;  // the strings section is found its own way
-    if (PlanStrings(at, head, exact, before, next, afterText, stringsFound, plan)) return plan;
+    if (PlanStrings(at, head, exact, before, next, b.afterText, b.stringsFound, plan)) return plan;
     if (exact == next && finder_.Trusted(at, head, plan.frame)) {
         plan.action = SectionPlan::kTrusted;
         return plan;
@@ -219,9 +237,11 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
         (own || (afterText && other && finder_.TagAfter(at, BlockKind::kSettings, true) == 0)) &&
         finder_.Strings(at, head, plan.frame)) {
         plan.action = SectionPlan::kStrings;
-        ReadStrings(plan.frame, true);
-        stringsHeadDamaged_ = (plan.frame.notes & kTagDamaged) != 0;
-        stringsAt_ = at;
+        if (ahead_) {
+            ReadStrings(plan.frame, true);
+            stringsHeadDamaged_ = (plan.frame.notes & kTagDamaged) != 0;
+            stringsAt_ = at;
+        }
         return true;
     }
     if (!own || !head.sound) return false;
@@ -234,7 +254,7 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
     const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
     plan.action = SectionPlan::kStrings;
     plan.frame = {BlockKind::kStrings, at, payload, closed ? end - n : end, end, 0};
-    ReadStrings(plan.frame, false);
+    if (!ahead_) ReadStrings(plan.frame, false);
     return true;
 }
 
@@ -294,8 +314,12 @@ void BinaryReader::Note(const Frame& frame) {
 }
 
 bool BinaryReader::Sections() {
-    finder_.StartReading();
-    for (const SectionPlan& plan : plans_) {
+    finder_.StartPass();
+    Before before;
+    for (size_t at = kHeaderBytes; at < fileEnd_;) {
+        const SectionPlan plan = PlanAt(at, before);
+        before.Take(plan);
+        at = plan.frame.end;
         item_ = plan.frame.at;
         Note(plan.frame);
         switch (plan.action) {
@@ -323,6 +347,13 @@ bool BinaryReader::Sections() {
 }
 
 bool BinaryReader::Read(const SectionPlan& plan) {
+    finder_.Reading(true);
+    const bool read = ReadFrame(plan);
+    finder_.Reading(false);
+    return read;
+}
+
+bool BinaryReader::ReadFrame(const SectionPlan& plan) {
     const Frame& f = plan.frame;
     in_.SetLimit(fileEnd_);
     in_.Seek(f.payload);
@@ -594,7 +625,7 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
         return;
     }
     BinaryReader reader(in, sink);
-    reader.Plan();
+    reader.ReadStringsAhead();
     const bool whole = reader.Sections();
     if (!whole) {
         result.damaged = true;
