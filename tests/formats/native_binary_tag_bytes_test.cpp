@@ -1,8 +1,9 @@
 // A binary model of every record kind damaged one byte at a time: every byte
-// of every section tag, part tag, "[END]" and length changed, deleted and
-// doubled, and every pair of known tags swapped. No read holds a record the
-// file did not hold, none loses a record beyond the section (or part) the
-// damage stands in, and every damage is said at a byte of that section.
+// of every section tag, part tag, "[END]" and length changed, deleted,
+// doubled and with another byte put before it, and every pair of known tags
+// swapped. No read holds a record the file did not hold, none loses a record
+// beyond the section (or part) the damage stands in, and every damage is said
+// at a byte of that section.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -155,6 +156,7 @@ TEST(NativeBinaryTagBytes, EveryByteChangedDeletedAndDoubledCostsOnlyItsSection)
             }
             damaged.emplace_back("deleted", b.substr(0, site.at) + b.substr(site.at + 1));
             damaged.emplace_back("doubled", b.substr(0, site.at + 1) + b.substr(site.at));
+            damaged.emplace_back("with a byte put before it", b.substr(0, site.at) + '\xA5' + b.substr(site.at));
             for (const auto& [how, file] : damaged) {
                 ++cases;
                 SCOPED_TRACE(testing::Message() << site.what << " of " << site.tag << ", byte " << site.at << " " << how

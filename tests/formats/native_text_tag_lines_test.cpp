@@ -1,8 +1,9 @@
 // A text model of every record kind damaged one byte at a time in its tag
 // lines: every byte of every section tag, part tag and "[END]" changed,
-// deleted and doubled, and every pair of known tag lines swapped. No read
-// holds a record the file did not hold, none loses a record beyond the
-// section the damage stands in, and every damage is said at its line.
+// deleted, doubled and with another byte put before it, and every pair of
+// known tag lines swapped. No read holds a record the file did not hold, none
+// loses a record beyond the section the damage stands in, and every damage is
+// said at its line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +92,7 @@ TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
             }
             damaged.emplace_back("deleted", lines[i].substr(0, at) + lines[i].substr(at + 1));
             damaged.emplace_back("doubled", lines[i].substr(0, at + 1) + lines[i].substr(at));
+            damaged.emplace_back("with an x put before it", lines[i].substr(0, at) + 'x' + lines[i].substr(at));
             for (const auto& [how, text] : damaged) {
                 ++cases;
                 SCOPED_TRACE(testing::Message() << lines[i] << " (line " << line << ", of " << owners[i] << ") byte "
