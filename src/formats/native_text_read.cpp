@@ -634,15 +634,23 @@ private:
     }
     // The line closes the section ("[END]", or a byte off it), or opens
     // another (a section's tag, or any line in the form of a tag, which no
-    // row takes), which is read next.
+    // row of numbers takes), which is read next. A line in that form with a
+    // row of the section after it is a row damaged beyond reading: the rows
+    // after it are read.
     bool SectionEnds() {
         if (line_ == kEnd) return true;
         if (WithinOneEdit(line_, kEnd)) {
             damagedEnds_.Add(taken_);
             return true;
         }
-        redo_ = IsSectionTag(line_) || (numberRows_ && TagForm(line_));
+        redo_ = IsSectionTag(line_) || (numberRows_ && TagForm(line_) && !RowOfSectionNext());
         return redo_;
+    }
+    bool RowOfSectionNext() {
+        std::string_view next;
+        if (!Peek(next)) return false;
+        const int old = version_ < 3;
+        return NumberRowOf(next, before_ == kLinesPlace ? kLineKinds[old] : kTriangleKinds[old]);
     }
     // How the section whose rows NextRow gave ended.
     SectionEnd EndOfRows() const;

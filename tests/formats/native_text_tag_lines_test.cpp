@@ -144,3 +144,62 @@ TEST(NativeTextTagLines, EveryPairOfKnownTagLinesSwapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index of the nth line (from 0) that is exactly `line`.
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, int nth = 0) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == line && nth-- == 0) return i;
+    return lines.size();
+}
+
+}  // namespace
+
+// Rows of lines and triangles are numbers and never take the form of a tag:
+// a line in that form ends their section and is read as the section loop
+// reads it, so a closing line damaged beyond a byte, or lost before a damaged
+// tag, costs nothing; followed by a row of the section, it is a damaged row.
+TEST(NativeTextTagLines, ALineInTheFormOfATagEndsASectionOfNumbers) {
+    const TestDoc doc = EveryRecordKind(false);
+    const std::vector<std::string> lines = LinesOf(EncodeNativeText(doc.View()));
+    TestDoc sound;
+    sound.Read(Joined(lines));
+    const HeldRecords held = RecordsOf(sound, false);
+    const size_t linesTag = IndexOf(lines, "[LINES]"), trianglesTag = IndexOf(lines, "[TRIANGLES]");
+    const size_t textTag = IndexOf(lines, "[TEXT]");
+    ASSERT_LT(textTag, lines.size());
+    const auto with = [&lines](std::vector<std::pair<size_t, std::string>> changes, size_t erase = 0) {
+        std::vector<std::string> file = lines;
+        for (const auto& [at, line] : changes) file[at] = line;
+        if (erase != 0) file.erase(file.begin() + static_cast<long>(erase));
+        return file;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> file;
+        Held loses;      // the kind the damage may cost
+        long lost;       // how many of its records it costs
+        size_t saidAt;   // the line (from 1) the damage is said at; 0: said at none
+    } cases[] = {
+        {"the lines' [END] two bytes off", with({{trianglesTag - 1, "[EMD)]"}}), Held::kLines, 0, trianglesTag},
+        {"the triangles' [END] in another tag's form", with({{textTag - 1, "[ENDING]"}}), Held::kTriangles, 0, textTag},
+        {"the lines' [END] lost and [TRIANGLES] a byte off", with({{trianglesTag, "[TRIAnGLES]"}}, trianglesTag - 1),
+         Held::kLines, 0, trianglesTag},
+        {"the triangles' [END] lost and [TEXT] a byte off", with({{textTag, "[TEXt]"}}, textTag - 1),
+         Held::kTriangles, 0, textTag},
+        // A row of the section after it: it is a damaged row, left out and
+        // counted (such a count names no line).
+        {"a row in a tag's form among the lines", with({{linesTag + 3, "[XYZZY]"}}), Held::kLines, 1, 0},
+        {"a row in a tag's form among the triangles", with({{trianglesTag + 1, "[]"}}), Held::kTriangles, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadDamaged(c.file, held);
+        EXPECT_EQ(r.kept.neverHeld, 0);
+        EXPECT_EQ(r.kept.LostBeyond({c.loses}), 0);
+        EXPECT_EQ(r.kept.lost[static_cast<int>(c.loses)], c.lost);
+        EXPECT_FALSE(r.result.damaged);
+        EXPECT_TRUE(c.saidAt == 0 ? r.said.any && r.result.skippedRecords == 1 : r.said.Within(c.saidAt, c.saidAt));
+    }
+}
