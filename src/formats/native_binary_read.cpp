@@ -1,69 +1,51 @@
-// Reader of the binary encoding: length-prefixed sections and sub-blocks, each
-// bounded by its parent. No count is trusted: records are read while they are
-// there, so a damaged count or a file cut short keeps every complete record
-// before the damage, and reading stops there.
+// Reader of the binary encoding: length-prefixed sections and parts, each
+// bounded by its frame. The frames are found first, from the heads alone
+// where the file is as written (FrameFinder), so a damaged tag, length or
+// "[END]" costs at most what its own section holds. No count is trusted:
+// records are read while they are there, so a damaged count or a file cut
+// short keeps every complete record before the damage.
 #include "formats/native_binary_read.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "formats/byte_io.h"
+#include "formats/native_binary_frames.h"
 #include "formats/native_strings.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
 
-// The sections this build reads, in the order every writer puts them (Insert
-// passes the settings over, knowing them); only the strings section may be
-// missing from that order.
-constexpr std::string_view kOrder[] = {"[TEXTURES]", "[GROUP]",       "[LINES]",   "[TRIANGLES]",
-                                       "[TEXT]",     kUtf8StringsTag, "[SETTINGS]"};
-constexpr int kPlaces = static_cast<int>(std::size(kOrder));
-constexpr int kTextPlace = 4, kStringsPlace = 5;
-constexpr size_t kLongestTag = 11;
-
-// A section's place in that order; -1 for a name this build does not know.
-int PlaceOf(std::string_view tag) {
-    const auto found = std::find(std::begin(kOrder), std::end(kOrder), tag);
-    return found == std::end(kOrder) ? -1 : static_cast<int>(found - std::begin(kOrder));
-}
-bool KnownSection(std::string_view tag) { return PlaceOf(tag) >= 0; }
-
-// A section's head as stored: its length L, and its tag when the tag's
-// length is one a writer gives and its bytes are there.
-struct SectionHead {
-    int32_t length = 0;
-    bool tagRead = false;
-    std::string tag;
-    // L leads past the tag and stays within the file.
-    bool sound = false;
+// What the reader does with the section that starts at frame.at.
+struct SectionPlan {
+    enum Action : uint8_t {
+        kTrusted,      // as written: read within its frame, its count checked against its records
+        kRead,         // found around damage: its content fits its frame exactly
+        kCut,          // the file ends inside it: read while its records are there
+        kStrings,      // the "[UTF8]" section, read while planning
+        kPassUnknown,  // a name not known (or a tag that cannot be read), passed over by its length
+        kPassUnfit,    // a known tag whose content fits no kind, passed over by its length
+        kStop,         // nothing leads past it
+    };
+    Action action = kStop;
+    Frame frame;
+    bool ranOut = false;  // kStop: the file ends inside its head
 };
 
 class BinaryReader {
 public:
-    BinaryReader(ByteReader& in, NativeSink& sink) : in_(in), sink_(sink), fileEnd_(in.Limit()) {}
+    BinaryReader(ByteReader& in, NativeSink& sink)
+        : in_(in), sink_(sink), fileEnd_(in.Limit()), finder_(in, in.Limit()) {}
 
-    // Finds the "[UTF8]" section and reads its entries, so that names and
-    // texts take their whole strings as they are read and each text is laid
-    // out once. The section is where a writer puts it (after "[TEXT]", before
-    // "[SETTINGS]"): known by its tag, or, when its tag or length is damaged,
-    // by a tag one byte from its own or by entries whose checks hold, and
-    // delimited by its length or else by its entries.
+    // Finds the frames of the sections up to the "[UTF8]" section and reads
+    // its entries where it stands, so that names and texts take their whole
+    // strings as they are read and each text is laid out once.
     void ReadStringsAhead();
-    // The "[UTF8]" section's head was damaged, and the byte where it starts.
-    bool StringsHeadDamaged() const { return stringsHeadDamaged_; }
-    size_t StringsAt() const { return stringsHeadDamaged_ ? strings_.at : 0; }
-    // Sections of a name this build does not know (or whose tag cannot be
-    // read), passed over by their lengths, and the byte of the first.
-    long UnknownSections() const { return unknownSections_; }
-    size_t FirstUnknownAt() const { return firstUnknownAt_; }
-    // Sections whose damaged tag was read as the one a writer puts there,
-    // and the byte of the first.
-    long DamagedTags() const { return damagedTags_; }
-    size_t FirstDamagedTagAt() const { return firstDamagedTagAt_; }
-    // False when reading stopped at damage or where the file ends.
+    // Finds each section's frame again, the same way, and reads it. False
+    // when reading stopped at damage or where the file ends.
     bool Sections();
     // True when the file ended before the settings section that every writer
     // puts last: it was cut short at a section's end (or right after its header).
@@ -74,19 +56,29 @@ public:
     bool RanOut() const { return ranOut_; }
     size_t StoppedAt() const { return item_; }
     size_t FileEnd() const { return fileEnd_; }
-    void Totals(NativeReadResult& result) const {
-        result.lineTotal = lineTotal_;
-        result.triangleTotal = triangleTotal_;
-        result.linesRead = linesKept_;
-        result.trianglesRead = trianglesKept_;
-    }
+    void Report(NativeReadResult& result) const;
 
 private:
-    // n more bytes are there; when they are not and the file's end is the
-    // limit, the file was cut there.
+    // What the sections before one tell of it: the place of the last read in
+    // the writers' order, whether it was the texts', whether the strings
+    // section was found.
+    struct Before {
+        int place = -1;
+        bool afterText = false, stringsFound = false;
+        void Take(const SectionPlan& plan);
+    };
+    SectionPlan PlanAt(size_t at, const Before& before);
+    bool PlanStrings(size_t at, const SectionHead& head, int exact, int before, int next, bool afterText,
+                     bool stringsFound, SectionPlan& plan);
+    bool PlanByPlace(size_t at, const SectionHead& head, int exact, int before, int next, SectionPlan& plan);
+    void ReadStrings(const Frame& frame, bool inPlace);
+    void Note(const Frame& frame);
+
+    // n more bytes are there; when they are not in a section the file cuts
+    // short, the file was cut there.
     bool Fits(size_t n) {
         if (n <= in_.Left()) return true;
-        ranOut_ = in_.Limit() == fileEnd_;
+        ranOut_ = cutting_;
         return false;
     }
     bool I8(int8_t& v) { return Fits(1) && in_.I8(v); }
@@ -96,76 +88,51 @@ private:
     const char* Take(size_t n) { return Fits(n) ? in_.Take(n) : nullptr; }
     // Copies the bytes out: a streamed input reuses its window.
     bool String(std::string& out);
-    // A count starts the records after it: it must not be negative; records
-    // are then read while they are there, so a count larger than the records
-    // keeps the ones before the damage or the cut.
-    bool Count(int32_t& n) {
-        item_ = in_.Pos();
-        return I32(n) && n >= 0;
-    }
-    // Where the records of a section that ends at end stop: before its
-    // "[END]", which no record may take.
-    size_t RecordsEnd(size_t end) const;
-    // The "[END]" STRING stands at that byte.
-    bool EndStringAt(size_t at) const;
-    SectionHead HeadAt(size_t at) const;
-    // A section's head stands at that byte (its length may run past the
-    // file's end, as in a file cut short), or the file ends there.
-    bool NextSectionAt(size_t at) const;
-    // Where a section whose tag cannot be read ends when its length leads to
-    // the next section's head; 0 when it does not.
-    size_t SkippedEnd(size_t at, int32_t length) const {
-        if (length < 6 || static_cast<size_t>(length) > fileEnd_ - at) return 0;
-        return NextSectionAt(at + static_cast<size_t>(length)) ? at + static_cast<size_t>(length) : 0;
-    }
-    // How many bytes of the tag STRING of a section that starts at `at`
-    // differ from those of `known`: its characters, and its length when
-    // lengthToo; SIZE_MAX when the file ends before them. The characters
-    // stand after L and the tag's length, whatever that length says.
-    size_t TagBytesOff(size_t at, std::string_view known, bool lengthToo) const;
-    // The place of the section a writer puts where a section whose tag this
-    // build does not know (or cannot read) starts, when its tag is one byte
-    // from that section's own: after the section of place `before`, the next
-    // in the writer's order (the strings section aside, found by its own
-    // way), with a length that leads past that tag to the next section's head
-    // (or the file's end), and that section, when known, of a later place.
-    // -1 otherwise: a section of another name, passed over as unknown.
-    int DamagedTagPlace(size_t at, int32_t length, int before) const;
-    // Where the "[UTF8]" section that starts at `at` ends, 0 when the section
-    // there is not it; damaged says its head was. Entries are followed in one
-    // section of a read at most: a walk may cross the rest of the file.
-    size_t StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged);
-    void Unknown(size_t at) {
-        if (unknownSections_++ == 0) firstUnknownAt_ = at;
-    }
-    bool Section(std::string_view tag, bool pastEnd, bool& closed);
-    bool SubBlocks(bool (BinaryReader::*handle)(std::string_view));
-    bool GroupBlock(std::string_view tag);
-    bool SettingsBlock(std::string_view tag);
+    // A section's count: what follows is read while it is there and the
+    // count lasts. False when the count itself cannot be read; a section
+    // whose frame holds other than its count's records is said.
+    bool Count(int32_t& n);
+    void Disagrees() { countMismatches_.Add(countAt_); }
+    // Reads a planned section within its frame; false where reading stops.
+    bool Read(const SectionPlan& plan);
+    bool ReadFrame(const SectionPlan& plan);
     bool Textures();
     bool Lines();
     bool Triangles();
     bool Texts();
+    // The group or settings section's parts, each read as the walk finds it.
+    bool Parts(const SectionPlan& plan);
+    static void VisitPart(void* self, const Frame& part);
+    void ReadPart(const Frame& part);
+    bool SizeRows();
+    bool Names();
+    bool Links();
+    bool Offset();
+    // Where the parts of a section the file cuts short could not be framed:
+    // the part a writer puts there, read while it is there.
+    bool CutPart(size_t at, BlockKind section, int index);
 
     ByteReader& in_;
     NativeSink& sink_;
     const size_t fileEnd_;
+    FrameFinder finder_;
+    bool ahead_ = false;  // the pass that reads the strings section ahead
     bool sawSettings_ = false;
     bool ranOut_ = false;
+    bool cutting_ = false;        // reading the section the file ends in
     size_t item_ = kHeaderBytes;  // where the thing being read starts
+    size_t countAt_ = 0;          // where the count of the section being read starts
     long lineTotal_ = -1, triangleTotal_ = -1;
     long linesKept_ = 0, trianglesKept_ = 0;
-    // The "[UTF8]" section found ahead: its start and its end.
-    struct {
-        size_t at = SIZE_MAX, end = 0;
-    } strings_;
+    // Line records met, and those among them that are the snap lines of a
+    // group (the text encoding's total leaves these out); the groups' snap
+    // lines as the size rows count them.
+    long lineRecords_ = 0, groupSnapRecords_ = 0;
+    long long sizeSnapLines_ = -1;
     bool stringsHeadDamaged_ = false;
-    bool entriesWalked_ = false;  // a section was followed entry by entry
-    long unknownSections_ = 0;
-    size_t firstUnknownAt_ = 0;
-    int placeRead_ = -1;  // the place of the last known section read
-    long damagedTags_ = 0;
-    size_t firstDamagedTagAt_ = 0;
+    size_t stringsAt_ = 0;
+    DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
+        countMismatches_;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -178,293 +145,244 @@ bool BinaryReader::String(std::string& out) {
     return true;
 }
 
-bool BinaryReader::EndStringAt(size_t at) const {
-    char bytes[kSectionEndString.size()];
-    return in_.PeekAt(at, bytes, sizeof bytes) && std::string_view(bytes, sizeof bytes) == kSectionEndString;
+bool BinaryReader::Count(int32_t& n) {
+    item_ = countAt_ = in_.Pos();
+    if (I32(n) && n >= 0) return true;
+    if (!cutting_) Disagrees();
+    return false;
 }
 
-size_t BinaryReader::RecordsEnd(size_t end) const {
-    const size_t n = kSectionEndString.size();
-    if (end - in_.Pos() >= n && EndStringAt(end - n)) return end - n;
-    return end;
-}
+// ---- planning ----
 
-SectionHead BinaryReader::HeadAt(size_t at) const {
-    SectionHead head;
-    char bytes[6];
-    if (fileEnd_ - at < sizeof bytes || !in_.PeekAt(at, bytes, sizeof bytes)) return head;
-    head.length = byteio::LoadLe<int32_t>(bytes);
-    const auto n = byteio::LoadLe<int16_t>(bytes + 4);
-    if (n < 0 || static_cast<size_t>(n) > kMaxBinaryString || static_cast<size_t>(n) > fileEnd_ - at - 6) return head;
-    head.tag.resize(static_cast<size_t>(n));
-    head.tagRead = in_.PeekAt(at + 6, head.tag.data(), head.tag.size());
-    head.sound = head.tagRead && head.length >= 6 + n && static_cast<size_t>(head.length) <= fileEnd_ - at;
-    return head;
-}
-
-bool BinaryReader::NextSectionAt(size_t at) const {
-    if (at == fileEnd_) return true;
-    const SectionHead head = HeadAt(at);
-    return head.tagRead && !head.tag.empty() && head.tag[0] == '[' &&
-           head.length >= static_cast<int32_t>(6 + head.tag.size());
-}
-
-size_t BinaryReader::TagBytesOff(size_t at, std::string_view known, bool lengthToo) const {
-    char bytes[2 + kLongestTag];
-    const size_t n = 2 + known.size();
-    if (fileEnd_ - at < 4 + n || !in_.PeekAt(at + 4, bytes, n)) return SIZE_MAX;
-    size_t differ = 0;
-    if (lengthToo) {
-        char length[2];
-        byteio::StoreLe<int16_t>(length, static_cast<int16_t>(known.size()));
-        differ += (bytes[0] != length[0] ? 1 : 0) + (bytes[1] != length[1] ? 1 : 0);
+void BinaryReader::Before::Take(const SectionPlan& plan) {
+    afterText = false;
+    if (plan.action == SectionPlan::kStrings) {
+        stringsFound = true;
+        if (place == kTextPlace) place = kStringsPlace;
+    } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
+        place = PlaceOfKind(plan.frame.kind);
+        afterText = place == kTextPlace;
     }
-    for (size_t i = 0; i < known.size(); ++i) differ += bytes[2 + i] != known[i] ? 1 : 0;
-    return differ;
 }
 
-int BinaryReader::DamagedTagPlace(size_t at, int32_t length, int before) const {
-    int place = before + 1;
-    if (place == kStringsPlace) place = kStringsPlace + 1;
-    if (place >= kPlaces) return -1;
-    const std::string_view tag = kOrder[place];
-    if (length < static_cast<int32_t>(6 + tag.size()) || SkippedEnd(at, length) == 0 ||
-        TagBytesOff(at, tag, true) > 1)
-        return -1;
-    const SectionHead next = HeadAt(at + static_cast<size_t>(length));
-    return next.sound && KnownSection(next.tag) && PlaceOf(next.tag) <= place ? -1 : place;
-}
-
-size_t BinaryReader::StringsSectionEnd(size_t at, const SectionHead& head, bool& damaged) {
-    const bool exact = head.sound && head.tag == kUtf8StringsTag;
-    // A tag one byte from "[UTF8]" is its own, damaged (with its length
-    // damaged too, as its entries then show where it ends).
-    const std::string_view own(kUtf8StringsTag);
-    const bool tagLike = exact || TagBytesOff(at, own, false) <= 1;
-    const size_t payload = at + 6 + own.size();
-    damaged = !exact;
-    const size_t byLength = at + static_cast<size_t>(head.length);
-    if (tagLike && head.length >= 0 && static_cast<size_t>(head.length) <= fileEnd_ - at &&
-        byLength >= payload + 4 + kSectionEndString.size() && NextSectionAt(byLength) &&
-        (exact || EndStringAt(byLength - kSectionEndString.size())))
-        return byLength;
-    // The entries lead to the section's "[END]", and the next section's head
-    // follows it; a tag of another name must hold a check that holds.
-    bool checkHolds = false;
-    const size_t byShape =
-        std::exchange(entriesWalked_, true) ? 0 : Utf8SectionEndByShape(in_, payload, fileEnd_, checkHolds);
-    if (byShape != 0 && NextSectionAt(byShape) && (tagLike || checkHolds)) {
-        damaged = true;
-        return byShape;
-    }
-    // A sound head of its own tag is read by its length, as it stands.
-    return exact ? byLength : 0;
-}
-
-// Only the heads of the sections are read here, a few bytes each, never the
-// records between them.
+// Only the heads are read, and a section's content where its head is damaged;
+// the pass ends once past the place of the strings section.
 void BinaryReader::ReadStringsAhead() {
-    bool afterText = false, nextToText = false, found = false;
-    int before = -1;  // the place of the last known section, as the section loop finds it
-    for (size_t at = kHeaderBytes; fileEnd_ - at >= 6;) {
-        const SectionHead head = HeadAt(at);
-        int place = head.sound ? PlaceOf(head.tag) : -1;
-        if (place < 0) place = DamagedTagPlace(at, head.length, before);
-        if (place >= 0 && place != PlaceOf(head.tag)) {
-            // A damaged tag of the section a writer puts here.
-            before = place;
-            nextToText = place == kTextPlace;
-            afterText = afterText || nextToText;
-            at += static_cast<size_t>(head.length);
-            continue;
-        }
-        const bool known = place >= 0;
-        // Only the first such section after the texts is where a writer puts
-        // it; one whose tag is damaged stands right after them.
-        if (afterText && !found && (head.tag == kUtf8StringsTag || (nextToText && !known))) {
-            bool damaged = false;
-            const size_t end = StringsSectionEnd(at, head, damaged);
-            if (end != 0) {
-                in_.SetLimit(fileEnd_);
-                in_.Seek(at + 6 + std::strlen(kUtf8StringsTag));
-                in_.SetLimit(end);
-                sink_.Utf8().ReadSection(in_, RecordsEnd(end), true);
-                strings_ = {at, end};
-                stringsHeadDamaged_ = damaged;
-                found = true;
-                before = kStringsPlace;
-                at = end;
-                continue;
-            }
-        }
-        if (!head.sound) {
-            // Passed over when its length leads to the next section, as the
-            // section loop does.
-            const size_t end = SkippedEnd(at, head.length);
-            if (end == 0) return;
-            at = end;
-            nextToText = false;
-            continue;
-        }
-        nextToText = head.tag == "[TEXT]";
-        afterText = afterText || nextToText;
-        if (known) before = place;
-        if (head.tag == kUtf8StringsTag) {
-            // Elsewhere its entries name no record: each is said.
-            in_.SetLimit(fileEnd_);
-            in_.Seek(at + 6 + head.tag.size());
-            in_.SetLimit(at + static_cast<size_t>(head.length));
-            sink_.Utf8().ReadSection(in_, RecordsEnd(in_.Limit()), false);
-            found = true;
-        }
-        at += static_cast<size_t>(head.length);
+    ahead_ = true;
+    finder_.StartPass();
+    Before before;
+    for (size_t at = kHeaderBytes; at < fileEnd_ && before.place <= kTextPlace && !before.stringsFound;) {
+        const SectionPlan plan = PlanAt(at, before);
+        if (plan.action == SectionPlan::kStop || plan.action == SectionPlan::kCut) break;
+        before.Take(plan);
+        at = plan.frame.end;
     }
+    ahead_ = false;
 }
 
-// A section whose length runs past the end of the file is read up to the
-// end: the records before the cut are kept, and reading stops there.
-bool BinaryReader::Sections() {
+SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
+    const int before = b.place;
+    SectionPlan plan;
+    plan.frame.at = plan.frame.end = at;
+    const SectionHead head = finder_.HeadAt(at);
+    if (fileEnd_ - at < 6) {
+        plan.ranOut = true;  // the file ends inside a section's head
+        return plan;
+    }
+    const int exact = head.tagRead ? SectionPlace(head.tag) : -1;
+    int next = before + 1;
+    if (next == kStringsPlace) next = kSettingsPlace;  // the strings section is found its own way
+    if (PlanStrings(at, head, exact, before, next, b.afterText, b.stringsFound, plan)) return plan;
+    if (exact == next && finder_.Trusted(at, head, plan.frame)) {
+        plan.action = SectionPlan::kTrusted;
+        return plan;
+    }
+    if (PlanByPlace(at, head, exact, before, next, plan)) return plan;
+    // Passed over where its length leads (or a byte either side of it).
+    const size_t end = finder_.EndByLength(at, head.length);
+    if (end != 0) {
+        plan.action = head.tagRead && KnownTag(head.tag) ? SectionPlan::kPassUnfit : SectionPlan::kPassUnknown;
+        plan.frame.end = end;
+        return plan;
+    }
+    // A section the file ends in: its tag (or the one a writer puts there,
+    // one byte off) and a length that runs past the file's end.
+    const bool pastEnd = head.length > 0 && static_cast<size_t>(head.length) > fileEnd_ - at;
+    const int place = exact >= 0 && exact != kStringsPlace ? exact : next;
+    const size_t after = place < kSectionCount ? finder_.TagAfter(at, SectionKind(place), true) : 0;
+    if (pastEnd && after != 0) {
+        plan.action = SectionPlan::kCut;
+        plan.frame = {SectionKind(place), at, after, fileEnd_, fileEnd_,
+                      static_cast<uint8_t>(exact == place ? 0 : kTagDamaged)};
+        return plan;
+    }
+    // A tag whose bytes the file does not hold is a cut too.
+    char length[2];
+    int16_t n = -1;
+    if (in_.PeekAt(at + 4, length, 2)) n = byteio::LoadLe<int16_t>(length);
+    plan.ranOut = !head.tagRead && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString;
+    return plan;
+}
+
+// The "[UTF8]" section stands right after the texts: by its own tag, by a
+// tag one byte from it, or, under a name not known, by entries whose checks
+// hold. One of its own tag elsewhere names no record: each entry is said.
+bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, int before, int next, bool afterText,
+                               bool stringsFound, SectionPlan& plan) {
+    const bool own = exact == kStringsPlace;
+    // Right after the texts, a tag of a name not known, or of a section that
+    // stands earlier in the file, may be the strings section's, damaged.
+    const bool other = exact < 0 || (exact < kTextPlace && exact <= before);
+    if (!stringsFound && before == kTextPlace &&
+        (own || (afterText && other && finder_.TagAfter(at, BlockKind::kSettings, true) == 0)) &&
+        finder_.Strings(at, head, plan.frame)) {
+        plan.action = SectionPlan::kStrings;
+        if (ahead_) {
+            ReadStrings(plan.frame, true);
+            stringsHeadDamaged_ = (plan.frame.notes & kTagDamaged) != 0;
+            stringsAt_ = at;
+        }
+        return true;
+    }
+    if (!own || !head.sound) return false;
+    // Elsewhere, what it holds may be the section in its place under a
+    // damaged tag.
+    if (PlanByPlace(at, head, exact, before, next, plan)) return true;
+    const size_t end = at + static_cast<size_t>(head.length);
+    const size_t n = kSectionEndString.size();
+    const size_t payload = at + 6 + head.tag.size();
+    const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
+    plan.action = SectionPlan::kStrings;
+    plan.frame = {BlockKind::kStrings, at, payload, closed ? end - n : end, end, 0};
+    if (!ahead_) ReadStrings(plan.frame, false);
+    return true;
+}
+
+void BinaryReader::ReadStrings(const Frame& frame, bool inPlace) {
     in_.SetLimit(fileEnd_);
-    if (!in_.Seek(kHeaderBytes)) return false;
-    while (in_.Left() > 0) {
-        const size_t start = item_ = in_.Pos();
-        if (start == strings_.at) {
-            in_.Seek(strings_.end);  // read ahead
-            placeRead_ = kStringsPlace;
-            continue;
-        }
-        int32_t length;
-        std::string tag;
-        if (!I32(length)) return false;
-        const bool tagRead = String(tag) && length >= 0 && static_cast<size_t>(length) >= in_.Pos() - start;
-        int place = tagRead ? PlaceOf(tag) : -1;
-        if (place < 0 && (place = DamagedTagPlace(start, length, placeRead_)) >= 0) {
-            // Read as the section a writer puts here, its payload after the
-            // tag's own bytes.
-            if (damagedTags_++ == 0) firstDamagedTagAt_ = start;
-            tag = kOrder[place];
-            ranOut_ = false;
-            in_.SetLimit(fileEnd_);
-            in_.Seek(start + 6 + tag.size());
-        } else if (!tagRead) {
-            // A tag that cannot be read, or a length short of it: when the
-            // length leads to the next section's head, the section is one of
-            // a name not known, passed over; otherwise reading stops here.
-            const size_t end = SkippedEnd(start, length);
-            if (end == 0) return false;
-            ranOut_ = false;
-            Unknown(start);
-            in_.SetLimit(fileEnd_);
-            in_.Seek(end);
-            continue;
-        }
-        if (place < 0) Unknown(start);
-        else placeRead_ = place;
-        const bool pastEnd = static_cast<size_t>(length) > fileEnd_ - start;
-        const size_t end = pastEnd ? fileEnd_ : start + static_cast<size_t>(length);
-        in_.SetLimit(end);
-        bool closed = false;
-        if (!Section(tag, pastEnd, closed)) return false;
-        if (pastEnd) {
-            // Every record was there: the file ends before the section's
-            // "[END]" (a cut), or else the length itself is damaged.
-            closed = closed || EndStringAt(in_.Pos());
-            ranOut_ = !closed;
-            if (closed) item_ = start;
-            return false;
-        }
-        in_.SetLimit(fileEnd_);
-        in_.Seek(end);
-    }
-    return true;
+    in_.Seek(frame.payload);
+    in_.SetLimit(frame.contentEnd);
+    sink_.Utf8().ReadSection(in_, frame.contentEnd, inPlace);
 }
 
-// closed says the section's "[END]" was read (by its sub-blocks).
-bool BinaryReader::Section(std::string_view tag, bool pastEnd, bool& closed) {
-    sawSettings_ = sawSettings_ || tag == "[SETTINGS]";
-    const auto records = [this, pastEnd](bool (BinaryReader::*read)()) {
-        if (!pastEnd) in_.SetLimit(RecordsEnd(in_.Limit()));
-        return (this->*read)();
+// Read as the section a writer puts in this place (by its tag's neighbours,
+// or, for a known tag of another section, by what it holds), or as the
+// known section its tag names. The place's own reading is refused when a
+// whole section of that place (or an earlier one) follows it: it is then no
+// damaged copy of that section but a section of another name.
+bool BinaryReader::PlanByPlace(size_t at, const SectionHead& head, int exact, int before, int next,
+                               SectionPlan& plan) {
+    struct Candidate {
+        int place;
+        bool stored;    // the tag as stored, rather than one byte off the place's own
+        bool asItself;  // the section its own tag names
     };
-    const auto subBlocks = [this, &closed](bool (BinaryReader::*handle)(std::string_view)) {
-        return closed = SubBlocks(handle);
-    };
-    if (tag == "[TEXTURES]") return records(&BinaryReader::Textures);
-    if (tag == "[GROUP]") return subBlocks(&BinaryReader::GroupBlock);
-    if (tag == "[LINES]") return records(&BinaryReader::Lines);
-    if (tag == "[TRIANGLES]") return records(&BinaryReader::Triangles);
-    if (tag == "[TEXT]") return records(&BinaryReader::Texts);
-    // The strings were read ahead; Insert takes coordinates as stored, so it
-    // skips the settings.
-    if (tag == "[SETTINGS]" && !sink_.Inserting()) return subBlocks(&BinaryReader::SettingsBlock);
-    return true;
-}
-
-// Sub-blocks (tag, then a length that counts from itself) until "[END]".
-bool BinaryReader::SubBlocks(bool (BinaryReader::*handle)(std::string_view)) {
-    const size_t sectionEnd = in_.Limit();
-    for (;;) {
-        item_ = in_.Pos();
-        std::string tag;
-        if (!String(tag)) return false;
-        if (tag == "[END]") return true;
-        const size_t start = in_.Pos();
-        int32_t length;
-        if (!I32(length) || length < 4) return false;
-        // A sub-block may run past the end of the file only in a section
-        // that does (a cut); otherwise its length is damaged.
-        const bool pastEnd = static_cast<size_t>(length) > sectionEnd - start;
-        if (pastEnd && sectionEnd != fileEnd_) return false;
-        const size_t end = pastEnd ? sectionEnd : start + static_cast<size_t>(length);
-        in_.SetLimit(end);
-        if (!(this->*handle)(tag)) return false;
-        if (pastEnd) return !(ranOut_ = true);
-        in_.SetLimit(sectionEnd);
-        in_.Seek(end);
-    }
-}
-
-bool BinaryReader::GroupBlock(std::string_view tag) {
-    int32_t n;
-    if (tag == "[NAMES]") {
-        if (!Count(n)) return false;
-        for (int32_t i = 0; i < n; ++i) {
-            item_ = in_.Pos();
-            std::string name, description;
-            if (!String(name) || !String(description)) return false;
-            sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
+    Candidate candidates[4];
+    size_t n = 0;
+    const int named = exact == kStringsPlace ? -1 : exact;
+    const bool inOrder = next < kSectionCount;
+    if (named >= 0 && named != next) {
+        if (named > before) candidates[n++] = {named, true, true};
+        if (inOrder) {
+            candidates[n++] = {next, false, false};
+            candidates[n++] = {next, true, false};
         }
-    } else if (tag == "[ID]") {
-        if (!Count(n)) return false;
-        for (int32_t i = 0; i < n; ++i) {
-            item_ = in_.Pos();
-            int32_t groupId, nameIndex;
-            if (!Fits(8) || !in_.I32(groupId) || !in_.I32(nameIndex)) return false;
-            sink_.Link(groupId, nameIndex);
+        if (named <= before) candidates[n++] = {named, true, true};
+    } else if (inOrder) {
+        candidates[n++] = {next, false, false};
+        if (head.tagRead && KnownTag(head.tag) && head.tag != kSectionOrder[next])
+            candidates[n++] = {next, true, false};
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const Candidate& c = candidates[i];
+        Frame frame;
+        if (!finder_.Section(at, SectionKind(c.place), c.stored, head, frame)) continue;
+        if (!c.asItself && finder_.GenuineAt(frame.end, c.place)) continue;
+        plan.action = SectionPlan::kRead;
+        plan.frame = frame;
+        return true;
+    }
+    return false;
+}
+
+// ---- reading ----
+
+void BinaryReader::Note(const Frame& frame) {
+    if (frame.kind != BlockKind::kStrings && (frame.notes & kTagDamaged)) damagedTags_.Add(frame.at);
+    if (frame.kind != BlockKind::kStrings && (frame.notes & kLengthDamaged)) damagedLengths_.Add(frame.at);
+    if (frame.notes & kEndDamaged) damagedEnds_.Add(frame.contentEnd);
+}
+
+bool BinaryReader::Sections() {
+    finder_.StartPass();
+    Before before;
+    for (size_t at = kHeaderBytes; at < fileEnd_;) {
+        const SectionPlan plan = PlanAt(at, before);
+        before.Take(plan);
+        at = plan.frame.end;
+        item_ = plan.frame.at;
+        Note(plan.frame);
+        switch (plan.action) {
+            case SectionPlan::kStrings: break;
+            case SectionPlan::kPassUnknown: unknownSections_.Add(plan.frame.at); break;
+            case SectionPlan::kPassUnfit: unfitSections_.Add(plan.frame.at); break;
+            case SectionPlan::kStop: ranOut_ = plan.ranOut; return false;
+            case SectionPlan::kCut: {
+                // Every record was there: the file ends before the section's
+                // "[END]" (a cut), or else the length itself is damaged.
+                cutting_ = true;
+                if (Read(plan)) {
+                    ranOut_ = !finder_.EndStringAt(in_.Pos());
+                    if (!ranOut_) item_ = plan.frame.at;
+                }
+                return false;
+            }
+            case SectionPlan::kTrusted:
+            case SectionPlan::kRead:
+                if (!Read(plan)) return false;
+                break;
         }
     }
     return true;
 }
 
-bool BinaryReader::SettingsBlock(std::string_view tag) {
-    if (tag != "[ORIGIN_OFFSET]") return true;
-    Point3 offset;
-    item_ = in_.Pos();
-    if (!Point(offset)) return false;
-    sink_.Target().originOffset = offset;
-    return true;
+bool BinaryReader::Read(const SectionPlan& plan) {
+    finder_.Reading(true);
+    const bool read = ReadFrame(plan);
+    finder_.Reading(false);
+    return read;
+}
+
+bool BinaryReader::ReadFrame(const SectionPlan& plan) {
+    const Frame& f = plan.frame;
+    in_.SetLimit(fileEnd_);
+    in_.Seek(f.payload);
+    in_.SetLimit(f.contentEnd);
+    switch (f.kind) {
+        case BlockKind::kTextures: return Textures();
+        case BlockKind::kGroup: return Parts(plan);
+        case BlockKind::kLines: return Lines();
+        case BlockKind::kTriangles: return Triangles();
+        case BlockKind::kText: return Texts();
+        case BlockKind::kSettings: sawSettings_ = true; return Parts(plan);
+        default: return true;
+    }
 }
 
 bool BinaryReader::Textures() {
     sink_.TextureSection();
     int32_t n;
-    if (!Count(n)) return false;
+    if (!Count(n)) return !cutting_;
     for (int32_t i = 0; i < n; ++i) {
         item_ = in_.Pos();
         std::string name;
-        if (!String(name)) return false;
+        if (!String(name)) {
+            if (!cutting_) Disagrees();
+            return !cutting_;
+        }
         sink_.Texture(FileNameToUtf8(name));
     }
+    if (!cutting_ && in_.Left() != 0) Disagrees();
     return true;
 }
 
@@ -473,12 +391,17 @@ Point3 LoadPoint(const char* p) {
 }
 
 // Line and triangle records have a fixed size, so each record is taken whole
-// and decoded in place.
+// and decoded in place. Within a section's frame, the records it holds are
+// read up to its count, and a count that disagrees with them is said (a
+// section cut short reads on until the file ends).
 bool BinaryReader::Lines() {
     int32_t n;
-    if (!Count(n)) return false;
+    if (!Count(n)) return !cutting_;
     sink_.Target().lineTotal = lineTotal_ = n;
-    for (int32_t i = 0; i < n; ++i) {
+    const size_t room = in_.Left() / kLineRecord;
+    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kLineRecord != 0)) Disagrees();
+    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
+    for (int32_t i = 0; i < records; ++i) {
         item_ = in_.Pos();
         const char* p = Take(kLineRecord);
         if (p == nullptr) return false;
@@ -488,16 +411,23 @@ bool BinaryReader::Lines() {
         line.color0 = LoadPoint(p + 48);
         line.color1 = LoadPoint(p + 72);
         line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
-        linesKept_ += sink_.Line(line, byteio::LoadLe<int32_t>(p + 100)) ? 1 : 0;
+        const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
+        const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
+        ++lineRecords_;
+        groupSnapRecords_ += groupSnap ? 1 : 0;
+        linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
     }
     return true;
 }
 
 bool BinaryReader::Triangles() {
     int32_t n;
-    if (!Count(n)) return false;
+    if (!Count(n)) return !cutting_;
     sink_.Target().triangleTotal = triangleTotal_ = n;
-    for (int32_t i = 0; i < n; ++i) {
+    const size_t room = in_.Left() / kTriangleRecord;
+    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kTriangleRecord != 0)) Disagrees();
+    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
+    for (int32_t i = 0; i < records; ++i) {
         item_ = in_.Pos();
         const char* p = Take(kTriangleRecord);
         if (p == nullptr) return false;
@@ -519,7 +449,7 @@ bool BinaryReader::Triangles() {
 
 bool BinaryReader::Texts() {
     int32_t n;
-    if (!Count(n)) return false;
+    if (!Count(n)) return !cutting_;
     for (int32_t i = 0; i < n; ++i) {
         item_ = in_.Pos();
         std::string text, font;
@@ -528,14 +458,154 @@ bool BinaryReader::Texts() {
         double angle, height;
         int32_t groupId;
         if (!String(text) || !Point(insertion) || !I8(justification) || !I8(mirrored) || !I8(plane) ||
-            !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font))
-            return false;
+            !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font)) {
+            if (!cutting_) Disagrees();
+            return !cutting_;
+        }
         CadText record;
         record.text = Latin1ToText(text);
         sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour, Latin1ToUtf8(font),
                    groupId);
     }
+    if (!cutting_ && in_.Left() != 0) Disagrees();
     return true;
+}
+
+bool BinaryReader::Parts(const SectionPlan& plan) {
+    const Frame& f = plan.frame;
+    const bool cut = plan.action == SectionPlan::kCut;
+    // A section as written ends its parts where its "[END]" stands; one
+    // found around damage is walked again as it was found.
+    const bool trusted = plan.action == SectionPlan::kTrusted;
+    const PartWalk walk =
+        finder_.Parts(f.kind, f.payload, trusted ? f.contentEnd : f.end, trusted, &VisitPart, this);
+    if (walk.contentEnd != 0) {
+        item_ = walk.contentEnd;
+        in_.SetLimit(fileEnd_);
+        in_.Seek(walk.contentEnd);
+        return true;
+    }
+    if (cut) return CutPart(walk.failedAt, f.kind, walk.failedIndex);
+    // The parts from there on do not fit what their tags or places hold.
+    unfitSections_.Add(walk.failedAt);
+    return true;
+}
+
+void BinaryReader::VisitPart(void* self, const Frame& part) { static_cast<BinaryReader*>(self)->ReadPart(part); }
+
+void BinaryReader::ReadPart(const Frame& part) {
+    if (part.kind == BlockKind::kNone || (part.notes & kAmbiguous)) {
+        ((part.notes & (kTagDamaged | kAmbiguous)) ? unfitSections_ : unknownSections_).Add(part.at);
+        return;
+    }
+    if (part.notes & kTagDamaged) damagedPartTags_.Add(part.at);
+    if (part.notes & kLengthDamaged) damagedLengths_.Add(part.at);
+    in_.SetLimit(fileEnd_);
+    in_.Seek(part.payload);
+    in_.SetLimit(part.contentEnd);
+    countAt_ = part.payload;
+    bool whole = true;
+    switch (part.kind) {
+        case BlockKind::kSize: whole = SizeRows(); break;
+        case BlockKind::kNames: whole = Names(); break;
+        case BlockKind::kIds: whole = Links(); break;
+        case BlockKind::kOffset: whole = Offset(); break;
+        default: break;
+    }
+    // Only a part as written but whose content does not fit it stops short.
+    if ((!whole || in_.Left() != 0) && !cutting_) Disagrees();
+}
+
+// The size rows are not used, but for the snap lines of the groups: the
+// line total of the text encoding leaves them out.
+bool BinaryReader::SizeRows() {
+    int32_t rows;
+    if (!I32(rows) || rows < 0) return false;
+    long long snapLines = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+        const char* p = Take(24);
+        if (p == nullptr) return false;
+        if (i > 0) snapLines += byteio::LoadLe<int32_t>(p + 20);
+    }
+    sizeSnapLines_ = snapLines;
+    return true;
+}
+
+bool BinaryReader::Names() {
+    int32_t n;
+    if (!I32(n) || n < 0) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        item_ = in_.Pos();
+        std::string name, description;
+        if (!String(name) || !String(description)) return false;
+        sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
+    }
+    return true;
+}
+
+bool BinaryReader::Links() {
+    int32_t n;
+    if (!I32(n) || n < 0) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        item_ = in_.Pos();
+        int32_t groupId, nameIndex;
+        if (!Fits(8) || !in_.I32(groupId) || !in_.I32(nameIndex)) return false;
+        sink_.Link(groupId, nameIndex);
+    }
+    return true;
+}
+
+// Insert takes coordinates as stored: it passes the offset over.
+bool BinaryReader::Offset() {
+    Point3 offset;
+    item_ = in_.Pos();
+    if (!Point(offset)) return false;
+    if (!sink_.Inserting()) sink_.Target().originOffset = offset;
+    return true;
+}
+
+bool BinaryReader::CutPart(size_t at, BlockKind section, int index) {
+    item_ = at;
+    const BlockKind order[] = {BlockKind::kSize, BlockKind::kNames, BlockKind::kIds};
+    const BlockKind kind = section == BlockKind::kGroup ? (index < 3 ? order[index] : BlockKind::kNone)
+                                                        : (index < 1 ? BlockKind::kOffset : BlockKind::kNone);
+    const size_t after = kind == BlockKind::kNone ? 0 : finder_.TagAfter(at, kind, false);
+    ranOut_ = true;
+    if (after == 0 || fileEnd_ - after < 4) return false;
+    in_.SetLimit(fileEnd_);
+    in_.Seek(after + 4);
+    ReadPart(Frame{kind, at, after + 4, fileEnd_, fileEnd_, 0});
+    return false;
+}
+
+void BinaryReader::Report(NativeReadResult& result) const {
+    result.lineTotal = lineTotal_;
+    result.triangleTotal = triangleTotal_;
+    result.linesRead = linesKept_;
+    result.trianglesRead = trianglesKept_;
+    // "Lines Total" counts what the text encoding's header counts: the snap
+    // lines of groups are left out of both the file's total and the lines read.
+    if (lineTotal_ >= 0) {
+        long long snap = groupSnapRecords_;
+        if (lineRecords_ < lineTotal_ && sizeSnapLines_ >= snap && sizeSnapLines_ <= lineTotal_) snap = sizeSnapLines_;
+        result.lineTotal = lineTotal_ - static_cast<long>(snap);
+    }
+    result.stringsHeadDamaged = stringsHeadDamaged_;
+    result.stringsAt = stringsHeadDamaged_ ? stringsAt_ : 0;
+    result.unknownSections = unknownSections_.count;
+    result.unknownSectionsAt = unknownSections_.at;
+    result.damagedTags = damagedTags_.count;
+    result.damagedTagsAt = damagedTags_.at;
+    result.damagedPartTags = damagedPartTags_.count;
+    result.damagedPartTagsAt = damagedPartTags_.at;
+    result.damagedEnds = damagedEnds_.count;
+    result.damagedEndsAt = damagedEnds_.at;
+    result.damagedLengths = damagedLengths_.count;
+    result.damagedLengthsAt = damagedLengths_.at;
+    result.unfitSections = unfitSections_.count;
+    result.unfitSectionsAt = unfitSections_.at;
+    result.countMismatches = countMismatches_.count;
+    result.countMismatchesAt = countMismatches_.at;
 }
 
 }  // namespace
@@ -566,13 +636,7 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
         result.damagedAt = reader.FileEnd();
     }
     sink.Finish(whole);
-    reader.Totals(result);
-    result.stringsHeadDamaged = reader.StringsHeadDamaged();
-    result.stringsAt = reader.StringsAt();
-    result.unknownSections = reader.UnknownSections();
-    result.unknownSectionsAt = reader.FirstUnknownAt();
-    result.damagedTags = reader.DamagedTags();
-    result.damagedTagsAt = reader.FirstDamagedTagAt();
+    reader.Report(result);
     result.offsetDropped = sink.OffsetDroppedBy();
     result.unusableStrings = sink.Utf8().Unusable();
     result.unusableStringsAt = sink.Utf8().FirstUnusableAt();

@@ -151,11 +151,36 @@ struct NativeReadResult {
     // the first starts.
     long unknownSections = 0;
     size_t unknownSectionsAt = 0;
-    // Sections of a binary file whose tag is one byte from the tag of the
-    // section a writer puts where they stand, read as that section; the
-    // byte where the first starts.
+    // Sections whose tag is one byte from the tag of the section a writer puts
+    // where they stand, or is another section's whole while what they hold
+    // is of the section in their place, read as that section; where the first
+    // starts (a byte of the binary encoding, a line of the text encoding).
     long damagedTags = 0;
     size_t damagedTagsAt = 0;
+    // The same of the tags inside a section ("[SIZE]", "[NAMES]", "[ID]",
+    // "[ORIGIN_OFFSET]"), read as the tag a writer puts in their place.
+    long damagedPartTags = 0;
+    size_t damagedPartTagsAt = 0;
+    // Closing "[END]"s one byte from a writer's, read as the end of their
+    // section; where the first stands.
+    long damagedEnds = 0;
+    size_t damagedEndsAt = 0;
+    // Binary: lengths of sections, or of the parts of one, that do not lead
+    // to their end; the end was found a byte either side of where they lead,
+    // or by what the section holds. The byte where the first section or part
+    // starts.
+    long damagedLengths = 0;
+    size_t damagedLengthsAt = 0;
+    // Sections (or parts of one) under a known tag whose content fits neither
+    // that tag nor the section a writer puts in their place: passed over, so
+    // nothing was read of them; where the first starts.
+    long unfitSections = 0;
+    size_t unfitSectionsAt = 0;
+    // Binary: sections whose count disagrees with the records they hold; the
+    // whole records there were read, up to the count; the byte of the first
+    // count.
+    long countMismatches = 0;
+    size_t countMismatchesAt = 0;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its
     // size (NativeSink's stroke allowance); their content is whole.

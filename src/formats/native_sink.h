@@ -129,6 +129,16 @@ private:
     int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };
 
+// A kind of damage a read says once: how many, and where the first stands
+// (a byte of a binary file, a line of a text file).
+struct DamageTally {
+    long count = 0;
+    size_t at = 0;
+    void Add(size_t where) {
+        if (count++ == 0) at = where;
+    }
+};
+
 // The line, among the size rows of a text file's group section, that says the
 // file quotes group names holding a comma.
 inline constexpr const char* kQuotedNamesTag = "[QUOTED_NAMES]";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/c_number.h"
+#include "formats/native_tags.h"
 #include "formats/ordered_work.h"
 #include "formats/row_joiner.h"
 
@@ -336,6 +337,32 @@ void ReadTextRow(std::string_view line, int version, TextRead& row) {
     row.font.assign(line.substr(fontComma + 1));
 }
 
+// A line in the form of a tag: "[", no comma, "]".
+bool TagForm(std::string_view line) {
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']' && line.find(',') == kNone;
+}
+
+// A line that may be a tag a byte off: short, or without a comma. Rows of
+// numbers and texts are longer and hold commas, so most are never compared.
+bool TagLike(std::string_view line) {
+    return line.size() <= 8 || (line.size() <= 24 && line.find(',') == kNone);
+}
+
+// A row of exactly these values ("r" reals, "d" integers).
+bool NumberRowOf(std::string_view row, const char* kinds) {
+    double r[40];
+    int32_t d[40];
+    RowScanner scan(row);
+    scan.Row(kinds, r, d);
+    return Whole(scan, static_cast<int>(std::strlen(kinds)));
+}
+
+bool TextRowOf(std::string_view row, int version) {
+    TextRead read;
+    ReadTextRow(row, version, read);
+    return read.kind == RowKind::kSound;
+}
+
 // Rows copied out of the file (the line cursor's views last only until it
 // reads on), then converted, then used.
 template <class Read>
@@ -515,15 +542,36 @@ private:
         endedEarly_ = true;
         return false;
     }
-    // The next line where the file may end (between two sections).
+    // The next line where the file may end (between two sections): the one
+    // looked at ahead, when there is one.
     bool Next() {
-        if (!lines_.Next(line_)) return false;
+        if (holding_) {
+            holding_ = false;
+            replay_.swap(held_);
+            line_ = replay_;
+        } else if (!lines_.Next(line_)) {
+            return false;
+        }
         ++taken_;
+        return true;
+    }
+    // The line after the current one, looked at ahead and left for the next
+    // Next; the current line stays (as a copy). False at the file's end.
+    bool Peek(std::string_view& ahead) {
+        if (line_.data() != current_.data()) current_.assign(line_.data(), line_.size());
+        line_ = current_;
+        if (!holding_) {
+            std::string_view next;
+            if (!lines_.Next(next)) return false;
+            held_.assign(next.data(), next.size());
+            holding_ = true;
+        }
+        ahead = held_;
         return true;
     }
     // The line just taken is the file's last and no line break ends it: the
     // file was cut inside it.
-    bool CutHere() const { return lines_.AtEnd() && lines_.LastLineUnended(); }
+    bool CutHere() const { return !holding_ && lines_.AtEnd() && lines_.LastLineUnended(); }
     bool Ended() const;
     void Header();
     void Version1();
@@ -532,7 +580,33 @@ private:
     void SectionLoop();
     bool IsSectionTag(std::string_view line) const;
     bool LaterSection();
+    // Sections in the writers' order: this version's, the one a writer puts
+    // after the section of place before (-1 when none), the place of a
+    // section tag as written.
+    bool HasSection(int place) const;
+    int NextPlace(int before) const;
+    int ExactPlace(std::string_view line) const;
+    // The section the current line opens: its own tag, one a byte off the
+    // tag of the section in its place, or a known tag whose first row is of
+    // the section in its place; -1 when it opens none.
+    int OpenedSection();
+    // Of a known tag (of place named, -1 for none of these) where the writer
+    // puts the one of place expected: the place its first row fits, named
+    // first when it stands after the last read (inOrder); -1 when the row fits
+    // neither. fits(place, row) tells whether a row may open that place.
+    template <class Fits>
+    int ByFirstRow(int named, int expected, bool inOrder, bool strongRows, Fits fits);
+    bool FitsSection(int place, std::string_view row) const;
+    bool FitsPart(int part, std::string_view row) const;
+    void TextureRows();
     void GroupSection();
+    int GroupPart(int index);
+    void SizeRows();
+    void NameRows();
+    void LinkRows();
+    // The current line closes the group's or settings' part being read:
+    // "[END]" as written or a byte off (said), or a section's tag (read next).
+    bool ClosesSection();
     void SettingsSection();
     // Every following line up to the closing line (or the end of the file) is
     // a row; the closing line stays the current line. A row cut by the end of
@@ -552,24 +626,42 @@ private:
             rowsRanOut_ = true;
             return false;
         }
-        // Rows are numbers (or a text): only a line that starts with "[" can
-        // close the section or open another.
-        if (!line_.empty() && line_[0] == '[' && SectionEnds()) return false;
+        // Rows are numbers (or a text): only a short line, or one without a
+        // comma, can close the section or open another.
+        if (TagLike(line_) && SectionEnds()) return false;
         rowTaken_ = true;
         return true;
     }
-    // The line that starts with "[" closes the section or opens another.
+    // The line closes the section ("[END]", or a byte off it), or opens
+    // another (a section's tag, or any line in the form of a tag, which no
+    // row of numbers takes), which is read next. A line in that form with a
+    // row of the section after it is a row damaged beyond reading: the rows
+    // after it are read.
     bool SectionEnds() {
         if (line_ == kEnd) return true;
-        redo_ = IsSectionTag(line_);
+        if (WithinOneEdit(line_, kEnd)) {
+            damagedEnds_.Add(taken_);
+            return true;
+        }
+        redo_ = IsSectionTag(line_) || (numberRows_ && TagForm(line_) && !RowOfSectionNext());
         return redo_;
+    }
+    bool RowOfSectionNext() {
+        std::string_view next;
+        if (!Peek(next)) return false;
+        const int old = version_ < 3;
+        return NumberRowOf(next, before_ == kLinesPlace ? kLineKinds[old] : kTriangleKinds[old]);
     }
     // How the section whose rows NextRow gave ended.
     SectionEnd EndOfRows() const;
 
     void TextureRow() { sink_.Texture(std::string(line_)); }
     void NameRow();
-    bool QuotedNameRow();
+    static bool QuotedName(std::string_view row, std::string& name, std::string& description);
+    // The line that says names are quoted: names read before it are taken
+    // again as quoted.
+    void NoteQuotedNames();
+    bool KnownTextTag(std::string_view line) const { return KnownTag(line) || line == kQuotedNamesTag; }
     void LinkRow();
     // The rows of a section up to its closing line, converted in batches by
     // helper threads when there are many; used in file order.
@@ -613,6 +705,17 @@ private:
     long joinedRows_ = 0;
     long strayLines_ = 0;
     size_t strayAt_ = 0;
+    int before_ = -1;  // the place of the last section read, in the writers' order
+    DamageTally damagedTags_, damagedPartTags_, damagedEnds_;
+    // The line looked at ahead, and the copies the current line is kept in.
+    std::string held_, replay_, current_;
+    bool holding_ = false;
+    // Name rows that start with a quote mark, read before the file said names
+    // are quoted: the name's index, and the row.
+    std::vector<std::pair<size_t, std::string>> unquoted_;
+    // The section being read holds rows of numbers, which never take the
+    // form of a tag: a line in that form ends it.
+    bool numberRows_ = false;
 };
 
 bool TextReader::Run() {
@@ -635,6 +738,9 @@ void TextReader::Outcome(TextReadOutcome& out) const {
     out.joinedRows = joinedRows_;
     out.strayLines = strayLines_;
     out.strayAt = strayAt_;
+    out.damagedTags = damagedTags_;
+    out.damagedPartTags = damagedPartTags_;
+    out.damagedEnds = damagedEnds_;
 }
 
 // A file cut short says so in one of three ways: a part that it must close
@@ -732,76 +838,293 @@ bool TextReader::LaterSection() {
     return true;
 }
 
+// This version's sections in the writers' order; the strings section stands
+// only in binary files.
+bool TextReader::HasSection(int place) const {
+    if (place == kStringsPlace || place < 0 || place >= kSectionCount) return false;
+    if (version_ == 4) return true;
+    if (version_ == 3) return place <= kTextPlace;
+    return place == kTexturesPlace || (place >= kLinesPlace && place <= kTextPlace);
+}
+
+int TextReader::NextPlace(int before) const {
+    for (int place = before + 1; place < kSectionCount; ++place)
+        if (HasSection(place)) return place;
+    return -1;
+}
+
+int TextReader::ExactPlace(std::string_view line) const {
+    if (line.empty() || line[0] != '[') return -1;
+    const int place = SectionPlace(line);
+    return HasSection(place) ? place : -1;
+}
+
+template <class Fits>
+int TextReader::ByFirstRow(int named, int expected, bool inOrder, bool strongRows, Fits fits) {
+    std::string_view row;
+    if (!Peek(row)) return named;
+    const bool fitsNamed = named >= 0 && fits(named, row);
+    const bool fitsExpected = expected >= 0 && fits(expected, row);
+    if (fitsNamed && (inOrder || !fitsExpected)) return named;
+    // A known tag out of its order whose row fits nothing is read as its own
+    // only where a row of another kind is a damaged record (rows of numbers
+    // and texts); any line could be a texture or a name.
+    return fitsExpected ? expected : inOrder || strongRows ? named : -1;
+}
+
+// Whether a row may be the first of that section: an empty section's
+// "[END]", or a row of the section's own kind.
+bool TextReader::FitsSection(int place, std::string_view row) const {
+    if (TagLike(row) && WithinOneEdit(row, kEnd)) return true;
+    switch (place) {
+        // Any name may be a texture's: only a header that counts textures
+        // and a row of no other kind tell of one.
+        case kTexturesPlace:
+            return (!counted_[2] || counts_[2] > 0) && !IsBlank(row) && !TagForm(row) && !NumbersOnly(row) &&
+                   !TextRowOf(row, version_);
+        case kGroupPlace:
+            if (version_ == 3) return FitsPart(1, row);
+            return FitsPart(0, row) || (TagLike(row) && WithinOneEdit(row, kGroupParts[0]));
+        case kLinesPlace: return NumberRowOf(row, kLineKinds[version_ < 3]);
+        case kTrianglesPlace: return NumberRowOf(row, kTriangleKinds[version_ < 3]);
+        // A row of numbers alone scans as a text with a number for its font:
+        // it is another section's row.
+        case kTextPlace: return TextRowOf(row, version_) && !NumbersOnly(row);
+        case kSettingsPlace: return row == "[PAGE]" || (TagLike(row) && WithinOneEdit(row, kOffsetTag));
+        default: return false;
+    }
+}
+
+// Whether a row may be the first of a part of the group section: a size row
+// (or the line that says names are quoted), a name row (which always holds a
+// comma, and is no row of numbers) or the "[ID]" of an empty name list, a
+// name link or the "[END]" of an empty list.
+bool TextReader::FitsPart(int part, std::string_view row) const {
+    switch (part) {
+        case 0: return row == kQuotedNamesTag || NumberRowOf(row, "dddddd");
+        case 1:
+            return (row.find(',') != kNone && !TagForm(row) && !(NumbersOnly(row) && Fields(row) > 2)) ||
+                   (TagLike(row) && WithinOneEdit(row, kGroupParts[2]));
+        case 2: return NumberRowOf(row, "dd") || (TagLike(row) && WithinOneEdit(row, kEnd));
+        default: return false;
+    }
+}
+
+int TextReader::OpenedSection() {
+    const int exact = ExactPlace(line_);
+    const int next = NextPlace(before_);
+    if (exact >= 0 && exact == next) return exact;
+    if (exact < 0 && next >= 0 && WithinOneEdit(line_, kSectionOrder[next])) {
+        damagedTags_.Add(taken_);
+        return next;
+    }
+    // The line that says names are quoted holds wherever it stands.
+    if (line_ == kQuotedNamesTag) NoteQuotedNames();
+    if (next < 0 || (exact < 0 && (!KnownTextTag(line_) || line_ == kEnd))) return exact;
+    // A known tag where the writer puts another section's: a swapped or
+    // damaged tag when its first row is of the section in this place.
+    const size_t at = taken_;
+    const bool strongRows = exact > kTexturesPlace && (exact != kGroupPlace || version_ == 4);
+    const int place = ByFirstRow(exact, next, exact > before_, strongRows,
+                                 [this](int p, std::string_view row) { return FitsSection(p, row); });
+    if (place == next) damagedTags_.Add(at);
+    return place;
+}
+
 // One section a turn; a record section whose closing line is missing ends at
 // the line that opens the next, which the next turn reads. A line outside
 // every section is passed over and counted (a section's first line is
 // missing); blank lines and the closing lines of sections are not.
 void TextReader::SectionLoop() {
-    const bool v4 = version_ == 4;
     while (redo_ || Next()) {
         redo_ = false;
-        bool known = false;
-        if (version_ >= 3 && line_ == "[GROUP]") {
-            known = true;
-            GroupSection();
-        }
-        if (line_ == "[TEXTURES]") {
-            known = true;
-            sink_.TextureSection();
-            Rows(kEnd, [this] { TextureRow(); });
-        }
-        if (line_ == "[LINES]") {
-            known = true;
-            ManyRows(Lines());
-            if (redo_) continue;
-        }
-        if (line_ == "[TRIANGLES]") {
-            known = true;
-            ManyRows(Triangles());
-            if (redo_) continue;
-        }
-        if (line_ == "[TEXT]") {
-            known = true;
-            TextRowsSection();
-            if (redo_) continue;
-        }
-        if (v4 && line_ == "[ARCS]") {
-            known = true;
+        if (version_ == 4 && line_ == "[ARCS]") {
             Rows(kEnd, [] {});
+            continue;
         }
-        if (v4 && line_ == "[SETTINGS]") {
-            known = sawSettings_ = true;
-            SettingsSection();
+        if (LaterSection()) continue;
+        const int place = OpenedSection();
+        if (place < 0) {
+            if (!IsBlank(line_) && strayLines_++ == 0) strayAt_ = taken_;
+            continue;
         }
-        if (!known && LaterSection()) continue;
-        if (!known && !IsBlank(line_)) {
-            if (strayLines_++ == 0) strayAt_ = taken_;
+        before_ = place;
+        numberRows_ = place == kLinesPlace || place == kTrianglesPlace;
+        switch (place) {
+            case kTexturesPlace: TextureRows(); break;
+            case kGroupPlace: GroupSection(); break;
+            case kLinesPlace: ManyRows(Lines()); break;
+            case kTrianglesPlace: ManyRows(Triangles()); break;
+            case kTextPlace: TextRowsSection(); break;
+            case kSettingsPlace:
+                sawSettings_ = true;
+                SettingsSection();
+                break;
+            default: break;
         }
     }
 }
 
+// A writer never gives a texture row in the form of a section's tag (it
+// puts "./" before such a name): there the closing line is lost. Once the
+// header's count of textures is read, a line a byte off "[END]" closes the
+// section; before that it may be a texture's name.
+void TextReader::TextureRows() {
+    sink_.TextureSection();
+    long read = 0;
+    while (Take()) {
+        if (line_ == kEnd) return;
+        if (IsSectionTag(line_)) {
+            redo_ = true;
+            return;
+        }
+        if (read >= counts_[2] && TagLike(line_) && WithinOneEdit(line_, kEnd)) {
+            damagedEnds_.Add(taken_);
+            return;
+        }
+        if (CutHere()) return;
+        TextureRow();
+        ++read;
+    }
+}
+
+bool TextReader::ClosesSection() {
+    if (line_ == kEnd) return true;
+    if (TagLike(line_) && WithinOneEdit(line_, kEnd)) {
+        damagedEnds_.Add(taken_);
+        return true;
+    }
+    redo_ = IsSectionTag(line_);
+    return redo_;
+}
+
+// The part of the group section the current line opens (0 the size rows, 1
+// the names, 2 the links), where the writer puts the part of index next: by
+// its tag, a tag a byte off that part's, or a known tag whose first row is
+// of that part; -1 when the line opens none.
+int TextReader::GroupPart(int index) {
+    int exact = -1;
+    for (int i = 0; i < 3; ++i)
+        if (line_ == kGroupParts[i]) exact = i;
+    if (exact >= 0 && (exact == index || index >= 3)) return exact;
+    if (exact < 0 && index < 3 && TagLike(line_) && WithinOneEdit(line_, kGroupParts[index])) {
+        damagedPartTags_.Add(taken_);
+        return index;
+    }
+    if (line_ == kQuotedNamesTag) {
+        // Out of the size rows: said, and taken all the same.
+        damagedPartTags_.Add(taken_);
+        NoteQuotedNames();
+    }
+    if (index >= 3 || (exact < 0 && (!KnownTextTag(line_) || line_ == kEnd))) return -1;
+    const size_t at = taken_;
+    const int part =
+        ByFirstRow(exact, index, exact > index, false, [this](int p, std::string_view row) { return FitsPart(p, row); });
+    if (part == index && line_ != kQuotedNamesTag) damagedPartTags_.Add(at);
+    if (part >= 0) return part;
+    // A known tag right before the part in place is a stray tag: passed over.
+    std::string_view next;
+    if (!Peek(next) || !WithinOneEdit(next, kGroupParts[index]) || !Take()) return -1;
+    if (line_ != kQuotedNamesTag) damagedPartTags_.Add(at);
+    return GroupPart(index);
+}
+
+// Version 4.0: "[SIZE]" and its rows, "[NAMES]" and its rows, "[ID]" and its
+// rows, "[END]"; version 3.0 has the name rows straight after "[GROUP]". A
+// line that opens no part and does not close the section (a section's tag:
+// the closing line is lost) ends it and is read as the section loop reads it.
 void TextReader::GroupSection() {
-    if (version_ == 4) {
-        if (!Take()) return;
-        if (line_ == "[SIZE]") {
-            while (Take() && line_ != "[NAMES]") quotedNames_ = quotedNames_ || line_ == kQuotedNamesTag;
+    if (!Take()) return;
+    int index = 0;
+    if (version_ == 3) {
+        index = 2;
+        if (!(line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_))) {
+            NameRow();
+            NameRows();
+            if (endedEarly_) return;
         }
-        if (line_ == "[NAMES]") Rows("[ID]", [this] { NameRow(); });
-    } else {
-        Rows("[ID]", [this] { NameRow(); });
     }
-    if (line_ == "[ID]") Rows(kEnd, [this] { LinkRow(); });
+    for (;;) {
+        if (line_ == kEnd) return;
+        const int part = GroupPart(index);
+        if (part < 0) {
+            if (!ClosesSection()) redo_ = true;
+            return;
+        }
+        index = part + 1;
+        if (part == 0) SizeRows();
+        else if (part == 1) NameRows();
+        else LinkRows();
+        if (endedEarly_) return;
+    }
 }
 
-// Insert takes coordinates as stored: it reads the offset only to pass it
-// over. Lines of the section after the offset, up to its closing line, are
-// the section's own.
+// The size rows are not used; among them a line says that names are quoted.
+// They end at a line in the form of a tag, or a byte off the tags that may
+// follow them.
+void TextReader::SizeRows() {
+    while (Take()) {
+        if (line_ == kQuotedNamesTag || WithinOneEdit(line_, kQuotedNamesTag)) {
+            if (line_ != kQuotedNamesTag) damagedPartTags_.Add(taken_);
+            NoteQuotedNames();
+            continue;
+        }
+        if (TagLike(line_) && (TagForm(line_) || WithinOneEdit(line_, kGroupParts[1]) ||
+                               WithinOneEdit(line_, kGroupParts[2]) || WithinOneEdit(line_, kEnd)))
+            return;
+    }
+}
+
+// A name row always holds a comma: a line without one in the form of a tag,
+// or a byte off "[ID]" or "[END]", ends them. A short row with a comma that
+// is a byte off one of them is that tag only when the row after it is a name
+// link (or a section's tag, or the file ends).
+void TextReader::NameRows() {
+    while (Take()) {
+        if (line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_) || TagForm(line_)) return;
+        if (TagLike(line_) && (WithinOneEdit(line_, kGroupParts[2]) || WithinOneEdit(line_, kEnd))) {
+            if (line_.find(',') == kNone) return;
+            std::string_view next;
+            if (!Peek(next) || NumberRowOf(next, "dd") || IsSectionTag(next) || next == kEnd) return;
+        }
+        if (CutHere()) return;
+        NameRow();
+    }
+}
+
+void TextReader::LinkRows() {
+    while (Take()) {
+        if (line_ == kEnd || IsSectionTag(line_) || TagForm(line_)) return;
+        if (TagLike(line_) && WithinOneEdit(line_, kEnd)) return;
+        if (CutHere()) return;
+        LinkRow();
+    }
+}
+
+// "[SETTINGS]", "[PAGE]" and one line (not written, read), "[ORIGIN_OFFSET]"
+// (or a tag a byte off it, or another known tag followed by an offset row),
+// the offset, "[END]". Insert takes coordinates as stored: it reads the
+// offset only to pass it over. Lines of the section after the offset, up to
+// its closing line, are the section's own.
 void TextReader::SettingsSection() {
     if (!Take()) return;
     if (line_ == "[PAGE]" && !(Take() && Take())) return;
-    if (line_ == "[ORIGIN_OFFSET]") {
+    bool offsetTag = line_ == kOffsetTag;
+    if (!offsetTag && WithinOneEdit(line_, kOffsetTag)) {
+        damagedPartTags_.Add(taken_);
+        offsetTag = true;
+    } else if (!offsetTag && line_ != kEnd && KnownTextTag(line_)) {
+        if (line_ == kQuotedNamesTag) NoteQuotedNames();
+        const size_t at = taken_;
+        std::string_view next;
+        if (Peek(next) && NumberRowOf(next, "rrr")) {
+            damagedPartTags_.Add(at);
+            offsetTag = true;
+        }
+    }
+    if (offsetTag) {
         if (!Take()) return;
-        if (line_ != kEnd) {
+        if (!(line_ == kEnd || (TagLike(line_) && WithinOneEdit(line_, kEnd)))) {
             if (CutHere()) return void(endedEarly_ = true);
             Point3 offset;
             RowScanner scan(line_);
@@ -810,30 +1133,50 @@ void TextReader::SettingsSection() {
             if (!Take()) return;
         }
     }
-    while (line_ != kEnd && Take()) {
+    while (!ClosesSection() && Take()) {
     }
 }
 
 // name,description: the name ends at the first comma, unless the file quotes
 // names and this one starts with a quote mark; the description is the rest.
 void TextReader::NameRow() {
-    if (quotedNames_ && QuotedNameRow()) return;
+    std::string name, description;
+    if (quotedNames_ && QuotedName(line_, name, description)) {
+        sink_.Name(name, description);
+        return;
+    }
+    // Rows a writer quoted, read before the line that says so: taken again
+    // if that line turns up later in the section.
+    if (!line_.empty() && line_[0] == '"') unquoted_.emplace_back(sink_.Target().names.GetCount(), std::string(line_));
     const size_t comma = line_.find(',');
     if (comma == std::string_view::npos) sink_.Name(std::string(line_), std::string());
     else sink_.Name(std::string(line_.substr(0, comma)), std::string(line_.substr(comma + 1)));
 }
 
+void TextReader::NoteQuotedNames() {
+    quotedNames_ = true;
+    GroupNameArray& names = sink_.Target().names;
+    for (const auto& [index, row] : unquoted_) {
+        std::string name, description;
+        if (index < names.GetCount() && QuotedName(row, name, description)) {
+            names[index].name = std::move(name);
+            names[index].description = std::move(description);
+        }
+    }
+    unquoted_.clear();
+}
+
 // A name between quote marks (a doubled one stands for one), then a comma or
-// the end of the row; false, reading nothing, when the row is not of that form.
-bool TextReader::QuotedNameRow() {
-    if (line_.empty() || line_[0] != '"') return false;
-    std::string name;
+// the end of the row; false when the row is not of that form.
+bool TextReader::QuotedName(std::string_view row, std::string& name, std::string& description) {
+    if (row.empty() || row[0] != '"') return false;
+    name.clear();
     size_t i = 1;
     for (;; ++i) {
-        if (i >= line_.size()) return false;
-        if (line_[i] != '"') {
-            name += line_[i];
-        } else if (i + 1 < line_.size() && line_[i + 1] == '"') {
+        if (i >= row.size()) return false;
+        if (row[i] != '"') {
+            name += row[i];
+        } else if (i + 1 < row.size() && row[i + 1] == '"') {
             name += '"';
             ++i;
         } else {
@@ -841,8 +1184,8 @@ bool TextReader::QuotedNameRow() {
         }
     }
     ++i;  // past the closing quote mark
-    if (i < line_.size() && line_[i] != ',') return false;
-    sink_.Name(name, i < line_.size() ? std::string(line_.substr(i + 1)) : std::string());
+    if (i < row.size() && row[i] != ',') return false;
+    description = i < row.size() ? std::string(row.substr(i + 1)) : std::string();
     return true;
 }
 

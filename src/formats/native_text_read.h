@@ -17,6 +17,10 @@ struct TextReadOutcome {
     long joinedRows = 0;
     long strayLines = 0;
     size_t strayAt = 0;
+    // Tag lines one byte from the one a writer puts where they stand (or a
+    // known tag of another section whose rows are of the section in their
+    // place), read as it: sections', the group's parts', closing "[END]"s.
+    DamageTally damagedTags, damagedPartTags, damagedEnds;
 };
 
 // Reads lines 2 onwards of a text file of version 1, 2, 3 or 4 into the sink.

@@ -130,13 +130,21 @@ wxString CountAt(const CountedText& text, long count, const char* whereOne, cons
     return FormatCount(text, count) + CountLine(count == 1 ? whereOne : whereFirst, static_cast<long>(at));
 }
 
+// A count of tags, lengths or sections and where the first stands: a byte of
+// a binary file, a line of a text file.
+wxString CountInFile(const NativeReadResult& result, const CountedText& text, long count, size_t at) {
+    return result.binary ? CountAt(text, count, " (at byte %d)", " (the first at byte %d)", at)
+                         : CountAt(text, count, " (at line %d)", " (the first at line %d)", at);
+}
+
 // What a read found damaged, one history line each, naming the file: where
 // reading stopped, lines outside every section, how many damaged records it
 // left out and how many split rows it joined, the whole strings it could not
-// use, a damaged head of their section, sections read by their place whose
-// tags are damaged, sections of names it does not know, a
-// section that held more rows than the header counts, and what it read
-// against the file's own totals.
+// use, a damaged head of their section, sections and the tags inside them
+// read by their place whose tags are damaged, closing "[END]"s and lengths
+// read around, sections of names it does not know, sections whose content fits
+// no tag, counts that disagree with their records, a section that held more
+// rows than the header counts, and what it read against the file's own totals.
 void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
     const auto say = [&](const wxString& text) { commands.AppendText("\n" + path + ": " + text); };
     if (result.damaged) commands.AppendText(DamageLine(path, result));
@@ -174,14 +182,47 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
                       "place and its contents",
                       static_cast<long>(result.stringsAt)));
     if (result.damagedTags > 0)
-        say(CountAt(Counted("%d section whose tag is damaged was read as the section every file has in its place",
-                            "%d sections whose tags are damaged were read as the sections every file has in their "
-                            "places"),
-                    result.damagedTags, " (at byte %d)", " (the first at byte %d)", result.damagedTagsAt));
+        say(CountInFile(result,
+                        Counted("%d section whose tag is damaged was read as the section every file has in its place",
+                                "%d sections whose tags are damaged were read as the sections every file has in their "
+                                "places"),
+                        result.damagedTags, result.damagedTagsAt));
+    if (result.damagedPartTags > 0)
+        say(CountInFile(result,
+                        Counted("%d tag inside a section is damaged and was read as the tag every file has in its place",
+                                "%d tags inside sections are damaged and were read as the tags every file has in their "
+                                "places"),
+                        result.damagedPartTags, result.damagedPartTagsAt));
+    if (result.damagedEnds > 0)
+        say(CountInFile(result,
+                        Counted("%d [END] that closes a section is damaged and was read as the section's end",
+                                "%d [END]s that close sections are damaged and were read as their sections' ends"),
+                        result.damagedEnds, result.damagedEndsAt));
+    if (result.damagedLengths > 0)
+        say(CountInFile(result,
+                        Counted("%d length of a section or of a part of one is damaged; where it ends was found by "
+                                "what it holds",
+                                "%d lengths of sections or of parts of them are damaged; where they end was found by "
+                                "what they hold"),
+                        result.damagedLengths, result.damagedLengthsAt));
     if (result.unknownSections > 0)
         say(CountAt(Counted("%d section of a name this program does not know was passed over",
                             "%d sections of names this program does not know were passed over"),
                     result.unknownSections, " (at byte %d)", " (the first at byte %d)", result.unknownSectionsAt));
+    if (result.unfitSections > 0)
+        say(CountInFile(result,
+                        Counted("%d section or part of one whose content fits neither its tag nor its place was not "
+                                "read",
+                                "%d sections or parts of them whose content fits neither their tags nor their places "
+                                "were not read"),
+                        result.unfitSections, result.unfitSectionsAt));
+    if (result.countMismatches > 0)
+        say(CountInFile(result,
+                        Counted("%d count disagrees with the records its section holds; the whole records there were "
+                                "read",
+                                "%d counts disagree with the records their sections hold; the whole records there were "
+                                "read"),
+                        result.countMismatches, result.countMismatchesAt));
     if (result.moreRowsThanCounted)
         say(Tr("the file holds more rows than its header counts; every sound row was read"));
     if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)

@@ -6,6 +6,7 @@
 // the commands after Open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -462,5 +463,147 @@ TEST(NativeDamage, EachDamagedLineOrHeadIsSaidOnce) {
             ASSERT_GE(texts.GetCount(), 1u);
             EXPECT_TRUE(texts[0].text == c.firstText);
         });
+    }
+}
+
+namespace {
+
+// A drawing of three lines, a triangle and a text, one of whose lines is in a
+// named group that has a snap line too, a texture and an origin offset of
+// (2, 0, 0), in either encoding.
+std::string GroupedModel(bool asText) {
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    GroupNameArray names;
+    names.AddNew();
+    names.AddNew() = GroupName{"walls", "north"};
+    GroupNameLinkArray links;
+    links.AddNew() = GroupNameLink{300, 1};
+    TexturePaths textures{"/m/wood.png"};
+    for (int i = 0; i < 2; ++i) lines.AddNew().SetP1(i, 1, 0);
+    triangles.AddNew().SetVertex1(1, 1, 0);
+    CadText& t = texts.AddNew();
+    t.SetFontName("stdtext");
+    t.text = u"Hi";
+    CadGroup& g = groups.AGroup.AddNew();
+    g.SetId(300);
+    CadLine member;
+    member.SetP1(5, 5, 0);
+    g.AddLine(member);
+    CadLine snap;
+    snap.SetP1(6, 6, 0);
+    snap.isSnapLine = 1;
+    g.AddLine(snap);
+    const NativeDocument doc{lines, triangles, texts, groups, names, links, textures, Point3{2, 0, 0}};
+    return asText ? EncodeNativeText(doc) : EncodeNativeBinary(doc);
+}
+
+// The line (from 1) of a text file that holds the nth copy (from 0) of a
+// whole line.
+size_t LineOf(const std::string& text, const std::string& line, int nth = 0) {
+    size_t at = 0;
+    for (int i = 0; i <= nth; ++i) at = text.find("\r\n" + line + "\r\n", i == 0 ? 0 : at + 1);
+    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 2, '\n')) + 1;
+}
+
+}  // namespace
+
+// A drawing of three lines (one in a group that has a snap line too) opens
+// with "Lines Total=3" from either encoding. One damaged byte of a tag, of a
+// tag inside a section, of a closing "[END]" or of a length, in either
+// encoding, is said once at its byte or line (in Spanish too) and costs
+// nothing: the drawing is the one the sound file gives.
+TEST(NativeDamage, ADamagedTagEndOrLengthIsSaidAtItsPlaceAndCostsNothing) {
+    TempDir dir;
+    const std::string binary = GroupedModel(false), text = GroupedModel(true);
+    const size_t triangles = binary.find("[TRIANGLES]") - 6, names = binary.find("[NAMES]") - 2;
+    const size_t groupEnd = binary.find("[LINES]") - 6 - 7, lines = binary.find("[LINES]") - 6;
+    const auto deleted = [](std::string s, size_t at) { return s.erase(at, 1); };
+    const auto changed = [](std::string s, size_t at, char c) {
+        s[at] = c;
+        return s;
+    };
+    const auto replaced = [](std::string s, const std::string& line, const std::string& with, int nth = 0) {
+        size_t at = 0;
+        for (int i = 0; i <= nth; ++i) at = s.find("\r\n" + line + "\r\n", i == 0 ? 0 : at + 1);
+        return s.replace(at + 2, line.size(), with);
+    };
+    const std::string by = " (at byte ", on = " (at line ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string said;
+        const char* spanish;  // the same in Spanish, when looked at
+    } cases[] = {
+        {"sound.kvr", binary, "", nullptr},
+        {"sound-text.kvr", text, "", nullptr},
+        {"triangles.kvr", deleted(binary, triangles + 9),
+         "1 section whose tag is damaged was read as the section every file has in its place" + by +
+             std::to_string(triangles) + ")",
+         nullptr},
+        {"names.kvr", changed(binary, names + 4, 'm'),
+         "1 tag inside a section is damaged and was read as the tag every file has in its place" + by +
+             std::to_string(names) + ")",
+         "1 etiqueta dentro de una sección está dañada y se leyó como la etiqueta que todo archivo tiene en su "
+         "lugar (en el byte "},
+        {"group-end.kvr", changed(binary, groupEnd + 4, 'n'),
+         "1 [END] that closes a section is damaged and was read as the section's end" + by +
+             std::to_string(groupEnd) + ")",
+         nullptr},
+        {"lines-length.kvr", deleted(binary, lines + 1),
+         "1 length of a section or of a part of one is damaged; where it ends was found by what it holds" + by +
+             std::to_string(lines) + ")",
+         nullptr},
+        {"names-text.kvr", replaced(text, "[NAMES]", "[NAMS]"),
+         "1 tag inside a section is damaged and was read as the tag every file has in its place" + on +
+             std::to_string(LineOf(text, "[NAMES]")) + ")",
+         nullptr},
+        {"textures-end.kvr", replaced(text, "[END]", "[ENDD]"),
+         "1 [END] that closes a section is damaged and was read as the section's end" + on +
+             std::to_string(LineOf(text, "[END]")) + ")",
+         "1 marca [END] que cierra una sección está dañada y se leyó como el final de la sección (en la línea "},
+        {"offset-text.kvr", replaced(text, "[ORIGIN_OFFSET]", "ORIGIN_OFFSET]"),
+         "1 tag inside a section is damaged and was read as the tag every file has in its place" + on +
+             std::to_string(LineOf(text, "[ORIGIN_OFFSET]")) + ")",
+         nullptr},
+        {"lines-text.kvr", replaced(text, "[LINES]", "[LINEs]"),
+         "1 section whose tag is damaged was read as the section every file has in its place" + on +
+             std::to_string(LineOf(text, "[LINES]")) + ")",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(c.name);
+        kvtest::WriteBytes(path, c.bytes);
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        Script().paths.push_back(path);
+        f.OnOpen(*f.nullEvent);
+        EXPECT_TRUE(Script().shown.empty());
+        EXPECT_EQ(SaidAbout(d, path), c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+        EXPECT_EQ(CountLines(d, "Lines Total=3"), 1u);
+        EXPECT_EQ(CountLines(d, "Triangles Total=1"), 1u);
+        EXPECT_EQ(f.lines.GetCount(), 2u);
+        ASSERT_EQ(f.groups.GetCount(), 1u);
+        EXPECT_EQ(f.groups[0].lines.GetCount(), 1u);
+        EXPECT_EQ(f.groups[0].snapLines.GetCount(), 1u);
+        EXPECT_EQ(f.groups[0].snapLines[0].p1.x, 6);
+        ASSERT_EQ(f.groupNames.GetCount(), 2u);
+        EXPECT_EQ(f.groupNames[1].name, "walls");
+        ASSERT_EQ(f.groupNameLinks.GetCount(), 1u);
+        EXPECT_EQ(f.originOffset.x, 2);
+        ASSERT_EQ(f.texts.GetCount(), 1u);
+        EXPECT_EQ(kvtest::ReadBytes(path), c.bytes);  // Open never writes
+        if (c.spanish == nullptr) continue;
+        const auto locale = kvtest::Interface(true);
+        kvtest::Driver es;
+        CadForm& fs = es.Frame();
+        Script().paths.push_back(path);
+        fs.OnOpen(*fs.nullEvent);
+        const std::vector<std::string> said = SaidAbout(es, path);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind(c.spanish, 0), 0u) << said[0];
     }
 }

@@ -151,7 +151,12 @@ std::string WithI32(std::string b, size_t at, int32_t v) {
     return b;
 }
 
-TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
+// A damaged length or count costs at most what its section holds: a length
+// that leads nowhere is read around (the section's end is where its content
+// and "[END]" lead), and the records a section holds are read up to its
+// count, which is said when it disagrees. Only a file cut short stops the
+// read, keeping every whole record before the cut.
+TEST(NativeBinary, DamagedLengthsAndCountsCostOnlyTheirSection) {
     TestDoc doc;
     doc.textures.push_back("a.png");
     doc.lines.Add(new CadLine(Line(1)));
@@ -161,32 +166,44 @@ TEST(NativeBinary, DamagedLengthsAndCountsStopTheRead) {
     const std::vector<size_t> s = SectionStarts(b);
     const size_t linesCount = s[2] + 4 + 9;
     const size_t triCount = s[3] + 4 + 13;
+    const size_t textureCount = s[0] + 4 + 12;
+    const size_t sizeLength = s[1] + 4 + 9 + 8;
+    using Said = long NativeReadResult::*;
     struct Case {
         const char* what;
         std::string bytes;
-        size_t lines;
-        size_t triangles;
+        size_t textures, lines, triangles;
+        Said said;  // null: reading stops there
+        size_t at;  // where the damage is said
     } cases[] = {
-        // The records before the damage are kept: a count larger than its
-        // records, or a length that runs past the file, does not lose them.
-        {"section length past the file", WithI32(b, s[2], 1 << 30), 2, 0},
-        {"section length inside its tag", WithI32(b, s[2], 5), 0, 0},
-        {"negative section length", WithI32(b, s[2], -8), 0, 0},
-        {"line count beyond the section", WithI32(b, linesCount, 3), 2, 0},
-        {"negative line count", WithI32(b, linesCount, -1), 0, 0},
-        {"huge triangle count", WithI32(b, triCount, INT32_MAX), 2, 1},
-        {"texture count beyond the section", WithI32(b, s[0] + 16, 1000), 0, 0},
-        {"sub-block length too small", WithI32(b, s[1] + 4 + 9 + 8, 3), 0, 0},
-        {"truncated in the triangles", b.substr(0, s[3] + 100), 2, 0},
-        {"header only", b.substr(0, 14), 0, 0},
+        {"section length past the file", WithI32(b, s[2], 1 << 30), 1, 2, 1, &NativeReadResult::damagedLengths, s[2]},
+        {"section length inside its tag", WithI32(b, s[2], 5), 1, 2, 1, &NativeReadResult::damagedLengths, s[2]},
+        {"negative section length", WithI32(b, s[2], -8), 1, 2, 1, &NativeReadResult::damagedLengths, s[2]},
+        {"part length too small", WithI32(b, sizeLength, 3), 1, 2, 1, &NativeReadResult::damagedLengths, s[1] + 13},
+        {"line count beyond the section", WithI32(b, linesCount, 3), 1, 2, 1, &NativeReadResult::countMismatches,
+         linesCount},
+        {"line count short of the section", WithI32(b, linesCount, 1), 1, 1, 1, &NativeReadResult::countMismatches,
+         linesCount},
+        {"negative line count", WithI32(b, linesCount, -1), 1, 0, 1, &NativeReadResult::countMismatches, linesCount},
+        {"huge triangle count", WithI32(b, triCount, INT32_MAX), 1, 2, 1, &NativeReadResult::countMismatches,
+         triCount},
+        {"texture count beyond the section", WithI32(b, textureCount, 1000), 1, 2, 1,
+         &NativeReadResult::countMismatches, textureCount},
+        {"truncated in the triangles", b.substr(0, s[3] + 100), 1, 2, 0, nullptr, 0},
+        {"header only", b.substr(0, 14), 0, 0, 0, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestDoc back;
         const NativeReadResult r = back.Read(c.bytes);
-        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(r.damaged, c.said == nullptr);
+        EXPECT_EQ(back.textures.size(), c.textures);
         EXPECT_EQ(back.lines.GetCount(), c.lines);
         EXPECT_EQ(back.triangles.GetCount(), c.triangles);
+        if (c.said == nullptr) continue;
+        EXPECT_EQ(r.*c.said, 1);
+        const size_t at = c.said == &NativeReadResult::damagedLengths ? r.damagedLengthsAt : r.countMismatchesAt;
+        EXPECT_EQ(at, c.at);
     }
 }
 
@@ -231,14 +248,19 @@ TEST(NativeBinary, StringLengthsAreBounded) {
     TestDoc back;
     EXPECT_FALSE(back.Read(b).damaged);
     EXPECT_EQ(back.names[1].name, std::string(300, 'n'));
-    // A length above the limit or negative is damage, never a long read.
+    // A length above the limit or negative is damage, never a long read: the
+    // name rows are not read, and the count that does not fit them is said.
     const size_t at = b.find(std::string(255, 'n')) - 2;
     for (int16_t bad : {int16_t{256}, int16_t{-1}, int16_t{32767}}) {
         b[at] = static_cast<char>(bad & 0xFF);
         b[at + 1] = static_cast<char>((bad >> 8) & 0xFF);
         TestDoc again;
-        EXPECT_TRUE(again.Read(b).damaged);
+        const NativeReadResult r = again.Read(b);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.countMismatches, 1);
+        EXPECT_EQ(r.countMismatchesAt, at - 4);
         EXPECT_EQ(again.names.GetCount(), 1u);
+        EXPECT_EQ(again.originOffset.x, 0);
     }
 }
 

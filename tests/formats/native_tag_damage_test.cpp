@@ -113,8 +113,8 @@ std::string Section(const std::string& tag, const std::string& payload) {
 // A tag one byte from a known one that stands where that section does not
 // (a later writer's section, or one moved), or right before the section it
 // looks like, is no such section: it is passed over and the file reads as
-// before. One whose length is damaged too is passed over by that length, and
-// reading stops where it leads.
+// before. One whose length is damaged too is read all the same: its end is
+// a byte from where the length leads, and both damages are said.
 TEST(NativeTagDamage, ATagLikeAKnownOneElsewhereIsPassedOver) {
     const TestDoc doc = EverySection(false);
     const std::string b = EncodeNativeBinary(doc.View());
@@ -131,7 +131,7 @@ TEST(NativeTagDamage, ATagLikeAKnownOneElsewhereIsPassedOver) {
     const struct {
         const char* what;
         std::string file;
-        size_t unknownAt;  // 0: reading stops there
+        size_t unknownAt;  // 0: read as the section in its place
     } cases[] = {
         {"a section like [LINES] after the texts", insertAt(s[5], Section("[LINEs]", oneLine)), s[5]},
         {"a section like [TEXTURES] after the lines", insertAt(s[3], Section("[TEXTUREs]", std::string(4, '\0'))),
@@ -139,22 +139,23 @@ TEST(NativeTagDamage, ATagLikeAKnownOneElsewhereIsPassedOver) {
         {"a section like [LINES] right before them", insertAt(s[2], Section("[LINEZ]", oneLine)), s[2]},
         {"a section like [TEXT] between the texts and the settings", insertAt(s[5], Section("[TEXt]", std::string(4, '\0'))),
          s[5]},
-        {"a damaged tag whose length leads nowhere", lengthToo, 0},
+        {"a damaged tag whose length leads a byte past its end", lengthToo, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestDoc back;
         const NativeReadResult r = back.Read(c.file);
-        EXPECT_EQ(r.damagedTags, 0);
+        EXPECT_FALSE(r.damaged);
         if (c.unknownAt == 0) {
-            // Passed over by its length, which leads one byte into the texts.
-            EXPECT_TRUE(r.damaged);
-            EXPECT_EQ(r.damagedAt, s[4] + 1);
-            EXPECT_EQ(back.triangles.GetCount(), 0u);
-            EXPECT_EQ(back.lines.GetCount(), 1u);
+            EXPECT_EQ(r.damagedTags, 1);
+            EXPECT_EQ(r.damagedTagsAt, s[3]);
+            EXPECT_EQ(r.damagedLengths, 1);
+            EXPECT_EQ(r.damagedLengthsAt, s[3]);
+            EXPECT_EQ(r.unknownSections, 0);
+            ExpectSameDocument(back, whole, 0);
             continue;
         }
-        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.damagedTags, 0);
         EXPECT_EQ(r.unknownSections, 1);
         EXPECT_EQ(r.unknownSectionsAt, c.unknownAt);
         ExpectSameDocument(back, whole, 0);

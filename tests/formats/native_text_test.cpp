@@ -428,11 +428,15 @@ TEST(NativeText, MissingClosingLinesKeepWhatWasRead) {
                                               "0,0,0,1,1,1,1,0,0,0,1,0,0,0", "0,0,0,2,2,2,1,0,0,0,1,0,0,9"}));
     EXPECT_EQ(r.status, NativeReadStatus::kRead);
     EXPECT_TRUE(r.titleChanged);
-    // "[LINES]" was read as a texture row: the texture section never closed.
-    ASSERT_EQ(doc.textures.size(), 4u);
+    // No texture row takes the form of a section's tag: "[LINES]" closes the
+    // texture section, whose closing line is lost, and opens its own.
+    ASSERT_EQ(doc.textures.size(), 1u);
     EXPECT_EQ(doc.textures[0], "/models/wood.png");
     EXPECT_EQ(doc.target.lineTotal, 7);
-    EXPECT_EQ(doc.lines.GetCount(), 0u);
+    EXPECT_EQ(doc.lines.GetCount(), 1u);
+    ASSERT_EQ(doc.groups.GetCount(), 1u);
+    EXPECT_EQ(doc.groups[0].lines.GetCount(), 1u);
+    EXPECT_TRUE(r.endedEarly);
 }
 
 TEST(NativeText, TextureRowsKeepOnlyAFileName) {
