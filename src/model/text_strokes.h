@@ -39,6 +39,10 @@ struct GlyphRuns {
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> starts;  // first point of each run
     std::vector<Point3> points;
+    // The farthest any point of any glyph lies from the glyph's origin, so a
+    // placed glyph's strokes stay within that distance (times the text's
+    // height) of where its origin was placed.
+    double reach = 0;
     // Appends the glyph drawn with these segments (only p0 and p1 count): a
     // segment that starts where the one before it ended goes on its run.
     void Add(const CadLineArray& segments);
@@ -149,6 +153,12 @@ public:
     // The strokes as line records, for code that reads them as lines; made
     // anew at each call from laid-out strokes, so it costs a record a stroke.
     operator const CadLineArray&() const;
+    // A box in model space that holds every point of the strokes; false when
+    // there are none. Laid-out strokes give it from where each glyph was
+    // placed and the font's reach, without working their points out, so it
+    // may be a little larger than the points; strokes kept as points or as
+    // line records give it from their points.
+    bool Bounds(Point3& low, Point3& high) const;
     // As OwningArray::ForEachUnseen: strokes shared with a text already
     // visited are not visited again.
     template <class F>

@@ -186,6 +186,7 @@ private:
     // Picking helpers (picking.cpp).
     bool DocumentEmpty() const;
     void LoadPickProjection(const ViewMatrices& vm, int x, int y, int boxWidth, int boxHeight, bool pickMatrix);
+    ViewMatrices PickMatrices();
     void SendPickGeometry(VertexSink& sink, bool lines);
 
     // Mouse helpers (mouse.cpp).
