@@ -5,6 +5,8 @@
 #include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace {
 
 // Lets through only what keeps the windows drawn where they stand; a close
@@ -31,6 +33,7 @@ PaintBreaks::PaintBreaks(wxWindow* window, double seconds)
     : top_(window ? wxGetTopLevelParent(window) : nullptr),
       interval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(seconds))),
+      wait_(interval_),
       last_(std::chrono::steady_clock::now()) {}
 
 // The close comes back once the pass and the handler running it are over.
@@ -42,11 +45,14 @@ PaintBreaks::~PaintBreaks() {
     });
 }
 
+// A break that took long (a large document repainted) pushes the next one
+// back by twice its length, so the pass itself keeps most of the time.
 void PaintBreaks::Look() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < interval_) return;
+    if (now - last_ < wait_) return;
     Break();
     last_ = std::chrono::steady_clock::now();
+    wait_ = std::max(interval_, 2 * (last_ - now));
 }
 
 // Native events of the windows' own (exposures, new sizes) are taken from the

@@ -34,6 +34,7 @@ private:
 
     wxWeakRef<wxWindow> top_;
     std::chrono::steady_clock::duration interval_;
+    std::chrono::steady_clock::duration wait_;
     std::chrono::steady_clock::time_point last_;
     uint32_t items_ = 0;
     int taken_ = 0;
