@@ -125,6 +125,9 @@ void DrawShaded(const CadGroup& g, VertexSink& sink, const TextureSlots& slots, 
     WalkTriangles(g, sink, slots, order, ShadedCorner<Xf>{sink, xf, tint});
 }
 
+// How many texts ahead a walk that tests the texts' boxes asks for them.
+constexpr size_t kTextsAhead = 16;
+
 // Line walk: flag 1 the lines, flag 4 the text strokes in the text colour.
 // withColour false emits positions only (picking). boxFirst: a text whose box
 // the sink misses is passed over without working its strokes out.
@@ -147,6 +150,7 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
     for (size_t i = 0; i < g.texts.GetCount(); ++i) {
         const CadText& text = g.texts[i];
         Point3 low, high;
+        if (boxFirst && i + kTextsAhead < g.texts.GetCount()) g.texts[i + kTextsAhead].strokes.PrefetchBounds();
         if (boxFirst && text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
         if (withColour) sink.Color(text.baseLine.color0);
         const auto& strokeXf = textRule(text);

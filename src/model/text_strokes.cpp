@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -126,6 +127,7 @@ void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const 
                             reinterpret_cast<Line*>(After(b, sizeof(PlacedBlock))));
     std::uninitialized_copy(placement.glyphs.begin(), placement.glyphs.end(),
                             reinterpret_cast<Glyph*>(After(b, sizeof(PlacedBlock) + lines * sizeof(Line))));
+    SetPlacedBounds(*b);
     block_ = b;
 }
 
@@ -242,34 +244,57 @@ struct PointBox {
     }
 };
 
+// The nearest float at or below v, and at or above it.
+float FloatBelow(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
 }  // namespace
 
-// A placed glyph's point g lands at its origin's place plus g turned,
-// mirrored and scaled by the height (the frame's direction (c, s) scaling
-// by its length at most), so it lies within that many times the font's
-// reach of the origin's place.
+// A placed glyph's point g lands where the glyph's origin was placed plus g
+// turned, mirrored and scaled by the height (the frame's direction (c, s)
+// scaling by its length at most), so it lies within that many times the
+// font's reach of the origin's place.
+void TextStrokes::SetPlacedBounds(PlacedBlock& b) {
+    const Frame& f = b.frame;
+    const Line* lines = Lines(&b);
+    const Glyph* glyphs = Glyphs(&b);
+    PointBox box;
+    for (uint32_t g = 0; g < b.glyphs; ++g) box.Add(PlacedPoint(f, lines[glyphs[g].line], glyphs[g].at, Point3{}));
+    box.Widen(std::fabs(f.h) * std::max(1.0, std::sqrt(f.c * f.c + f.s * f.s)) * b.font->reach);
+    b.low[0] = FloatBelow(box.low.x);
+    b.low[1] = FloatBelow(box.low.y);
+    b.low[2] = FloatBelow(box.low.z);
+    b.high[0] = FloatAbove(box.high.x);
+    b.high[1] = FloatAbove(box.high.y);
+    b.high[2] = FloatAbove(box.high.z);
+}
+
 bool TextStrokes::Bounds(Point3& low, Point3& high) const {
+    if (block_ != nullptr && block_->placed) {
+        const auto* b = static_cast<const PlacedBlock*>(block_);
+        low = {b->low[0], b->low[1], b->low[2]};
+        high = {b->high[0], b->high[1], b->high[2]};
+        return true;
+    }
     PointBox box;
     if (records_) {
         ForEach([&box](const Point3& a, const Point3& b) {
             box.Add(a);
             box.Add(b);
         });
-    } else if (block_ != nullptr && block_->placed) {
-        const auto* b = static_cast<const PlacedBlock*>(block_);
-        const Line* lines = Lines(b);
-        const Glyph* glyphs = Glyphs(b);
-        for (uint32_t g = 0; g < b->glyphs; ++g)
-            box.Add(PlacedPoint(b->frame, lines[glyphs[g].line], glyphs[g].at, Point3{}));
-        const Frame& f = b->frame;
-        box.Widen(std::fabs(f.h) * std::max(1.0, std::hypot(f.c, f.s)) * b->font->reach);
     } else if (block_ != nullptr) {
         const auto* b = static_cast<const PointBlock*>(block_);
         const Point3* points = Points(b);
         for (uint32_t k = 0; k < b->points; ++k) box.Add(points[k]);
     }
     if (!box.set) return false;
-    if (records_ || !block_->placed) box.Widen(0);
+    box.Widen(0);
     low = box.low;
     high = box.high;
     return true;

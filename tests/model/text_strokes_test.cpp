@@ -209,6 +209,43 @@ TEST_F(TextStrokesTest, BoxHoldsEveryStrokeHoweverTheTextWasMade) {
                     moved.strokes.ChangePoints([](Point3& p) { p = {p.x * 2 + 1, -p.y, p.z - 4}; });
                     check(moved.strokes, 1e-3, what + " moved");
                 }
+    // Texts of a group turned, mirrored, scaled and moved as a block, and the
+    // document's texts shifted with their snapshots, as the commands do it.
+    CadGroupArray groups;
+    CadGroup& g = groups.AGroup.AddNew();
+    for (int just : {1, 6, 8}) {
+        CadText t;
+        t.SetAttributes({3, -2, 1}, just, just % 2, just % 3, 40, 1.5, {1, 1, 1});
+        t.SetFontName("far");
+        t.Layout(u"AC\\nCA");
+        g.AddText(t);
+    }
+    auto checkGroup = [&](const std::string& what) {
+        const CadTextArray& texts = groups[0].texts;
+        for (size_t i = 0; i < texts.GetCount(); ++i) check(texts[i].strokes, 2 * std::hypot(3, 2.5) * 1.5 * 4 + 1e-3, what);
+    };
+    g.Rotate({0.6, 0.8, 1}, 53.13, {1, 1, 0}, 12);
+    checkGroup("turned");
+    g.Mirror({1, 1, 0, 2}, 45, {0, 0, 0}, 2);
+    checkGroup("mirrored");
+    g.Scale({1, 2, 3}, 2, kScaleAll);
+    checkGroup("scaled");
+    g.TranslateBack({5, 6, 7});
+    checkGroup("moved back");
+    g.Translate({-5, 0, 2});
+    checkGroup("moved");
+    CadLineArray lines, lines1;
+    CadTriangleArray triangles, triangles1;
+    CadTextArray texts, texts1;
+    texts.Append(Make(u"AB\\nBA", 5, {7, 8, 9}));
+    texts1 = texts;
+    CadGroupArray groups1 = groups;
+    ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups, {{&lines1, &triangles1, &texts1, &groups1}},
+                                           {-100, 50, 3}));
+    check(texts[0].strokes, 2 * std::hypot(1, 1) * 2 + 1e-3, "shifted");
+    check(static_cast<const CadTextArray&>(texts1)[0].strokes, 2 * std::hypot(1, 1) * 2 + 1e-3, "shifted copy");
+    checkGroup("shifted group");
+
     CadText byHand = Make(u"AB", 1);
     byHand.strokes.AddNew().SetP0(-40, 50, 60);
     check(byHand.strokes, 1e-6, "by hand");
