@@ -57,17 +57,37 @@ uint32_t PickIdOf(const Point3& rgb) {
     return (channel(rgb.x) * 256u + (channel(rgb.y) & 255u)) * 256u + (channel(rgb.z) & 255u);
 }
 
+PickBox::PickBox(const double matrix[16], const int port[4], double x, double y, double width, double height)
+    : xMin(x - width / 2), xMax(x + width / 2), yMin(y - height / 2), yMax(y + height / 2) {
+    std::copy(matrix, matrix + 16, m);
+    std::copy(port, port + 4, viewport);
+}
+
+WindowPoint PickBox::Window(const Point3& p) const {
+    return ProjectToWindow(m, viewport, Point3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+}
+
+// The box's window extent from its centre and half sizes; the points a walk
+// sends are rounded to single precision first, so the box is widened by
+// that much before it is judged to miss.
+bool PickBox::Misses(const Point3& low, const Point3& high, double margin) const {
+    const Point3 centre{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+    auto half = [](double lo, double hi, double mid) {
+        return (hi - lo) / 2 + (std::fabs(mid) + (hi - lo) / 2) * 1e-6;
+    };
+    const Point3 h{half(low.x, high.x, centre.x), half(low.y, high.y, centre.y), half(low.z, high.z, centre.z)};
+    const WindowPoint c = ProjectToWindow(m, viewport, centre);
+    const double ex = viewport[2] / 2.0 * (std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z);
+    const double ey = viewport[3] / 2.0 * (std::fabs(m[1]) * h.x + std::fabs(m[5]) * h.y + std::fabs(m[9]) * h.z);
+    const double ez = 0.5 * (std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
+    // Written so that a value that is not a number misses nothing.
+    return c.x + ex < xMin - margin || c.x - ex > xMax + margin || c.y + ey < yMin - margin ||
+           c.y - ey > yMax + margin || c.depth + ez < 0 || c.depth - ez > 1;
+}
+
 ScreenPick::ScreenPick(const double m[16], const int viewport[4], double x, double y, double width, double height,
                        bool cullBackFaces, size_t capacity)
-    : xMin_(x - width / 2),
-      xMax_(x + width / 2),
-      yMin_(y - height / 2),
-      yMax_(y + height / 2),
-      cull_(cullBackFaces),
-      capacity_(capacity) {
-    std::copy(m, m + 16, m_);
-    std::copy(viewport, viewport + 4, viewport_);
-}
+    : box_(m, viewport, x, y, width, height), cull_(cullBackFaces), capacity_(capacity) {}
 
 void ScreenPick::Begin(SinkBatch batch) {
     batch_ = batch;
@@ -82,8 +102,7 @@ void ScreenPick::Color(const Point3& rgb) { colourId_ = PickIdOf(rgb); }
 void ScreenPick::Vertex(const Point3& p) {
     if (overflowed_ || batch_ == SinkBatch::kPoints) return;
     if (corners_ == 0) primitiveId_ = colourId_;
-    const Point3 sent{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-    corner_[corners_++] = ProjectToWindow(m_, viewport_, sent);
+    corner_[corners_++] = box_.Window(p);
     if (batch_ == SinkBatch::kLines && corners_ == 2) {
         Line();
         corners_ = 0;
@@ -108,7 +127,7 @@ void ScreenPick::Line() {
         t1 = std::min(t1, tb);
         return t0 <= t1;
     };
-    if (!slab(a.x, b.x - a.x, xMin_, xMax_) || !slab(a.y, b.y - a.y, yMin_, yMax_) ||
+    if (!slab(a.x, b.x - a.x, box_.xMin, box_.xMax) || !slab(a.y, b.y - a.y, box_.yMin, box_.yMax) ||
         !slab(a.depth, b.depth - a.depth, 0.0, 1.0))
         return;
     const double d0 = t0 == 0 ? a.depth : a.depth + t0 * (b.depth - a.depth);
@@ -130,7 +149,7 @@ void ScreenPick::Triangle() {
     const auto x = [](const WindowPoint& p) { return p.x; };
     const auto y = [](const WindowPoint& p) { return p.y; };
     const auto z = [](const WindowPoint& p) { return p.depth; };
-    if (allBelow(x, xMin_) || allAbove(x, xMax_) || allBelow(y, yMin_) || allAbove(y, yMax_) || allBelow(z, 0.0) ||
+    if (allBelow(x, box_.xMin) || allAbove(x, box_.xMax) || allBelow(y, box_.yMin) || allAbove(y, box_.yMax) || allBelow(z, 0.0) ||
         allAbove(z, 1.0))
         return;
     if (!Finite(v[0]) || !Finite(v[1]) || !Finite(v[2])) return;
@@ -143,8 +162,8 @@ void ScreenPick::Triangle() {
     WindowPoint polygon[2][9];
     std::copy(v, v + 3, polygon[0]);
     int n = 3, current = 0;
-    const ClipPlane planes[6] = {{0, xMin_, true}, {0, xMax_, false}, {1, yMin_, true},
-                                 {1, yMax_, false}, {2, 0.0, true},  {2, 1.0, false}};
+    const ClipPlane planes[6] = {{0, box_.xMin, true}, {0, box_.xMax, false}, {1, box_.yMin, true},
+                                 {1, box_.yMax, false}, {2, 0.0, true},  {2, 1.0, false}};
     for (const ClipPlane& plane : planes) {
         n = ClipPolygon(polygon[current], n, polygon[1 - current], plane);
         current = 1 - current;
@@ -172,22 +191,42 @@ void ScreenPick::Record(double depth, size_t values) {
     }
 }
 
-// The box's window extent from its centre and half sizes; the points a walk
-// sends are rounded to single precision first, so the box is widened by
-// that much before it is judged to miss.
-bool ScreenPick::Misses(const Point3& low, const Point3& high) const {
-    if (overflowed_) return true;
-    const Point3 centre{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-    auto half = [](double lo, double hi, double mid) {
-        return (hi - lo) / 2 + (std::fabs(mid) + (hi - lo) / 2) * 1e-6;
-    };
-    const Point3 h{half(low.x, high.x, centre.x), half(low.y, high.y, centre.y), half(low.z, high.z, centre.z)};
-    const WindowPoint c = ProjectToWindow(m_, viewport_, centre);
-    const double* m = m_;
-    const double ex = viewport_[2] / 2.0 * (std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z);
-    const double ey = viewport_[3] / 2.0 * (std::fabs(m[1]) * h.x + std::fabs(m[5]) * h.y + std::fabs(m[9]) * h.z);
-    const double ez = 0.5 * (std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
-    // Written so that a value that is not a number misses nothing.
-    return c.x + ex < xMin_ || c.x - ex > xMax_ || c.y + ey < yMin_ || c.y - ey > yMax_ || c.depth + ez < 0 ||
-           c.depth - ez > 1;
+bool ScreenPick::Misses(const Point3& low, const Point3& high) const { return overflowed_ || box_.Misses(low, high); }
+
+void PickBoxFilter::Begin(SinkBatch batch) {
+    batch_ = batch;
+    corners_ = 0;
+}
+
+void PickBoxFilter::End() {
+    if (open_) target_.End();
+    open_ = false;
+    corners_ = 0;
+}
+
+void PickBoxFilter::Color(const Point3& rgb) {
+    colour_ = rgb;
+    coloured_ = true;
+}
+
+// A whole primitive is judged by the window box of its corners.
+void PickBoxFilter::Vertex(const Point3& p) {
+    if (batch_ == SinkBatch::kPoints) return;
+    corner_[corners_++] = p;
+    const int size = batch_ == SinkBatch::kLines ? 2 : 3;
+    if (corners_ < size) return;
+    corners_ = 0;
+    Point3 low = corner_[0], high = corner_[0];
+    for (int k = 1; k < size; ++k) {
+        low = {std::min(low.x, corner_[k].x), std::min(low.y, corner_[k].y), std::min(low.z, corner_[k].z)};
+        high = {std::max(high.x, corner_[k].x), std::max(high.y, corner_[k].y), std::max(high.z, corner_[k].z)};
+    }
+    if (box_.Misses(low, high, 1)) return;
+    if (!open_) {
+        target_.Begin(batch_);
+        open_ = true;
+    }
+    if (coloured_) target_.Color(colour_);
+    for (int k = 0; k < size; ++k) target_.Vertex(corner_[k]);
+    ++passed_;
 }

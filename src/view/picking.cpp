@@ -23,6 +23,9 @@ namespace {
 constexpr size_t kFeedbackSize = 8192;
 constexpr int kDepthBoxLimit = 1024;
 
+// How many texts ahead the walk asks for their boxes.
+constexpr size_t kTextsAhead = 16;
+
 bool Drawable(int32_t state) { return (state & 0xF) != 0; }
 
 // Id spaces of one pick, counted when it starts.
@@ -83,6 +86,7 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
             const CadText& t = ReadOnly(m_texts)[i];
             sink.Color(PickIdColour(id++));
+            if (i + kTextsAhead < m_texts->GetCount()) ReadOnly(m_texts)[i + kTextsAhead].strokes.PrefetchBounds();
             Point3 low, high;
             if (!Drawable(t.state) || (t.strokes.Bounds(low, high) && sink.Misses(low, high))) continue;
             t.strokes.ForEach([&sink](const Point3& a, const Point3& b) {
@@ -141,12 +145,19 @@ SelItem GLAppArea::PickByFeedback(int x, int y, int boxWidth, int boxHeight, int
     return pick;
 }
 
+// Each entity is drawn through a filter that keeps what may reach the pick
+// box, and the box is read back only after an entity that drew something:
+// what lies away from the mouse cannot change the box's depths, so the pick
+// is the one a draw of every entity would give, at the cost of what lies near.
 SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
     SelItem pick;
     if (DocumentEmpty()) return pick;
     // The read-back buffer holds 1024 values: a larger box is cut down to fit.
     boxWidth = std::clamp(boxWidth, 1, 32);
     boxHeight = std::clamp(boxHeight, 1, kDepthBoxLimit / boxWidth);
+    const ViewMatrices near = PickMatrices();
+    const PickBox box(near.m, near.viewport, x, (near.viewport[3] > 0 ? near.viewport[3] : 1) - y, boxWidth,
+                      boxHeight);
     const ViewMatrices vm = ReadMatrices();
     LoadPickProjection(vm, x, y, boxWidth, boxHeight, true);
     glViewport(0, 0, boxWidth, boxHeight);
@@ -158,9 +169,11 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
     glClear(GL_DEPTH_BUFFER_BIT);
     GLfloat depths[kDepthBoxLimit];
     GLfloat best = 1.0f;
-    GlSink sink;
+    GlSink gl;
+    PickBoxFilter sink(gl, box);
     auto measure = [&](int kind, size_t index, auto&& draw) {
         draw();
+        if (sink.TakePassed() == 0) return;
         glReadPixels(0, 0, boxWidth, boxHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths);
         for (int k = 0; k < boxWidth * boxHeight; ++k)
             if (depths[k] < best) {
@@ -180,7 +193,8 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
     }
     for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i) {
         const CadText& t = ReadOnly(m_texts)[i];
-        if (!Drawable(t.state)) continue;
+        Point3 low, high;
+        if (!Drawable(t.state) || (t.strokes.Bounds(low, high) && sink.Misses(low, high))) continue;
         measure(kSelText, i, [&] {
             sink.Begin(SinkBatch::kLines);
             t.strokes.ForEach([&segment](const Point3& a, const Point3& b) { segment(a, b); });

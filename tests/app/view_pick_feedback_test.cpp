@@ -3,7 +3,8 @@
 // groups holding them, seen from random turns of the view, are clicked near
 // their entities, and each pick is compared with a feedback pass over the same
 // walk (the way the canvas picked before); so is the overflow that hands the
-// click to the depth picker.
+// click to the depth picker, and the depth picker, which draws only what lies
+// near the mouse, with a draw of every entity.
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -135,6 +136,74 @@ FeedbackAnswer FeedbackPick(GLAppArea* c, const CadForm& f, int x, int y, int w,
 
 // Flat documents put every point at one of two heights, so that records of
 // different entities meet at exactly one depth and the later one must win.
+// The depth-buffer pick as the canvas made it before: every entity drawn in
+// its own batch into a box-sized viewport, the box read back after each.
+SelItem DepthPick(GLAppArea* c, const CadForm& f, int x, int y, int w, int h) {
+    c->MakeCurrent();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, vp[3] - y, w, h, vp);
+    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, w, h);
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    std::vector<GLfloat> depths(static_cast<size_t>(w * h));
+    GLfloat best = 1.0f;
+    SelItem pick;
+    GlSink sink;
+    auto measure = [&](int kind, size_t index, SinkBatch batch, auto&& draw) {
+        sink.Begin(batch);
+        draw();
+        sink.End();
+        glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+        for (GLfloat d : depths)
+            if (d < best) {
+                best = d;
+                pick = {kind, static_cast<int32_t>(index)};
+            }
+    };
+    const int flags = f.displayFlags;
+    for (size_t i = 0; (flags & kShowLines) && i < f.lines.GetCount(); ++i)
+        if (Drawable(f.lines[i].state))
+            measure(kSelLine, i, SinkBatch::kLines, [&] {
+                sink.Vertex(f.lines[i].p0);
+                sink.Vertex(f.lines[i].p1);
+            });
+    for (size_t i = 0; (flags & kShowLines) && i < f.texts.GetCount(); ++i)
+        if (Drawable(f.texts[i].state))
+            measure(kSelText, i, SinkBatch::kLines, [&] {
+                f.texts[i].strokes.ForEach([&](const Point3& a, const Point3& b) {
+                    sink.Vertex(a);
+                    sink.Vertex(b);
+                });
+            });
+    for (size_t i = 0; i < f.groups.GetCount(); ++i)
+        if (Drawable(f.groups[i].state))
+            measure(kSelGroup, i, SinkBatch::kLines, [&] { f.groups[i].DrawLinesForPick(sink); });
+    for (size_t i = 0; i < f.groups.GetCount(); ++i)
+        if (Drawable(f.groups[i].state))
+            measure(kSelGroup, i, SinkBatch::kTriangles, [&] { f.groups[i].DrawTrianglesForPick(sink); });
+    for (size_t i = 0; (flags & kShowTriangles) && i < f.triangles.GetCount(); ++i)
+        if (Drawable(f.triangles[i].state))
+            measure(kSelTriangle, i, SinkBatch::kTriangles, [&] {
+                for (int k = 0; k < 3; ++k) sink.Vertex(f.triangles[i].Vertex(k));
+            });
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPopAttrib();
+    glViewport(0, 0, vp[2], vp[3]);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return pick;
+}
+
 struct RandomDocument {
     std::mt19937 rng;
     bool flat = false;
@@ -248,6 +317,35 @@ TEST_F(PickFeedback, RandomDocumentsAndViewsPickWhatTheFeedbackPassPicked) {
         }
     }
     EXPECT_GT(hits, 500);  // the clicks mostly landed on something
+}
+
+// The depth picker draws only what lies near the mouse, and picks what
+// drawing every entity picked.
+TEST_F(PickFeedback, DepthPickerPicksWhatDrawingEveryEntityPicked) {
+    RandomDocument random(17);
+    int hits = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        random.flat = scene % 3 == 1;
+        random.Fill(f);
+        f.displayFlags = scene % 4 == 3 ? kShowTriangles : kShowAll;
+        Turn(random.Coord(180), random.Coord(90), 0.8 + random.Coord(0.5), random.flat);
+        for (int click = 0; click < 30; ++click) {
+            const wxPoint at = kvtest::PixelOf(c, random.Target(f)) +
+                               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+            const int box = click % 2 ? 7 : 10;
+            const SelItem drawn = DepthPick(c, f, at.x, at.y, box, box);
+            const SelItem ours = c->PickByDepth(at.x, at.y, box, box);
+            EXPECT_EQ(ours.kind, drawn.kind) << scene << " at " << at.x << "," << at.y;
+            EXPECT_EQ(ours.index, drawn.index) << scene << " at " << at.x << "," << at.y;
+            hits += drawn.kind != 0;
+        }
+    }
+    EXPECT_GT(hits, 200);
 }
 
 // Around the feedback buffer's size: lines through the box take 15 values
