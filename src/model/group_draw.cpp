@@ -125,11 +125,15 @@ void DrawShaded(const CadGroup& g, VertexSink& sink, const TextureSlots& slots, 
     WalkTriangles(g, sink, slots, order, ShadedCorner<Xf>{sink, xf, tint});
 }
 
+// How many texts ahead a walk that tests the texts' boxes asks for them.
+constexpr size_t kTextsAhead = 16;
+
 // Line walk: flag 1 the lines, flag 4 the text strokes in the text colour.
-// withColour false emits positions only (picking).
+// withColour false emits positions only (picking). boxFirst: a text whose box
+// the sink misses is passed over without working its strokes out.
 template <class Xf, class TextRule>
 void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule& textRule,
-               bool withColour) {
+               bool withColour, bool boxFirst = false) {
     Point3 p;
     if (g.displayMask & kShowLines) {
         for (size_t i = 0; i < g.lines.GetCount(); ++i) {
@@ -145,6 +149,9 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
     if ((g.displayMask & kShowTexts) == 0) return;
     for (size_t i = 0; i < g.texts.GetCount(); ++i) {
         const CadText& text = g.texts[i];
+        Point3 low, high;
+        if (boxFirst && i + kTextsAhead < g.texts.GetCount()) g.texts[i + kTextsAhead].strokes.PrefetchBounds();
+        if (boxFirst && text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
         if (withColour) sink.Color(text.baseLine.color0);
         const auto& strokeXf = textRule(text);
         text.strokes.ForEach([&](const Point3& a, const Point3& b) {
@@ -247,7 +254,7 @@ void CadGroup::DrawLinesScaled(VertexSink& sink, const Point3& base, double fact
 
 void CadGroup::DrawLinesForPick(VertexSink& sink) const {
     const AsStored xf;
-    WalkLines(*this, sink, xf, SameAsLines<AsStored>{xf}, false);
+    WalkLines(*this, sink, xf, SameAsLines<AsStored>{xf}, false, true);
 }
 
 void CadGroup::DrawTriangleEdges(VertexSink& sink) const {

@@ -33,6 +33,13 @@ inline std::vector<char> SelectedFlags(const SelItemArray& selection, int kind, 
     return flags;
 }
 
+// Removes every entry that names the kind and index of an earlier entry (the
+// earlier one stays), in one pass over the selection. counts[k] is the number
+// of records of kind k (1 to 4; counts[0] is not read): an entry within its
+// array is told apart by a flag per record, any other entry (past its array,
+// or of no kind) by a set of the few such entries.
+void RemoveRepeatedEntries(SelItemArray& selection, const size_t counts[5]);
+
 // Low four bits of every entity's state word.
 enum EntityState { kStateHidden = 0, kStateNormal = 1, kStateSelected = 2 };
 

@@ -1,7 +1,9 @@
 #include "model/text_strokes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -9,6 +11,7 @@ void GlyphRuns::Add(const CadLineArray& segments) {
     Glyph glyph;
     glyph.firstRun = static_cast<uint32_t>(starts.size());
     glyph.strokes = static_cast<uint32_t>(segments.GetCount());
+    const size_t first = points.size();
     for (size_t i = 0; i < segments.GetCount(); ++i) {
         const CadLine& segment = segments[i];
         if (i == 0 || std::memcmp(&segment.p0, &segments[i - 1].p1, sizeof(Point3)) != 0) {
@@ -17,6 +20,7 @@ void GlyphRuns::Add(const CadLineArray& segments) {
         }
         points.push_back(segment.p1);
     }
+    for (size_t i = first; i < points.size(); ++i) reach = std::max(reach, Length(points[i]));
     glyph.runs = static_cast<uint32_t>(starts.size()) - glyph.firstRun;
     glyphs.push_back(glyph);
 }
@@ -123,6 +127,7 @@ void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const 
                             reinterpret_cast<Line*>(After(b, sizeof(PlacedBlock))));
     std::uninitialized_copy(placement.glyphs.begin(), placement.glyphs.end(),
                             reinterpret_cast<Glyph*>(After(b, sizeof(PlacedBlock) + lines * sizeof(Line))));
+    SetPlacedBounds(*b);
     block_ = b;
 }
 
@@ -211,6 +216,88 @@ void TextStrokes::Empty() {
     if (block_ != nullptr) Release(std::exchange(block_, nullptr));
     records_.reset();
     mirror_.reset();
+}
+
+namespace {
+
+// The box of the points f hands to add, one at a time.
+struct PointBox {
+    bool set = false;
+    Point3 low, high;
+    void Add(const Point3& p) {
+        if (!set) {
+            low = high = p;
+            set = true;
+            return;
+        }
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    // Widened by margin on every side, and by a little more than the
+    // rounding of the arithmetic that put the points where they are.
+    void Widen(double margin) {
+        const double size = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                      std::fabs(high.y), std::fabs(high.z)});
+        const double w = margin * (1 + 1e-9) + (size + margin) * 1e-9;
+        low = {low.x - w, low.y - w, low.z - w};
+        high = {high.x + w, high.y + w, high.z + w};
+    }
+};
+
+// The nearest float at or below v, and at or above it.
+float FloatBelow(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+}  // namespace
+
+// A placed glyph's point g lands where the glyph's origin was placed plus g
+// turned, mirrored and scaled by the height (the frame's direction (c, s)
+// scaling by its length at most), so it lies within that many times the
+// font's reach of the origin's place.
+void TextStrokes::SetPlacedBounds(PlacedBlock& b) {
+    const Frame& f = b.frame;
+    const Line* lines = Lines(&b);
+    const Glyph* glyphs = Glyphs(&b);
+    PointBox box;
+    for (uint32_t g = 0; g < b.glyphs; ++g) box.Add(PlacedPoint(f, lines[glyphs[g].line], glyphs[g].at, Point3{}));
+    box.Widen(std::fabs(f.h) * std::max(1.0, std::sqrt(f.c * f.c + f.s * f.s)) * b.font->reach);
+    b.low[0] = FloatBelow(box.low.x);
+    b.low[1] = FloatBelow(box.low.y);
+    b.low[2] = FloatBelow(box.low.z);
+    b.high[0] = FloatAbove(box.high.x);
+    b.high[1] = FloatAbove(box.high.y);
+    b.high[2] = FloatAbove(box.high.z);
+}
+
+bool TextStrokes::Bounds(Point3& low, Point3& high) const {
+    if (block_ != nullptr && block_->placed) {
+        const auto* b = static_cast<const PlacedBlock*>(block_);
+        low = {b->low[0], b->low[1], b->low[2]};
+        high = {b->high[0], b->high[1], b->high[2]};
+        return true;
+    }
+    PointBox box;
+    if (records_) {
+        ForEach([&box](const Point3& a, const Point3& b) {
+            box.Add(a);
+            box.Add(b);
+        });
+    } else if (block_ != nullptr) {
+        const auto* b = static_cast<const PointBlock*>(block_);
+        const Point3* points = Points(b);
+        for (uint32_t k = 0; k < b->points; ++k) box.Add(points[k]);
+    }
+    if (!box.set) return false;
+    box.Widen(0);
+    low = box.low;
+    high = box.high;
+    return true;
 }
 
 size_t TextStrokes::HeapBytes() const {

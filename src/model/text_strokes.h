@@ -39,6 +39,10 @@ struct GlyphRuns {
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> starts;  // first point of each run
     std::vector<Point3> points;
+    // The farthest any point of any glyph lies from the glyph's origin, so a
+    // placed glyph's strokes stay within that distance (times the text's
+    // height) of where its origin was placed.
+    double reach = 0;
     // Appends the glyph drawn with these segments (only p0 and p1 count): a
     // segment that starts where the one before it ended goes on its run.
     void Add(const CadLineArray& segments);
@@ -149,6 +153,18 @@ public:
     // The strokes as line records, for code that reads them as lines; made
     // anew at each call from laid-out strokes, so it costs a record a stroke.
     operator const CadLineArray&() const;
+    // A box in model space that holds every point of the strokes; false when
+    // there are none. Laid-out strokes give it from where each glyph was
+    // placed and the font's reach, without working their points out, so it
+    // may be a little larger than the points; strokes kept as points or as
+    // line records give it from their points.
+    bool Bounds(Point3& low, Point3& high) const;
+    // Starts fetching what Bounds reads of laid-out strokes (the head of their
+    // block, which lies apart from the text) for a walk that asks a few
+    // texts on, so that it does not wait on memory for each text.
+    void PrefetchBounds() const {
+        if (block_ != nullptr) __builtin_prefetch(block_);
+    }
     // As OwningArray::ForEachUnseen: strokes shared with a text already
     // visited are not visited again.
     template <class F>
@@ -254,6 +270,11 @@ private:
         Frame frame;
         uint32_t lines = 0;
         uint32_t glyphs = 0;
+        // What Bounds gives, worked out when the glyphs are placed and
+        // rounded outwards to single precision: a pick tests a text's box
+        // without reading its glyphs.
+        float low[3] = {0, 0, 0};
+        float high[3] = {0, 0, 0};
     };
     static_assert(alignof(Line) <= alignof(PlacedBlock) && alignof(Glyph) <= alignof(Line) &&
                       sizeof(PlacedBlock) % alignof(Line) == 0 && sizeof(Line) % alignof(Glyph) == 0,
@@ -306,6 +327,8 @@ private:
         }
     }
     static PointBlock* NewPointBlock(uint32_t runs, uint32_t points);
+    // Sets the box of a placed block whose glyphs are in place.
+    static void SetPlacedBounds(PlacedBlock& b);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
     // Makes the strokes points of this text's own block before they are written.

@@ -25,6 +25,10 @@ public:
     virtual void Normal(const Point3& n) = 0;
     virtual void Color(const Point3& rgb) = 0;
     virtual void Vertex(const Point3& p) = 0;
+    // True when nothing inside the model-space box from low to high can reach
+    // what the sink keeps (a pick box): a walk may then pass over the records
+    // it knows to lie in that box. A sink that keeps everything says false.
+    virtual bool Misses(const Point3& /*low*/, const Point3& /*high*/) const { return false; }
 };
 
 // Texture state a triangle walk shares with its caller: the slot bound last

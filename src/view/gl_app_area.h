@@ -120,6 +120,8 @@ public:
     int32_t* m_gripDragActive = nullptr;
     // The engine's active flag: while a command runs, its points are its own.
     const int* m_commandActive = nullptr;
+    // Seconds between the repaints a long window selection lets through.
+    double m_paintBreakSeconds = 0.25;
     double m_zNear = -1000.0;
     double m_zFar = 1000.0;
     CmdInput* m_frameCmdInput = nullptr;
@@ -186,6 +188,7 @@ private:
     // Picking helpers (picking.cpp).
     bool DocumentEmpty() const;
     void LoadPickProjection(const ViewMatrices& vm, int x, int y, int boxWidth, int boxHeight, bool pickMatrix);
+    ViewMatrices PickMatrices();
     void SendPickGeometry(VertexSink& sink, bool lines);
 
     // Mouse helpers (mouse.cpp).

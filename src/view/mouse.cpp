@@ -287,12 +287,16 @@ void GLAppArea::PanDrag(int x, int y) {
     m_rotateDX = m_rotateDY = 0;
 }
 
-void GLAppArea::OnLeftUp(wxMouseEvent&) {
+// The band ends where the button came up (or the pointer left the canvas),
+// however far the last move it saw fell short of that.
+void GLAppArea::OnLeftUp(wxMouseEvent& event) {
     if (!m_bandActive) {
         Refresh(false);
         return;
     }
     m_bandActive = 0;
+    m_band[2] = event.GetX() - m_band[0];
+    m_band[3] = event.GetY() - m_band[1];
     if (m_band[2] < 0) {
         m_band[0] += m_band[2];
         m_band[2] = -m_band[2];

@@ -7,6 +7,7 @@
 #include "engine/checked_format.h"
 #include "model/screen.h"
 #include "view/gl_app_area.h"
+#include "view/paint_breaks.h"
 #include "view/scene_access.h"
 #include "view/view_text.h"
 
@@ -151,6 +152,11 @@ int32_t* StateWord(GLAppArea& c, int kind, int index) {
 
 int32_t* GLAppArea::EntityStateOf(int kind, int index) { return StateWord(*this, kind, index); }
 
+// Every entity the window frames is appended, then the entries that repeat
+// an earlier one go in one pass, so the work grows with the entities tested
+// and the selection, not with their product; the entries appended name
+// distinct entities, so a selection that was empty needs no such pass. The
+// windows repaint now and then while it runs.
 void GLAppArea::SelectWindow() {
     if (!Wired()) return;
     int bx = m_band[0], by = m_band[1], bw = m_band[2], bh = m_band[3];
@@ -160,7 +166,7 @@ void GLAppArea::SelectWindow() {
     const int vh = vm.viewport[3];
     std::array<int, 5> counter{};
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
-        const int kind = (*m_selection)[i].kind;
+        const int kind = ReadOnly(m_selection)[i].kind;
         if (kind >= kSelLine && kind <= kSelGroup) --counter[static_cast<size_t>(kind)];
     }
     auto insideUp = [&](double wx, double down) { return bx < wx && wx < bx + bw - 1 && by < down && down < by + bh - 1; };
@@ -172,29 +178,32 @@ void GLAppArea::SelectWindow() {
         m_selection->Append(SelItem{kind, static_cast<int32_t>(index)});
         if (int32_t* state = EntityStateOf(kind, static_cast<int>(index))) SetEntityState(*state, kStateSelected);
     };
+    const bool wasEmpty = m_selection->IsEmpty();
+    PaintBreaks breaks(this, m_paintBreakSeconds);
     const int flags = DisplayFlags();
-    for (size_t i = 0; (flags & kShowLines) && i < m_lines->GetCount(); ++i)
+    for (size_t i = 0; (flags & kShowLines) && i < m_lines->GetCount(); ++i, breaks.Tick())
         if (inside(ReadOnly(m_lines)[i].p0) && inside(ReadOnly(m_lines)[i].p1)) add(kSelLine, i);
-    for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i) {
+    for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i, breaks.Tick()) {
         const CadText& t = ReadOnly(m_texts)[i];
         if (inside(t.topEdge.p0) && inside(t.topEdge.p1) && inside(t.bottomEdge.p0) && inside(t.bottomEdge.p1))
             add(kSelText, i);
     }
-    for (size_t i = 0; (flags & kShowTriangles) && i < m_triangles->GetCount(); ++i) {
+    for (size_t i = 0; (flags & kShowTriangles) && i < m_triangles->GetCount(); ++i, breaks.Tick()) {
         const CadTriangle& t = ReadOnly(m_triangles)[i];
         if (inside(t.vertex0) && inside(t.vertex1) && inside(t.vertex2)) add(kSelTriangle, i);
     }
-    for (size_t i = 0; i < m_groups->GetCount(); ++i) {
+    for (size_t i = 0; i < m_groups->GetCount(); ++i, breaks.Tick()) {
         double lo[2], hi[2];
         if (ReadOnly(m_groups)[i].ScreenBounds(lo, hi, vm.m, vm.viewport) && insideUp(lo[0], vh - lo[1]) &&
             insideUp(hi[0], vh - hi[1]))
             add(kSelGroup, i);
     }
+    const size_t counts[5] = {0, m_lines->GetCount(), m_triangles->GetCount(), m_texts->GetCount(),
+                              m_groups->GetCount()};
+    if (!wasEmpty) RemoveRepeatedEntries(*m_selection, counts);
     for (size_t i = 0; i < m_selection->GetCount(); ++i) {
-        const SelItem item = (*m_selection)[i];
-        for (size_t j = m_selection->GetCount(); j-- > i + 1;)
-            if ((*m_selection)[j].kind == item.kind && (*m_selection)[j].index == item.index) m_selection->RemoveAt(j, 1);
-        if (item.kind >= kSelLine && item.kind <= kSelGroup) ++counter[static_cast<size_t>(item.kind)];
+        const int kind = ReadOnly(m_selection)[i].kind;
+        if (kind >= kSelLine && kind <= kSelGroup) ++counter[static_cast<size_t>(kind)];
     }
     // One English text for every count; the catalogue gives the plural forms.
     static const CountedText messages[] = {Counted("Selected %d line(s)", "Selected %d line(s)"),

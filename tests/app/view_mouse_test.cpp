@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/events.h"
 #include "mainwin/my_app.h"
@@ -12,6 +13,7 @@
 #include "support/driver.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"
+#include "support/wx_harness.h"
 
 namespace {
 
@@ -126,6 +128,70 @@ TEST_F(ViewMouse, WindowDragSelectsExactlyWhatIsInside) {
     EXPECT_EQ(d.Frame().selection[1].index, 0);
     EXPECT_EQ(d.Frame().lines[0].state & 0xF, kStateSelected);
     EXPECT_EQ(d.LastLine(), "Selected 1 line(s)");
+}
+
+// A busy window sees few of the moves: the band is the one the button is
+// released on, whether the last move seen fell short of the release point or
+// went past it, and so is the band of a pointer leaving the canvas.
+TEST_F(ViewMouse, WindowTakesTheReleasePointNotTheLastMoveSeen) {
+    AddLine({-0.5, 0.3, 0}, {-0.4, 0.2, 0});  // 0: inside the short window
+    AddLine({0.2, -0.3, 0}, {0.3, -0.4, 0});  // 1: only inside the long one
+    struct Case {
+        Point3 moved, released;
+        wxEventType end;
+        size_t selected;
+    } cases[] = {{{-0.3, 0.1, 0}, {0.5, -0.6, 0}, wxEVT_LEFT_UP, 2},
+                 {{0.5, -0.6, 0}, {-0.3, 0.1, 0}, wxEVT_LEFT_UP, 1},
+                 {{-0.3, 0.1, 0}, {0.5, -0.6, 0}, wxEVT_LEAVE_WINDOW, 2}};
+    for (const Case& k : cases) {
+        d.Engine().ClearSelection();
+        d.ClearHistory();
+        kvtest::RenderNow(c);
+        wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, Window({-0.6, 0.5, 0}), true);
+        c->OnLeftDown(down);
+        Move(Window(k.moved), true);
+        wxMouseEvent up = Mouse(k.end, Window(k.released));
+        c->OnLeftUp(up);
+        EXPECT_EQ(d.Frame().selection.GetCount(), k.selected);
+        EXPECT_EQ(d.LastLine(), k.selected == 2 ? "Selected 2 line(s)" : "Selected 1 line(s)");
+        EXPECT_EQ(d.Frame().lines[1].state & 0xF, k.selected == 2 ? kStateSelected : kStateNormal);
+    }
+}
+
+// A long window selection lets the windows repaint while it runs, and only
+// repaint: a close asked for meanwhile waits until it has ended, then comes.
+TEST_F(ViewMouse, LongWindowSelectionRepaintsAndHoldsACloseBack) {
+    for (int i = 0; i < 5000; ++i) {
+        const double x = -0.5 + (i % 100) * 0.01, y = -0.5 + (i / 100) * 0.01;
+        AddLine({x, y, 0}, {x + 0.005, y + 0.005, 0});
+    }
+    kvtest::RenderNow(c);
+    c->m_paintBreakSeconds = 0;
+    bool selecting = false;
+    std::vector<size_t> seenWhilePainting;
+    c->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (selecting) {
+            seenWhilePainting.push_back(d.Frame().selection.GetCount());
+            if (seenWhilePainting.size() == 1) d.Frame().Close();
+        }
+        event.Skip();
+    });
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, Window({-0.7, 0.7, 0}), true);
+    c->OnLeftDown(down);
+    c->Refresh(false);
+    selecting = true;
+    wxMouseEvent up = Mouse(wxEVT_LEFT_UP, Window({0.7, -0.7, 0}));
+    c->OnLeftUp(up);
+    selecting = false;
+    ASSERT_FALSE(seenWhilePainting.empty());
+    EXPECT_LT(seenWhilePainting.front(), 5000u);  // painted before the selection was whole
+    EXPECT_FALSE(d.Closed());
+    EXPECT_EQ(d.Frame().selection.GetCount(), 5000u);
+    EXPECT_EQ(d.LastLine(), "Selected 5000 line(s)");
+    seam.messageAnswers.push_back(wxNO);  // the lines are not saved
+    for (int i = 0; i < 20 && !d.Closed(); ++i) kvtest::PumpEvents();
+    EXPECT_TRUE(d.Closed());
+    EXPECT_EQ(seam.shown.size(), 1u);
 }
 
 // In Spanish the counts take the catalogue's plural forms: one line, then two;

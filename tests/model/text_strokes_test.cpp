@@ -1,7 +1,10 @@
 // Laid-out strokes kept as runs of points: read alike every way, shared by
 // copies until one of them moves, shared still by snapshots moved together,
 // and turned into line records when a stroke is made by hand.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "font_fixture.h"
@@ -164,6 +167,90 @@ TEST_F(TextStrokesTest, StrokeMadeByHandFollowsTheLaidOutOnes) {
     EXPECT_EQ(read.strokes[laid.size()].color0.x, 0.5);
     t.Layout(u"B");  // a new layout keeps only what it draws
     EXPECT_EQ(t.strokes.GetCount(), 1u);
+}
+
+// A text's box holds every point of its strokes, however it was laid out
+// (each working plane, justification, mirror, angle and height, glyphs that
+// reach far outside their cell), moved as a block or made by hand; and laid
+// out, it is at most the font's reach times the height wider on each side.
+TEST_F(TextStrokesTest, BoxHoldsEveryStrokeHoweverTheTextWasMade) {
+    // C: a glyph that reaches below, left of and far right of its cell.
+    WriteFont("far", "ver3data=4.0\n[LINES]\n" + SegmentRow(0, 0, 0, 1, 65) + SegmentRow(0, 1, 1, 1, 65) +
+                         SegmentRow(-0.5, -0.7, 3, 2.5, 67) + SegmentRow(3, 2.5, 0.2, 0.1, 67) + "[END]\n");
+    auto check = [](const TextStrokes& strokes, double slack, const std::string& what) {
+        Point3 low, high;
+        ASSERT_TRUE(strokes.Bounds(low, high)) << what;
+        Point3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+        strokes.ForEach([&](const Point3& a, const Point3& b) {
+            for (const Point3& p : {a, b}) {
+                EXPECT_TRUE(low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y && low.z <= p.z &&
+                            p.z <= high.z)
+                    << what;
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        });
+        EXPECT_LE(lo.x - low.x, slack) << what;
+        EXPECT_LE(high.y - hi.y, slack) << what;
+    };
+    for (int plane : {0, 1, 2})
+        for (int just = 1; just <= 9; ++just)
+            for (int mirrored : {0, 1})
+                for (double angle : {0.0, 30.0, 200.0}) {
+                    const std::string what = std::to_string(plane) + " " + std::to_string(just) + " " +
+                                             std::to_string(mirrored) + " " + std::to_string(angle);
+                    CadText t;
+                    t.SetAttributes({1e5, -3, 7}, just, mirrored, plane, angle, just % 2 ? 2.5 : 0.01, {1, 1, 1});
+                    t.SetFontName("far");
+                    t.Layout(u"CA\\nAC");
+                    const double reach = std::hypot(3, 2.5) * t.height;
+                    check(t.strokes, 2 * reach + 1e-3, what);
+                    CadText moved = t;
+                    moved.strokes.ChangePoints([](Point3& p) { p = {p.x * 2 + 1, -p.y, p.z - 4}; });
+                    check(moved.strokes, 1e-3, what + " moved");
+                }
+    // Texts of a group turned, mirrored, scaled and moved as a block, and the
+    // document's texts shifted with their snapshots, as the commands do it.
+    CadGroupArray groups;
+    CadGroup& g = groups.AGroup.AddNew();
+    for (int just : {1, 6, 8}) {
+        CadText t;
+        t.SetAttributes({3, -2, 1}, just, just % 2, just % 3, 40, 1.5, {1, 1, 1});
+        t.SetFontName("far");
+        t.Layout(u"AC\\nCA");
+        g.AddText(t);
+    }
+    auto checkGroup = [&](const std::string& what) {
+        const CadTextArray& texts = groups[0].texts;
+        for (size_t i = 0; i < texts.GetCount(); ++i) check(texts[i].strokes, 2 * std::hypot(3, 2.5) * 1.5 * 4 + 1e-3, what);
+    };
+    g.Rotate({0.6, 0.8, 1}, 53.13, {1, 1, 0}, 12);
+    checkGroup("turned");
+    g.Mirror({1, 1, 0, 2}, 45, {0, 0, 0}, 2);
+    checkGroup("mirrored");
+    g.Scale({1, 2, 3}, 2, kScaleAll);
+    checkGroup("scaled");
+    g.TranslateBack({5, 6, 7});
+    checkGroup("moved back");
+    g.Translate({-5, 0, 2});
+    checkGroup("moved");
+    CadLineArray lines, lines1;
+    CadTriangleArray triangles, triangles1;
+    CadTextArray texts, texts1;
+    texts.Append(Make(u"AB\\nBA", 5, {7, 8, 9}));
+    texts1 = texts;
+    CadGroupArray groups1 = groups;
+    ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups, {{&lines1, &triangles1, &texts1, &groups1}},
+                                           {-100, 50, 3}));
+    check(texts[0].strokes, 2 * std::hypot(1, 1) * 2 + 1e-3, "shifted");
+    check(static_cast<const CadTextArray&>(texts1)[0].strokes, 2 * std::hypot(1, 1) * 2 + 1e-3, "shifted copy");
+    checkGroup("shifted group");
+
+    CadText byHand = Make(u"AB", 1);
+    byHand.strokes.AddNew().SetP0(-40, 50, 60);
+    check(byHand.strokes, 1e-6, "by hand");
+    Point3 low, high;
+    EXPECT_FALSE(Make(u"", 1).strokes.Bounds(low, high));
 }
 
 }  // namespace

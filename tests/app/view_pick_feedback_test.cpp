@@ -1,0 +1,385 @@
+// The click pick, worked out on the processor, chooses what OpenGL's feedback
+// pick chooses: random documents of loose lines, triangles and texts and of
+// groups holding them, seen from random turns of the view, are clicked near
+// their entities, and each pick is compared with a feedback pass over the same
+// walk (the way the canvas picked before); so is the overflow that hands the
+// click to the depth picker, and the depth picker, which draws only what lies
+// near the mouse, with a draw of every entity.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "model/screen.h"
+#include "model/screen_pick.h"
+#include "support/document_support.h"
+#include "support/driver.h"
+#include "support/view_support.h"
+#include "view/gl_sink.h"
+
+namespace {
+
+struct FeedbackAnswer {
+    SelItem pick;
+    bool overflow = false;
+};
+
+bool Drawable(int32_t state) { return (state & 0xF) != 0; }
+
+// The document's lines batch or triangles batch in id colours, as the canvas sends it.
+void SendDocument(const CadForm& f, VertexSink& sink, bool lines) {
+    const int flags = f.displayFlags;
+    uint32_t id = 0;
+    sink.Begin(lines ? SinkBatch::kLines : SinkBatch::kTriangles);
+    if (lines && (flags & kShowLines)) {
+        for (size_t i = 0; i < f.lines.GetCount(); ++i) {
+            const CadLine& l = f.lines[i];
+            sink.Color(PickIdColour(id++));
+            if (!Drawable(l.state)) continue;
+            sink.Vertex(l.p0);
+            sink.Vertex(l.p1);
+        }
+        for (size_t i = 0; i < f.texts.GetCount(); ++i) {
+            const CadText& t = f.texts[i];
+            sink.Color(PickIdColour(id++));
+            if (!Drawable(t.state)) continue;
+            t.strokes.ForEach([&sink](const Point3& a, const Point3& b) {
+                sink.Vertex(a);
+                sink.Vertex(b);
+            });
+        }
+    }
+    if (!lines && (flags & kShowTriangles)) {
+        for (size_t i = 0; i < f.triangles.GetCount(); ++i) {
+            const CadTriangle& t = f.triangles[i];
+            sink.Color(PickIdColour(id++));
+            if (!Drawable(t.state)) continue;
+            for (int k = 0; k < 3; ++k) sink.Vertex(t.Vertex(k));
+        }
+    }
+    for (size_t i = 0; i < f.groups.GetCount(); ++i) {
+        const CadGroup& g = f.groups[i];
+        sink.Color(PickIdColour(id++));
+        if (!Drawable(g.state)) continue;
+        if (lines) g.DrawLinesForPick(sink);
+        else g.DrawTrianglesForPick(sink);
+    }
+    sink.End();
+}
+
+// The pick through OpenGL's feedback render mode, as the canvas made it
+// before it picked on the processor.
+FeedbackAnswer FeedbackPick(GLAppArea* c, const CadForm& f, int x, int y, int w, int h, bool keepBackFaces) {
+    constexpr GLsizei kSize = 8192;
+    std::vector<GLfloat> buffer(kSize);
+    c->MakeCurrent();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glFeedbackBuffer(kSize, GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    if (!keepBackFaces) glEnable(GL_CULL_FACE);
+    glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, vp[3] - y, w, h, vp);
+    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
+    glMatrixMode(GL_MODELVIEW);
+    GlSink sink;
+    SendDocument(f, sink, true);
+    SendDocument(f, sink, false);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const GLint count = glRenderMode(GL_RENDER);
+    glPopAttrib();
+    glDisable(GL_CULL_FACE);
+    FeedbackAnswer answer;
+    if (count < 0) {
+        answer.overflow = true;
+        return answer;
+    }
+    const uint32_t lines = (f.displayFlags & kShowLines) ? static_cast<uint32_t>(f.lines.GetCount()) : 0;
+    const uint32_t textsEnd = (f.displayFlags & kShowLines) ? lines + static_cast<uint32_t>(f.texts.GetCount()) : 0;
+    const uint32_t triangles = (f.displayFlags & kShowTriangles) ? static_cast<uint32_t>(f.triangles.GetCount()) : 0;
+    GLfloat best = 1.0f;
+    for (GLint i = 0; i < count;) {
+        const GLint token = static_cast<GLint>(buffer[static_cast<size_t>(i)]);
+        const bool polygon = token == GL_POLYGON_TOKEN;
+        const GLint vertices = polygon ? static_cast<GLint>(buffer[static_cast<size_t>(i) + 1]) : 2;
+        const GLint first = polygon ? i + 2 : i + 1;
+        i = first + vertices * 7;
+        const GLfloat* rgb = &buffer[static_cast<size_t>(first) + 3];
+        const uint32_t id = PickIdOf({rgb[0], rgb[1], rgb[2]});
+        SelItem entity;
+        if (polygon) entity = id < triangles ? SelItem{kSelTriangle, static_cast<int32_t>(id)}
+                                             : SelItem{kSelGroup, static_cast<int32_t>(id - triangles)};
+        else if (id < lines) entity = {kSelLine, static_cast<int32_t>(id)};
+        else if (id < textsEnd) entity = {kSelText, static_cast<int32_t>(id - lines)};
+        else entity = {kSelGroup, static_cast<int32_t>(id - textsEnd)};
+        for (GLint v = 0; v < vertices; ++v) {
+            const GLfloat depth = buffer[static_cast<size_t>(first + v * 7 + 2)];
+            if (depth <= best) {
+                best = depth;
+                answer.pick = entity;
+            }
+        }
+    }
+    return answer;
+}
+
+// Flat documents put every point at one of two heights, so that records of
+// different entities meet at exactly one depth and the later one must win.
+// The depth-buffer pick as the canvas made it before: every entity drawn in
+// its own batch into a box-sized viewport, the box read back after each.
+SelItem DepthPick(GLAppArea* c, const CadForm& f, int x, int y, int w, int h) {
+    c->MakeCurrent();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, vp[3] - y, w, h, vp);
+    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, w, h);
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    std::vector<GLfloat> depths(static_cast<size_t>(w * h));
+    GLfloat best = 1.0f;
+    SelItem pick;
+    GlSink sink;
+    auto measure = [&](int kind, size_t index, SinkBatch batch, auto&& draw) {
+        sink.Begin(batch);
+        draw();
+        sink.End();
+        glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+        for (GLfloat d : depths)
+            if (d < best) {
+                best = d;
+                pick = {kind, static_cast<int32_t>(index)};
+            }
+    };
+    const int flags = f.displayFlags;
+    for (size_t i = 0; (flags & kShowLines) && i < f.lines.GetCount(); ++i)
+        if (Drawable(f.lines[i].state))
+            measure(kSelLine, i, SinkBatch::kLines, [&] {
+                sink.Vertex(f.lines[i].p0);
+                sink.Vertex(f.lines[i].p1);
+            });
+    for (size_t i = 0; (flags & kShowLines) && i < f.texts.GetCount(); ++i)
+        if (Drawable(f.texts[i].state))
+            measure(kSelText, i, SinkBatch::kLines, [&] {
+                f.texts[i].strokes.ForEach([&](const Point3& a, const Point3& b) {
+                    sink.Vertex(a);
+                    sink.Vertex(b);
+                });
+            });
+    for (size_t i = 0; i < f.groups.GetCount(); ++i)
+        if (Drawable(f.groups[i].state))
+            measure(kSelGroup, i, SinkBatch::kLines, [&] { f.groups[i].DrawLinesForPick(sink); });
+    for (size_t i = 0; i < f.groups.GetCount(); ++i)
+        if (Drawable(f.groups[i].state))
+            measure(kSelGroup, i, SinkBatch::kTriangles, [&] { f.groups[i].DrawTrianglesForPick(sink); });
+    for (size_t i = 0; (flags & kShowTriangles) && i < f.triangles.GetCount(); ++i)
+        if (Drawable(f.triangles[i].state))
+            measure(kSelTriangle, i, SinkBatch::kTriangles, [&] {
+                for (int k = 0; k < 3; ++k) sink.Vertex(f.triangles[i].Vertex(k));
+            });
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPopAttrib();
+    glViewport(0, 0, vp[2], vp[3]);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return pick;
+}
+
+struct RandomDocument {
+    std::mt19937 rng;
+    bool flat = false;
+    explicit RandomDocument(unsigned seed) : rng(seed) {}
+    double Coord(double span = 1.0) { return std::uniform_real_distribution<double>(-span, span)(rng); }
+    double Height() { return flat ? 0.25 * std::uniform_int_distribution<int>(0, 1)(rng) : Coord(); }
+    Point3 Near(const Point3& p, double r) { return {p.x + Coord(r), p.y + Coord(r), flat ? p.z : p.z + Coord(r)}; }
+    Point3 Somewhere() { return {Coord(), Coord(), Height()}; }
+    CadLine Line() {
+        CadLine l;
+        l.p0 = Somewhere();
+        l.p1 = Near(l.p0, 0.6);
+        return l;
+    }
+    CadTriangle Triangle() {
+        CadTriangle t;
+        t.vertex0 = Somewhere();
+        const double size = std::uniform_int_distribution<int>(0, 4)(rng) == 0 ? 3.0 : 0.4;
+        t.vertex1 = Near(t.vertex0, size);
+        t.vertex2 = Near(t.vertex0, size);
+        return t;
+    }
+    CadText Text() {
+        CadText t;
+        t.SetAttributes(Somewhere(), std::uniform_int_distribution<int>(1, 9)(rng), 0,
+                        flat ? 2 : std::uniform_int_distribution<int>(0, 2)(rng), Coord(180), 0.05 + Coord(0.04) + 0.04,
+                        {1, 1, 1});
+        t.SetFontName("stdtext");
+        t.Layout(std::uniform_int_distribution<int>(0, 1)(rng) ? u"Pick" : u"ab\\ncd");
+        return t;
+    }
+    void Fill(CadForm& f) {
+        const int count = std::uniform_int_distribution<int>(3, 12)(rng);
+        for (int i = 0; i < count; ++i) f.lines.Append(Line());
+        for (int i = 0; i < count; ++i) f.triangles.Append(Triangle());
+        for (int i = 0; i < count / 3; ++i) f.texts.Append(Text());
+        for (int g = 0; g < 3; ++g) {
+            CadGroup& group = f.groups.AGroup.AddNew();
+            group.SetId(300 + g);
+            for (int i = 0; i < count; ++i) group.AddLine(Line());
+            for (int i = 0; i < count; ++i) group.AddTriangle(Triangle());
+            group.AddText(Text());
+        }
+    }
+    // A point of some entity, where clicks land.
+    Point3 Target(const CadForm& f) {
+        std::vector<Point3> points;
+        for (size_t i = 0; i < f.lines.GetCount(); ++i) points.push_back(f.lines[i].p1);
+        for (size_t i = 0; i < f.triangles.GetCount(); ++i) {
+            const CadTriangle& t = f.triangles[i];
+            points.push_back({(t.vertex0.x + t.vertex1.x + t.vertex2.x) / 3, (t.vertex0.y + t.vertex1.y + t.vertex2.y) / 3,
+                              (t.vertex0.z + t.vertex1.z + t.vertex2.z) / 3});
+        }
+        for (size_t i = 0; i < f.texts.GetCount(); ++i) points.push_back(f.texts[i].baseLine.p0);
+        return points[std::uniform_int_distribution<size_t>(0, points.size() - 1)(rng)];
+    }
+};
+
+struct PickFeedback : kvtest::ViewportTest {
+    kvtest::ProgramHost host;  // the stroke font for the texts
+    // Turns about the view's vertical and horizontal axes, or (flat) about
+    // the line of sight only, which keeps every depth a function of z alone.
+    void Turn(double a, double b, double scale, bool flat = false) {
+        c->MakeCurrent();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(a, 0, flat ? 0 : 1, flat ? 1 : 0);
+        if (!flat) glRotated(b, 1, 0, 0);
+        c->m_viewScale = scale;
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        c->LoadProjection(vp[2], vp[3]);
+        kvtest::RenderNow(c);
+    }
+    void ExpectSame(int x, int y, int box, bool keepBack, const char* what) {
+        const FeedbackAnswer gl = FeedbackPick(c, d.Frame(), x, y, box, box, keepBack);
+        d.ClearHistory();
+        const SelItem ours = c->PickByFeedback(x, y, box, box, keepBack ? 1 : 0);
+        const bool overflow = !d.History().empty() && d.LastLine() == "que paso :(";
+        ASSERT_EQ(overflow, gl.overflow) << what << " at " << x << "," << y;
+        if (overflow) return;
+        EXPECT_EQ(ours.kind, gl.pick.kind) << what << " at " << x << "," << y << " box " << box;
+        EXPECT_EQ(ours.index, gl.pick.index) << what << " at " << x << "," << y << " box " << box;
+    }
+};
+
+TEST_F(PickFeedback, RandomDocumentsAndViewsPickWhatTheFeedbackPassPicked) {
+    RandomDocument random(20240611);
+    int hits = 0;
+    for (int scene = 0; scene < 30; ++scene) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        random.flat = scene % 3 == 1;
+        random.Fill(f);
+        if (scene % 4 == 3) f.displayFlags = scene % 8 == 3 ? kShowTriangles : (kShowAll & ~kShowTriangles);
+        else f.displayFlags = kShowAll;
+        if (scene % 5 == 2) f.lines[0].state = 0;
+        if (scene % 5 == 3) f.groups[1].displayMask = kShowLines;
+        Turn(random.Coord(180), random.Coord(90), 0.8 + random.Coord(0.5), random.flat);
+        for (int click = 0; click < 40; ++click) {
+            const wxPoint at = kvtest::PixelOf(c, random.Target(f)) +
+                               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+            const int box = click % 2 ? 7 : 10;
+            const bool keepBack = click % 3 == 0;
+            ExpectSame(at.x, at.y, box, keepBack, "random");
+            if (HasFatalFailure()) return;
+            hits += c->PickByFeedback(at.x, at.y, box, box, keepBack).kind != 0;
+        }
+    }
+    EXPECT_GT(hits, 500);  // the clicks mostly landed on something
+}
+
+// The depth picker draws only what lies near the mouse, and picks what
+// drawing every entity picked.
+TEST_F(PickFeedback, DepthPickerPicksWhatDrawingEveryEntityPicked) {
+    RandomDocument random(17);
+    int hits = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        random.flat = scene % 3 == 1;
+        random.Fill(f);
+        f.displayFlags = scene % 4 == 3 ? kShowTriangles : kShowAll;
+        Turn(random.Coord(180), random.Coord(90), 0.8 + random.Coord(0.5), random.flat);
+        for (int click = 0; click < 30; ++click) {
+            const wxPoint at = kvtest::PixelOf(c, random.Target(f)) +
+                               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+            const int box = click % 2 ? 7 : 10;
+            const SelItem drawn = DepthPick(c, f, at.x, at.y, box, box);
+            const SelItem ours = c->PickByDepth(at.x, at.y, box, box);
+            EXPECT_EQ(ours.kind, drawn.kind) << scene << " at " << at.x << "," << at.y;
+            EXPECT_EQ(ours.index, drawn.index) << scene << " at " << at.x << "," << at.y;
+            hits += drawn.kind != 0;
+        }
+    }
+    EXPECT_GT(hits, 200);
+}
+
+// Around the feedback buffer's size: lines through the box take 15 values
+// each, triangles covering it (clipped to a square, two records) 46, and
+// triangles inside it 23; the overflow comes where it came before.
+TEST_F(PickFeedback, OverflowComesWhereTheFeedbackBufferWouldHaveOverflowed) {
+    struct Case {
+        int lines, bigTriangles, smallTriangles;
+    } cases[] = {{546, 0, 0}, {547, 0, 0}, {0, 178, 0}, {0, 179, 0}, {0, 0, 356}, {0, 0, 357},
+                 {300, 80, 1}, {300, 80, 2}, {1, 0, 355}, {2, 0, 355}};
+    Turn(0, 0, 1.0);
+    for (const Case& k : cases) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        for (int i = 0; i < k.lines; ++i) {
+            const double a = i * 3.14159 / 1000;
+            CadLine l;
+            l.p0 = {-std::cos(a), -std::sin(a), 0.001 * i};
+            l.p1 = {std::cos(a), std::sin(a), 0.001 * i};
+            f.lines.Append(l);
+        }
+        for (int i = 0; i < k.bigTriangles + k.smallTriangles; ++i) {
+            const double r = i < k.bigTriangles ? 0.9 : 0.002;
+            CadTriangle t;
+            t.vertex0 = {-r, -r, 0.001 * i};
+            t.vertex1 = {r, -r, 0.001 * i};
+            t.vertex2 = {0, r, 0.001 * i};
+            f.triangles.Append(t);
+        }
+        kvtest::RenderNow(c);
+        const wxPoint centre = kvtest::PixelOf(c, {0, 0, 0});
+        ExpectSame(centre.x, centre.y, 7, false, "dense");
+    }
+}
+
+}  // namespace

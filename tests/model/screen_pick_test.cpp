@@ -1,0 +1,151 @@
+// The processor-side pick: what lands in the box, how near it is, which of
+// two records at one depth wins, which triangles are culled, how many
+// feedback values the records take, and which boxes a walk may pass over.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "model/screen_pick.h"
+
+namespace {
+
+// A view in which a model point (x, y, z) lands at window (x, y) with depth z,
+// in a viewport of 100 x 100 pixels.
+constexpr double kPlain[16] = {0.02, 0, 0, 0, 0, 0.02, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+constexpr int kViewport[4] = {0, 0, 100, 100};
+
+// The pick of a 7 x 7 box around (50, 50).
+ScreenPick Box(bool cull = true, size_t capacity = 8192) {
+    return ScreenPick(kPlain, kViewport, 50, 50, 7, 7, cull, capacity);
+}
+
+void SendLine(ScreenPick& pick, uint32_t id, Point3 a, Point3 b) {
+    pick.Begin(SinkBatch::kLines);
+    pick.Color(PickIdColour(id));
+    pick.Vertex(a);
+    pick.Vertex(b);
+    pick.End();
+}
+
+void SendTriangle(ScreenPick& pick, uint32_t id, Point3 a, Point3 b, Point3 c) {
+    pick.Begin(SinkBatch::kTriangles);
+    pick.Color(PickIdColour(id));
+    pick.Vertex(a);
+    pick.Vertex(b);
+    pick.Vertex(c);
+    pick.End();
+}
+
+TEST(ScreenPick, IdColoursComeBackAsTheirIds) {
+    for (uint32_t id : {0u, 1u, 255u, 256u, 65535u, 65536u, 16777215u, 16777216u, 40000000u})
+        EXPECT_EQ(PickIdOf(PickIdColour(id)), id) << id;
+}
+
+// A segment's nearest point inside the box: its own end, or where the box cuts it.
+TEST(ScreenPick, LinesAreClippedToTheBoxAndTheDepthRange) {
+    struct Case {
+        const char* what;
+        Point3 a, b;
+        bool found;
+        double depth;
+    } cases[] = {
+        {"inside", {49, 49, 0.4}, {51, 51, 0.6}, true, 0.4},
+        {"across, nearer end outside", {0, 50, 0.1}, {100, 50, 0.9}, true, 0.1 + 0.8 * 46.5 / 100},
+        {"touching the box's edge", {53.5, 0, 0.5}, {53.5, 100, 0.5}, true, 0.5},
+        {"beside it", {54, 0, 0.5}, {54, 100, 0.5}, false, 0},
+        {"a point inside", {50, 50, 0.3}, {50, 50, 0.3}, true, 0.3},
+        {"seen end-on", {50, 50, 0.7}, {50, 50, 0.2}, true, 0.2},
+        {"nearer than the near plane", {50, 50, -0.5}, {50, 50, 0.5}, true, 0},
+        {"beyond the far plane", {50, 50, 1.5}, {50, 50, 2.5}, false, 0},
+    };
+    for (const Case& k : cases) {
+        ScreenPick pick = Box();
+        SendLine(pick, 7, k.a, k.b);
+        EXPECT_EQ(pick.Found(), k.found) << k.what;
+        if (!k.found) continue;
+        EXPECT_NEAR(pick.Depth(), k.depth, 1e-6) << k.what;
+        EXPECT_EQ(pick.Id(), 7u) << k.what;
+        EXPECT_FALSE(pick.FromTriangle()) << k.what;
+        EXPECT_EQ(pick.Values(), ScreenPick::kLineValues) << k.what;
+    }
+}
+
+// Counter-clockwise as seen is the front; culling leaves out the back and
+// what is seen edge-on, and keeping back faces keeps both. A triangle larger
+// than the box comes back clipped, its nearest point a corner of the box.
+TEST(ScreenPick, TrianglesAreCulledClippedAndCountedAsMesaReturnsThem) {
+    struct Case {
+        const char* what;
+        Point3 a, b, c;
+        bool cull, found;
+        double depth;
+        size_t values;
+    } cases[] = {
+        {"front, inside", {49, 49, 0.5}, {51, 49, 0.5}, {50, 51, 0.5}, true, true, 0.5, 23},
+        {"back, culled", {49, 49, 0.5}, {50, 51, 0.5}, {51, 49, 0.5}, true, false, 0, 0},
+        {"back, kept", {49, 49, 0.5}, {50, 51, 0.5}, {51, 49, 0.5}, false, true, 0.5, 23},
+        {"edge-on, culled", {40, 50, 0.5}, {60, 50, 0.5}, {50, 50, 0.4}, true, false, 0, 0},
+        // Covers the box: clipped to its square, two records; depth falls with x.
+        {"covering, tilted", {0, 0, 0.9}, {200, 0, 0.1}, {0, 200, 0.9}, true, true, 0.9 - 0.8 * 53.5 / 200, 46},
+        // Its corner cut off by the box's corner: a pentagon, three records.
+        {"cut corner", {0, 0, 0.5}, {102, 0, 0.5}, {0, 102, 0.5}, true, true, 0.5, 69},
+        {"outside", {0, 0, 0.5}, {10, 0, 0.5}, {0, 10, 0.5}, false, false, 0, 0},
+    };
+    for (const Case& k : cases) {
+        ScreenPick pick = Box(k.cull);
+        SendTriangle(pick, 3, k.a, k.b, k.c);
+        EXPECT_EQ(pick.Found(), k.found) << k.what;
+        EXPECT_EQ(pick.Values(), k.values) << k.what;
+        if (!k.found) continue;
+        EXPECT_NEAR(pick.Depth(), k.depth, 1e-6) << k.what;
+        EXPECT_TRUE(pick.FromTriangle()) << k.what;
+    }
+}
+
+// The record whose nearest point is nearest wins; of two at one depth, the
+// later one.
+TEST(ScreenPick, NearestRecordWinsAndTheLaterOneAtOneDepth) {
+    ScreenPick pick = Box();
+    SendLine(pick, 1, {40, 50, 0.5}, {60, 50, 0.5});
+    SendTriangle(pick, 2, {40, 40, 0.5}, {60, 40, 0.5}, {50, 60, 0.5});
+    EXPECT_EQ(pick.Id(), 2u);
+    EXPECT_TRUE(pick.FromTriangle());
+    SendLine(pick, 3, {40, 50, 0.6}, {60, 50, 0.6});
+    EXPECT_EQ(pick.Id(), 2u);
+    SendLine(pick, 4, {40, 50, 0.6}, {60, 50, 0.45});
+    EXPECT_EQ(pick.Id(), 4u);
+    EXPECT_FALSE(pick.FromTriangle());
+}
+
+// Records past the buffer's capacity overflow it; the first one past it decides.
+TEST(ScreenPick, RecordsBeyondTheBufferOverflow) {
+    ScreenPick pick = Box(true, 3 * ScreenPick::kLineValues);
+    for (uint32_t i = 0; i < 3; ++i) SendLine(pick, i, {40, 50, 0.5}, {60, 50, 0.5});
+    EXPECT_FALSE(pick.Overflowed());
+    SendLine(pick, 3, {40, 60, 0.5}, {60, 60, 0.5});  // outside: takes nothing
+    EXPECT_FALSE(pick.Overflowed());
+    SendLine(pick, 4, {40, 50, 0.5}, {60, 50, 0.5});
+    EXPECT_TRUE(pick.Overflowed());
+    EXPECT_TRUE(pick.Misses({49, 49, 0.5}, {51, 51, 0.5}));  // nothing more counts
+}
+
+// A walk may pass over a box only when nothing in it can reach the pick box.
+TEST(ScreenPick, BoxesWhollyOutsideAreMissed) {
+    const ScreenPick pick = Box();
+    struct Case {
+        Point3 low, high;
+        bool missed;
+    } cases[] = {
+        {{49, 49, 0.5}, {51, 51, 0.5}, false},   // inside
+        {{0, 0, 0.5}, {100, 100, 0.5}, false},   // around it
+        {{53.4, 0, 0.5}, {60, 100, 0.5}, false}, // reaching in
+        {{53.6, 0, 0.5}, {60, 100, 0.5}, true},  // beside it
+        {{0, 0, 0.5}, {100, 46.4, 0.5}, true},   // below it
+        {{49, 49, 1.1}, {51, 51, 2}, true},      // beyond the far plane
+        {{49, 49, -2}, {51, 51, -0.1}, true},    // nearer than the near plane
+    };
+    for (const Case& k : cases) EXPECT_EQ(pick.Misses(k.low, k.high), k.missed) << k.low.x << " " << k.high.y;
+}
+
+}  // namespace
