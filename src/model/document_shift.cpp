@@ -69,10 +69,7 @@ void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
         m.finite = m.finite && IsFinite(t.baseLine.p0) && IsFinite(t.baseLine.p1) && IsFinite(t.topEdge.p0) &&
                    IsFinite(t.topEdge.p1) && IsFinite(t.bottomEdge.p0) && IsFinite(t.bottomEdge.p1) &&
                    IsFinite(t.gripPoint);
-        t.strokes.ChangeAlike(m.strokes, m.lines, [&m](Point3& p) {
-            p = Moved(p, m.by);
-            m.finite = m.finite && IsFinite(p);
-        });
+        m.finite = t.strokes.ShiftAlike(m.strokes, m.lines, m.by) && m.finite;
     });
 }
 

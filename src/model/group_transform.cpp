@@ -85,19 +85,20 @@ void CadGroup::Translate(const Point3& offset) {
 }
 
 // Moves a preview copy by minus the offset; texts move their drawn strokes
-// instead of being laid out again.
+// instead of being laid out again (and keep their placement, read moved).
 void CadGroup::TranslateBack(const Point3& offset) {
     EachLineEnd(snapLines, Offsetting(Negated(offset)));
     TranslateBackNoSnap(offset);
 }
 
 void CadGroup::TranslateBackNoSnap(const Point3& offset) {
-    auto move = Offsetting(Negated(offset));
+    const Point3 back = Negated(offset);
+    auto move = Offsetting(back);
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
     for (size_t i = 0; i < texts.GetCount(); ++i) {
         move(texts[i].baseLine.p0);
-        texts[i].strokes.ChangePoints(move);
+        texts[i].strokes.Shift(back);
     }
 }
 

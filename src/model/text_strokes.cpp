@@ -1,6 +1,7 @@
 #include "model/text_strokes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -68,26 +69,46 @@ TextStrokes::PointBlock* TextStrokes::NewPointBlock(uint32_t runs, uint32_t poin
 
 void TextStrokes::Release(Block* b) {
     if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    if (b->placed) static_cast<PlacedBlock*>(b)->~PlacedBlock();
-    else static_cast<PointBlock*>(b)->~PointBlock();
+    switch (b->kind) {
+        case Kind::kPlaced: static_cast<PlacedBlock*>(b)->~PlacedBlock(); break;
+        case Kind::kShifted: {
+            auto* s = static_cast<ShiftedBlock*>(b);
+            Block* base = s->base;
+            s->~ShiftedBlock();
+            ::operator delete(static_cast<void*>(b));
+            Release(base);
+            return;
+        }
+        case Kind::kPoints: static_cast<PointBlock*>(b)->~PointBlock(); break;
+    }
     ::operator delete(static_cast<void*>(b));
 }
 
+uint32_t TextStrokes::RunCount(const Block& b) {
+    switch (b.kind) {
+        case Kind::kPoints: return static_cast<const PointBlock&>(b).runs;
+        case Kind::kShifted: return RunCount(*static_cast<const ShiftedBlock&>(b).base);
+        case Kind::kPlaced: break;
+    }
+    const auto& placed = static_cast<const PlacedBlock&>(b);
+    uint32_t runs = 0;
+    for (uint32_t g = 0; g < placed.glyphs; ++g) runs += placed.font->glyphs[Glyphs(&placed)[g].glyph].runs;
+    return runs;
+}
+
 TextStrokes::PointBlock* TextStrokes::Own() {
-    if (block_->placed) {
+    if (block_->kind != Kind::kPoints) {
         // The points are worked out once and kept: from now on they are moved
         // as they are, not placed again. Each run holds a point more than its
-        // strokes, so the glyphs' runs give the block's size.
-        const auto& placed = *static_cast<const PlacedBlock*>(block_);
-        uint32_t runs = 0;
-        for (uint32_t g = 0; g < placed.glyphs; ++g) runs += placed.font->glyphs[Glyphs(&placed)[g].glyph].runs;
-        PointBlock* b = NewPointBlock(runs, placed.strokes + runs);
-        b->strokes = placed.strokes;
+        // strokes, so the runs give the block's size.
+        const uint32_t runs = RunCount(*block_);
+        PointBlock* b = NewPointBlock(runs, block_->strokes + runs);
+        b->strokes = block_->strokes;
         uint32_t* starts = Starts(b);
         Point3* points = Points(b);
         uint32_t written = 0;
-        WalkPlaced(
-            placed,
+        WalkRuns(
+            *block_,
             [&](const Point3& p) {
                 *starts++ = written;
                 points[written++] = p;
@@ -106,6 +127,74 @@ TextStrokes::PointBlock* TextStrokes::Own() {
     return copy;
 }
 
+void TextStrokes::Shift(const Point3& by) {
+    if (records_) {
+        for (size_t i = 0; i < records_->GetCount(); ++i) {
+            CadLine& l = (*records_)[i];
+            l.p0 = Moved(l.p0, by);
+            l.p1 = Moved(l.p1, by);
+        }
+        return;
+    }
+    if (block_ == nullptr) return;
+    const bool alone = block_->refs.load(std::memory_order_acquire) == 1;
+    const auto* shifted = block_->kind == Kind::kShifted ? static_cast<const ShiftedBlock*>(block_) : nullptr;
+    if ((block_->kind == Kind::kPoints && alone) || (shifted && shifted->shifts == kMaxShifts)) {
+        PointBlock* own = Own();
+        Point3* points = Points(own);
+        for (uint32_t k = 0; k < own->points; ++k) points[k] = Moved(points[k], by);
+        return;
+    }
+    // A new view of the same points, moved once more.
+    Block* base = shifted ? shifted->base : block_;
+    const uint32_t earlier = shifted ? shifted->shifts : 0;
+    void* memory = ::operator new(sizeof(ShiftedBlock) + (earlier + 1) * sizeof(Point3));
+    auto* view = new (memory) ShiftedBlock();
+    view->kind = Kind::kShifted;
+    view->strokes = block_->strokes;
+    view->base = base;
+    view->shifts = earlier + 1;
+    auto* offsets = reinterpret_cast<Point3*>(After(view, sizeof(ShiftedBlock)));
+    if (shifted) std::uninitialized_copy(Shifts(shifted), Shifts(shifted) + earlier, offsets);
+    new (offsets + earlier) Point3(by);
+    Hold(base);
+    Release(std::exchange(block_, view));
+}
+
+bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, const Point3& by) {
+    bool finite = true;
+    const auto check = [&finite](const Point3& p) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    if (records_) {
+        records_->ChangeAlike(lineMap, [&](CadLine& l) {
+            l.p0 = Moved(l.p0, by);
+            l.p1 = Moved(l.p1, by);
+            check(l.p0);
+            check(l.p1);
+        });
+        return finite;
+    }
+    if (block_ == nullptr) return true;
+    Block* const from = block_;
+    const auto it = map.map_.find(from);
+    if (it != map.map_.end()) {
+        Hold(it->second);
+        Release(from);
+        block_ = it->second;
+        return true;
+    }
+    const bool shared = from->refs.load(std::memory_order_acquire) != 1;
+    if (shared) Hold(from);  // kept by the map, so its address is not reused
+    Shift(by);
+    if (shared) {
+        Hold(block_);
+        map.map_.emplace(from, block_);
+    }
+    WalkRuns(*block_, check, check);
+    return finite;
+}
+
 void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font) {
     Empty();
     if (placement.strokes == 0 || font == nullptr) return;
@@ -113,7 +202,7 @@ void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const 
     const auto glyphs = static_cast<uint32_t>(placement.glyphs.size());
     void* memory = ::operator new(PlacedBytes(lines, glyphs));
     auto* b = new (memory) PlacedBlock();
-    b->placed = true;
+    b->kind = Kind::kPlaced;
     b->strokes = placement.strokes;
     b->font = font;
     b->frame = placement.frame;
@@ -131,12 +220,11 @@ size_t TextStrokes::GetCount() const {
     return block_ == nullptr ? 0 : block_->strokes;
 }
 
-CadLine TextStrokes::operator[](size_t i) const {
-    if (records_) return static_cast<const CadLineArray&>(*records_)[i];
+CadLine TextStrokes::UnshiftedStroke(const Block& block, size_t i) {
     CadLine line;
-    if (block_->placed) {
+    if (block.kind == Kind::kPlaced) {
         // The glyph holding stroke i, then the run of the glyph that holds it.
-        const auto* b = static_cast<const PlacedBlock*>(block_);
+        const auto* b = static_cast<const PlacedBlock*>(&block);
         const Glyph* glyphs = Glyphs(b);
         uint32_t lo = 0, hi = b->glyphs;
         while (hi - lo > 1) {
@@ -162,7 +250,7 @@ CadLine TextStrokes::operator[](size_t i) const {
         return line;
     }
     // The run holding stroke i: run r holds the strokes from starts[r] - r on.
-    const auto* b = static_cast<const PointBlock*>(block_);
+    const auto* b = static_cast<const PointBlock*>(&block);
     const uint32_t* starts = Starts(b);
     uint32_t lo = 0, hi = b->runs;
     while (hi - lo > 1) {
@@ -173,6 +261,16 @@ CadLine TextStrokes::operator[](size_t i) const {
     const Point3* p = Points(b) + starts[lo] + (i - (starts[lo] - lo));
     line.p0 = p[0];
     line.p1 = p[1];
+    return line;
+}
+
+CadLine TextStrokes::operator[](size_t i) const {
+    if (records_) return static_cast<const CadLineArray&>(*records_)[i];
+    if (block_->kind != Kind::kShifted) return UnshiftedStroke(*block_, i);
+    const auto* s = static_cast<const ShiftedBlock*>(block_);
+    CadLine line = UnshiftedStroke(*s->base, i);
+    line.p0 = MovedBy(line.p0, Shifts(s), s->shifts);
+    line.p1 = MovedBy(line.p1, Shifts(s), s->shifts);
     return line;
 }
 
@@ -216,10 +314,21 @@ void TextStrokes::Empty() {
 size_t TextStrokes::HeapBytes() const {
     if (records_) return records_->GetCount() * sizeof(CadLine);
     if (block_ == nullptr) return 0;
-    if (block_->placed) {
-        const auto* b = static_cast<const PlacedBlock*>(block_);
-        return PlacedBytes(b->lines, b->glyphs);
+    return BlockHeapBytes(*block_);
+}
+
+size_t TextStrokes::BlockHeapBytes(const Block& block) {
+    switch (block.kind) {
+        case Kind::kPlaced: {
+            const auto& b = static_cast<const PlacedBlock&>(block);
+            return PlacedBytes(b.lines, b.glyphs);
+        }
+        case Kind::kShifted: {
+            const auto& b = static_cast<const ShiftedBlock&>(block);
+            return sizeof(ShiftedBlock) + b.shifts * sizeof(Point3) + BlockHeapBytes(*b.base);
+        }
+        case Kind::kPoints: break;
     }
-    const auto* b = static_cast<const PointBlock*>(block_);
-    return BlockBytes(b->runs, b->points);
+    const auto& b = static_cast<const PointBlock&>(block);
+    return BlockBytes(b.runs, b.points);
 }

@@ -87,6 +87,43 @@ TEST_F(TextStrokesTest, CopiesShareUntilOneMoves) {
     }
 }
 
+// A text moved as a block by an offset (a grip command's working copy) keeps
+// its placement and reads each point moved, the very sums moving the points
+// made: it costs a few bytes, not its points. Past a few moves its points
+// become its own, still the same sums.
+TEST_F(TextStrokesTest, AMoveByAnOffsetKeepsThePlacement) {
+    const CadText t = Make(std::u16string(100, u'A') + u"\\nB", 5, {1e6, -2e6, 0.5});
+    std::vector<Segment> expected = Walked(t.strokes);
+    CadGroup group;
+    group.texts.Append(t);
+    CadGroup moved = group;
+    const Point3 offsets[] = {{10, 20, 30}, {0.1, -0.3, 1e-9}, {-7, 0, 0}, {1e6, 1, 1}, {3, 3, 3}, {0.5, 0.25, 0}};
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        moved.TranslateBack(offsets[k]);
+        const Point3 back{-offsets[k].x, -offsets[k].y, -offsets[k].z};
+        for (Segment& s : expected)
+            for (Point3* p : {&s.p0, &s.p1}) *p = {p->x + back.x, p->y + back.y, p->z + back.z};
+        const TextStrokes& now = static_cast<const CadGroup&>(moved).texts[0].strokes;
+        const std::vector<Segment> walked = Walked(now);
+        ASSERT_EQ(walked.size(), expected.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_TRUE(Same(walked[i].p0, expected[i].p0) && Same(walked[i].p1, expected[i].p1)) << i;
+            EXPECT_TRUE(Same(now[i].p0, expected[i].p0) && Same(now[i].p1, expected[i].p1)) << i;
+        }
+        if (k < 4) {
+            EXPECT_LE(now.HeapBytes(), t.strokes.HeapBytes() + 128);
+        }
+    }
+    // The text the copy came from is as it was.
+    const std::vector<Segment> kept = Walked(static_cast<const CadGroup&>(group).texts[0].strokes);
+    const std::vector<Segment> laid = Walked(t.strokes);
+    ASSERT_EQ(kept.size(), laid.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(Same(kept[i].p0, laid[i].p0) && Same(kept[i].p1, laid[i].p1)) << i;
+    }
+}
+
 // Two snapshots of the same texts moved with the document still share each
 // text's strokes, and both hold them moved.
 TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
