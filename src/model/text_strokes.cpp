@@ -20,6 +20,9 @@ void GlyphRuns::Add(const CadLineArray& segments) {
     }
     glyph.runs = static_cast<uint32_t>(starts.size()) - glyph.firstRun;
     glyphs.push_back(glyph);
+    for (size_t k = glyph.firstRun < starts.size() ? starts[glyph.firstRun] : points.size(); k < points.size(); ++k)
+        for (double c : {points[k].x, points[k].y, points[k].z})
+            reach = std::isfinite(c) ? std::max(reach, std::fabs(c)) : HUGE_VAL;
 }
 
 TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_) {
@@ -191,7 +194,7 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
         Hold(block_);
         map.map_.emplace(from, block_);
     }
-    WalkRuns(*block_, check, check);
+    if (!std::isfinite(ReachBound())) WalkRuns(*block_, check, check);
     return finite;
 }
 
@@ -309,6 +312,53 @@ void TextStrokes::Empty() {
     if (block_ != nullptr) Release(std::exchange(block_, nullptr));
     records_.reset();
     mirror_.reset();
+}
+
+namespace {
+
+// The largest magnitude among the coordinates of p; infinity when one is not
+// finite (a NaN included, which max would pass over).
+double Magnitude(const Point3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return HUGE_VAL;
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+// Room for the rounding of the few operations that make a point: each is off
+// by at most 2^-53 of the magnitudes it adds, which the bound sums.
+constexpr double kRoundingRoom = 1 + 1e-9;
+
+}  // namespace
+
+// Every point is PlacedPoint of a glyph point g (|g| <= font reach): scaled by
+// h, dropped by the line's offset, turned by (c, s) with |c| + |s| >= 1, set
+// at the pen's point, moved by the line's shift and the lift, then turned
+// about the insertion point P into its plane, which adds at most 2|P| a turn.
+double TextStrokes::PlacedReachBound(const PlacedBlock& b) {
+    const Frame& f = b.frame;
+    double drop = 0, shift = 0, pen = 0;
+    for (uint32_t k = 0; k < b.lines; ++k) {
+        const Line& line = Lines(&b)[k];
+        drop = std::max(drop, std::isfinite(line.offset) ? std::fabs(line.offset) : HUGE_VAL);
+        if (f.centred) shift = std::max(shift, Magnitude(line.shift));
+    }
+    for (uint32_t g = 0; g < b.glyphs; ++g) pen = std::max(pen, Magnitude(Glyphs(&b)[g].at));
+    const double glyph = std::fabs(f.h) * b.font->reach;
+    double bound = (glyph + drop) * (std::fabs(f.c) + std::fabs(f.s)) + pen + shift;
+    if (f.lifted) bound += Magnitude(f.lift);
+    if (f.plane == 0 || f.plane == 1) bound += 4 * Magnitude(f.turnAbout);
+    bound *= kRoundingRoom;
+    return std::isfinite(bound) && std::isfinite(f.c) && std::isfinite(f.s) ? bound : HUGE_VAL;
+}
+
+double TextStrokes::ReachBound() const {
+    if (records_ || block_ == nullptr) return records_ ? HUGE_VAL : 0;
+    if (block_->kind == Kind::kPlaced) return PlacedReachBound(*static_cast<const PlacedBlock*>(block_));
+    if (block_->kind != Kind::kShifted) return HUGE_VAL;
+    const auto* s = static_cast<const ShiftedBlock*>(block_);
+    if (s->base->kind != Kind::kPlaced) return HUGE_VAL;
+    double bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base));
+    for (uint32_t k = 0; k < s->shifts; ++k) bound = (bound + Magnitude(Shifts(s)[k])) * kRoundingRoom;
+    return std::isfinite(bound) ? bound : HUGE_VAL;
 }
 
 size_t TextStrokes::HeapBytes() const {

@@ -44,6 +44,10 @@ struct GlyphRuns {
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> starts;  // first point of each run
     std::vector<Point3> points;
+    // The largest magnitude of any coordinate of any point (infinity when one
+    // is not finite), so a placement's points can be bounded without reading
+    // them.
+    double reach = 0;
     // Appends the glyph drawn with these segments (only p0 and p1 count): a
     // segment that starts where the one before it ended goes on its run.
     void Add(const CadLineArray& segments);
@@ -152,6 +156,12 @@ public:
             for (uint32_t k = starts[r]; k + 1 < end; ++k) f(points[k], points[k + 1]);
         }
     }
+    // At least the largest magnitude of any coordinate of any point, worked
+    // out from the placement and the moves alone, without the points; so every
+    // point is finite when it is. Infinity when it cannot be told so (strokes
+    // kept as points or records, or a bound beyond the doubles): read the
+    // points then.
+    double ReachBound() const;
     // The strokes as line records, for code that reads them as lines; made
     // anew at each call from laid-out strokes, so it costs a record a stroke.
     operator const CadLineArray&() const;
@@ -348,6 +358,7 @@ private:
     static CadLine UnshiftedStroke(const Block& b, size_t i);
     static PointBlock* NewPointBlock(uint32_t runs, uint32_t points);
     static size_t BlockHeapBytes(const Block& block);
+    static double PlacedReachBound(const PlacedBlock& b);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
     // Makes the strokes points of this text's own block before they are written.

@@ -2,8 +2,10 @@
 // laid out and after each way a text's strokes are moved without being laid
 // out again: however the strokes are kept, every reader must get the doubles
 // it got when each text kept its points. The hashes were taken from that
-// form of the program.
+// form of the program. The bound a placement gives without its points holds
+// every point.
 #include <cinttypes>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -31,15 +33,19 @@ public:
         Add(l.p1);
     }
     // The strokes by walk, by index and as line records, which must agree;
-    // the walk is hashed once.
+    // the walk is hashed once. The bound worked out without the points must
+    // hold every point.
     void Add(const TextStrokes& s) {
         Add(static_cast<double>(s.GetCount()));
         size_t i = 0;
         bool alike = true;
         const CadLineArray& records = s;
+        const double bound = s.ReachBound();
         s.ForEach([&](const Point3& a, const Point3& b) {
             Add(a);
             Add(b);
+            for (const Point3& p : {a, b})
+                for (double c : {p.x, p.y, p.z}) unbounded += !(std::fabs(c) <= bound);
             const CadLine byIndex = s[i];
             alike = alike && SameBits(byIndex.p0, a) && SameBits(byIndex.p1, b) && SameBits(records[i].p0, a) &&
                     SameBits(records[i].p1, b);
@@ -57,6 +63,7 @@ public:
     }
     uint64_t Value() const { return hash_; }
     int disagreements = 0;
+    int unbounded = 0;  // coordinates beyond ReachBound
 
 private:
     static bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -180,6 +187,7 @@ TEST_F(TextStrokeHash, EveryStrokeEndIsAsWhenTextsKeptTheirPoints) {
     for (const auto& row : rows) {
         EXPECT_EQ(Hex(row.hash.Value()), row.expected) << row.what;
         EXPECT_EQ(row.hash.disagreements, 0) << row.what << ": the walk, the index and the records differ";
+        EXPECT_EQ(row.hash.unbounded, 0) << row.what << ": coordinates beyond the bound of the placement";
     }
 }
 
