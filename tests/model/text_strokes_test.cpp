@@ -124,8 +124,10 @@ TEST_F(TextStrokesTest, AMoveByAnOffsetKeepsThePlacement) {
     }
 }
 
-// Two snapshots of the same texts moved with the document still share each
-// text's strokes, and both hold them moved.
+// Two snapshots moved with the document by one offset: a text they hold as
+// the document held it becomes the document's, laid out again at its new
+// place, so an undo brings it back as the user saw it; a text only they hold
+// (the document's was edited since) is moved as it is, and they still share it.
 TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
     CadLineArray lines;
     CadTriangleArray triangles;
@@ -138,18 +140,27 @@ TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
     CadTextArray texts1 = texts, texts2 = texts;
     CadGroupArray groups1 = groups, groups2 = groups;
     const CadTextArray before = texts;
+    texts[1].Layout(u"AA");
     ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups,
                                            {{&lines1, &triangles1, &texts1, &groups1},
                                             {&lines2, &triangles2, &texts2, &groups2}},
                                            {100, 0, 0}));
-    for (size_t i = 0; i < 2; ++i) {
-        const CadTextArray& t1 = texts1;
-        const CadTextArray& t2 = texts2;
-        EXPECT_TRUE(t1[i].strokes.SharesWith(t2[i].strokes)) << i;
-        const std::vector<Segment> moved = Walked(t1[i].strokes), was = Walked(before[i].strokes);
-        ASSERT_EQ(moved.size(), was.size());
-        for (size_t k = 0; k < was.size(); ++k) EXPECT_EQ(moved[k].p0.x, was[k].p0.x + 100);
+    const CadTextArray& t1 = texts1;
+    const CadTextArray& t2 = texts2;
+    const CadTextArray& document = texts;
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(t1[i].strokes.SharesWith(t2[i].strokes)) << i;
+    EXPECT_TRUE(t1[0].strokes.SharesWith(document[0].strokes));
+    const std::vector<Segment> laid = Walked(document[0].strokes), held = Walked(t1[0].strokes);
+    ASSERT_EQ(held.size(), laid.size());
+    for (size_t k = 0; k < laid.size(); ++k) EXPECT_TRUE(Same(held[k].p0, laid[k].p0) && Same(held[k].p1, laid[k].p1));
+    EXPECT_TRUE(Same(t1[0].topEdge.p1, document[0].topEdge.p1) && Same(t1[0].gripPoint, document[0].gripPoint));
+    const std::vector<Segment> moved = Walked(t1[1].strokes), was = Walked(before[1].strokes);
+    ASSERT_EQ(moved.size(), was.size());
+    for (size_t k = 0; k < was.size(); ++k) {
+        EXPECT_EQ(moved[k].p0.x, was[k].p0.x + 100);
+        EXPECT_EQ(moved[k].p1.y, was[k].p1.y);
     }
+    EXPECT_EQ(t1[1].gripPoint.x, before[1].gripPoint.x + 100);
 }
 
 // A text keeps drawing the glyphs it was laid out with once another font has
