@@ -180,13 +180,19 @@ struct Reflection {
     void Group(CadGroup& g) const { g.Mirror(line.axis, line.degrees, base, plane); }
 };
 
+// The working copies of grip move, relative to r.
+void MakeMoveCopies(cmds& e, GripFrame& grip, const Point3& r) {
+    e.m_workingCopiesFrom = r;
+    grip.MakeWorkingCopies(gripframe::RelativeTo(r), gripframe::kHideUnlessCopying);
+}
+
 }  // namespace
 
 void cmds::CmdGripMove() {
     GripFrame grip(*this);
     if (m_step == 0) {
         grip.Start("--Grip-Move--", "Move [Base point/Copy]:", kPreviewMove, true);
-        grip.MakeWorkingCopies(gripframe::RelativeTo(m_cursorPoint.p), gripframe::kHideUnlessCopying);
+        MakeMoveCopies(*this, grip, m_cursorPoint.p);
         return;
     }
     const Answer answer = ReadAnswer(BaseCopyRules(m_step));
@@ -199,18 +205,22 @@ void cmds::CmdGripMove() {
             if (m_step == 2) {
                 grip.SetGripDrag(1);
                 if (!TakeBasePoint(answer.kind)) return;
-                grip.MakeWorkingCopies(gripframe::RelativeTo(m_basePoint.p), gripframe::kHideUnlessCopying);
+                MakeMoveCopies(*this, grip, m_basePoint.p);
                 BackToMainPrompt();
             } else if (answer.kind == kAnswerNumber) {
                 Print(Tr("Data reject"));
             } else if (m_copyMode) {
                 grip.PlaceCopies(Moving{grip.Target()});
-            } else {
+            } else if (m_cmdInput.kind == kInputRelative) {
                 const Point3 v{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
-                const bool moved = m_cmdInput.kind == kInputRelative
-                                       ? WriteDocument([&] { MoveSelectionBy(*this, grip, v); })
-                                       : grip.TransformSelection(Moving{grip.Target()});
-                if (moved) EndCommand();
+                if (WriteDocument([&] { MoveSelectionBy(*this, grip, v); })) EndCommand();
+            } else if (grip.TransformSelection(Moving{grip.Target()}, true)) {
+                EndCommand();
+            } else {
+                // Refused: the working groups went into the move, so they are made
+                // again from the selected groups, as shown before they were hidden.
+                grip.ShowSelectedGroups();
+                MakeMoveCopies(*this, grip, m_workingCopiesFrom);
             }
             return;
         default: NoMatch(); return;

@@ -91,6 +91,8 @@ public:
     CadGroup() = default;
     CadGroup(const CadGroup&) = default;
     CadGroup& operator=(const CadGroup&) = default;
+    CadGroup(CadGroup&&) = default;
+    CadGroup& operator=(CadGroup&&) = default;
     ~CadGroup();
 
     // Building (group.cpp).
