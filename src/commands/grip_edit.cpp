@@ -32,10 +32,24 @@ void TakeBaseCopyOption(GripFrame& grip, int option, const char* basePrompt) {
 
 // ---- grip move ----
 
-// A typed vector moves every entity by itself; the working copies play no part.
+// A typed vector moves every entity by itself; the working copies play no
+// part, but a working group, whose records are its own, takes in its group
+// moved, so the group's records are not copied once more.
 void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
     const Selected& s = grip.Selection();
-    for (size_t i : s.groups) (*e.DSGr)[i].Translate(v);
+    OwningArray<CadGroup>& copies = e.m_previewGroups->AGroup;
+    const CadGroupArray& groups = *e.DSGr;
+    for (size_t k = 0; k < s.groups.size(); ++k) {
+        const size_t i = s.groups[k];
+        if (k < copies.GetCount()) {
+            CadGroup moved = std::move(copies[k]);
+            if (moved.TranslatedFrom(groups[i], v)) {
+                (*e.DSGr)[i] = std::move(moved);
+                continue;
+            }
+        }
+        (*e.DSGr)[i].Translate(v);
+    }
     for (size_t i : s.lines) {
         CadLine& line = (*e.m_lines)[i];
         line.SetP0(Plus(line.p0, v));
@@ -211,12 +225,15 @@ void cmds::CmdGripMove() {
                 Print(Tr("Data reject"));
             } else if (m_copyMode) {
                 grip.PlaceCopies(Moving{grip.Target()});
-            } else if (m_cmdInput.kind == kInputRelative) {
-                const Point3 v{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
-                if (WriteDocument([&] { MoveSelectionBy(*this, grip, v); })) EndCommand();
-            } else if (grip.TransformSelection(Moving{grip.Target()}, true)) {
-                EndCommand();
             } else {
+                const Point3 v{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
+                const bool moved = m_cmdInput.kind == kInputRelative
+                                       ? WriteDocument([&] { MoveSelectionBy(*this, grip, v); })
+                                       : grip.TransformSelection(Moving{grip.Target()}, true);
+                if (moved) {
+                    EndCommand();
+                    return;
+                }
                 // Refused: the working groups went into the move, so they are made
                 // again from the selected groups, as shown before they were hidden.
                 grip.ShowSelectedGroups();
