@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "support/document_support.h"
 #include "../model/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker's runtime counts what it hands out itself (the C
+// library's statistics stay empty under it); not every compiler ships the
+// header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
