@@ -3,8 +3,9 @@
 // drawing is read as File > Insert > DXF reads it, placed at the origin as
 // one group ("moveimport", a point, Enter) and picked (selected as a click
 // leaves it), in a shown viewport; then, round after round:
-//   - a click on the group's grip, to the moment its popup is asked for, and
-//     the popup's Move (the grip move's working copies);
+//   - a click on the group's grip, to the moment its popup would show (a
+//     repaint the click asked for is painted first), and the popup's Move
+//     (the grip move's working copies);
 //   - a repaint with the working copies following the pointer, and one of
 //     the drawing alone, selected (both read every stroke; llvmpipe draws);
 //   - a click at a target (the move), and "undo";
@@ -52,11 +53,14 @@ public:
     }
 };
 
-// The grip popup answered with Move, noting when it was asked for.
+// The grip popup answered with Move, noting when it would show: the toolkit
+// paints a repaint waiting when a popup opens before it draws the popup.
 class MoveChosen : public ModalSeam {
 public:
     Clock::time_point asked;
-    int PopupMenu(wxWindow*, wxMenu&) override {
+    int PopupMenu(wxWindow* window, wxMenu&) override {
+        window->Update();
+        glFinish();
         asked = Clock::now();
         return 79;
     }
@@ -197,6 +201,7 @@ void Round(CadForm& f, GLAppArea* c, MoveChosen& seam, Steps& s, bool repaints) 
     Pump();
     Move(c, grip + wxPoint(2, -2));  // the grip takes the pointer
     if (e.m_cursorPoint.flag != 1) Fail("the grip did not take the pointer");
+    c->Update();  // the hover's repaint, before the button goes down
     before = HeapMb();
     const Clock::time_point pressed = Clock::now();
     wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, grip, true);
