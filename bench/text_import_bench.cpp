@@ -161,6 +161,11 @@ void PrintOpenDocument(size_t count) {
     std::vector<double> placed, points;
     double sum = 0;
     for (int r = 0; r < 5; ++r) placed.push_back(bench::Millis([&] { sum += ReadEveryStroke(doc.texts); }));
+    {
+        CadTextArray asPoints = doc.texts;
+        for (size_t i = 0; i < asPoints.GetCount(); ++i) asPoints[i].strokes.ChangePoints([](Point3&) {});
+        for (int r = 0; r < 5; ++r) points.push_back(bench::Millis([&] { sum += ReadEveryStroke(asPoints); }));
+    }
     Ring ring;
     for (Document& slot : ring) slot = doc;
     std::vector<DocumentCopy> copies;
@@ -170,7 +175,6 @@ void PrintOpenDocument(size_t count) {
             std::exit(1);
     });
     const double orisetMb = HeapMb() - before;
-    for (int r = 0; r < 5; ++r) points.push_back(bench::Millis([&] { sum += ReadEveryStroke(doc.texts); }));
     std::printf("  reading every stroke (median of 5): as placed %.1f ms | kept as points %.1f ms (%.2fx)%s\n",
                 bench::Median(placed), bench::Median(points), bench::Median(placed) / bench::Median(points),
                 sum == 0 ? " " : "");

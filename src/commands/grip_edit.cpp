@@ -32,10 +32,24 @@ void TakeBaseCopyOption(GripFrame& grip, int option, const char* basePrompt) {
 
 // ---- grip move ----
 
-// A typed vector moves every entity by itself; the working copies play no part.
+// A typed vector moves every entity by itself; the working copies play no
+// part, but a working group, whose records are its own, takes in its group
+// moved, so the group's records are not copied once more.
 void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
     const Selected& s = grip.Selection();
-    for (size_t i : s.groups) (*e.DSGr)[i].Translate(v);
+    OwningArray<CadGroup>& copies = e.m_previewGroups->AGroup;
+    const CadGroupArray& groups = *e.DSGr;
+    for (size_t k = 0; k < s.groups.size(); ++k) {
+        const size_t i = s.groups[k];
+        if (k < copies.GetCount()) {
+            CadGroup moved = std::move(copies[k]);
+            if (moved.TranslatedFrom(groups[i], v)) {
+                (*e.DSGr)[i] = std::move(moved);
+                continue;
+            }
+        }
+        (*e.DSGr)[i].Translate(v);
+    }
     for (size_t i : s.lines) {
         CadLine& line = (*e.m_lines)[i];
         line.SetP0(Plus(line.p0, v));
@@ -180,13 +194,19 @@ struct Reflection {
     void Group(CadGroup& g) const { g.Mirror(line.axis, line.degrees, base, plane); }
 };
 
+// The working copies of grip move, relative to r.
+void MakeMoveCopies(cmds& e, GripFrame& grip, const Point3& r) {
+    e.m_workingCopiesFrom = r;
+    grip.MakeWorkingCopies(gripframe::RelativeTo(r), gripframe::kHideUnlessCopying);
+}
+
 }  // namespace
 
 void cmds::CmdGripMove() {
     GripFrame grip(*this);
     if (m_step == 0) {
         grip.Start("--Grip-Move--", "Move [Base point/Copy]:", kPreviewMove, true);
-        grip.MakeWorkingCopies(gripframe::RelativeTo(m_cursorPoint.p), gripframe::kHideUnlessCopying);
+        MakeMoveCopies(*this, grip, m_cursorPoint.p);
         return;
     }
     const Answer answer = ReadAnswer(BaseCopyRules(m_step));
@@ -199,7 +219,7 @@ void cmds::CmdGripMove() {
             if (m_step == 2) {
                 grip.SetGripDrag(1);
                 if (!TakeBasePoint(answer.kind)) return;
-                grip.MakeWorkingCopies(gripframe::RelativeTo(m_basePoint.p), gripframe::kHideUnlessCopying);
+                MakeMoveCopies(*this, grip, m_basePoint.p);
                 BackToMainPrompt();
             } else if (answer.kind == kAnswerNumber) {
                 Print(Tr("Data reject"));
@@ -209,8 +229,15 @@ void cmds::CmdGripMove() {
                 const Point3 v{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
                 const bool moved = m_cmdInput.kind == kInputRelative
                                        ? WriteDocument([&] { MoveSelectionBy(*this, grip, v); })
-                                       : grip.TransformSelection(Moving{grip.Target()});
-                if (moved) EndCommand();
+                                       : grip.TransformSelection(Moving{grip.Target()}, true);
+                if (moved) {
+                    EndCommand();
+                    return;
+                }
+                // Refused: the working groups went into the move, so they are made
+                // again from the selected groups, as shown before they were hidden.
+                grip.ShowSelectedGroups();
+                MakeMoveCopies(*this, grip, m_workingCopiesFrom);
             }
             return;
         default: NoMatch(); return;

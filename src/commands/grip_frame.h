@@ -210,20 +210,37 @@ public:
     // working copies, group copies under fresh ids with their names. Both
     // write through cmds::WriteDocument: false when the result was refused
     // (not finite) and the document left as it was.
+    // With lastUse (the command ends once the selection is transformed) each
+    // working group is taken into its group rather than copied: its records,
+    // its own since it was made, are transformed where they stand. It is then
+    // gone from the previews, also when the result is refused.
     template <class Xf>
-    bool TransformSelection(const Xf& xf) {
+    bool TransformSelection(const Xf& xf, bool lastUse = false) {
         return e_.WriteDocument([&] {
             const Selected& s = Selection();
             ForEachPair(e_.m_lines, s.lines, e_.m_previewLines, [&xf](CadLine& line, const CadLine& w) {
                 line.SetP0(xf.Point(w.p0));
                 line.SetP1(xf.Point(w.p1));
             });
-            ForEachPair(&e_.DSGr->AGroup, s.groups, &e_.m_previewGroups->AGroup,
-                        [&xf](CadGroup& g, const CadGroup& w) {
-                            g = w;
-                            xf.Group(g);
-                            g.state = kStateNormal;
-                        });
+            const auto transformed = [&xf](CadGroup& g) {
+                xf.Group(g);
+                g.state = kStateNormal;
+            };
+            if (lastUse) {
+                OwningArray<CadGroup>& copies = e_.m_previewGroups->AGroup;
+                const size_t n = std::min(s.groups.size(), copies.GetCount());
+                for (size_t k = 0; k < n; ++k) {
+                    CadGroup& g = (*e_.DSGr)[s.groups[k]];
+                    g = std::move(copies[k]);
+                    transformed(g);
+                }
+            } else {
+                ForEachPair(&e_.DSGr->AGroup, s.groups, &e_.m_previewGroups->AGroup,
+                            [&transformed](CadGroup& g, const CadGroup& w) {
+                                g = w;
+                                transformed(g);
+                            });
+            }
             ForEachPair(e_.m_texts, s.texts, e_.m_previewTexts,
                         [&xf](CadText& t, const CadText& w) { xf.Text(t, w); });
             ForEachPair(e_.m_triangles, s.triangles, e_.m_previewTriangles,

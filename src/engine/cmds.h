@@ -367,6 +367,8 @@ public:
     // 6. Working storage of the running command; each command defines its use.
     // Move import: the placements made in this run.
     int m_placementCount = 0;
+    // Grip move: the point its working copies were made relative to.
+    Point3 m_workingCopiesFrom;
     double m_workValues[7] = {0, 0, 0, 0, 0, 0, 0};
     int m_copyMode = 0;
     int m_pickCount = 0;

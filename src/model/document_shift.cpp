@@ -69,10 +69,7 @@ void MoveLaidOutTextsAlike(CadTextArray& texts, Moves& m) {
         m.finite = m.finite && IsFinite(t.baseLine.p0) && IsFinite(t.baseLine.p1) && IsFinite(t.topEdge.p0) &&
                    IsFinite(t.topEdge.p1) && IsFinite(t.bottomEdge.p0) && IsFinite(t.bottomEdge.p1) &&
                    IsFinite(t.gripPoint);
-        t.strokes.ChangeAlike(m.strokes, m.lines, [&m](Point3& p) {
-            p = Moved(p, m.by);
-            m.finite = m.finite && IsFinite(p);
-        });
+        m.finite = t.strokes.ShiftAlike(m.strokes, m.lines, m.by) && m.finite;
     });
 }
 
@@ -90,19 +87,25 @@ void MoveCopyAlike(const DocumentCopy& copy, Moves& m) {
 
 // The document's lines and triangles, loose or in groups, move exactly as a
 // copy's do, so a copy's chunk that the document held becomes the document's
-// moved chunk. Texts and group records do not: the document lays its texts out
-// again.
-void NoteDocumentMoves(const CadLineArray& lines, const CadTriangleArray& triangles, const CadGroupArray& groups,
-                       const CadLineArray& linesBefore, const CadTriangleArray& trianglesBefore,
+// moved chunk. So do its texts: the document lays them out again at their new
+// place, and a copy that held the very texts the document held takes them as
+// laid out, so an undo brings back each text the undone command left alone
+// as the user saw it, and the copies cost nothing of their own for it. Texts
+// only a copy holds move as they are (MoveLaidOutTextsAlike).
+void NoteDocumentMoves(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                       const CadGroupArray& groups, const CadLineArray& linesBefore,
+                       const CadTriangleArray& trianglesBefore, const CadTextArray& textsBefore,
                        const CadGroupArray& groupsBefore, Moves& m) {
     lines.NoteChangedFrom(linesBefore, m.lines);
     triangles.NoteChangedFrom(trianglesBefore, m.triangles);
+    texts.NoteChangedFrom(textsBefore, m.texts);
     for (size_t g = 0; g < groups.GetCount(); ++g) {
         const CadGroup& after = groups[g];
         const CadGroup& before = groupsBefore[g];
         after.snapLines.NoteChangedFrom(before.snapLines, m.lines);
         after.lines.NoteChangedFrom(before.lines, m.lines);
         after.triangles.NoteChangedFrom(before.triangles, m.triangles);
+        after.texts.NoteChangedFrom(before.texts, m.texts);
     }
 }
 
@@ -262,7 +265,8 @@ bool TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles
     // themselves, so the moved document is tested whole once.
     if (!DocumentIsFinite(movedLines, movedTriangles, movedTexts, movedGroups)) return false;
     // The arrays as they were name the chunks the document held.
-    if (!copies.empty()) NoteDocumentMoves(movedLines, movedTriangles, movedGroups, lines, triangles, groups, m);
+    if (!copies.empty())
+        NoteDocumentMoves(movedLines, movedTriangles, movedTexts, movedGroups, lines, triangles, texts, groups, m);
     std::vector<MovedCopy> moved(copies.size());
     for (size_t k = 0; k < copies.size(); ++k) {
         moved[k].Take(copies[k]);

@@ -51,9 +51,11 @@ ShiftVerdict CheckShift(const CadLineArray& lines, const CadTriangleArray& trian
 // with the same result, but what the copies shared with the document and with
 // each other stays shared: each chunk of records is moved once and every array
 // that held it takes the moved one, so moving ten snapshots of a large model
-// costs what they hold apart from the document, not ten copies of it. When a
-// position anywhere would not be finite afterwards (or the offset is not),
-// nothing is changed and false is returned.
+// costs what they hold apart from the document, not ten copies of it. Texts
+// a copy shared with the document are the one exception: the copy takes the
+// document's, laid out again, rather than its strokes moved. When a position
+// anywhere would not be finite afterwards (or the offset is not), nothing is
+// changed and false is returned.
 bool TranslateDocumentAndCopies(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                                 CadGroupArray& groups, const std::vector<DocumentCopy>& copies,
                                 const Point3& offset);

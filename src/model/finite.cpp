@@ -13,7 +13,10 @@ bool AllFinite(const Array& records) {
     return true;
 }
 
+// A placement bounded within the doubles holds finite points only, which
+// spares reading them.
 bool AllFinite(const TextStrokes& strokes) {
+    if (std::isfinite(strokes.ReachBound())) return true;
     bool finite = true;
     strokes.ForEach([&finite](const Point3& a, const Point3& b) { finite = finite && IsFinite(a) && IsFinite(b); });
     return finite;
@@ -44,6 +47,25 @@ double Reach(const CadText& text) {
     return std::max({Reach(text.baseLine), Reach(text.topEdge), Reach(text.bottomEdge), Reach(text.gripPoint),
                      ReachOf(text.strokes)});
 }
+
+namespace {
+
+// Reach where it passes limit, else no more than limit: what tells whether a
+// record reaches past limit, and by how much, without reading a placed text's
+// points when its placement alone keeps them within.
+template <class Record>
+double ReachPast(const Record& record, double) {
+    return Reach(record);
+}
+
+double ReachPast(const CadText& text, double limit) {
+    const double box =
+        std::max({Reach(text.baseLine), Reach(text.topEdge), Reach(text.bottomEdge), Reach(text.gripPoint)});
+    if (text.strokes.ReachBound() <= limit) return box;
+    return std::max(box, ReachOf(text.strokes));
+}
+
+}  // namespace
 
 double Reach(const CadGroup& group) {
     return std::max({Reach(group.basePoint), ReachOf(group.lines), ReachOf(group.snapLines),
@@ -215,7 +237,7 @@ WriteVerdict WriteCheckpoint::Verdict() const {
     // With no offset every coordinate is stored as it is seen: nothing to round.
     const bool noOffset = offset_.x == 0 && offset_.y == 0 && offset_.z == 0;
     const auto take = [&](const auto& record, const auto* before, size_t i) {
-        reach = std::max(reach, Reach(record));
+        reach = std::max(reach, ReachPast(record, kMaxShownCoordinate));
         if (!IsFinite(record)) return false;
         if (!rounded && !noOffset && !KeepsPoints(record, offset_))
             rounded = i >= before->GetCount() || !SamePoints(record, (*before)[i]);

@@ -91,6 +91,8 @@ public:
     CadGroup() = default;
     CadGroup(const CadGroup&) = default;
     CadGroup& operator=(const CadGroup&) = default;
+    CadGroup(CadGroup&&) = default;
+    CadGroup& operator=(CadGroup&&) = default;
     ~CadGroup();
 
     // Building (group.cpp).
@@ -117,6 +119,12 @@ public:
 
     // Transforms (group_transform.cpp). None changes basePoint.
     void Translate(const Point3& offset);
+    // This group, a copy of source but for where its records stand (a grip
+    // command's working copy), becomes source translated by offset, exactly
+    // as Translate makes it, in its own records rather than in copies of
+    // source's. False, with nothing changed, when it does not hold as many
+    // records of each kind as source.
+    bool TranslatedFrom(const CadGroup& source, const Point3& offset);
     void TranslateBack(const Point3& offset);
     void TranslateBackNoSnap(const Point3& offset);
     void Rotate(const RotationTriple& r, double degrees, const Point3& centre, int kind);

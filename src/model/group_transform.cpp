@@ -84,20 +84,52 @@ void CadGroup::Translate(const Point3& offset) {
     }
 }
 
+bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset) {
+    if (snapLines.GetCount() != source.snapLines.GetCount() || lines.GetCount() != source.lines.GetCount() ||
+        triangles.GetCount() != source.triangles.GetCount() || texts.GetCount() != source.texts.GetCount())
+        return false;
+    auto move = Offsetting(offset);
+    const auto moved = [&move](Point3 p) {
+        move(p);
+        return p;
+    };
+    for (CadLineArray* own : {&snapLines, &lines}) {
+        const CadLineArray& from = own == &lines ? source.lines : source.snapLines;
+        for (size_t i = 0; i < own->GetCount(); ++i) {
+            (*own)[i].p0 = moved(from[i].p0);
+            (*own)[i].p1 = moved(from[i].p1);
+        }
+    }
+    for (size_t i = 0; i < triangles.GetCount(); ++i)
+        for (int k = 0; k < 3; ++k) triangles[i].Vertex(k) = moved(source.triangles[i].Vertex(k));
+    for (size_t i = 0; i < texts.GetCount(); ++i) {
+        texts[i].baseLine.p0 = moved(source.texts[i].baseLine.p0);
+        texts[i].baseLine.p1 = moved(source.texts[i].baseLine.p1);
+        texts[i].Regenerate();
+    }
+    state = source.state;
+    id = source.id;
+    displayMask = source.displayMask;
+    snapLinesFixed = source.snapLinesFixed;
+    basePoint = source.basePoint;
+    return true;
+}
+
 // Moves a preview copy by minus the offset; texts move their drawn strokes
-// instead of being laid out again.
+// instead of being laid out again (and keep their placement, read moved).
 void CadGroup::TranslateBack(const Point3& offset) {
     EachLineEnd(snapLines, Offsetting(Negated(offset)));
     TranslateBackNoSnap(offset);
 }
 
 void CadGroup::TranslateBackNoSnap(const Point3& offset) {
-    auto move = Offsetting(Negated(offset));
+    const Point3 back = Negated(offset);
+    auto move = Offsetting(back);
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
     for (size_t i = 0; i < texts.GetCount(); ++i) {
         move(texts[i].baseLine.p0);
-        texts[i].strokes.ChangePoints(move);
+        texts[i].strokes.Shift(back);
     }
 }
 

@@ -20,9 +20,15 @@ void GlyphRuns::Add(const CadLineArray& segments) {
         }
         points.push_back(segment.p1);
     }
-    for (size_t i = first; i < points.size(); ++i) reach = std::max(reach, Length(points[i]));
+    for (size_t i = first; i < points.size(); ++i) {
+        const double length = Length(points[i]);
+        radius = std::isfinite(length) ? std::max(radius, length) : HUGE_VAL;
+    }
     glyph.runs = static_cast<uint32_t>(starts.size()) - glyph.firstRun;
     glyphs.push_back(glyph);
+    for (size_t k = glyph.firstRun < starts.size() ? starts[glyph.firstRun] : points.size(); k < points.size(); ++k)
+        for (double c : {points[k].x, points[k].y, points[k].z})
+            reach = std::isfinite(c) ? std::max(reach, std::fabs(c)) : HUGE_VAL;
 }
 
 TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_) {
@@ -72,26 +78,46 @@ TextStrokes::PointBlock* TextStrokes::NewPointBlock(uint32_t runs, uint32_t poin
 
 void TextStrokes::Release(Block* b) {
     if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    if (b->placed) static_cast<PlacedBlock*>(b)->~PlacedBlock();
-    else static_cast<PointBlock*>(b)->~PointBlock();
+    switch (b->kind) {
+        case Kind::kPlaced: static_cast<PlacedBlock*>(b)->~PlacedBlock(); break;
+        case Kind::kShifted: {
+            auto* s = static_cast<ShiftedBlock*>(b);
+            Block* base = s->base;
+            s->~ShiftedBlock();
+            ::operator delete(static_cast<void*>(b));
+            Release(base);
+            return;
+        }
+        case Kind::kPoints: static_cast<PointBlock*>(b)->~PointBlock(); break;
+    }
     ::operator delete(static_cast<void*>(b));
 }
 
+uint32_t TextStrokes::RunCount(const Block& b) {
+    switch (b.kind) {
+        case Kind::kPoints: return static_cast<const PointBlock&>(b).runs;
+        case Kind::kShifted: return RunCount(*static_cast<const ShiftedBlock&>(b).base);
+        case Kind::kPlaced: break;
+    }
+    const auto& placed = static_cast<const PlacedBlock&>(b);
+    uint32_t runs = 0;
+    for (uint32_t g = 0; g < placed.glyphs; ++g) runs += placed.font->glyphs[Glyphs(&placed)[g].glyph].runs;
+    return runs;
+}
+
 TextStrokes::PointBlock* TextStrokes::Own() {
-    if (block_->placed) {
+    if (block_->kind != Kind::kPoints) {
         // The points are worked out once and kept: from now on they are moved
         // as they are, not placed again. Each run holds a point more than its
-        // strokes, so the glyphs' runs give the block's size.
-        const auto& placed = *static_cast<const PlacedBlock*>(block_);
-        uint32_t runs = 0;
-        for (uint32_t g = 0; g < placed.glyphs; ++g) runs += placed.font->glyphs[Glyphs(&placed)[g].glyph].runs;
-        PointBlock* b = NewPointBlock(runs, placed.strokes + runs);
-        b->strokes = placed.strokes;
+        // strokes, so the runs give the block's size.
+        const uint32_t runs = RunCount(*block_);
+        PointBlock* b = NewPointBlock(runs, block_->strokes + runs);
+        b->strokes = block_->strokes;
         uint32_t* starts = Starts(b);
         Point3* points = Points(b);
         uint32_t written = 0;
-        WalkPlaced(
-            placed,
+        WalkRuns(
+            *block_,
             [&](const Point3& p) {
                 *starts++ = written;
                 points[written++] = p;
@@ -110,6 +136,74 @@ TextStrokes::PointBlock* TextStrokes::Own() {
     return copy;
 }
 
+void TextStrokes::Shift(const Point3& by) {
+    if (records_) {
+        for (size_t i = 0; i < records_->GetCount(); ++i) {
+            CadLine& l = (*records_)[i];
+            l.p0 = Moved(l.p0, by);
+            l.p1 = Moved(l.p1, by);
+        }
+        return;
+    }
+    if (block_ == nullptr) return;
+    const bool alone = block_->refs.load(std::memory_order_acquire) == 1;
+    const auto* shifted = block_->kind == Kind::kShifted ? static_cast<const ShiftedBlock*>(block_) : nullptr;
+    if ((block_->kind == Kind::kPoints && alone) || (shifted && shifted->shifts == kMaxShifts)) {
+        PointBlock* own = Own();
+        Point3* points = Points(own);
+        for (uint32_t k = 0; k < own->points; ++k) points[k] = Moved(points[k], by);
+        return;
+    }
+    // A new view of the same points, moved once more.
+    Block* base = shifted ? shifted->base : block_;
+    const uint32_t earlier = shifted ? shifted->shifts : 0;
+    void* memory = ::operator new(sizeof(ShiftedBlock) + (earlier + 1) * sizeof(Point3));
+    auto* view = new (memory) ShiftedBlock();
+    view->kind = Kind::kShifted;
+    view->strokes = block_->strokes;
+    view->base = base;
+    view->shifts = earlier + 1;
+    auto* offsets = reinterpret_cast<Point3*>(After(view, sizeof(ShiftedBlock)));
+    if (shifted) std::uninitialized_copy(Shifts(shifted), Shifts(shifted) + earlier, offsets);
+    new (offsets + earlier) Point3(by);
+    Hold(base);
+    Release(std::exchange(block_, view));
+}
+
+bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, const Point3& by) {
+    bool finite = true;
+    const auto check = [&finite](const Point3& p) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    if (records_) {
+        records_->ChangeAlike(lineMap, [&](CadLine& l) {
+            l.p0 = Moved(l.p0, by);
+            l.p1 = Moved(l.p1, by);
+            check(l.p0);
+            check(l.p1);
+        });
+        return finite;
+    }
+    if (block_ == nullptr) return true;
+    Block* const from = block_;
+    const auto it = map.map_.find(from);
+    if (it != map.map_.end()) {
+        Hold(it->second);
+        Release(from);
+        block_ = it->second;
+        return true;
+    }
+    const bool shared = from->refs.load(std::memory_order_acquire) != 1;
+    if (shared) Hold(from);  // kept by the map, so its address is not reused
+    Shift(by);
+    if (shared) {
+        Hold(block_);
+        map.map_.emplace(from, block_);
+    }
+    if (!std::isfinite(ReachBound())) WalkRuns(*block_, check, check);
+    return finite;
+}
+
 void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font) {
     Empty();
     if (placement.strokes == 0 || font == nullptr) return;
@@ -117,7 +211,7 @@ void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const 
     const auto glyphs = static_cast<uint32_t>(placement.glyphs.size());
     void* memory = ::operator new(PlacedBytes(lines, glyphs));
     auto* b = new (memory) PlacedBlock();
-    b->placed = true;
+    b->kind = Kind::kPlaced;
     b->strokes = placement.strokes;
     b->font = font;
     b->frame = placement.frame;
@@ -136,12 +230,11 @@ size_t TextStrokes::GetCount() const {
     return block_ == nullptr ? 0 : block_->strokes;
 }
 
-CadLine TextStrokes::operator[](size_t i) const {
-    if (records_) return static_cast<const CadLineArray&>(*records_)[i];
+CadLine TextStrokes::UnshiftedStroke(const Block& block, size_t i) {
     CadLine line;
-    if (block_->placed) {
+    if (block.kind == Kind::kPlaced) {
         // The glyph holding stroke i, then the run of the glyph that holds it.
-        const auto* b = static_cast<const PlacedBlock*>(block_);
+        const auto* b = static_cast<const PlacedBlock*>(&block);
         const Glyph* glyphs = Glyphs(b);
         uint32_t lo = 0, hi = b->glyphs;
         while (hi - lo > 1) {
@@ -167,7 +260,7 @@ CadLine TextStrokes::operator[](size_t i) const {
         return line;
     }
     // The run holding stroke i: run r holds the strokes from starts[r] - r on.
-    const auto* b = static_cast<const PointBlock*>(block_);
+    const auto* b = static_cast<const PointBlock*>(&block);
     const uint32_t* starts = Starts(b);
     uint32_t lo = 0, hi = b->runs;
     while (hi - lo > 1) {
@@ -178,6 +271,16 @@ CadLine TextStrokes::operator[](size_t i) const {
     const Point3* p = Points(b) + starts[lo] + (i - (starts[lo] - lo));
     line.p0 = p[0];
     line.p1 = p[1];
+    return line;
+}
+
+CadLine TextStrokes::operator[](size_t i) const {
+    if (records_) return static_cast<const CadLineArray&>(*records_)[i];
+    if (block_->kind != Kind::kShifted) return UnshiftedStroke(*block_, i);
+    const auto* s = static_cast<const ShiftedBlock*>(block_);
+    CadLine line = UnshiftedStroke(*s->base, i);
+    line.p0 = MovedBy(line.p0, Shifts(s), s->shifts);
+    line.p1 = MovedBy(line.p1, Shifts(s), s->shifts);
     return line;
 }
 
@@ -266,7 +369,7 @@ void TextStrokes::SetPlacedBounds(PlacedBlock& b) {
     const Glyph* glyphs = Glyphs(&b);
     PointBox box;
     for (uint32_t g = 0; g < b.glyphs; ++g) box.Add(PlacedPoint(f, lines[glyphs[g].line], glyphs[g].at, Point3{}));
-    box.Widen(std::fabs(f.h) * std::max(1.0, std::sqrt(f.c * f.c + f.s * f.s)) * b.font->reach);
+    box.Widen(std::fabs(f.h) * std::max(1.0, std::sqrt(f.c * f.c + f.s * f.s)) * b.font->radius);
     b.low[0] = FloatBelow(box.low.x);
     b.low[1] = FloatBelow(box.low.y);
     b.low[2] = FloatBelow(box.low.z);
@@ -276,11 +379,23 @@ void TextStrokes::SetPlacedBounds(PlacedBlock& b) {
 }
 
 bool TextStrokes::Bounds(Point3& low, Point3& high) const {
-    if (block_ != nullptr && block_->placed) {
+    if (block_ != nullptr && block_->kind == Kind::kPlaced) {
         const auto* b = static_cast<const PlacedBlock*>(block_);
         low = {b->low[0], b->low[1], b->low[2]};
         high = {b->high[0], b->high[1], b->high[2]};
         return true;
+    }
+    // A placement read moved: its box moved by the same sums in the same
+    // order holds the moved points, as rounding to nearest keeps the order of
+    // two sums of one offset.
+    if (block_ != nullptr && block_->kind == Kind::kShifted) {
+        const auto* s = static_cast<const ShiftedBlock*>(block_);
+        if (s->base->kind == Kind::kPlaced) {
+            const auto* b = static_cast<const PlacedBlock*>(s->base);
+            low = MovedBy({b->low[0], b->low[1], b->low[2]}, Shifts(s), s->shifts);
+            high = MovedBy({b->high[0], b->high[1], b->high[2]}, Shifts(s), s->shifts);
+            return true;
+        }
     }
     PointBox box;
     if (records_) {
@@ -289,9 +404,7 @@ bool TextStrokes::Bounds(Point3& low, Point3& high) const {
             box.Add(b);
         });
     } else if (block_ != nullptr) {
-        const auto* b = static_cast<const PointBlock*>(block_);
-        const Point3* points = Points(b);
-        for (uint32_t k = 0; k < b->points; ++k) box.Add(points[k]);
+        WalkRuns(*block_, [&box](const Point3& p) { box.Add(p); }, [&box](const Point3& p) { box.Add(p); });
     }
     if (!box.set) return false;
     box.Widen(0);
@@ -300,13 +413,71 @@ bool TextStrokes::Bounds(Point3& low, Point3& high) const {
     return true;
 }
 
+namespace {
+
+// The largest magnitude among the coordinates of p; infinity when one is not
+// finite (a NaN included, which max would pass over).
+double Magnitude(const Point3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return HUGE_VAL;
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+// Room for the rounding of the few operations that make a point: each is off
+// by at most 2^-53 of the magnitudes it adds, which the bound sums.
+constexpr double kRoundingRoom = 1 + 1e-9;
+
+}  // namespace
+
+// Every point is PlacedPoint of a glyph point g (|g| <= font reach): scaled by
+// h, dropped by the line's offset, turned by (c, s) with |c| + |s| >= 1, set
+// at the pen's point, moved by the line's shift and the lift, then turned
+// about the insertion point P into its plane, which adds at most 2|P| a turn.
+double TextStrokes::PlacedReachBound(const PlacedBlock& b) {
+    const Frame& f = b.frame;
+    double drop = 0, shift = 0, pen = 0;
+    for (uint32_t k = 0; k < b.lines; ++k) {
+        const Line& line = Lines(&b)[k];
+        drop = std::max(drop, std::isfinite(line.offset) ? std::fabs(line.offset) : HUGE_VAL);
+        if (f.centred) shift = std::max(shift, Magnitude(line.shift));
+    }
+    for (uint32_t g = 0; g < b.glyphs; ++g) pen = std::max(pen, Magnitude(Glyphs(&b)[g].at));
+    const double glyph = std::fabs(f.h) * b.font->reach;
+    double bound = (glyph + drop) * (std::fabs(f.c) + std::fabs(f.s)) + pen + shift;
+    if (f.lifted) bound += Magnitude(f.lift);
+    if (f.plane == 0 || f.plane == 1) bound += 4 * Magnitude(f.turnAbout);
+    bound *= kRoundingRoom;
+    return std::isfinite(bound) && std::isfinite(f.c) && std::isfinite(f.s) ? bound : HUGE_VAL;
+}
+
+double TextStrokes::ReachBound() const {
+    if (records_ || block_ == nullptr) return records_ ? HUGE_VAL : 0;
+    if (block_->kind == Kind::kPlaced) return PlacedReachBound(*static_cast<const PlacedBlock*>(block_));
+    if (block_->kind != Kind::kShifted) return HUGE_VAL;
+    const auto* s = static_cast<const ShiftedBlock*>(block_);
+    if (s->base->kind != Kind::kPlaced) return HUGE_VAL;
+    double bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base));
+    for (uint32_t k = 0; k < s->shifts; ++k) bound = (bound + Magnitude(Shifts(s)[k])) * kRoundingRoom;
+    return std::isfinite(bound) ? bound : HUGE_VAL;
+}
+
 size_t TextStrokes::HeapBytes() const {
     if (records_) return records_->GetCount() * sizeof(CadLine);
     if (block_ == nullptr) return 0;
-    if (block_->placed) {
-        const auto* b = static_cast<const PlacedBlock*>(block_);
-        return PlacedBytes(b->lines, b->glyphs);
+    return BlockHeapBytes(*block_);
+}
+
+size_t TextStrokes::BlockHeapBytes(const Block& block) {
+    switch (block.kind) {
+        case Kind::kPlaced: {
+            const auto& b = static_cast<const PlacedBlock&>(block);
+            return PlacedBytes(b.lines, b.glyphs);
+        }
+        case Kind::kShifted: {
+            const auto& b = static_cast<const ShiftedBlock&>(block);
+            return sizeof(ShiftedBlock) + b.shifts * sizeof(Point3) + BlockHeapBytes(*b.base);
+        }
+        case Kind::kPoints: break;
     }
-    const auto* b = static_cast<const PointBlock*>(block_);
-    return BlockBytes(b->runs, b->points);
+    const auto& b = static_cast<const PointBlock&>(block);
+    return BlockBytes(b.runs, b.points);
 }

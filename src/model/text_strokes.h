@@ -7,10 +7,15 @@
 // exactly its size, never written once made, and shared by every copy of the
 // text (an undo snapshot, a copied chunk of texts).
 //
-// A text whose points are moved as a block (a group moved or turned, the
-// document's origin shifted) keeps its strokes as points instead: runs of
-// points, each shared by the two strokes it joins, in one block of their size,
-// shared by copies until one of them moves them again.
+// A text whose points are moved as a block by an offset (a grip command's
+// working copy, an undo snapshot under a new origin) keeps the block it had
+// and the offsets it was moved by: each point is read as it was, then moved by
+// each offset in turn, the very sums that moving the points would have made,
+// so a move costs neither the points nor a copy of the placement. Past a few
+// moves, or when its points are changed some other way, the text keeps its
+// strokes as points instead: runs of points, each shared by the two strokes
+// it joins, in one block of their size, shared by copies until one of them
+// moves them again.
 //
 // Strokes can also be made record by record (a text built by hand, with no
 // font): they are then kept as line records, as loose lines are.
@@ -39,10 +44,15 @@ struct GlyphRuns {
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> starts;  // first point of each run
     std::vector<Point3> points;
-    // The farthest any point of any glyph lies from the glyph's origin, so a
-    // placed glyph's strokes stay within that distance (times the text's
-    // height) of where its origin was placed.
+    // The largest magnitude of any coordinate of any point (infinity when one
+    // is not finite), so a placement's points can be bounded without reading
+    // them.
     double reach = 0;
+    // The farthest any point of any glyph lies from the glyph's origin
+    // (infinity when one is not finite), so a placed glyph's strokes stay
+    // within that distance, times the text's height, of where its origin was
+    // placed.
+    double radius = 0;
     // Appends the glyph drawn with these segments (only p0 and p1 count): a
     // segment that starts where the one before it ended goes on its run.
     void Add(const CadLineArray& segments);
@@ -55,6 +65,7 @@ class TextStrokes {
     struct Block;
     struct PointBlock;
     struct PlacedBlock;
+    struct ShiftedBlock;
 
 public:
     // Where a layout puts glyph units: scaled by h, mirrored, dropped to the
@@ -133,13 +144,13 @@ public:
             return;
         }
         if (block_ == nullptr) return;
-        if (block_->placed) {
+        if (block_->kind != Kind::kPoints) {
             Point3 last;
-            WalkPlaced(*static_cast<const PlacedBlock*>(block_), [&last](const Point3& p) { last = p; },
-                       [&last, &f](const Point3& p) {
-                           f(last, p);
-                           last = p;
-                       });
+            WalkRuns(*block_, [&last](const Point3& p) { last = p; },
+                     [&last, &f](const Point3& p) {
+                         f(last, p);
+                         last = p;
+                     });
             return;
         }
         const auto* b = static_cast<const PointBlock*>(block_);
@@ -150,6 +161,12 @@ public:
             for (uint32_t k = starts[r]; k + 1 < end; ++k) f(points[k], points[k + 1]);
         }
     }
+    // At least the largest magnitude of any coordinate of any point, worked
+    // out from the placement and the moves alone, without the points; so every
+    // point is finite when it is. Infinity when it cannot be told so (strokes
+    // kept as points or records, or a bound beyond the doubles): read the
+    // points then.
+    double ReachBound() const;
     // The strokes as line records, for code that reads them as lines; made
     // anew at each call from laid-out strokes, so it costs a record a stroke.
     operator const CadLineArray&() const;
@@ -176,8 +193,15 @@ public:
         if (block_ != nullptr && seen.insert(block_).second) ForEach(f);
     }
 
-    // ---- Changing every point alike (a move, a turn) ----
-    // Calls f(point) once for every point of the strokes.
+    // ---- Moving every point by one offset ----
+    // Every point p becomes p + by, coordinate by coordinate, as OffsetPoint
+    // adds. Laid-out strokes and strokes another copy shares are not written:
+    // this text reads them moved from then on.
+    void Shift(const Point3& by);
+
+    // ---- Changing every point alike (a turn, any change) ----
+    // Calls f(point) once for every point of the strokes, which become points
+    // of this text's own first.
     template <class F>
     void ChangePoints(F f) {
         if (records_) {
@@ -193,10 +217,9 @@ public:
         Point3* points = Points(b);
         for (uint32_t k = 0; k < b->points; ++k) f(points[k]);
     }
-    // What blocks became while copies of texts were changed alike (a
-    // document and its undo snapshots moved by one offset), so the copies go
-    // on sharing them; as OwningArray::ChunkMap, let it go before the texts
-    // are written again.
+    // What blocks became while copies of texts were moved alike (undo
+    // snapshots moved by one offset), so the copies go on sharing them; as
+    // OwningArray::ChunkMap, let it go before the texts are written again.
     class ChangeMap {
     public:
         ChangeMap() = default;
@@ -208,35 +231,11 @@ public:
         friend class TextStrokes;
         std::unordered_map<Block*, Block*> map_;
     };
-    // As ChangePoints, but a block already changed under the map is taken as
-    // it became; strokes kept as records change alike under lineMap.
-    template <class F>
-    void ChangeAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, F f) {
-        if (records_) {
-            records_->ChangeAlike(lineMap, [&f](CadLine& l) {
-                f(l.p0);
-                f(l.p1);
-            });
-            return;
-        }
-        if (block_ == nullptr) return;
-        Block* const from = block_;
-        const auto it = map.map_.find(from);
-        if (it != map.map_.end()) {
-            Hold(it->second);
-            Release(from);
-            block_ = it->second;
-            return;
-        }
-        if (from->refs.load(std::memory_order_acquire) == 1) {
-            ChangePoints(f);  // no other copy holds it
-            return;
-        }
-        Hold(from);  // kept by the map, so its address is not reused
-        ChangePoints(f);
-        Hold(block_);
-        map.map_.emplace(from, block_);
-    }
+    // As Shift, but strokes another copy held, already moved under the map,
+    // are taken as they became; strokes kept as records move alike under
+    // lineMap. False when a point this call moved is not finite (the points
+    // are read to tell).
+    bool ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, const Point3& by);
 
     // ---- Record by record (texts made by hand) ----
     // Each turns laid-out strokes into line records first.
@@ -248,16 +247,18 @@ public:
     void Empty();
 
     // Bytes the strokes take on the heap of their own (for measurements; the
-    // font's runs, which every text of the font shares, are not counted).
+    // font's runs, which every text of the font shares, are not counted):
+    // moved strokes count the block they are read from too.
     size_t HeapBytes() const;
     // True when both hold the very same block of laid-out strokes.
     bool SharesWith(const TextStrokes& other) const { return block_ != nullptr && block_ == other.block_; }
 
 private:
+    enum class Kind : uint8_t { kPoints, kPlaced, kShifted };
     struct Block {
         std::atomic<uint32_t> refs{1};
         uint32_t strokes = 0;
-        bool placed = false;
+        Kind kind = Kind::kPoints;
     };
     // Then the runs' first points (uint32_t each) and, aligned, the points.
     struct PointBlock : Block {
@@ -276,6 +277,14 @@ private:
         float low[3] = {0, 0, 0};
         float high[3] = {0, 0, 0};
     };
+    // The strokes of base (a block of points or a placement, held by this
+    // one), each point moved by the offsets that follow the block, in order.
+    struct ShiftedBlock : Block {
+        Block* base = nullptr;
+        uint32_t shifts = 0;
+    };
+    // Moves beyond these make the points this text's own.
+    static constexpr uint32_t kMaxShifts = 4;
     static_assert(alignof(Line) <= alignof(PlacedBlock) && alignof(Glyph) <= alignof(Line) &&
                       sizeof(PlacedBlock) % alignof(Line) == 0 && sizeof(Line) % alignof(Glyph) == 0,
                   "a placed block's lines and glyphs follow it aligned");
@@ -307,6 +316,15 @@ private:
     static const Glyph* Glyphs(const PlacedBlock* b) {
         return reinterpret_cast<const Glyph*>(After(b, sizeof(PlacedBlock) + b->lines * sizeof(Line)));
     }
+    static_assert(sizeof(ShiftedBlock) % alignof(Point3) == 0, "a shifted block's offsets follow it aligned");
+    static const Point3* Shifts(const ShiftedBlock* b) {
+        return reinterpret_cast<const Point3*>(After(b, sizeof(ShiftedBlock)));
+    }
+    static Point3 Moved(const Point3& p, const Point3& by) { return {p.x + by.x, p.y + by.y, p.z + by.z}; }
+    static Point3 MovedBy(Point3 p, const Point3* by, uint32_t shifts) {
+        for (uint32_t k = 0; k < shifts; ++k) p = Moved(p, by[k]);
+        return p;
+    }
     // Calls start(point) at the first point of each run and next(point) at
     // each point after it, the points worked out as the layout places them.
     template <class Start, class Next>
@@ -326,9 +344,45 @@ private:
             }
         }
     }
+    // The same for a block of points or a placement.
+    template <class Start, class Next>
+    static void WalkUnshifted(const Block& b, Start start, Next next) {
+        if (b.kind == Kind::kPlaced) {
+            WalkPlaced(static_cast<const PlacedBlock&>(b), start, next);
+            return;
+        }
+        const auto* p = static_cast<const PointBlock*>(&b);
+        const uint32_t* starts = Starts(p);
+        const Point3* points = Points(p);
+        for (uint32_t r = 0; r < p->runs; ++r) {
+            const uint32_t end = r + 1 < p->runs ? starts[r + 1] : p->points;
+            start(points[starts[r]]);
+            for (uint32_t k = starts[r] + 1; k < end; ++k) next(points[k]);
+        }
+    }
+    // The same for any block, a shifted one's points read moved.
+    template <class Start, class Next>
+    static void WalkRuns(const Block& b, Start start, Next next) {
+        if (b.kind != Kind::kShifted) {
+            WalkUnshifted(b, start, next);
+            return;
+        }
+        const auto& s = static_cast<const ShiftedBlock&>(b);
+        const Point3* by = Shifts(&s);
+        const uint32_t shifts = s.shifts;
+        WalkUnshifted(
+            *s.base, [&](const Point3& p) { start(MovedBy(p, by, shifts)); },
+            [&](const Point3& p) { next(MovedBy(p, by, shifts)); });
+    }
+    // Runs of the strokes: one point more each than its strokes.
+    static uint32_t RunCount(const Block& b);
+    // Stroke i of a block of points or a placement.
+    static CadLine UnshiftedStroke(const Block& b, size_t i);
     static PointBlock* NewPointBlock(uint32_t runs, uint32_t points);
     // Sets the box of a placed block whose glyphs are in place.
     static void SetPlacedBounds(PlacedBlock& b);
+    static size_t BlockHeapBytes(const Block& block);
+    static double PlacedReachBound(const PlacedBlock& b);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
     // Makes the strokes points of this text's own block before they are written.

@@ -120,6 +120,10 @@ void GLAppArea::OnLeftDown(wxMouseEvent& event) {
 // command runs at a step that takes no point (revolve's angle, extrude, a
 // grip point attribute waiting for its vector), the base point and the popup
 // belong to that command: the click is an ordinary selection click.
+// The viewports are asked to repaint (showing the base point) once the popup
+// has closed: the toolkit paints a repaint that waits when a popup opens
+// before it draws the popup, so on a large drawing the menu, and a click on
+// it, would wait for as long as a repaint takes.
 void GLAppArea::LeftDownSelect(wxMouseEvent& event) {
     const int x = event.GetX(), y = event.GetY();
     const bool commandRuns = m_commandActive != nullptr && *m_commandActive != 0;
@@ -127,9 +131,9 @@ void GLAppArea::LeftDownSelect(wxMouseEvent& event) {
         m_basePoint->flag = m_cursorPoint->flag;
         if (m_basePoint->flag == 1) {
             m_basePoint->p = m_cursorPoint->p;
-            RefreshViews();
             MakeCurrent();
             PopupGripMenu(x, y);
+            RefreshViews();
             return;
         }
     }

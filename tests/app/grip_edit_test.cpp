@@ -140,6 +140,37 @@ TEST_F(GripMove, RelativeTargetMovesByTheVectorAndCopiesFromTheBasePoint) {
     EXPECT_EQ(f.groups[3].state, kStateNormal);
 }
 
+// A target the document cannot take (beyond what a view shows), typed or
+// relative, is refused; the working copies, which a move takes into the
+// selection, are as they were, and the next target moves the selection as
+// the first would have.
+TEST_F(GripMove, ARefusedTargetLeavesTheWorkingCopiesForTheNext) {
+    d.Word("gripmove");
+    d.Point(2, 3, 0);
+    const std::string moved = DocumentText(f);
+    d.Word("undo");
+    kvtest::Select(f, kSelLine, 0);
+    kvtest::Select(f, kSelTriangle, 0);
+    kvtest::Select(f, kSelText, 0);
+    kvtest::Select(f, kSelGroup, 1);
+    d.Grip(1, 0, 0);
+    d.Word("gripmove");
+    const std::string copies = kvtest::PreviewText(f), document = DocumentText(f);
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative);
+        if (relative) d.Relative(1e300, 0, 0);
+        else d.Point(1e300, 0, 0);
+        EXPECT_EQ(d.LastLine(), "Data reject");
+        EXPECT_EQ(d.Engine().m_commandActive, 1);
+        EXPECT_EQ(kvtest::PreviewText(f), copies);
+        EXPECT_EQ(DocumentText(f), document);
+        EXPECT_EQ(Selected().state, 0);
+    }
+    d.Point(2, 3, 0);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    EXPECT_EQ(DocumentText(f), moved);
+}
+
 TEST_F(GripMove, BasePointOptionRebuildsTheWorkingCopiesAroundTheNewPoint) {
     d.Word("gripmove");
     d.Word("B");

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/events.h"
 #include "model/recording_sink.h"
 #include "support/document_support.h"
 #include "support/scripted_modal.h"
@@ -46,6 +48,41 @@ TEST_F(GripMouse, PopupMoveThenAClickMovesTheLineAsTheTypedFormDoes) {
     d.Word("gripmove");
     d.Point(p.x, p.y, p.z);
     EXPECT_EQ(kvtest::DocumentText(f), clicked);
+}
+
+// A repaint asked for before the grip menu opens is painted before the
+// toolkit draws the menu, which on a large drawing keeps the menu (and a click
+// on it) waiting for as long as the repaint takes. The click asks for the
+// viewports' repaint, which shows the base point, only once the menu closes,
+// whether an entry was chosen or not.
+TEST_F(GripMouse, AGripClickAsksForNoRepaintUntilItsMenuCloses) {
+    CadForm& f = d.Frame();
+    kvtest::AddLine(f, {-0.5, 0, 0}, {0.5, 0, 0});
+    // The popups shown so far at each request; kept alive with the window.
+    const auto shownAtRefresh = std::make_shared<std::vector<size_t>>();
+    f.Bind(EVT_CAD_REFRESH_VIEWS, [shownAtRefresh](wxCommandEvent& event) {
+        shownAtRefresh->push_back(kvtest::Script().popups.size());
+        event.Skip();
+    });
+    std::vector<size_t>& popupsShownAtRefresh = *shownAtRefresh;
+    for (const int entry : {static_cast<int>(wxID_NONE), 79}) {
+        SCOPED_TRACE(entry);
+        const size_t before = kvtest::Script().popups.size();
+        kvtest::RenderNow(c);
+        const wxPoint at = kvtest::PixelOf(c, {0.5, 0, 0});
+        kvtest::MouseMove(c, at + wxPoint(2, -2));
+        ASSERT_EQ(d.Engine().m_cursorPoint.flag, 1);
+        popupsShownAtRefresh.clear();
+        kvtest::Script().popupChoices.push_back(entry);
+        kvtest::LeftClick(c, at);
+        ASSERT_EQ(kvtest::Script().popups.size(), before + 1);
+        ASSERT_FALSE(popupsShownAtRefresh.empty());
+        EXPECT_EQ(popupsShownAtRefresh.front(), before + 1);
+        EXPECT_EQ(d.Engine().m_basePoint.flag, 1);
+        ExpectPoint(d.Engine().m_basePoint.p, 0.5, 0, 0);
+    }
+    EXPECT_EQ(d.LastLine(), "--Grip-Move--");
+    d.Esc();
 }
 
 // The n-th working group belongs to the n-th selection entry that names a

@@ -503,7 +503,9 @@ TEST(OriginOffset, KeepsTheUndoRingSharingTheDocument) {
 
 // Moving a document with copies of it (a ring of snapshots that share some of
 // its chunks and some of each other's) gives each exactly what moving it on
-// its own gives: the document laid out again, every copy with its strokes moved.
+// its own gives: the document laid out again, every copy with its strokes
+// moved; but a text a copy holds as the document held it is the document's,
+// laid out again, as the user saw it before an undo brings the copy back.
 TEST(DocumentShift, ADocumentAndItsCopiesMoveAsEachAloneAndStayShared) {
     AppHostInForce host;
     docdump::Geometry doc;
@@ -538,6 +540,9 @@ TEST(DocumentShift, ADocumentAndItsCopiesMoveAsEachAloneAndStayShared) {
     const Point3 by{-0.1, 2.5, -1.0 / 3};
     TranslateDocument(alone.lines, alone.triangles, alone.texts, alone.groups, by);
     for (docdump::Geometry& c : copiesAlone) TranslateDocumentCopy(c.lines, c.triangles, c.texts, c.groups, by);
+    // The groups' texts were never edited: every copy holds them as the document does.
+    for (docdump::Geometry& c : copiesAlone)
+        for (size_t g = 0; g < c.groups.GetCount(); ++g) c.groups[g].texts = alone.groups[g].texts;
 
     // How many chunks of the loose lines and triangles are shared, for the
     // document and then each copy.

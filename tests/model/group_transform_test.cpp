@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "doc_dump.h"
 #include "model/group.h"
 #include "test_support.h"
 
@@ -74,6 +75,31 @@ TEST(GroupTransform, TranslateBackFormsTable) {
         ExpectPoint(g.texts[0].baseLine.p0, 4, 4, -1);
         ExpectPoint(g.texts[0].strokes[0].p0, 4, 4, -1);  // strokes moved, no new layout
     }
+}
+
+// A working copy (the group moved back by a grip command) that becomes the
+// group translated is, bit for bit, the group Translate gives; one holding
+// another count of records is refused and left alone.
+TEST(GroupTransform, TranslatedFromAWorkingCopyIsTheTranslatedGroup) {
+    const CadGroup g = SampleGroup();
+    const Point3 by{0.1, -2.5, 1e-3};
+    CadGroup expected = g;
+    expected.Translate(by);
+    CadGroup working = g;
+    working.TranslateBack({0.3, 0.7, 11});
+    working.state = 0;
+    ASSERT_TRUE(working.TranslatedFrom(g, by));
+    const auto bytes = [](const CadGroup& group) {
+        docdump::Dump d;
+        d.Group(group);
+        return d.Bytes();
+    };
+    EXPECT_TRUE(bytes(working) == bytes(expected));
+    CadGroup other = g;
+    other.lines.AddNew();
+    const std::string before = bytes(other);
+    EXPECT_FALSE(other.TranslatedFrom(g, by));
+    EXPECT_TRUE(bytes(other) == before);
 }
 
 TEST(GroupTransform, ScaleChangesTextHeightOnlyWhenUniform) {

@@ -90,8 +90,47 @@ TEST_F(TextStrokesTest, CopiesShareUntilOneMoves) {
     }
 }
 
-// Two snapshots of the same texts moved with the document still share each
-// text's strokes, and both hold them moved.
+// A text moved as a block by an offset (a grip command's working copy) keeps
+// its placement and reads each point moved, the very sums moving the points
+// made: it costs a few bytes, not its points. Past a few moves its points
+// become its own, still the same sums.
+TEST_F(TextStrokesTest, AMoveByAnOffsetKeepsThePlacement) {
+    const CadText t = Make(std::u16string(100, u'A') + u"\\nB", 5, {1e6, -2e6, 0.5});
+    std::vector<Segment> expected = Walked(t.strokes);
+    CadGroup group;
+    group.texts.Append(t);
+    CadGroup moved = group;
+    const Point3 offsets[] = {{10, 20, 30}, {0.1, -0.3, 1e-9}, {-7, 0, 0}, {1e6, 1, 1}, {3, 3, 3}, {0.5, 0.25, 0}};
+    for (size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        moved.TranslateBack(offsets[k]);
+        const Point3 back{-offsets[k].x, -offsets[k].y, -offsets[k].z};
+        for (Segment& s : expected)
+            for (Point3* p : {&s.p0, &s.p1}) *p = {p->x + back.x, p->y + back.y, p->z + back.z};
+        const TextStrokes& now = static_cast<const CadGroup&>(moved).texts[0].strokes;
+        const std::vector<Segment> walked = Walked(now);
+        ASSERT_EQ(walked.size(), expected.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_TRUE(Same(walked[i].p0, expected[i].p0) && Same(walked[i].p1, expected[i].p1)) << i;
+            EXPECT_TRUE(Same(now[i].p0, expected[i].p0) && Same(now[i].p1, expected[i].p1)) << i;
+        }
+        if (k < 4) {
+            EXPECT_LE(now.HeapBytes(), t.strokes.HeapBytes() + 128);
+        }
+    }
+    // The text the copy came from is as it was.
+    const std::vector<Segment> kept = Walked(static_cast<const CadGroup&>(group).texts[0].strokes);
+    const std::vector<Segment> laid = Walked(t.strokes);
+    ASSERT_EQ(kept.size(), laid.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_TRUE(Same(kept[i].p0, laid[i].p0) && Same(kept[i].p1, laid[i].p1)) << i;
+    }
+}
+
+// Two snapshots moved with the document by one offset: a text they hold as
+// the document held it becomes the document's, laid out again at its new
+// place, so an undo brings it back as the user saw it; a text only they hold
+// (the document's was edited since) is moved as it is, and they still share it.
 TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
     CadLineArray lines;
     CadTriangleArray triangles;
@@ -104,18 +143,27 @@ TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
     CadTextArray texts1 = texts, texts2 = texts;
     CadGroupArray groups1 = groups, groups2 = groups;
     const CadTextArray before = texts;
+    texts[1].Layout(u"AA");
     ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups,
                                            {{&lines1, &triangles1, &texts1, &groups1},
                                             {&lines2, &triangles2, &texts2, &groups2}},
                                            {100, 0, 0}));
-    for (size_t i = 0; i < 2; ++i) {
-        const CadTextArray& t1 = texts1;
-        const CadTextArray& t2 = texts2;
-        EXPECT_TRUE(t1[i].strokes.SharesWith(t2[i].strokes)) << i;
-        const std::vector<Segment> moved = Walked(t1[i].strokes), was = Walked(before[i].strokes);
-        ASSERT_EQ(moved.size(), was.size());
-        for (size_t k = 0; k < was.size(); ++k) EXPECT_EQ(moved[k].p0.x, was[k].p0.x + 100);
+    const CadTextArray& t1 = texts1;
+    const CadTextArray& t2 = texts2;
+    const CadTextArray& document = texts;
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(t1[i].strokes.SharesWith(t2[i].strokes)) << i;
+    EXPECT_TRUE(t1[0].strokes.SharesWith(document[0].strokes));
+    const std::vector<Segment> laid = Walked(document[0].strokes), held = Walked(t1[0].strokes);
+    ASSERT_EQ(held.size(), laid.size());
+    for (size_t k = 0; k < laid.size(); ++k) EXPECT_TRUE(Same(held[k].p0, laid[k].p0) && Same(held[k].p1, laid[k].p1));
+    EXPECT_TRUE(Same(t1[0].topEdge.p1, document[0].topEdge.p1) && Same(t1[0].gripPoint, document[0].gripPoint));
+    const std::vector<Segment> moved = Walked(t1[1].strokes), was = Walked(before[1].strokes);
+    ASSERT_EQ(moved.size(), was.size());
+    for (size_t k = 0; k < was.size(); ++k) {
+        EXPECT_EQ(moved[k].p0.x, was[k].p0.x + 100);
+        EXPECT_EQ(moved[k].p1.y, was[k].p1.y);
     }
+    EXPECT_EQ(t1[1].gripPoint.x, before[1].gripPoint.x + 100);
 }
 
 // A text keeps drawing the glyphs it was laid out with once another font has
