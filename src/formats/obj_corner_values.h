@@ -275,7 +275,7 @@ public:
         uint32_t corner1 = 0;  // the first corner plus one; 0 when empty
         uint32_t entry = 0;    // the corner's entry number, where the user keeps it
     };
-    static constexpr size_t kMostPlaces = size_t{1} << 14;
+    static constexpr size_t kMostPlaces = size_t{1} << 13;
 
     // Empty, with room for a group of this many corners.
     void Start(size_t corners) {

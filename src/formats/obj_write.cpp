@@ -38,7 +38,7 @@ constexpr size_t kAhead = 16;
 // The lines of this many triangles make one piece for a helper thread; a
 // group of fewer than two pieces is written by the calling thread alone, its
 // tables sized for every corner at once.
-constexpr size_t kPieceTriangles = 4096;
+constexpr size_t kPieceTriangles = 2048;
 // Helper threads for the pieces: more would only hold more pieces in memory
 // while the file is written.
 constexpr unsigned kMostHelpers = 3;
