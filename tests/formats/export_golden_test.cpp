@@ -2,9 +2,11 @@
 // kind and the value forms that are easy to get wrong (signed zeros, values
 // that round to zero, ties, huge and tiny numbers, shared and repeated
 // corners, texts in every plane and justification, code-page characters and
-// escapes, an origin offset), held byte for byte in tests/data/export.
+// escapes, an origin offset), held byte for byte in tests/data/export, also
+// when the file is rewritten in place.
 // After a deliberate change of the output, KV_WRITE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -124,6 +126,11 @@ TEST_F(ExportGolden, ObjBytesAreTheHeldOnes) {
     ASSERT_TRUE(ObjFile().Export(dir.File("model.obj"), model.groups, model.offset));
     ExpectHeld(dir.File("model.obj"), "model.obj");
     EXPECT_EQ(EncodeObj(model.groups, model.offset), Bytes(dir.File("model.obj")));
+    // A file of two names is rewritten where it is: both see the same bytes.
+    std::ofstream(dir.File("linked.obj")) << "v 1 2 3\n";
+    ASSERT_EQ(link(dir.File("linked.obj").c_str(), dir.File("other.obj").c_str()), 0);
+    ASSERT_TRUE(ObjFile().Export(dir.File("linked.obj"), model.groups, model.offset));
+    ExpectHeld(dir.File("other.obj"), "model.obj");
 }
 
 TEST_F(ExportGolden, DxfBytesAreTheHeldOnes) {
@@ -143,4 +150,10 @@ TEST_F(ExportGolden, DxfBytesAreTheHeldOnes) {
         DxfFile().Export(dir.File("model.dxf"), model.triangles, model.lines, model.texts, model.groups, model.offset)
             .written);
     ExpectHeld(dir.File("model.dxf"), "model.dxf");
+    // A file of two names is rewritten where it is: both see the same bytes.
+    ASSERT_EQ(link(dir.File("model.dxf").c_str(), dir.File("other.dxf").c_str()), 0);
+    ASSERT_TRUE(
+        DxfFile().Export(dir.File("model.dxf"), model.triangles, model.lines, model.texts, model.groups, model.offset)
+            .written);
+    ExpectHeld(dir.File("other.dxf"), "model.dxf");
 }
