@@ -131,6 +131,8 @@ public:
         return block_.get() + used_;
     }
     void Commit(const char* end) { used_ = static_cast<size_t>(end - block_.get()); }
+    // False once the sink refused a piece: nothing more reaches it.
+    bool Ok() const { return ok_; }
     // Hands on what is gathered; false once the sink refused a piece.
     bool Flush() {
         if (used_ > 0) {
@@ -158,6 +160,29 @@ private:
     size_t used_ = 0;
     size_t passed_ = 0;
     bool ok_ = true;
+};
+
+// Text gathered in memory with the same Reserve/Commit/Raw as ByteStream (a
+// piece of a file that a helper thread fills), kept from batch to batch so
+// that its room is made only once.
+class TextPiece {
+public:
+    char* Reserve(size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n));
+        return text_.data() + used_;
+    }
+    void Commit(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+    void Raw(std::string_view s) {
+        char* at = Reserve(s.size());
+        std::memcpy(at, s.data(), s.size());
+        Commit(at + s.size());
+    }
+    void Clear() { used_ = 0; }
+    std::string_view View() const { return {text_.data(), used_}; }
+
+private:
+    std::string text_;
+    size_t used_ = 0;
 };
 
 // Where a streaming reader gets its bytes: up to n bytes at an offset into a

@@ -2,6 +2,7 @@
 // of this version names in its header, the "\U+XXXX" escapes that carry the
 // characters a code page lacks, and the choice of decoding for a file's bytes.
 #include <cstdint>
+#include <cstring>
 
 #include "formats/dxf_file.h"
 #include "formats/native_strings.h"
@@ -153,6 +154,100 @@ bool OlderThanUtf8(std::string_view bytes) {
 
 bool DeclaresAnsi1252(std::string_view bytes) {
     return SameLetters(HeaderValue(bytes, "$DWGCODEPAGE", "3"), "ANSI_1252");
+}
+
+// The rule of HeaderValue, byte by byte: the variable's name where only blanks
+// stand between it and a line break (or the start), then on its line only
+// blanks and carriage returns; the next line "3" between such; and the line
+// after holds the value. The first name so placed gives the answer, whatever
+// its value; a name that fails is passed over, and the bytes looked at so far
+// cannot start another (none is a "$").
+namespace {
+
+constexpr std::string_view kCodePageName = "$DWGCODEPAGE";
+constexpr size_t kCodePageValueBytes = 9;  // "ANSI_1252"
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool LineBreak(char c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+void Ansi1252Declaration::Note(char c) {
+    if (LineBreak(c)) lineStart_ = true;
+    else if (!Blank(c)) lineStart_ = false;
+}
+
+// Skips to the next "$" and tells whether it starts a line; lineStart_ holds
+// for the place where the piece begins.
+size_t Ansi1252Declaration::Scan(std::string_view piece, size_t from) {
+    const void* found = std::memchr(piece.data() + from, '$', piece.size() - from);
+    const size_t at = found ? static_cast<size_t>(static_cast<const char*>(found) - piece.data()) : piece.size();
+    size_t before = at;
+    while (before > from && Blank(piece[before - 1])) --before;
+    if (before > from) lineStart_ = LineBreak(piece[before - 1]);
+    if (at == piece.size()) return at;
+    if (lineStart_) {
+        step_ = Step::kName;
+        matched_ = 1;
+    }
+    lineStart_ = false;
+    return at + 1;
+}
+
+// One byte after a name began; false when the name fails there, and the byte
+// is to be scanned again.
+bool Ansi1252Declaration::Take(char c) {
+    switch (step_) {
+        case Step::kName:
+            if (c != kCodePageName[matched_]) break;
+            if (++matched_ == kCodePageName.size()) step_ = Step::kNameEnd;
+            Note(c);
+            return true;
+        case Step::kNameEnd:
+            if (c == '\n') step_ = Step::kCode, matched_ = 0;
+            else if (!Blank(c) && c != '\r') break;
+            Note(c);
+            return true;
+        case Step::kCode:
+            if (c == '\n' && matched_ == 1) step_ = Step::kValue, value_.clear();
+            else if (c == '3' && matched_ == 0) matched_ = 1;
+            else if (!Blank(c) && c != '\r') break;
+            Note(c);
+            return true;
+        case Step::kValue:
+            if (c == '\n') {
+                Settle();
+            } else if (value_.size() < kCodePageValueBytes) {
+                if (!value_.empty() || !(Blank(c) || c == '\r')) value_ += c;
+            } else if (!Blank(c) && c != '\r') {
+                step_ = Step::kDone;  // longer than the value sought
+                declares_ = false;
+            }
+            return true;
+        default:
+            return true;
+    }
+    step_ = Step::kScan;
+    return false;
+}
+
+void Ansi1252Declaration::Settle() {
+    declares_ = SameLetters(TrimLine(value_), "ANSI_1252");
+    step_ = Step::kDone;
+}
+
+bool Ansi1252Declaration::Feed(std::string_view piece) {
+    size_t i = 0;
+    while (i < piece.size() && step_ != Step::kDone) {
+        if (step_ == Step::kScan) i = Scan(piece, i);
+        else if (Take(piece[i])) ++i;
+    }
+    return step_ != Step::kDone;
+}
+
+bool Ansi1252Declaration::Declares() const {
+    if (step_ == Step::kValue) return SameLetters(TrimLine(value_), "ANSI_1252");
+    return step_ == Step::kDone && declares_;
 }
 
 // A drawing older than AC1021 that names its code page is read in it, however

@@ -1,8 +1,9 @@
 // Writer of DXF drawings: the header template, LINE, 3DFACE and TEXT records
 // numbered from handle E5 on, and the footer template, every line ended by CR LF.
+// The records are streamed to the file as they are made, never held whole.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -40,21 +41,61 @@ bool ReadTemplate(const std::string& path, std::string& text) {
     return ReadWholeFile(path, bytes) && DecodeModelText(bytes, text);
 }
 
-}  // namespace
+// Room for the start of a record and for one real pair, each written in place.
+constexpr size_t kStartRoom = 256;
+constexpr size_t kRealRoom = kMaxFixed6Chars + 16;
+// A LINE or 3DFACE record whole.
+constexpr size_t kRecordRoom = kStartRoom + 12 * kRealRoom;
 
-void DxfWriter::Pair(const char* code, std::string_view value) {
-    out_ += code;
-    out_ += "\r\n";
-    out_ += value;
-    out_ += "\r\n";
+char* Put(char* to, std::string_view s) {
+    std::memcpy(to, s.data(), s.size());
+    return to + s.size();
+}
+
+char* PutPair(char* to, std::string_view code, std::string_view value) {
+    to = Put(to, code);
+    to = Put(to, "\r\n");
+    to = Put(to, value);
+    return Put(to, "\r\n");
 }
 
 // A value that rounds to zero is written as zero, without a sign.
+char* PutReal(char* to, const char* code, double value) {
+    to = Put(to, code);
+    to = Put(to, "\r\n");
+    char* const number = to;
+    to = WriteFixed6(to, value);
+    if (to - number == 9 && std::memcmp(number, "-0.000000", 9) == 0) {
+        std::memmove(number, number + 1, 8);
+        --to;
+    }
+    return Put(to, "\r\n");
+}
+
+// Upper-case hexadecimal digits without leading zeros.
+char* PutHex(char* to, uint64_t value) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789ABCDEF"[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0) *to++ = digits[--n];
+    return to;
+}
+
+}  // namespace
+
+void DxfWriter::Pair(const char* code, std::string_view value) {
+    out_.Put(code, std::strlen(code));
+    out_.Put("\r\n", 2);
+    out_.Put(value.data(), value.size());
+    out_.Put("\r\n", 2);
+}
+
 void DxfWriter::Real(const char* code, double value) {
-    scratch_.clear();
-    AppendFixed6(scratch_, value);
-    if (scratch_ == "-0.000000") scratch_.erase(0, 1);
-    Pair(code, scratch_);
+    char* const at = out_.Reserve(kRealRoom);
+    out_.Commit(PutReal(at, code, value));
 }
 
 void DxfWriter::WritePoint(const char* const codes[3], const Point3& p) {
@@ -63,23 +104,27 @@ void DxfWriter::WritePoint(const char* const codes[3], const Point3& p) {
     Real(codes[2], p.z);
 }
 
-void DxfWriter::Point(const char* const codes[3], const Point3& p) { WritePoint(codes, Plus(p, offset_)); }
+char* DxfWriter::Point(char* to, const char* const codes[3], const Point3& p) const {
+    const Point3 written = Plus(p, offset_);
+    to = PutReal(to, codes[0], written.x);
+    to = PutReal(to, codes[1], written.y);
+    return PutReal(to, codes[2], written.z);
+}
 
 // The fields every record begins with; the handles skip E8 to FF, which the
 // templates may use.
-void DxfWriter::Start(const char* kind, int colorNumber, bool groupLayer, bool groupColor, const char* subclass) {
-    char handle[24];
-    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(handle_));
+char* DxfWriter::Start(char* to, const char* kind, int colorNumber, bool groupLayer, bool groupColor,
+                       const char* subclass) {
+    to = PutPair(to, "0", kind);
+    to = Put(to, "5\r\n");
+    to = Put(PutHex(to, static_cast<uint64_t>(handle_)), "\r\n");
     handle_ = handle_ == 0xE7 ? 0x100 : handle_ + 1;
-    Pair("0", kind);
-    Pair("5", handle);
-    Pair("330", kOwner);
-    Pair("100", "AcDbEntity");
-    Pair(groupLayer ? "  8" : "8", "0");
-    scratch_.clear();
-    AppendInt(scratch_, colorNumber);
-    Pair(groupColor ? " 62" : "62", scratch_);
-    Pair("100", subclass);
+    to = PutPair(to, "330", kOwner);
+    to = PutPair(to, "100", "AcDbEntity");
+    to = PutPair(to, groupLayer ? "  8" : "8", "0");
+    to = Put(to, groupColor ? " 62\r\n" : "62\r\n");
+    to = Put(WriteInt(to, colorNumber), "\r\n");
+    return PutPair(to, "100", subclass);
 }
 
 int DxfWriter::ColorNumber(const Point3& color) {
@@ -91,15 +136,18 @@ int DxfWriter::ColorNumber(const Point3& color) {
 }
 
 void DxfWriter::Line(const CadLine& line, bool inGroup) {
-    Start("LINE", ColorNumber(line.color0), false, inGroup, "AcDbLine");
-    Point(kStartCodes, line.p0);
-    Point(kEndCodes, line.p1);
+    char* to = out_.Reserve(kRecordRoom);
+    to = Start(to, "LINE", ColorNumber(line.color0), false, inGroup, "AcDbLine");
+    to = Point(to, kStartCodes, line.p0);
+    out_.Commit(Point(to, kEndCodes, line.p1));
 }
 
 // The fourth corner repeats the third: a triangle is a three-sided face.
 void DxfWriter::Face(const CadTriangle& triangle, bool inGroup) {
-    Start("3DFACE", ColorNumber(triangle.color0), inGroup, inGroup, "AcDbFace");
-    for (int c = 0; c < 4; ++c) Point(kFaceCodes[c], triangle.Vertex(c < 3 ? c : 2));
+    char* to = out_.Reserve(kRecordRoom);
+    to = Start(to, "3DFACE", ColorNumber(triangle.color0), inGroup, inGroup, "AcDbFace");
+    for (int c = 0; c < 4; ++c) to = Point(to, kFaceCodes[c], triangle.Vertex(c < 3 ? c : 2));
+    out_.Commit(to);
 }
 
 namespace {
@@ -192,7 +240,8 @@ void DxfWriter::TextRecord(std::u16string_view piece, const DxfTextFrame& frame,
         const Point3 world = Plus(frame.Turned(p), offset_);
         return plane == 2 ? world : ToOcs(ocs, world);
     };
-    Start("TEXT", ColorNumber(text.baseLine.color0), true, true, "AcDbText");
+    char* const at = out_.Reserve(kStartRoom);
+    out_.Commit(Start(at, "TEXT", ColorNumber(text.baseLine.color0), true, true, "AcDbText"));
     WritePoint(kStartCodes, written(first));
     Real("40", text.height);
     // A line end inside a value would end the record's line; the layout
@@ -225,46 +274,85 @@ void DxfWriter::CopyLines(std::string_view text, bool header) {
     while (lines.Next(line)) {
         const std::string_view trimmed = TrimBlanks(line);
         if (named && TrimBlanks(twoBefore) == "$DWGCODEPAGE" && TrimBlanks(before) == "3") line = kCodePage;
-        AppendCp1252(out_, Utf8ToText(line));
-        out_ += "\r\n";
+        scratch_.clear();
+        AppendCp1252(scratch_, Utf8ToText(line));
+        scratch_ += "\r\n";
         if (header && !named && trimmed == "HEADER" && TrimBlanks(before) == "2")
-            out_ += "9\r\n$DWGCODEPAGE\r\n3\r\n" + std::string(kCodePage) + "\r\n";
+            scratch_ += "9\r\n$DWGCODEPAGE\r\n3\r\n" + std::string(kCodePage) + "\r\n";
+        out_.Put(scratch_.data(), scratch_.size());
         twoBefore.swap(before);
         before.swap(line);
     }
 }
 
 void CadGroup::WriteDxf(DxfWriter& writer) const {
-    for (size_t i = 0; i < lines.GetCount(); ++i) writer.Line(lines[i], true);
-    for (size_t i = 0; i < triangles.GetCount(); ++i) writer.Face(triangles[i], true);
-    for (size_t i = 0; i < texts.GetCount(); ++i) writer.Text(texts[i]);
+    for (size_t i = 0; i < lines.GetCount() && writer.Ok(); ++i) writer.Line(lines[i], true);
+    for (size_t i = 0; i < triangles.GetCount() && writer.Ok(); ++i) writer.Face(triangles[i], true);
+    for (size_t i = 0; i < texts.GetCount() && writer.Ok(); ++i) writer.Text(texts[i]);
 }
+
+namespace {
+
+// An existing file is replaced only when it reads as text, or as a drawing
+// in the code page these exports are written in. It is read in pieces until
+// both answers are known (a text file to its end), and held whole only when
+// it is marked as UTF-16 or UTF-32.
+bool MayReplace(const std::string& path) {
+    ModelTextCheck text;
+    Ansi1252Declaration declaration;
+    bool textOpen = true, declarationOpen = true;
+    const bool read = ReadFileInPieces(path, [&](std::string_view piece) {
+        if (textOpen) textOpen = text.Feed(piece);
+        if (declarationOpen) declarationOpen = declaration.Feed(piece);
+        return textOpen || declarationOpen;
+    });
+    return read && (text.Finish() || declaration.Declares());
+}
+
+// The bytes of the export, streamed: the header template, the records (top
+// level, then every group) and the footer template, when there are templates.
+struct DxfContent {
+    const std::string* header;
+    const std::string* footer;
+    const CadTriangleArray& triangles;
+    const CadLineArray& lines;
+    const CadTextArray& texts;
+    const CadGroupArray& groups;
+    const Point3& offset;
+
+    bool Write(const PieceWriter& write) const {
+        ByteStream stream(write);
+        if (header == nullptr) return stream.Flush();
+        DxfWriter writer(offset, stream);
+        writer.CopyLines(*header, true);
+        for (size_t i = 0; i < lines.GetCount() && writer.Ok(); ++i) writer.Line(lines[i], false);
+        for (size_t i = 0; i < triangles.GetCount() && writer.Ok(); ++i) writer.Face(triangles[i], false);
+        for (size_t i = 0; i < texts.GetCount() && writer.Ok(); ++i) writer.Text(texts[i]);
+        for (size_t g = 0; g < groups.GetCount() && writer.Ok(); ++g) groups[g].WriteDxf(writer);
+        if (footer != nullptr) writer.CopyLines(*footer, false);
+        return stream.Flush();
+    }
+};
+
+}  // namespace
 
 DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray& triangles,
                                 const CadLineArray& lines, const CadTextArray& texts, const CadGroupArray& groups,
                                 const Point3& originOffset) {
     DxfExportResult result;
-    // An existing file is replaced only when it reads as text, or as a
-    // drawing in the code page these exports are written in.
-    std::string existing;
-    if (FileExists(path) && !ReadTemplate(path, existing) &&
-        !(ReadWholeFile(path, existing) && DeclaresAnsi1252(existing))) {
+    if (FileExists(path) && !MayReplace(path)) {
         result.messages.push_back({"Open file failed %s", path});
         return result;
     }
-    std::string().swap(existing);
+    // The templates are read first; the records go straight to the file.
     const std::string folder = GetModelHost().ProgramPath();
-    DxfWriter writer(originOffset);
-    std::string frame;
+    std::string header, footer;
+    DxfContent content{nullptr, nullptr, triangles, lines, texts, groups, originOffset};
     std::vector<DxfExportResult::Message> missing;
-    if (!ReadTemplate(folder + "/testmin.txt", frame)) {
+    if (!ReadTemplate(folder + "/testmin.txt", header)) {
         missing.push_back({"testmin.txt not found", ""});
     } else {
-        writer.CopyLines(frame, true);
-        for (size_t i = 0; i < lines.GetCount(); ++i) writer.Line(lines[i], false);
-        for (size_t i = 0; i < triangles.GetCount(); ++i) writer.Face(triangles[i], false);
-        for (size_t i = 0; i < texts.GetCount(); ++i) writer.Text(texts[i]);
-        for (size_t g = 0; g < groups.GetCount(); ++g) groups[g].WriteDxf(writer);
+        content.header = &header;
         result.triangles = static_cast<long long>(triangles.GetCount());
         result.lines = static_cast<long long>(lines.GetCount());
         result.texts = static_cast<long long>(texts.GetCount());
@@ -273,12 +361,13 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
             result.lines += static_cast<long long>(groups[g].lines.GetCount());
             result.texts += static_cast<long long>(groups[g].texts.GetCount());
         }
-        if (ReadTemplate(folder + "/testfin.txt", frame)) writer.CopyLines(frame, false);
+        if (ReadTemplate(folder + "/testfin.txt", footer)) content.footer = &footer;
         else missing.push_back({"testfin.txt not found", ""});
     }
     // A failed write is said, never passed over as a finished export; a
     // missing template matters only to a file that was written.
-    const SaveOutcome outcome = SaveFileAtomically(path, writer.Output());
+    const SaveOutcome outcome =
+        SaveFileAtomically(path, [&content](const PieceWriter& write) { return content.Write(write); });
     if (!outcome.Saved()) {
         result.messages.push_back({SaveOutcomeMessage(outcome), path, outcome.error, outcome.restoreError});
         return result;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/byte_io.h"
 #include "formats/native_format.h"
 #include "model/geometry.h"
 #include "model/group.h"
@@ -40,6 +41,28 @@ enum class DxfEncoding {
 DxfEncoding DecodeDxfBytes(std::string_view bytes, std::string& utf8);
 // True when the header of a drawing's bytes names the Windows-1252 code page.
 bool DeclaresAnsi1252(std::string_view bytes);
+// The same answer for bytes fed piece by piece, none of which it holds (for a
+// file that need not be read whole).
+class Ansi1252Declaration {
+public:
+    // Takes the next piece; false once the answer is known.
+    bool Feed(std::string_view piece);
+    // The answer when the bytes fed so far are the whole file.
+    bool Declares() const;
+
+private:
+    enum class Step { kScan, kName, kNameEnd, kCode, kValue, kDone };
+    size_t Scan(std::string_view piece, size_t from);
+    bool Take(char c);
+    void Note(char c);
+    void Settle();
+
+    Step step_ = Step::kScan;
+    bool lineStart_ = true;  // only blanks since the last line break (or the start)
+    size_t matched_ = 0;     // bytes of the variable's name matched; 1 once the code's "3" is seen
+    std::string value_;      // the value's line after its leading blanks, as far as it can matter
+    bool declares_ = false;
+};
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Appends text in Windows-1252, each character the code page lacks written as
 // the escape "\U+XXXX" (one per UTF-16 unit).
@@ -149,10 +172,10 @@ DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, 
 struct DxfTextFrame;
 
 // The records of one export: the handle counter, the origin offset and the
-// output text, every line of which ends with CR LF.
+// stream the file's bytes go to, every line ended with CR LF.
 class DxfWriter {
 public:
-    explicit DxfWriter(const Point3& originOffset) : offset_(originOffset) {}
+    DxfWriter(const Point3& originOffset, ByteStream& out) : offset_(originOffset), out_(out) {}
 
     // inGroup selects the group form of the records (blanks before some codes).
     void Line(const CadLine& line, bool inGroup);
@@ -161,8 +184,8 @@ public:
     // Copies every line of a template's decoded text; the header template
     // gets the code page variable.
     void CopyLines(std::string_view text, bool header);
-
-    std::string& Output() { return out_; }
+    // False once a write of the stream failed: nothing more is written.
+    bool Ok() const { return out_.Ok(); }
 
 private:
     // The colour number of a colour; entities in a row mostly share one.
@@ -171,14 +194,14 @@ private:
     void Real(const char* code, double value);
     // A point as it is written, and a document point with the origin offset added.
     void WritePoint(const char* const codes[3], const Point3& p);
-    void Point(const char* const codes[3], const Point3& p);
-    void Start(const char* kind, int colorNumber, bool groupLayer, bool groupColor, const char* subclass);
+    char* Point(char* to, const char* const codes[3], const Point3& p) const;
+    char* Start(char* to, const char* kind, int colorNumber, bool groupLayer, bool groupColor, const char* subclass);
     void TextRecord(std::u16string_view piece, const DxfTextFrame& frame, const Point3& first,
                     const Point3* held, int column, const CadText& text);
 
     Point3 offset_;
+    ByteStream& out_;
     int64_t handle_ = 0xE5;
-    std::string out_;
     std::string scratch_;
     std::u16string shownPiece_;  // a text line as it is written
     std::string pieceBytes_;      // the same in the file's code page

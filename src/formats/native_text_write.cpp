@@ -76,28 +76,6 @@ private:
     bool rowStarted_ = false;
 };
 
-// Text gathered in memory, kept from batch to batch so that its room is made
-// only once.
-class TextPiece {
-public:
-    char* Reserve(size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n));
-        return text_.data() + used_;
-    }
-    void Commit(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
-    void Raw(std::string_view s) {
-        char* at = Reserve(s.size());
-        std::memcpy(at, s.data(), s.size());
-        Commit(at + s.size());
-    }
-    void Clear() { used_ = 0; }
-    std::string_view View() const { return {text_.data(), used_}; }
-
-private:
-    std::string text_;
-    size_t used_ = 0;
-};
-
 // Triangle rows formatted by a helper thread: runs of one array with one
 // group id, in file order.
 struct TriangleBatch {

@@ -1,6 +1,7 @@
 // DXF export: the records exactly as formatted, handles, colour numbers, text
 // lines, the origin offset, line ends, the template and file failures, the
-// colour table, and a round trip through the reader.
+// colour table, a round trip through the reader, and the piecewise check of
+// the code page an existing drawing names.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "dxf_test_support.h"
 #include "formats/message_text.h"
@@ -266,6 +269,20 @@ TEST_F(DxfExport, TemplateAndFileFailures) {
     EXPECT_EQ(r.messages[0].argument, dir.File("picture.dxf"));
     EXPECT_FALSE(r.written);
     EXPECT_EQ(Bytes(dir.File("picture.dxf")), binary);
+
+    // The whole file is looked at, in pieces: a drawing whose code page is
+    // named past its first megabytes is replaced; one whose bytes past them
+    // are no text, and that names none, is kept.
+    std::string lines;
+    while (lines.size() < (size_t{3} << 20)) lines += "999\nA comment line of the drawing\n";
+    const std::string named = lines + "9\n$DWGCODEPAGE\n3\nANSI_1252\n999\nCaf\xE9\n";
+    std::ofstream(dir.File("named.dxf"), std::ios::binary) << named;
+    EXPECT_TRUE(doc.Export(dir.File("named.dxf")).written);
+    EXPECT_NE(Bytes(dir.File("named.dxf")), named);
+    std::ofstream(dir.File("unnamed.dxf"), std::ios::binary) << lines + "999\nCaf\xE9\n";
+    r = doc.Export(dir.File("unnamed.dxf"));
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(Bytes(dir.File("unnamed.dxf")), lines + "999\nCaf\xE9\n");
 
     // A folder that does not exist: the failed write is said, with its reason.
     r = doc.Export(dir.File("missing/b.dxf"));
@@ -635,4 +652,88 @@ TEST_F(DxfExport, EzdxfPlacesEachLineWhereTheProgramDrawsIt) {
     EXPECT_NEAR(low[1], -18.9, 1e-9);
     EXPECT_GE(left, 0);
     EXPECT_LT(left, 0.5);
+}
+
+namespace {
+
+// What the piecewise check answers for bytes fed in pieces of the given
+// lengths (the last piece takes the rest).
+bool DeclaresInPieces(const std::string& bytes, const std::vector<size_t>& lengths) {
+    Ansi1252Declaration check;
+    size_t at = 0;
+    for (size_t n : lengths) {
+        if (at >= bytes.size()) break;
+        const size_t take = std::min(n, bytes.size() - at);
+        if (!check.Feed(std::string_view(bytes).substr(at, take))) return check.Declares();
+        at += take;
+    }
+    if (at < bytes.size()) check.Feed(std::string_view(bytes).substr(at));
+    return check.Declares();
+}
+
+}  // namespace
+
+// An existing drawing is checked piece by piece before an export replaces
+// it; the check names the code page exactly when the whole-file reading
+// does, however the file is cut into pieces: the first name of the variable
+// at the start of a line (blanks before it, a line feed or carriage return
+// before them) with the code "3" on the next line decides, whatever its
+// value.
+TEST(DxfCodePage, ThePiecewiseCheckAgreesWithTheWholeFile) {
+    const std::string cases[] = {
+        "9\n$DWGCODEPAGE\n3\nANSI_1252\n",
+        "9\r\n$DWGCODEPAGE\r\n3\r\nansi_1252\r\n",
+        "  \t$DWGCODEPAGE \t\r\n  3 \r\n \t ANSI_1252 \t\r",
+        "$DWGCODEPAGE\n3\nANSI_1252",
+        "$DWGCODEPAGE\n3\nANSI_932\n9\n$DWGCODEPAGE\n3\nANSI_1252\n",
+        "x$DWGCODEPAGE\n3\nANSI_1252\n",
+        "9\n$DWGCODEPAGEX\n3\nANSI_1252\n9\n$DWGCODEPAGE\n3\nANSI_1252\n",
+        "$DWGCODEPAGE\n33\nANSI_1252\n",
+        "$DWGCODEPAGE\n\n3\nANSI_1252\n",
+        "$DWGCODEPAGE\n3\n$DWGCODEPAGE\n3\nANSI_1252\n",
+        "$DWGCODEPAGE\r$DWGCODEPAGE\n3\nANSI_1252\n",
+        "$DWGCODEPAGE\n3\r$DWGCODEPAGE\n3\nANSI_1252\n",
+        "$DWGCODE\n$DWGCODEPAGE\n3\nANSI_1252\n",
+        "$DWGCODEPAGE\n3\nANSI 1252\n",
+        "$DWGCODEPAGE\n3\nANSI_12522\n",
+        "$DWGCODEPAGE\n3\nANSI_1252    x\n",
+        "$DWGCODEPAGE\n3\n",
+        "$DWGCODEPAGE\n3",
+        "$DWGCODEPAGE",
+        "",
+        "$$DWGCODEPAGE\n3\nANSI_1252\n",
+    };
+    for (const std::string& bytes : cases) {
+        const bool whole = DeclaresAnsi1252(bytes);
+        EXPECT_EQ(DeclaresInPieces(bytes, {bytes.size()}), whole) << bytes;
+        for (size_t cut = 0; cut <= bytes.size(); ++cut)
+            EXPECT_EQ(DeclaresInPieces(bytes, {cut}), whole) << bytes << " cut at " << cut;
+        EXPECT_EQ(DeclaresInPieces(bytes, std::vector<size_t>(bytes.size(), 1)), whole) << bytes << " byte by byte";
+    }
+    // Lines made of the words that matter, with blanks about them and every
+    // kind of line end, cut anywhere.
+    const char* const words[] = {"$DWGCODEPAGE", "3", "ANSI_1252", "ansi_1252", "$DWG", "9", "x$DWGCODEPAGE", ""};
+    const char* const blanks[] = {"", "", " ", "\t", " \t"};
+    const char* const ends[] = {"\n", "\r\n", "\r", "\n\n"};
+    unsigned seed = 1;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int declared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string bytes;
+        const auto line = [&](const char* word) {
+            bytes += std::string(blanks[next(5)]) + word + blanks[next(5)] + ends[next(4)];
+        };
+        for (unsigned n = next(5); n > 0; --n) {
+            if (next(3) == 0) line(words[0]), line(words[1 + next(2) * 4]), line(words[next(8)]);
+            else line(words[next(8)]);
+        }
+        std::vector<size_t> lengths;
+        for (size_t total = 0; total < bytes.size(); total += lengths.back()) lengths.push_back(1 + next(5));
+        EXPECT_EQ(DeclaresInPieces(bytes, lengths), DeclaresAnsi1252(bytes)) << bytes;
+        declared += DeclaresAnsi1252(bytes) ? 1 : 0;
+    }
+    EXPECT_GT(declared, 40) << declared;  // both answers were put to the test
 }
