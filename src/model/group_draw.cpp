@@ -150,6 +150,7 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
     for (size_t i = 0; i < g.texts.GetCount(); ++i) {
         const CadText& text = g.texts[i];
         Point3 low, high;
+        if (boxFirst && i + 2 * kTextsAhead < g.texts.GetCount()) g.texts[i + 2 * kTextsAhead].strokes.PrefetchHead();
         if (boxFirst && i + kTextsAhead < g.texts.GetCount()) g.texts[i + kTextsAhead].strokes.PrefetchBounds();
         if (boxFirst && text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
         if (withColour) sink.Color(text.baseLine.color0);

@@ -180,8 +180,15 @@ public:
     // block, which lies apart from the text) for a walk that asks a few
     // texts on, so that it does not wait on memory for each text.
     void PrefetchBounds() const {
-        if (block_ != nullptr) __builtin_prefetch(block_);
+        if (block_ == nullptr) return;
+        __builtin_prefetch(block_);
+        // The box may end on the next cache line.
+        __builtin_prefetch(reinterpret_cast<const char*>(block_) + kBoundsEnd - 1);
     }
+    // Starts fetching the text's own record where it holds its strokes, a
+    // step before PrefetchBounds reads it: the texts are large records, and
+    // reading one a few texts on would wait on memory in its turn.
+    void PrefetchHead() const { __builtin_prefetch(&block_); }
     // As OwningArray::ForEachUnseen: strokes shared with a text already
     // visited are not visited again.
     template <class F>
@@ -267,16 +274,19 @@ private:
     };
     // Then the lines and, after them, the glyphs.
     struct PlacedBlock : Block {
+        // What Bounds gives, worked out when the glyphs are placed and
+        // rounded outwards to single precision: a pick tests a text's box
+        // without reading its glyphs. Next to the head, so that a walk
+        // fetching the head ahead has the box too.
+        float low[3] = {0, 0, 0};
+        float high[3] = {0, 0, 0};
         std::shared_ptr<const GlyphRuns> font;
         Frame frame;
         uint32_t lines = 0;
         uint32_t glyphs = 0;
-        // What Bounds gives, worked out when the glyphs are placed and
-        // rounded outwards to single precision: a pick tests a text's box
-        // without reading its glyphs.
-        float low[3] = {0, 0, 0};
-        float high[3] = {0, 0, 0};
     };
+    // Where a placed block's box ends: it follows the head.
+    static constexpr size_t kBoundsEnd = sizeof(Block) + 6 * sizeof(float);
     // The strokes of base (a block of points or a placement, held by this
     // one), each point moved by the offsets that follow the block, in order.
     struct ShiftedBlock : Block {

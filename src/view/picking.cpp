@@ -86,6 +86,8 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
             const CadText& t = ReadOnly(m_texts)[i];
             sink.Color(PickIdColour(id++));
+            if (i + 2 * kTextsAhead < m_texts->GetCount())
+                ReadOnly(m_texts)[i + 2 * kTextsAhead].strokes.PrefetchHead();
             if (i + kTextsAhead < m_texts->GetCount()) ReadOnly(m_texts)[i + kTextsAhead].strokes.PrefetchBounds();
             Point3 low, high;
             if (!Drawable(t.state) || (t.strokes.Bounds(low, high) && sink.Misses(low, high))) continue;
