@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 
@@ -26,6 +27,15 @@ inline bool Start(int argc, char** argv) {
     wxTheApp->CallOnInit();
     delete wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0));
     return true;
+}
+
+// Hands out the events waiting, a few times over, as the main loop would
+// between a user's steps.
+inline void Pump() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
 }
 
 // Lets the destroyed windows go, then ends wx.

@@ -31,13 +31,6 @@
 
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
-
 // Shows the window and pumps events until painted() holds: the window is on
 // the screen and drawn, as a user first sees it. A bounded number of pumps,
 // for a loaded machine.
@@ -45,7 +38,7 @@ template <class Painted>
 void ShowUntilPainted(wxWindow& window, Painted painted) {
     window.Show();
     for (int i = 0; i < 2000 && !painted(); ++i) {
-        Pump();
+        benchwx::Pump();
         wxMilliSleep(1);
     }
 }
@@ -82,7 +75,7 @@ double ResidentMb() {
 void Idle() {
     for (int i = 0; i < 3; ++i) {
         wxTheApp->ProcessIdle();
-        Pump();
+        benchwx::Pump();
     }
 }
 
@@ -223,7 +216,7 @@ TextureRun OpenTextures(wxWindow& parent, const wxArrayString& files, const wxSt
         count.Follow(*form);
         ShowUntilPainted(*form, [&] { return count.paints > 1; });
     });
-    Pump();
+    benchwx::Pump();
     r.heapOpen = HeapMb();
     r.residentOpen = ResidentMb();
     r.inView = ItemsInView(*form->list);
@@ -319,7 +312,7 @@ int main(int argc, char** argv) {
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(100, 100), wxSize(900, 700));
     frame->Show();
-    Pump();
+    benchwx::Pump();
     // The pictures first, so that the process's resident memory is not yet
     // that of the 100,000 names.
     if (pictures > 0) MeasureTextures(*frame, pictures, rounds);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "bench_viewport.h"
 #include "bench_wx.h"
 #include "mainwin/cad_form.h"
 #include "model/host.h"
@@ -50,13 +51,6 @@ int g_rounds = 5;
 const char* g_only = nullptr;  // one part by name, or all of them
 
 bool Runs(const char* part) { return g_only == nullptr || !std::strcmp(g_only, part); }
-
-void Pump() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
 
 double HeapMb() {
     malloc_trim(0);
@@ -281,7 +275,7 @@ void WindowSelection(const Viewport& v, const char* what, double* outMs = nullpt
     // A repaint first: the heap the first one takes (Mesa's) is not the selection's.
     v.canvas->Refresh();
     v.canvas->Update();
-    Pump();
+    benchwx::Pump();
     const double heap0 = HeapMb();
     for (int r = 0; r < 3; ++r) {
         f.commands->ClearSelection();
@@ -419,20 +413,12 @@ int main(int argc, char** argv) {
     if (!benchwx::Start(argc, argv)) return 2;
     BenchHost host;
     SetModelHost(&host);
-    auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1100, 1000), wxDEFAULT_FRAME_STYLE);
-    form->Show();
-    form->ucsIconMode = kUcsOff;
-    GLAppArea* canvas = nullptr;
-    for (int i = 0; i < 500 && !canvas; ++i) {
-        Pump();
-        canvas = form->ActiveCanvas();
-        if (canvas && (!canvas->MakeCurrent() || canvas->GetClientSize().y < 600)) canvas = nullptr;
-    }
+    CadForm* form = benchwx::ShowMainWindow();
+    GLAppArea* canvas = benchwx::ReadyViewport(*form);
     if (!canvas) {
         std::fprintf(stderr, "the viewport did not come up at 800 x 600\n");
         return 1;
     }
-    if (!canvas->m_glReady) canvas->InitGL();
     wxSizeEvent size(wxSize(800, 600));
     canvas->OnSize(size);
     const Viewport v{form, canvas};

@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "bench_viewport.h"
 #include "bench_wx.h"
 #include "mainwin/cad_form.h"
 #include "view/gl_app_area.h"
 
 namespace {
-
-void Pump() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
 
 void FillDocument(CadForm& form, size_t count) {
     std::mt19937 rng(7);
@@ -91,20 +85,12 @@ void Measure(CadForm& form, GLAppArea* canvas, size_t count, int runs) {
 
 int main(int argc, char** argv) {
     if (!benchwx::Start(argc, argv)) return 2;
-    auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1100, 1000), wxDEFAULT_FRAME_STYLE);
-    form->Show();
-    form->ucsIconMode = kUcsOff;
-    GLAppArea* canvas = nullptr;
-    for (int i = 0; i < 500 && !canvas; ++i) {
-        Pump();
-        canvas = form->ActiveCanvas();
-        if (canvas && (!canvas->MakeCurrent() || canvas->GetClientSize().y < 600)) canvas = nullptr;
-    }
+    CadForm* form = benchwx::ShowMainWindow();
+    GLAppArea* canvas = benchwx::ReadyViewport(*form);
     if (!canvas) {
         std::fprintf(stderr, "the viewport did not come up at 800 x 600\n");
         return 1;
     }
-    if (!canvas->m_glReady) canvas->InitGL();
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     Measure(*form, canvas, 100000, 9);
     Measure(*form, canvas, 1000000, 5);

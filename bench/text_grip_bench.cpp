@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "grid_dxf.h"
+#include "bench_viewport.h"
 #include "bench_wx.h"
 #include "engine/cmds.h"
 #include "formats/dxf_file.h"
@@ -71,29 +73,6 @@ public:
 double HeapMb() {
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
-}
-
-void Pump() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
-
-// Records on a 10-unit grid, a thousand to a row; labels 2 units tall.
-void WriteDxf(const std::string& path, size_t count, bool texts) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) std::exit(1);
-    std::fputs("0\nSECTION\n2\nENTITIES\n", f);
-    for (size_t i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 10, y = static_cast<double>(i / 1000) * 10;
-        if (texts)
-            std::fprintf(f, "0\nTEXT\n8\n0\n10\n%g\n20\n%g\n30\n0\n40\n2\n1\nT%05zu\n", x, y, i % 100000);
-        else
-            std::fprintf(f, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n", x, y, x + 5, y + 2);
-    }
-    std::fputs("0\nENDSEC\n0\nEOF\n", f);
-    if (std::fclose(f) != 0) std::exit(1);
 }
 
 wxMouseEvent Mouse(wxEventType type, wxPoint at, bool left) {
@@ -198,7 +177,7 @@ void Round(CadForm& f, GLAppArea* c, MoveChosen& seam, Steps& s, bool repaints) 
     Pick(f);
     const wxPoint grip = PixelOf(c, {0, 0, 0});
     const wxPoint target = PixelOf(c, {5003, 507, 0});
-    Pump();
+    benchwx::Pump();
     Move(c, grip + wxPoint(2, -2));  // the grip takes the pointer
     if (e.m_cursorPoint.flag != 1) Fail("the grip did not take the pointer");
     c->Update();  // the hover's repaint, before the button goes down
@@ -212,7 +191,7 @@ void Round(CadForm& f, GLAppArea* c, MoveChosen& seam, Steps& s, bool repaints) 
     if (e.m_commandActive != 1) Fail("the grip move did not start");
     take(s.click, std::chrono::duration<double, std::milli>(seam.asked - pressed).count());
     take(s.copies, std::chrono::duration<double, std::milli>(started - seam.asked).count());
-    Pump();
+    benchwx::Pump();
     Move(c, target);
     repaint(s.preview);
     const double x = f.groups[0].snapLines[0].p0.x;
@@ -303,22 +282,14 @@ int main(int argc, char** argv) {
     SetModelHost(&host);
     MoveChosen seam;
     SetModalSeam(&seam);
-    auto* form = new CadForm(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1100, 1000), wxDEFAULT_FRAME_STYLE);
-    form->Show();
-    form->ucsIconMode = kUcsOff;
-    GLAppArea* canvas = nullptr;
-    for (int i = 0; i < 500 && !canvas; ++i) {
-        Pump();
-        canvas = form->ActiveCanvas();
-        if (canvas && (!canvas->MakeCurrent() || canvas->GetClientSize().y < 600)) canvas = nullptr;
-    }
+    CadForm* form = benchwx::ShowMainWindow();
+    GLAppArea* canvas = benchwx::ReadyViewport(*form);
     if (!canvas) Fail("the viewport did not come up");
-    if (!canvas->m_glReady) canvas->InitGL();
     char folder[] = "/tmp/kv-text-grip-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string texts = std::string(folder) + "/texts.dxf", lines = std::string(folder) + "/lines.dxf";
-    WriteDxf(texts, count, true);
-    WriteDxf(lines, count, false);
+    benchdxf::WriteGrid(texts, count, true);
+    benchdxf::WriteGrid(lines, count, false);
     Drawing labelDrawing, lineDrawing;
     Measure(*form, canvas, seam, lines, rounds, lineDrawing);
     Measure(*form, canvas, seam, texts, rounds, labelDrawing);

@@ -28,6 +28,7 @@
 #include "../tests/model/doc_dump.h"
 #include "bench_process.h"
 #include "bench_timing.h"
+#include "grid_dxf.h"
 #include "formats/dxf_file.h"
 #include "model/document_shift.h"
 #include "model/host.h"
@@ -42,22 +43,6 @@ public:
         std::fprintf(stderr, "message: %s\n", message.c_str());
     }
 };
-
-// Labels on a 10-unit grid, a thousand to a row, 2 units tall.
-void WriteDxf(const std::string& path, size_t count, bool texts) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) std::exit(1);
-    std::fputs("0\nSECTION\n2\nENTITIES\n", f);
-    for (size_t i = 0; i < count; ++i) {
-        const double x = static_cast<double>(i % 1000) * 10, y = static_cast<double>(i / 1000) * 10;
-        if (texts)
-            std::fprintf(f, "0\nTEXT\n8\n0\n10\n%g\n20\n%g\n30\n0\n40\n2\n1\nT%05zu\n", x, y, i % 100000);
-        else
-            std::fprintf(f, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n30\n0\n11\n%g\n21\n%g\n31\n0\n", x, y, x + 5, y + 2);
-    }
-    std::fputs("0\nENDSEC\n0\nEOF\n", f);
-    if (std::fclose(f) != 0) std::exit(1);
-}
 
 // As File > Insert > DXF: one new group at the origin.
 CadGroup& ImportDxf(TestDoc& doc, const std::string& path) {
@@ -218,8 +203,8 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(count);
         const std::string texts = folder + "/texts-" + n + ".dxf", lines = folder + "/lines-" + n + ".dxf";
         const std::string binary = folder + "/texts-" + n + "-binary.kvr", text = folder + "/texts-" + n + "-text.kvr";
-        WriteDxf(texts, count, true);
-        WriteDxf(lines, count, false);
+        benchdxf::WriteGrid(texts, count, true);
+        benchdxf::WriteGrid(lines, count, false);
         // The native files are saved by a child, so the parent stays small.
         bench::WholeProcess([&] {
             TestDoc doc;
