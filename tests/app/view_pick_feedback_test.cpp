@@ -278,6 +278,23 @@ struct PickFeedback : kvtest::ViewportTest {
         c->LoadProjection(vp[2], vp[3]);
         kvtest::RenderNow(c);
     }
+    // The document emptied and filled with a new random scene (every third
+    // one flat).
+    CadForm& NewScene(RandomDocument& random, int scene) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        random.flat = scene % 3 == 1;
+        random.Fill(f);
+        return f;
+    }
+    // A pixel a few pixels off one of the document's entities.
+    wxPoint NearSomething(RandomDocument& random, const CadForm& f) {
+        return kvtest::PixelOf(c, random.Target(f)) +
+               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+    }
     void ExpectSame(int x, int y, int box, bool keepBack, const char* what) {
         const FeedbackAnswer gl = FeedbackPick(c, d.Frame(), x, y, box, box, keepBack);
         d.ClearHistory();
@@ -294,21 +311,14 @@ TEST_F(PickFeedback, RandomDocumentsAndViewsPickWhatTheFeedbackPassPicked) {
     RandomDocument random(20240611);
     int hits = 0;
     for (int scene = 0; scene < 30; ++scene) {
-        CadForm& f = d.Frame();
-        f.lines.Empty();
-        f.triangles.Empty();
-        f.texts.Empty();
-        f.groups.AGroup.Empty();
-        random.flat = scene % 3 == 1;
-        random.Fill(f);
+        CadForm& f = NewScene(random, scene);
         if (scene % 4 == 3) f.displayFlags = scene % 8 == 3 ? kShowTriangles : (kShowAll & ~kShowTriangles);
         else f.displayFlags = kShowAll;
         if (scene % 5 == 2) f.lines[0].state = 0;
         if (scene % 5 == 3) f.groups[1].displayMask = kShowLines;
         Turn(random.Coord(180), random.Coord(90), 0.8 + random.Coord(0.5), random.flat);
         for (int click = 0; click < 40; ++click) {
-            const wxPoint at = kvtest::PixelOf(c, random.Target(f)) +
-                               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+            const wxPoint at = NearSomething(random, f);
             const int box = click % 2 ? 7 : 10;
             const bool keepBack = click % 3 == 0;
             ExpectSame(at.x, at.y, box, keepBack, "random");
@@ -325,18 +335,11 @@ TEST_F(PickFeedback, DepthPickerPicksWhatDrawingEveryEntityPicked) {
     RandomDocument random(17);
     int hits = 0;
     for (int scene = 0; scene < 12; ++scene) {
-        CadForm& f = d.Frame();
-        f.lines.Empty();
-        f.triangles.Empty();
-        f.texts.Empty();
-        f.groups.AGroup.Empty();
-        random.flat = scene % 3 == 1;
-        random.Fill(f);
+        CadForm& f = NewScene(random, scene);
         f.displayFlags = scene % 4 == 3 ? kShowTriangles : kShowAll;
         Turn(random.Coord(180), random.Coord(90), 0.8 + random.Coord(0.5), random.flat);
         for (int click = 0; click < 30; ++click) {
-            const wxPoint at = kvtest::PixelOf(c, random.Target(f)) +
-                               wxPoint(static_cast<int>(random.Coord(4)), static_cast<int>(random.Coord(4)));
+            const wxPoint at = NearSomething(random, f);
             const int box = click % 2 ? 7 : 10;
             const SelItem drawn = DepthPick(c, f, at.x, at.y, box, box);
             const SelItem ours = c->PickByDepth(at.x, at.y, box, box);

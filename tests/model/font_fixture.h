@@ -55,6 +55,18 @@ protected:
     std::string tempDir_;  // the only folder a test removes
 };
 
+// FontTest with the program's own font, stdtext, loaded as the current one.
+class StdTextFontTest : public FontTest {
+protected:
+    void SetUp() override {
+        FontTest::SetUp();
+        const std::string source = __FILE__;
+        std::filesystem::copy_file(source.substr(0, source.rfind("/tests/")) + "/data/stdtext.fnt",
+                                   host_.path + "/stdtext.fnt");
+        ASSERT_EQ(UseCurrentStrokeFont().Load("stdtext"), 1);
+    }
+};
+
 // One "[LINES]" row: a segment of the glyph of code, used when flag is 0.
 inline std::string SegmentRow(double x0, double y0, double x1, double y1, int code, int flag = 0) {
     auto n = [](double v) { return std::to_string(v); };

@@ -7,16 +7,7 @@
 
 namespace {
 
-class StdTextFont : public FontTest {
-protected:
-    void SetUp() override {
-        FontTest::SetUp();
-        const std::string source = __FILE__;
-        std::filesystem::copy_file(source.substr(0, source.rfind("/tests/")) + "/data/stdtext.fnt",
-                                   host_.path + "/stdtext.fnt");
-        ASSERT_EQ(UseCurrentStrokeFont().Load("stdtext"), 1);
-    }
-};
+using StdTextFont = StdTextFontTest;
 
 TEST_F(StdTextFont, CoversPrintableAscii) {
     for (int code = 32; code <= 126; ++code) {

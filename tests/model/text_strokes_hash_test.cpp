@@ -76,16 +76,7 @@ std::string Hex(uint64_t v) {
     return out;
 }
 
-class TextStrokeHash : public FontTest {
-protected:
-    void SetUp() override {
-        FontTest::SetUp();
-        const std::string source = __FILE__;
-        std::filesystem::copy_file(source.substr(0, source.rfind("/tests/")) + "/data/stdtext.fnt",
-                                   host_.path + "/stdtext.fnt");
-        ASSERT_EQ(UseCurrentStrokeFont().Load("stdtext"), 1);
-    }
-};
+using TextStrokeHash = StdTextFontTest;
 
 // 7 contents (several lines, blanks, characters the font lacks, an empty
 // one), 5 insertion points (up to 1e15, and -0), 7 angles, 4 heights, the 9
