@@ -57,8 +57,7 @@ void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
     }
     for (size_t i : s.texts) {
         CadText& text = (*e.m_texts)[i];
-        text.SetPosition(Plus(text.baseLine.p0, v));
-        text.Regenerate();
+        text.MoveTo(Plus(text.baseLine.p0, v));
     }
     for (size_t i : s.triangles) {
         CadTriangle& t = (*e.m_triangles)[i];

@@ -236,8 +236,7 @@ void TranslateDocument(CadLineArray& lines, CadTriangleArray& triangles, CadText
     MoveTriangles(triangles, offset);
     for (size_t i = 0; i < texts.GetCount(); ++i) {
         CadText& t = texts[i];
-        t.SetPosition(Moved(t.baseLine.p0, offset));
-        t.Layout(std::u16string(t.text));
+        t.MoveTo(Moved(t.baseLine.p0, offset));
     }
     for (size_t g = 0; g < groups.GetCount(); ++g) groups[g].Translate(offset);
 }

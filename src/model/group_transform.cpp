@@ -78,9 +78,10 @@ void CadGroup::Translate(const Point3& offset) {
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
     for (size_t i = 0; i < texts.GetCount(); ++i) {
-        move(texts[i].baseLine.p0);
-        move(texts[i].baseLine.p1);
-        texts[i].Regenerate();
+        Point3 at = texts[i].baseLine.p0;
+        move(at);
+        move(texts[i].baseLine.p1);  // kept so when the font cannot be loaded
+        texts[i].MoveTo(at);
     }
 }
 
@@ -103,9 +104,8 @@ bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset) {
     for (size_t i = 0; i < triangles.GetCount(); ++i)
         for (int k = 0; k < 3; ++k) triangles[i].Vertex(k) = moved(source.triangles[i].Vertex(k));
     for (size_t i = 0; i < texts.GetCount(); ++i) {
-        texts[i].baseLine.p0 = moved(source.texts[i].baseLine.p0);
         texts[i].baseLine.p1 = moved(source.texts[i].baseLine.p1);
-        texts[i].Regenerate();
+        texts[i].MoveTo(moved(source.texts[i].baseLine.p0));
     }
     state = source.state;
     id = source.id;

@@ -249,7 +249,7 @@ bool StrokeFont::LoadBytes(const std::string& fontName, const std::string& bytes
     // New runs, not the old ones rewritten: texts laid out with the font that
     // was loaded before keep drawing with its glyphs.
     auto runs = std::make_shared<GlyphRuns>();
-    for (const FontGlyph& g : glyphs) runs->Add(g.strokes);
+    for (const FontGlyph& g : glyphs) runs->Add(g.strokes, g.advance);
     runs_ = std::move(runs);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/stroke_font.h"
 
@@ -78,10 +79,21 @@ struct Pen {
 // strokes are read.
 void PlaceGlyph(Pen& pen, const DrawnGlyph& glyph) {
     const auto strokes = static_cast<uint32_t>(glyph.strokes->GetCount());
-    if (strokes == 0) return;
     TextStrokes::Placement& placed = *pen.placed;
-    placed.glyphs.push_back({pen.at, glyph.index, pen.KeptLine(), placed.strokes});
+    if (strokes == 0) {
+        placed.gaps.push_back(glyph.index);
+        return;
+    }
+    const uint32_t line = pen.KeptLine();
+    placed.glyphs.push_back({pen.at, glyph.index, line, placed.strokes, static_cast<uint32_t>(placed.gaps.size())});
     placed.strokes += strokes;
+}
+
+// Notes a line break on the pen's way; a row of them goes back once.
+void GoBack(TextStrokes::Placement& placed) {
+    const bool afterBreak = !placed.gaps.empty() && placed.gaps.back() == TextStrokes::kLineBreak &&
+                            (placed.glyphs.empty() || placed.glyphs.back().gapsBefore < placed.gaps.size());
+    if (!afterBreak) placed.gaps.push_back(TextStrokes::kLineBreak);
 }
 
 // The glyph of the character at unit i, counted when the font has none for it.
@@ -125,6 +137,7 @@ double LayoutForward(CadText& t, std::u16string_view shown, const StrokeFont& fo
     for (std::size_t i = 0, units = 1; i < shown.size(); i += units) {
         if (IsLineBreakAt(shown, i)) {
             finishLine();
+            GoBack(*pen.placed);
             t.lineCount += 1;
             pen.lineOffset += kLinePitch * pen.h;
             pen.StartLine();
@@ -153,6 +166,7 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
     double width = 0, widest = 0;
     for (std::size_t i = shown.size(); i-- > 0;) {
         if (i > 0 && IsLineBreakAt(shown, i - 1)) {
+            GoBack(*pen.placed);
             pen.lineOffset -= kLinePitch * pen.h;
             pen.StartLine();
             pen.ReturnToStart();
@@ -171,15 +185,16 @@ double LayoutBackward(CadText& t, std::u16string_view shown, const StrokeFont& f
     return std::max(widest, width);
 }
 
-// Lays out the columns, sets the edges and the grip point, and returns the
-// distance by which the chosen row moves the block up.
-double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen) {
+// Sets the edges and the grip point of columns laid out from the pen's
+// insertion point, widest glyph units wide, the last line dropped by L (left
+// and centred columns), and returns the distance by which the chosen row moves
+// the block up.
+double SetEdges(CadText& t, const Pen& pen, double widest, double L) {
     const Point3 P = pen.insertion;
     const int column = (t.justification - 1) % 3;  // 0 left, 1 centred, 2 right
     const int row = (t.justification - 1) / 3;     // 0 top, 1 middle, 2 bottom
     const double h = pen.h;
     if (column == 2) {
-        const double widest = LayoutBackward(t, shown, font, pen);
         t.baseLine.p1 = Add(P, Scaled(pen.writing(), -widest * h));
         SetEdge(t.topEdge, P, t.baseLine.p1);
         const Point3 drop = Scaled(pen.down(), kLinePitch * h * t.lineCount);
@@ -190,8 +205,6 @@ double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& fo
         if (row == 2) t.gripPoint = t.bottomEdge.p0;
         return row == 0 ? 0 : row == 1 ? full / 2 : full;
     }
-    const double widest = LayoutForward(t, shown, font, pen, column == 1);
-    const double L = pen.lineOffset;
     t.baseLine.p1 = Add(P, Scaled(pen.writing(), widest * h));
     const Point3 shift = column == 1 ? Point3{(P.x - t.baseLine.p1.x) / 2, (P.y - t.baseLine.p1.y) / 2, 0}
                                      : Point3{};
@@ -204,6 +217,16 @@ double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& fo
     return row == 0 ? 0 : row == 1 ? L / 2 : L;
 }
 
+// Lays out the columns, then sets the edges (as SetEdges).
+double LayoutColumns(CadText& t, std::u16string_view shown, const StrokeFont& font, Pen& pen) {
+    const int column = (t.justification - 1) % 3;
+    TextStrokes::Source& source = pen.placed->source;
+    source.widest = column == 2 ? LayoutBackward(t, shown, font, pen) : LayoutForward(t, shown, font, pen, column == 1);
+    source.lineOffset = pen.lineOffset;
+    pen.placed->frame.backward = column == 2;
+    return SetEdges(t, pen, source.widest, source.lineOffset);
+}
+
 // Texts on the YZ and XZ working planes are laid out flat, then stood up about
 // P (the strokes as they are read, by the same turn).
 void TurnIntoPlane(CadText& t, TextStrokes::Frame& strokes) {
@@ -214,6 +237,18 @@ void TurnIntoPlane(CadText& t, TextStrokes::Frame& strokes) {
     ForEachGenerated(t, true, [&](Point3& q) { q = {q.x, P.y - (q.z - P.z), P.z + (q.y - P.y)}; });
     if (t.plane != 0) return;
     ForEachGenerated(t, true, [&](Point3& q) { q = {P.x - (q.y - P.y), P.y + (q.x - P.x), q.z}; });
+}
+
+// Moves the generated points up by lift (rows below the top one) and stands
+// them up into the text's plane, noting both in frame.
+void LiftAndTurn(CadText& t, const Pen& pen, double lift, TextStrokes::Frame& frame) {
+    if (lift != 0) {
+        const Point3 by = Scaled(pen.up(), lift);
+        frame.lifted = true;
+        frame.lift = by;
+        ForEachGenerated(t, false, [&](Point3& q) { q = Add(q, by); });
+    }
+    TurnIntoPlane(t, frame);
 }
 
 // A text of thousands of characters leaves a large placement behind; it goes,
@@ -294,20 +329,53 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance)
     frame.c = pen.c;
     frame.s = pen.s;
     frame.mirrored = pen.mirrored;
-    const double lift = LayoutColumns(*this, shown, font, pen);
-    if (lift != 0) {
-        const Point3 by = Scaled(pen.up(), lift);
-        frame.lifted = true;
-        frame.lift = by;
-        ForEachGenerated(*this, false, [&](Point3& q) { q = Add(q, by); });
-    }
-    TurnIntoPlane(*this, frame);
+    placed.source = {angle, 0, 0, static_cast<uint32_t>(text.size()), justification};
+    LiftAndTurn(*this, pen, LayoutColumns(*this, shown, font, pen), frame);
     strokes.Place(placed, font.Runs());
     ReleaseLongPlacement(placed);
     return withinAllowance;
 }
 
 void CadText::Regenerate() { Layout(std::u16string(text)); }
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// True when a layout of the text now would use that very font and source, so
+// that a layout elsewhere differs from it only in the insertion point.
+bool LaidOutAsNow(const CadText& t, const TextStrokes::Source& laid, const TextStrokes::Frame& frame,
+                  const GlyphRuns* runs) {
+    const StrokeFont* font = CurrentStrokeFont;
+    return font != nullptr && font->Runs().get() == runs && font->name == t.fontName && SameBits(laid.angle, t.angle) &&
+           SameBits(frame.h, t.height) && laid.justification == t.justification &&
+           frame.mirrored == (t.mirrored != 0) && frame.plane == t.plane && laid.units == t.text.size();
+}
+
+}  // namespace
+
+void CadText::MoveTo(const Point3& insertion) {
+    const GlyphRuns* runs = nullptr;
+    const TextStrokes::Frame* laidFrame = nullptr;
+    const TextStrokes::Source* laid = strokes.LaidOutFrom(&runs, &laidFrame);
+    if (laid == nullptr || !LaidOutAsNow(*this, *laid, *laidFrame, runs)) {
+        SetPosition(insertion);
+        Regenerate();
+        return;
+    }
+    // The glyphs go where a layout from here puts them, along the same steps;
+    // the edges and the grip point are worked out as the layout works them.
+    baseLine.p0 = baseLine.p1 = insertion;
+    Pen pen;
+    pen.insertion = pen.at = insertion;
+    pen.h = laidFrame->h;
+    pen.c = laidFrame->c;
+    pen.s = laidFrame->s;
+    pen.mirrored = laidFrame->mirrored;
+    TextStrokes::Frame frame;
+    LiftAndTurn(*this, pen, SetEdges(*this, pen, laid->widest, laid->lineOffset), frame);
+    strokes.MoveTo(insertion);
+}
 
 // The quarter turns are exact so texts at 0/90/180/270 degrees stay on the grid.
 void TextDirection(double degrees, double& c, double& s) {

@@ -35,6 +35,10 @@ public:
     bool LayoutWithin(const std::u16string& content, std::size_t allowance);
     // Lays the text out again from its own content (after a transform).
     void Regenerate();
+    // SetPosition and Regenerate in one: where nothing else changed since the
+    // text was laid out, its glyphs keep their placement, read from the new
+    // insertion point, and give the very points a layout there would give.
+    void MoveTo(const Point3& insertion);
     // Rewrites an MTEXT content into this program's syntax in place and, when
     // referenceWidth / height > 1, wraps it using this text's font.
     void ConvertMText(std::u16string& content, double height, double referenceWidth);

@@ -7,8 +7,9 @@
 #include <new>
 #include <utility>
 
-void GlyphRuns::Add(const CadLineArray& segments) {
+void GlyphRuns::Add(const CadLineArray& segments, double advance) {
     Glyph glyph;
+    glyph.advance = advance;
     glyph.firstRun = static_cast<uint32_t>(starts.size());
     glyph.strokes = static_cast<uint32_t>(segments.GetCount());
     const size_t first = points.size();
@@ -31,13 +32,13 @@ void GlyphRuns::Add(const CadLineArray& segments) {
             reach = std::isfinite(c) ? std::max(reach, std::fabs(c)) : HUGE_VAL;
 }
 
-TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_) {
+TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_), origin_(other.origin_) {
     if (block_ != nullptr) Hold(block_);
     if (other.records_) records_ = std::make_unique<CadLineArray>(*other.records_);
 }
 
 TextStrokes::TextStrokes(TextStrokes&& other) noexcept
-    : block_(std::exchange(other.block_, nullptr)), records_(std::move(other.records_)) {}
+    : block_(std::exchange(other.block_, nullptr)), origin_(other.origin_), records_(std::move(other.records_)) {}
 
 TextStrokes& TextStrokes::operator=(const TextStrokes& other) {
     if (this != &other) {
@@ -51,6 +52,7 @@ TextStrokes& TextStrokes::operator=(TextStrokes&& other) noexcept {
     if (this != &other) {
         if (block_ != nullptr) Release(block_);
         block_ = std::exchange(other.block_, nullptr);
+        origin_ = other.origin_;
         records_ = std::move(other.records_);
         mirror_.reset();
     }
@@ -64,7 +66,7 @@ TextStrokes::~TextStrokes() {
 TextStrokes::ChangeMap::~ChangeMap() {
     for (const auto& pair : map_) {
         Release(pair.first);
-        Release(pair.second);
+        Release(pair.second.block);
     }
 }
 
@@ -117,7 +119,7 @@ TextStrokes::PointBlock* TextStrokes::Own() {
         Point3* points = Points(b);
         uint32_t written = 0;
         WalkRuns(
-            *block_,
+            *block_, origin_,
             [&](const Point3& p) {
                 *starts++ = written;
                 points[written++] = p;
@@ -186,21 +188,23 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
     }
     if (block_ == nullptr) return true;
     Block* const from = block_;
+    const Point3 origin = origin_;
     const auto it = map.map_.find(from);
-    if (it != map.map_.end()) {
-        Hold(it->second);
+    const bool found = it != map.map_.end();
+    if (found && (from->kind != Kind::kPlaced || SameBits(it->second.origin, origin))) {
+        Hold(it->second.block);
         Release(from);
-        block_ = it->second;
+        block_ = it->second.block;
         return true;
     }
-    const bool shared = from->refs.load(std::memory_order_acquire) != 1;
+    const bool shared = !found && from->refs.load(std::memory_order_acquire) != 1;
     if (shared) Hold(from);  // kept by the map, so its address is not reused
     Shift(by);
     if (shared) {
         Hold(block_);
-        map.map_.emplace(from, block_);
+        map.map_.emplace(from, ChangeMap::Became{block_, origin});
     }
-    if (!std::isfinite(ReachBound())) WalkRuns(*block_, check, check);
+    if (!std::isfinite(ReachBound())) WalkRuns(*block_, origin_, check, check);
     return finite;
 }
 
@@ -209,20 +213,51 @@ void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const 
     if (placement.strokes == 0 || font == nullptr) return;
     const auto lines = static_cast<uint32_t>(placement.lines.size());
     const auto glyphs = static_cast<uint32_t>(placement.glyphs.size());
-    void* memory = ::operator new(PlacedBytes(lines, glyphs));
+    const auto gaps = static_cast<uint32_t>(placement.gaps.size());
+    void* memory = ::operator new(PlacedBytes(lines, glyphs, gaps));
     auto* b = new (memory) PlacedBlock();
     b->kind = Kind::kPlaced;
     b->strokes = placement.strokes;
     b->font = font;
     b->frame = placement.frame;
+    b->source = placement.source;
     b->lines = lines;
     b->glyphs = glyphs;
+    b->gaps = gaps;
     std::uninitialized_copy(placement.lines.begin(), placement.lines.end(),
                             reinterpret_cast<Line*>(After(b, sizeof(PlacedBlock))));
     std::uninitialized_copy(placement.glyphs.begin(), placement.glyphs.end(),
                             reinterpret_cast<Glyph*>(After(b, sizeof(PlacedBlock) + lines * sizeof(Line))));
+    std::uninitialized_copy(placement.gaps.begin(), placement.gaps.end(), const_cast<uint32_t*>(Gaps(b)));
     SetPlacedBounds(*b);
     block_ = b;
+    origin_ = b->frame.turnAbout;
+}
+
+TextStrokes::PlacedBlock* TextStrokes::Placed() const {
+    if (records_ || block_ == nullptr) return nullptr;
+    Block* b = block_->kind == Kind::kShifted ? static_cast<ShiftedBlock*>(block_)->base : block_;
+    return b->kind == Kind::kPlaced ? static_cast<PlacedBlock*>(b) : nullptr;
+}
+
+const TextStrokes::Source* TextStrokes::LaidOutFrom(const GlyphRuns** font, const Frame** frame) const {
+    const PlacedBlock* b = Placed();
+    if (b == nullptr) return nullptr;
+    *font = b->font.get();
+    *frame = &b->frame;
+    return &b->source;
+}
+
+// Strokes read moved as a block go back to the placement they were moved from.
+void TextStrokes::MoveTo(const Point3& origin) {
+    PlacedBlock* b = Placed();
+    if (b == nullptr) return;
+    if (block_ != b) {
+        Hold(b);
+        Release(std::exchange(block_, b));
+    }
+    origin_ = origin;
+    mirror_.reset();
 }
 
 size_t TextStrokes::GetCount() const {
@@ -230,8 +265,23 @@ size_t TextStrokes::GetCount() const {
     return block_ == nullptr ? 0 : block_->strokes;
 }
 
-CadLine TextStrokes::UnshiftedStroke(const Block& block, size_t i) {
+CadLine TextStrokes::UnshiftedStroke(const Block& block, const Point3& origin, size_t i) {
     CadLine line;
+    if (block.kind == Kind::kPlaced && !SameBits(origin, static_cast<const PlacedBlock&>(block).frame.turnAbout)) {
+        // Moved strokes are read in order to the one asked for.
+        size_t k = 0;
+        Point3 last;
+        WalkRuns(
+            block, origin, [&](const Point3& p) { last = p; },
+            [&](const Point3& p) {
+                if (k++ == i) {
+                    line.p0 = last;
+                    line.p1 = p;
+                }
+                last = p;
+            });
+        return line;
+    }
     if (block.kind == Kind::kPlaced) {
         // The glyph holding stroke i, then the run of the glyph that holds it.
         const auto* b = static_cast<const PlacedBlock*>(&block);
@@ -276,9 +326,9 @@ CadLine TextStrokes::UnshiftedStroke(const Block& block, size_t i) {
 
 CadLine TextStrokes::operator[](size_t i) const {
     if (records_) return static_cast<const CadLineArray&>(*records_)[i];
-    if (block_->kind != Kind::kShifted) return UnshiftedStroke(*block_, i);
+    if (block_->kind != Kind::kShifted) return UnshiftedStroke(*block_, origin_, i);
     const auto* s = static_cast<const ShiftedBlock*>(block_);
-    CadLine line = UnshiftedStroke(*s->base, i);
+    CadLine line = UnshiftedStroke(*s->base, origin_, i);
     line.p0 = MovedBy(line.p0, Shifts(s), s->shifts);
     line.p1 = MovedBy(line.p1, Shifts(s), s->shifts);
     return line;
@@ -357,6 +407,19 @@ float FloatAbove(double v) {
     return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
+// The largest magnitude among the coordinates of p; infinity when one is not
+// finite (a NaN included, which max would pass over).
+double Magnitude(const Point3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return HUGE_VAL;
+    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
+Point3 Difference(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Room for the rounding of the few operations that make a point: each is off
+// by at most 2^-53 of the magnitudes it adds, which the bound sums.
+constexpr double kRoundingRoom = 1 + 1e-9;
+
 }  // namespace
 
 // A placed glyph's point g lands where the glyph's origin was placed plus g
@@ -376,24 +439,37 @@ void TextStrokes::SetPlacedBounds(PlacedBlock& b) {
     b.high[0] = FloatAbove(box.high.x);
     b.high[1] = FloatAbove(box.high.y);
     b.high[2] = FloatAbove(box.high.z);
+    b.reach = FloatAbove(PlacedReach(b));
+}
+
+// Read from another insertion point, every pen point, and so every point, is
+// the placement's moved by the difference of the two, but for the rounding of
+// the layout's sums along the pen's way.
+bool TextStrokes::PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& low, Point3& high) {
+    low = {b.low[0], b.low[1], b.low[2]};
+    high = {b.high[0], b.high[1], b.high[2]};
+    if (SameBits(origin, b.frame.turnAbout)) return true;
+    const Point3 d = Difference(origin, b.frame.turnAbout);
+    const double slack = RelocationSlack(b, static_cast<double>(b.reach) + Magnitude(d));
+    if (!std::isfinite(slack)) return false;
+    low = {low.x + d.x - slack, low.y + d.y - slack, low.z + d.z - slack};
+    high = {high.x + d.x + slack, high.y + d.y + slack, high.z + d.z + slack};
+    return std::isfinite(low.x + low.y + low.z + high.x + high.y + high.z);
 }
 
 bool TextStrokes::Bounds(Point3& low, Point3& high) const {
-    if (block_ != nullptr && block_->kind == Kind::kPlaced) {
-        const auto* b = static_cast<const PlacedBlock*>(block_);
-        low = {b->low[0], b->low[1], b->low[2]};
-        high = {b->high[0], b->high[1], b->high[2]};
+    if (block_ != nullptr && block_->kind == Kind::kPlaced &&
+        PlacedBox(*static_cast<const PlacedBlock*>(block_), origin_, low, high))
         return true;
-    }
     // A placement read moved: its box moved by the same sums in the same
     // order holds the moved points, as rounding to nearest keeps the order of
     // two sums of one offset.
     if (block_ != nullptr && block_->kind == Kind::kShifted) {
         const auto* s = static_cast<const ShiftedBlock*>(block_);
-        if (s->base->kind == Kind::kPlaced) {
-            const auto* b = static_cast<const PlacedBlock*>(s->base);
-            low = MovedBy({b->low[0], b->low[1], b->low[2]}, Shifts(s), s->shifts);
-            high = MovedBy({b->high[0], b->high[1], b->high[2]}, Shifts(s), s->shifts);
+        if (s->base->kind == Kind::kPlaced &&
+            PlacedBox(*static_cast<const PlacedBlock*>(s->base), origin_, low, high)) {
+            low = MovedBy(low, Shifts(s), s->shifts);
+            high = MovedBy(high, Shifts(s), s->shifts);
             return true;
         }
     }
@@ -404,7 +480,7 @@ bool TextStrokes::Bounds(Point3& low, Point3& high) const {
             box.Add(b);
         });
     } else if (block_ != nullptr) {
-        WalkRuns(*block_, [&box](const Point3& p) { box.Add(p); }, [&box](const Point3& p) { box.Add(p); });
+        WalkRuns(*block_, origin_, [&box](const Point3& p) { box.Add(p); }, [&box](const Point3& p) { box.Add(p); });
     }
     if (!box.set) return false;
     box.Widen(0);
@@ -413,26 +489,11 @@ bool TextStrokes::Bounds(Point3& low, Point3& high) const {
     return true;
 }
 
-namespace {
-
-// The largest magnitude among the coordinates of p; infinity when one is not
-// finite (a NaN included, which max would pass over).
-double Magnitude(const Point3& p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return HUGE_VAL;
-    return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-}
-
-// Room for the rounding of the few operations that make a point: each is off
-// by at most 2^-53 of the magnitudes it adds, which the bound sums.
-constexpr double kRoundingRoom = 1 + 1e-9;
-
-}  // namespace
-
 // Every point is PlacedPoint of a glyph point g (|g| <= font reach): scaled by
 // h, dropped by the line's offset, turned by (c, s) with |c| + |s| >= 1, set
 // at the pen's point, moved by the line's shift and the lift, then turned
 // about the insertion point P into its plane, which adds at most 2|P| a turn.
-double TextStrokes::PlacedReachBound(const PlacedBlock& b) {
+double TextStrokes::PlacedReach(const PlacedBlock& b) {
     const Frame& f = b.frame;
     double drop = 0, shift = 0, pen = 0;
     for (uint32_t k = 0; k < b.lines; ++k) {
@@ -449,13 +510,28 @@ double TextStrokes::PlacedReachBound(const PlacedBlock& b) {
     return std::isfinite(bound) && std::isfinite(f.c) && std::isfinite(f.s) ? bound : HUGE_VAL;
 }
 
+// Read from origin, the points lie within the reach, moved by the difference
+// of the insertion points, and the rounding of the pen's way there.
+double TextStrokes::PlacedReachBound(const PlacedBlock& b, const Point3& origin) {
+    if (SameBits(origin, b.frame.turnAbout)) return b.reach;
+    const double moved = static_cast<double>(b.reach) + Magnitude(Difference(origin, b.frame.turnAbout));
+    const double bound = (moved + RelocationSlack(b, moved)) * kRoundingRoom;
+    return std::isfinite(bound) ? bound : HUGE_VAL;
+}
+
+// The layout's sums along the pen's way, a step or a few operations a glyph,
+// each off by at most 2^-53 of magnitudes within four times the reach.
+double TextStrokes::RelocationSlack(const PlacedBlock& b, double reach) {
+    return (static_cast<double>(b.glyphs) + b.gaps + 64) * 0x1p-50 * 4 * reach;
+}
+
 double TextStrokes::ReachBound() const {
     if (records_ || block_ == nullptr) return records_ ? HUGE_VAL : 0;
-    if (block_->kind == Kind::kPlaced) return PlacedReachBound(*static_cast<const PlacedBlock*>(block_));
+    if (block_->kind == Kind::kPlaced) return PlacedReachBound(*static_cast<const PlacedBlock*>(block_), origin_);
     if (block_->kind != Kind::kShifted) return HUGE_VAL;
     const auto* s = static_cast<const ShiftedBlock*>(block_);
     if (s->base->kind != Kind::kPlaced) return HUGE_VAL;
-    double bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base));
+    double bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base), origin_);
     for (uint32_t k = 0; k < s->shifts; ++k) bound = (bound + Magnitude(Shifts(s)[k])) * kRoundingRoom;
     return std::isfinite(bound) ? bound : HUGE_VAL;
 }
@@ -470,7 +546,7 @@ size_t TextStrokes::BlockHeapBytes(const Block& block) {
     switch (block.kind) {
         case Kind::kPlaced: {
             const auto& b = static_cast<const PlacedBlock&>(block);
-            return PlacedBytes(b.lines, b.glyphs);
+            return PlacedBytes(b.lines, b.glyphs, b.gaps);
         }
         case Kind::kShifted: {
             const auto& b = static_cast<const ShiftedBlock&>(block);

@@ -7,6 +7,11 @@
 // exactly its size, never written once made, and shared by every copy of the
 // text (an undo snapshot, a copied chunk of texts).
 //
+// A text moved to a new insertion point keeps the placement too, and the
+// point it now stands at: each glyph's pen point is worked out again from
+// there along the steps the layout took (each glyph's advance), so the points
+// are those a layout at the new point would give, without a new placement.
+//
 // A text whose points are moved as a block by an offset (a grip command's
 // working copy, an undo snapshot under a new origin) keeps the block it had
 // and the offsets it was moved by: each point is read as it was, then moved by
@@ -23,6 +28,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -40,6 +46,7 @@
 struct GlyphRuns {
     struct Glyph {
         uint32_t firstRun = 0, runs = 0, strokes = 0;
+        double advance = 0;  // the pen's step after the glyph, in glyph units
     };
     std::vector<Glyph> glyphs;
     std::vector<uint32_t> starts;  // first point of each run
@@ -55,7 +62,7 @@ struct GlyphRuns {
     double radius = 0;
     // Appends the glyph drawn with these segments (only p0 and p1 count): a
     // segment that starts where the one before it ended goes on its run.
-    void Add(const CadLineArray& segments);
+    void Add(const CadLineArray& segments, double advance = 0);
     uint32_t RunEnd(uint32_t r) const {
         return r + 1 < starts.size() ? starts[r + 1] : static_cast<uint32_t>(points.size());
     }
@@ -74,13 +81,14 @@ public:
     // other than the top one), and stood up about the insertion point into
     // the text's working plane.
     struct Frame {
+        Point3 turnAbout;  // the insertion point (stood up about, for the planes 0 and 1)
         double h = 1, c = 1, s = 0;
         Point3 lift;       // the block's move, when lifted
-        Point3 turnAbout;  // the insertion point, for the planes 0 and 1
         int32_t plane = 2;
         bool mirrored = false;
         bool centred = false;
         bool lifted = false;
+        bool backward = false;  // the pen steps back before each glyph (right column)
     };
     struct Line {
         double offset = 0;  // drop below the insertion point
@@ -90,6 +98,23 @@ public:
         Point3 at;  // the pen's point
         uint32_t glyph = 0, line = 0;
         uint32_t firstStroke = 0;  // strokes of the glyphs before it
+        uint32_t gapsBefore = 0;   // of the placement's gaps, how many come before it
+    };
+    // The rest of the pen's way, between and after the placed glyphs, in the
+    // order the pen took it: a glyph without strokes, whose advance the pen
+    // stepped by, or kLineBreak where it went back to the insertion point's
+    // column (once for a row of line breaks, which go back no further).
+    static constexpr uint32_t kLineBreak = 0xFFFFFFFFu;
+    // What a layout was made from and what it found besides the glyphs, so
+    // that a text moved without any other change can be told apart from one
+    // that must be laid out again, and can have its box edges set anew.
+    // (The height, mirror flag and plane are the frame's.)
+    struct Source {
+        double angle = 0;
+        double widest = 0;       // the longest line, in glyph units
+        double lineOffset = 0;   // the last line's drop (left and centred columns)
+        uint32_t units = 0;      // of the content
+        int32_t justification = 0;
     };
     // What a layout writes, reused from one text to the next so that laying
     // out a text allocates only its block.
@@ -97,10 +122,13 @@ public:
         Frame frame;
         std::vector<Line> lines;
         std::vector<Glyph> glyphs;
+        std::vector<uint32_t> gaps;
+        Source source;
         uint32_t strokes = 0;
         void Clear() {
             lines.clear();
             glyphs.clear();
+            gaps.clear();
             strokes = 0;
         }
     };
@@ -129,6 +157,14 @@ public:
 
     // Replaces the strokes with the glyphs of the placement, drawn with font.
     void Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font);
+    // Of strokes laid out and not changed since but for moves: what the
+    // layout was made from, its frame and the font it drew with. Null
+    // otherwise.
+    const Source* LaidOutFrom(const GlyphRuns** font, const Frame** frame) const;
+    // Strokes LaidOutFrom answers for become those a layout with the
+    // insertion point at origin gives, sharing the placement (strokes moved
+    // as a block go back to it).
+    void MoveTo(const Point3& origin);
 
     // ---- Reading ----
     size_t GetCount() const;
@@ -146,7 +182,7 @@ public:
         if (block_ == nullptr) return;
         if (block_->kind != Kind::kPoints) {
             Point3 last;
-            WalkRuns(*block_, [&last](const Point3& p) { last = p; },
+            WalkRuns(*block_, origin_, [&last](const Point3& p) { last = p; },
                      [&last, &f](const Point3& p) {
                          f(last, p);
                          last = p;
@@ -197,7 +233,9 @@ public:
             records_->ForEachUnseen(seen, [&f](const CadLine& l) { f(l.p0, l.p1); });
             return;
         }
-        if (block_ != nullptr && seen.insert(block_).second) ForEach(f);
+        // Texts sharing a placement from different insertion points have
+        // strokes of their own.
+        if (block_ != nullptr && (Relocated() || seen.insert(block_).second)) ForEach(f);
     }
 
     // ---- Moving every point by one offset ----
@@ -236,7 +274,13 @@ public:
 
     private:
         friend class TextStrokes;
-        std::unordered_map<Block*, Block*> map_;
+        // A placement shared from different insertion points becomes a
+        // different block for each: the point it was read from is kept.
+        struct Became {
+            Block* block;
+            Point3 origin;
+        };
+        std::unordered_map<Block*, Became> map_;
     };
     // As Shift, but strokes another copy held, already moved under the map,
     // are taken as they became; strokes kept as records move alike under
@@ -258,7 +302,9 @@ public:
     // moved strokes count the block they are read from too.
     size_t HeapBytes() const;
     // True when both hold the very same block of laid-out strokes.
-    bool SharesWith(const TextStrokes& other) const { return block_ != nullptr && block_ == other.block_; }
+    bool SharesWith(const TextStrokes& other) const {
+        return block_ != nullptr && block_ == other.block_ && SameBits(origin_, other.origin_);
+    }
 
 private:
     enum class Kind : uint8_t { kPoints, kPlaced, kShifted };
@@ -272,31 +318,39 @@ private:
         uint32_t points = 0;
         uint32_t runs = 0;
     };
-    // Then the lines and, after them, the glyphs.
+    // Then the lines, the glyphs and the gaps.
     struct PlacedBlock : Block {
         // What Bounds gives, worked out when the glyphs are placed and
         // rounded outwards to single precision: a pick tests a text's box
         // without reading its glyphs. Next to the head, so that a walk
-        // fetching the head ahead has the box too.
+        // fetching the head ahead has the box too, and the insertion point it
+        // holds for (the frame's first).
         float low[3] = {0, 0, 0};
         float high[3] = {0, 0, 0};
-        std::shared_ptr<const GlyphRuns> font;
+        // At least ReachBound from the frame's insertion point, rounded up:
+        // room for the rounding of the box of the strokes read from elsewhere.
+        float reach = 0;
         Frame frame;
+        std::shared_ptr<const GlyphRuns> font;
+        Source source;
         uint32_t lines = 0;
         uint32_t glyphs = 0;
+        uint32_t gaps = 0;
     };
-    // Where a placed block's box ends: it follows the head.
-    static constexpr size_t kBoundsEnd = sizeof(Block) + 6 * sizeof(float);
+    // Where a placed block's box and origin end: they follow the head.
+    static constexpr size_t kBoundsEnd =
+        (sizeof(Block) + 7 * sizeof(float) + alignof(Frame) - 1) / alignof(Frame) * alignof(Frame) + sizeof(Point3);
     // The strokes of base (a block of points or a placement, held by this
     // one), each point moved by the offsets that follow the block, in order.
     struct ShiftedBlock : Block {
-        Block* base = nullptr;
+        Block* base = nullptr;  // a placement is read from the holder's origin_
         uint32_t shifts = 0;
     };
     // Moves beyond these make the points this text's own.
     static constexpr uint32_t kMaxShifts = 4;
     static_assert(alignof(Line) <= alignof(PlacedBlock) && alignof(Glyph) <= alignof(Line) &&
-                      sizeof(PlacedBlock) % alignof(Line) == 0 && sizeof(Line) % alignof(Glyph) == 0,
+                      sizeof(PlacedBlock) % alignof(Line) == 0 && sizeof(Line) % alignof(Glyph) == 0 &&
+                      sizeof(Glyph) % alignof(uint32_t) == 0,
                   "a placed block's lines and glyphs follow it aligned");
 
     static size_t PointsOffset(uint32_t runs) {
@@ -304,8 +358,8 @@ private:
         return (end + alignof(Point3) - 1) / alignof(Point3) * alignof(Point3);
     }
     static size_t BlockBytes(uint32_t runs, uint32_t points) { return PointsOffset(runs) + points * sizeof(Point3); }
-    static size_t PlacedBytes(uint32_t lines, uint32_t glyphs) {
-        return sizeof(PlacedBlock) + lines * sizeof(Line) + glyphs * sizeof(Glyph);
+    static size_t PlacedBytes(uint32_t lines, uint32_t glyphs, uint32_t gaps) {
+        return sizeof(PlacedBlock) + lines * sizeof(Line) + glyphs * sizeof(Glyph) + gaps * sizeof(uint32_t);
     }
     template <class B>
     static auto* After(B* b, size_t offset) {
@@ -326,6 +380,15 @@ private:
     static const Glyph* Glyphs(const PlacedBlock* b) {
         return reinterpret_cast<const Glyph*>(After(b, sizeof(PlacedBlock) + b->lines * sizeof(Line)));
     }
+    static const uint32_t* Gaps(const PlacedBlock* b) {
+        return reinterpret_cast<const uint32_t*>(Glyphs(b) + b->glyphs);
+    }
+    static bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof(Point3)) == 0; }
+    // True when laid-out strokes stand elsewhere than their placement.
+    bool Relocated() const {
+        return block_ != nullptr && block_->kind == Kind::kPlaced &&
+               !SameBits(origin_, static_cast<const PlacedBlock*>(block_)->frame.turnAbout);
+    }
     static_assert(sizeof(ShiftedBlock) % alignof(Point3) == 0, "a shifted block's offsets follow it aligned");
     static const Point3* Shifts(const ShiftedBlock* b) {
         return reinterpret_cast<const Point3*>(After(b, sizeof(ShiftedBlock)));
@@ -335,30 +398,104 @@ private:
         for (uint32_t k = 0; k < shifts; ++k) p = Moved(p, by[k]);
         return p;
     }
-    // Calls start(point) at the first point of each run and next(point) at
-    // each point after it, the points worked out as the layout places them.
-    template <class Start, class Next>
-    static void WalkPlaced(const PlacedBlock& b, Start start, Next next) {
+    // The pen's way through a placement, one step at a time: the glyph whose
+    // advance it steps by (with kNoGlyph where it places none) or a line break.
+    static constexpr uint32_t kNoGlyph = 0xFFFFFFFFu;
+    struct PenWay {
+        const PlacedBlock* b;
+        uint32_t glyph = 0, gap = 0;
+        bool Next(uint32_t& step, uint32_t& placed) {
+            const Glyph* glyphs = Glyphs(b);
+            if (glyph < b->glyphs && gap >= glyphs[glyph].gapsBefore) {
+                step = glyphs[glyph].glyph;
+                placed = glyph++;
+                return true;
+            }
+            if (gap == b->gaps) return false;
+            step = Gaps(b)[gap++];
+            placed = kNoGlyph;
+            return true;
+        }
+    };
+    // Calls place(g, at, line) for each placed glyph g in order, with the pen's
+    // point a layout from origin gives it and its line, with the shift a
+    // centred line gets from there: the layout's own steps and sums.
+    template <class Place>
+    static void ReplayPens(const PlacedBlock& b, const Point3& origin, Place place) {
+        const Frame& f = b.frame;
         const GlyphRuns& font = *b.font;
         const Line* lines = Lines(&b);
         const Glyph* glyphs = Glyphs(&b);
-        for (uint32_t g = 0; g < b.glyphs; ++g) {
-            const Glyph& placed = glyphs[g];
-            const GlyphRuns::Glyph& glyph = font.glyphs[placed.glyph];
-            const Line& line = lines[placed.line];
-            for (uint32_t r = glyph.firstRun; r < glyph.firstRun + glyph.runs; ++r) {
-                const uint32_t end = font.RunEnd(r);
-                start(PlacedPoint(b.frame, line, placed.at, font.points[font.starts[r]]));
-                for (uint32_t k = font.starts[r] + 1; k < end; ++k)
-                    next(PlacedPoint(b.frame, line, placed.at, font.points[k]));
+        const Point3 writing = f.mirrored ? Point3{-f.c, -f.s, 0} : Point3{f.c, f.s, 0};
+        const auto step = [&](const Point3& at, uint32_t glyph) {
+            const double advance = font.glyphs[glyph].advance;
+            const double by = f.backward ? -advance * f.h : advance * f.h;
+            return Point3{at.x + writing.x * by, at.y + writing.y * by, at.z + writing.z * by};
+        };
+        PenWay way{&b};
+        Point3 pen = origin, shift;
+        uint32_t s = 0, g = 0;
+        bool lineStarts = true;
+        for (;;) {
+            // A centred line is moved back by half the way its pen goes.
+            if (lineStarts && f.centred) {
+                PenWay ahead = way;
+                Point3 at = pen;
+                bool kept = false;
+                while (ahead.Next(s, g) && s != kLineBreak) {
+                    kept = kept || g != kNoGlyph;
+                    at = step(at, s);
+                }
+                shift = kept ? Point3{(origin.x - at.x) / 2, (origin.y - at.y) / 2, 0} : Point3{};
             }
+            lineStarts = false;
+            if (!way.Next(s, g)) return;
+            if (s == kLineBreak) {
+                pen.x = origin.x;
+                pen.y = origin.y;
+                lineStarts = true;
+                continue;
+            }
+            if (f.backward) pen = step(pen, s);
+            if (g != kNoGlyph) {
+                Line line = lines[glyphs[g].line];
+                if (f.centred) line.shift = shift;
+                place(g, pen, line);
+            }
+            if (!f.backward) pen = step(pen, s);
         }
     }
-    // The same for a block of points or a placement.
+    // Calls start(point) at the first point of each run and next(point) at
+    // each point after it, the points worked out as the layout places them,
+    // read from origin: the glyphs placed from there.
     template <class Start, class Next>
-    static void WalkUnshifted(const Block& b, Start start, Next next) {
+    static void WalkPlaced(const PlacedBlock& b, const Point3& origin, Start start, Next next) {
+        const GlyphRuns& font = *b.font;
+        const Glyph* glyphs = Glyphs(&b);
+        const auto runs = [&](const Frame& frame, const Glyph& placed, const Point3& at, const Line& line) {
+            const GlyphRuns::Glyph& glyph = font.glyphs[placed.glyph];
+            for (uint32_t r = glyph.firstRun; r < glyph.firstRun + glyph.runs; ++r) {
+                const uint32_t end = font.RunEnd(r);
+                start(PlacedPoint(frame, line, at, font.points[font.starts[r]]));
+                for (uint32_t k = font.starts[r] + 1; k < end; ++k) next(PlacedPoint(frame, line, at, font.points[k]));
+            }
+        };
+        if (!SameBits(origin, b.frame.turnAbout)) {
+            Frame frame = b.frame;
+            frame.turnAbout = origin;
+            ReplayPens(b, origin, [&](uint32_t g, const Point3& at, const Line& line) {
+                runs(frame, glyphs[g], at, line);
+            });
+            return;
+        }
+        const Line* lines = Lines(&b);
+        for (uint32_t g = 0; g < b.glyphs; ++g) runs(b.frame, glyphs[g], glyphs[g].at, lines[glyphs[g].line]);
+    }
+    // The same for a block of points or a placement (read from origin).
+    template <class Start, class Next>
+    static void WalkUnshifted(const Block& b, const Point3& origin, Start start, Next next) {
         if (b.kind == Kind::kPlaced) {
-            WalkPlaced(static_cast<const PlacedBlock&>(b), start, next);
+            WalkPlaced(static_cast<const PlacedBlock&>(b), origin, start, next);
             return;
         }
         const auto* p = static_cast<const PointBlock*>(&b);
@@ -372,29 +509,38 @@ private:
     }
     // The same for any block, a shifted one's points read moved.
     template <class Start, class Next>
-    static void WalkRuns(const Block& b, Start start, Next next) {
+    static void WalkRuns(const Block& b, const Point3& origin, Start start, Next next) {
         if (b.kind != Kind::kShifted) {
-            WalkUnshifted(b, start, next);
+            WalkUnshifted(b, origin, start, next);
             return;
         }
         const auto& s = static_cast<const ShiftedBlock&>(b);
         const Point3* by = Shifts(&s);
         const uint32_t shifts = s.shifts;
         WalkUnshifted(
-            *s.base, [&](const Point3& p) { start(MovedBy(p, by, shifts)); },
+            *s.base, origin, [&](const Point3& p) { start(MovedBy(p, by, shifts)); },
             [&](const Point3& p) { next(MovedBy(p, by, shifts)); });
     }
     // Runs of the strokes: one point more each than its strokes.
     static uint32_t RunCount(const Block& b);
-    // Stroke i of a block of points or a placement.
-    static CadLine UnshiftedStroke(const Block& b, size_t i);
+    // Stroke i of a block of points or a placement (read from origin).
+    static CadLine UnshiftedStroke(const Block& b, const Point3& origin, size_t i);
     static PointBlock* NewPointBlock(uint32_t runs, uint32_t points);
     // Sets the box of a placed block whose glyphs are in place.
     static void SetPlacedBounds(PlacedBlock& b);
     static size_t BlockHeapBytes(const Block& block);
-    static double PlacedReachBound(const PlacedBlock& b);
+    // ReachBound of a placement read where it was made, worked out from it;
+    // read from origin, from the reach it keeps.
+    static double PlacedReach(const PlacedBlock& b);
+    static double PlacedReachBound(const PlacedBlock& b, const Point3& origin);
+    static double RelocationSlack(const PlacedBlock& b, double reach);
+    // A box holding every point of a placement read from origin.
+    static bool PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& low, Point3& high);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
+    // The placement the strokes are read from, moved as a block or not; null
+    // for strokes kept as points or records.
+    PlacedBlock* Placed() const;
     // Makes the strokes points of this text's own block before they are written.
     PointBlock* Own();
     // Turns laid-out strokes into line records.
@@ -403,6 +549,9 @@ private:
     void AppendAsRecords(CadLineArray& records) const;
 
     Block* block_ = nullptr;
+    // Where laid-out strokes have their insertion point: their placement's
+    // own, unless the text was moved since.
+    Point3 origin_;
     // Set while the strokes are kept as line records (block_ then null).
     std::unique_ptr<CadLineArray> records_;
     // The records operator const CadLineArray& last handed out.

@@ -148,6 +148,103 @@ void HashShifted(const CadText& t, Hashes& h) {
     h.documentShifted.Add(copy[0]);
 }
 
+// A text moved to a new insertion point keeps its placement and reads its
+// glyphs from there: every point, edge and grip point is the one a layout
+// there gives, however far it went, twice in a row, moved as a group or as
+// the document under a new origin, and moved as a block after that; the box
+// worked out without the points holds every point.
+TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
+    const Point3 targets[] = {{-1e6 + 0.5, 5e7, -2}, {-0.0, -0.0, -0.0}, {3e14, 1e-3, 7.25}};
+    Hashes moved, laid;
+    StrokeHash workMoved, workLaid;
+    size_t outside = 0, shared = 0, count = 0;
+    const auto boxHolds = [&](const CadText& t) {
+        Point3 low, high;
+        if (!t.strokes.Bounds(low, high)) return;
+        t.strokes.ForEach([&](const Point3& a, const Point3& b) {
+            for (const Point3& p : {a, b})
+                outside += !(p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y &&
+                             p.z <= high.z);
+        });
+    };
+    ForEachText([&](const CadText& t) {
+        const Point3 at = t.baseLine.p0;
+        const Point3 to = targets[count++ % 3];
+        const Point3 near{at.x + 10.1, at.y - 3.3, at.z + 7};
+        CadText a = t, b = t;
+        a.MoveTo(to);
+        b.SetPosition(to);
+        b.Regenerate();
+        moved.laid.Add(a);
+        laid.laid.Add(b);
+        boxHolds(a);
+        const GlyphRuns* runs = nullptr;
+        const TextStrokes::Frame* frame = nullptr;
+        shared += t.strokes.LaidOutFrom(&runs, &frame) != nullptr &&
+                  a.strokes.LaidOutFrom(&runs, &frame) == t.strokes.LaidOutFrom(&runs, &frame);
+        a.MoveTo(near);
+        b.SetPosition(near);
+        b.Regenerate();
+        moved.movedAgain.Add(a);
+        laid.movedAgain.Add(b);
+        boxHolds(a);
+        HashMovedBack(a, moved);
+        HashMovedBack(b, laid);
+        HashShifted(a, moved);
+        HashShifted(b, laid);
+        CadGroup group;
+        group.texts.Append(t);
+        group.Translate({1e5, -0.3, 0.125});
+        CadText c = t;
+        c.SetPosition({at.x + 1e5, at.y + -0.3, at.z + 0.125});
+        c.Regenerate();
+        moved.changed.Add(static_cast<const CadGroup&>(group).texts[0]);
+        laid.changed.Add(c);
+        CadGroup from;
+        from.texts.Append(b);
+        CadGroup into = from;
+        into.TranslateBack({5, 5, 5});
+        ASSERT_TRUE(into.TranslatedFrom(from, {-2.5, 1e9, 0}));
+        b.SetPosition({b.baseLine.p0.x + -2.5, b.baseLine.p0.y + 1e9, b.baseLine.p0.z + 0});
+        b.Regenerate();
+        moved.original.Add(static_cast<const CadGroup&>(into).texts[0]);
+        laid.original.Add(b);
+        // A grip move's working copy, moved back by the base point, then to
+        // the target.
+        CadGroup work = from;
+        work.TranslateBack({5, -0.5, 1e-3});
+        work.Translate({7, 2e6, -1});
+        const Point3 p = from.texts[0].baseLine.p0;
+        c = from.texts[0];
+        c.SetPosition({(p.x + -5.0) + 7, (p.y + 0.5) + 2e6, (p.z + -1e-3) + -1});
+        c.Regenerate();
+        workMoved.Add(static_cast<const CadGroup&>(work).texts[0]);
+        workLaid.Add(c);
+    });
+    const struct {
+        const char* what;
+        const StrokeHash &moved, &laid;
+    } rows[] = {
+        {"moved far", moved.laid, laid.laid},
+        {"moved again", moved.movedAgain, laid.movedAgain},
+        {"then moved back once", moved.movedBack, laid.movedBack},
+        {"then moved back twice", moved.movedAgain, laid.movedAgain},
+        {"then under a new origin as a snapshot's", moved.copyShifted, laid.copyShifted},
+        {"then under a new origin as the document's", moved.documentShifted, laid.documentShifted},
+        {"moved with its group", moved.changed, laid.changed},
+        {"moved from a group's working copy", moved.original, laid.original},
+        {"then moved back seven times", moved.movedMany, laid.movedMany},
+        {"a working copy moved to its target", workMoved, workLaid},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Hex(row.moved.Value()), Hex(row.laid.Value())) << row.what;
+        EXPECT_EQ(row.moved.disagreements, 0) << row.what << ": the walk, the index and the records differ";
+        EXPECT_EQ(row.moved.unbounded, 0) << row.what << ": coordinates beyond the bound of the placement";
+    }
+    EXPECT_EQ(outside, 0u) << "points outside the box of a moved text";
+    EXPECT_GT(shared, 1000u) << "moved texts kept their placement";
+}
+
 TEST_F(TextStrokeHash, EveryStrokeEndIsAsWhenTextsKeptTheirPoints) {
     Hashes h;
     size_t count = 0;
