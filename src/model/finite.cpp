@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <vector>
 
 namespace {
 
@@ -152,9 +153,21 @@ bool SamePoints(const CadText& a, const CadText& b) {
         !SamePoints(a.bottomEdge, b.bottomEdge) || !SamePoint(a.gripPoint, b.gripPoint) ||
         a.strokes.GetCount() != b.strokes.GetCount())
         return false;
-    for (size_t i = 0; i < a.strokes.GetCount(); ++i)
-        if (!SamePoints(a.strokes[i], b.strokes[i])) return false;
-    return true;
+    // Strokes are walked rather than indexed: a moved text's stroke is found
+    // by a walk of its own.
+    std::vector<Point3> ends;
+    ends.reserve(2 * a.strokes.GetCount());
+    a.strokes.ForEach([&ends](const Point3& p0, const Point3& p1) {
+        ends.push_back(p0);
+        ends.push_back(p1);
+    });
+    size_t k = 0;
+    bool same = true;
+    b.strokes.ForEach([&](const Point3& p0, const Point3& p1) {
+        same = same && SamePoint(ends[k], p0) && SamePoint(ends[k + 1], p1);
+        k += 2;
+    });
+    return same;
 }
 
 }  // namespace
