@@ -172,22 +172,21 @@ TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
         const Point3 to = targets[count++ % 3];
         const Point3 near{at.x + 10.1, at.y - 3.3, at.z + 7};
         CadText a = t, b = t;
-        a.MoveTo(to);
-        b.SetPosition(to);
-        b.Regenerate();
-        moved.laid.Add(a);
-        laid.laid.Add(b);
-        boxHolds(a);
+        // a moved, b laid out at the same point.
+        const auto moveBoth = [&](const Point3& point, StrokeHash& movedHash, StrokeHash& laidHash) {
+            a.MoveTo(point);
+            b.SetPosition(point);
+            b.Regenerate();
+            movedHash.Add(a);
+            laidHash.Add(b);
+            boxHolds(a);
+        };
+        moveBoth(to, moved.laid, laid.laid);
         const GlyphRuns* runs = nullptr;
         const TextStrokes::Frame* frame = nullptr;
         shared += t.strokes.LaidOutFrom(&runs, &frame) != nullptr &&
                   a.strokes.LaidOutFrom(&runs, &frame) == t.strokes.LaidOutFrom(&runs, &frame);
-        a.MoveTo(near);
-        b.SetPosition(near);
-        b.Regenerate();
-        moved.movedAgain.Add(a);
-        laid.movedAgain.Add(b);
-        boxHolds(a);
+        moveBoth(near, moved.movedAgain, laid.movedAgain);
         HashMovedBack(a, moved);
         HashMovedBack(b, laid);
         HashShifted(a, moved);
