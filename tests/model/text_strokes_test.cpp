@@ -9,6 +9,7 @@
 
 #include "font_fixture.h"
 #include "model/document_shift.h"
+#include "model/finite.h"
 #include "model/group.h"
 #include "model/text.h"
 
@@ -199,6 +200,27 @@ TEST_F(TextStrokesTest, TextsKeepTheirGlyphsAfterTheFontIsReplaced) {
         ASSERT_EQ(two.strokes.GetCount(), 6u);
         EXPECT_LE(two.strokes.HeapBytes(), 2 * (2 * sizeof(Point3) + 4 * sizeof(uint32_t)) + 256);
     }
+}
+
+// The write check under an origin offset that stores a text too coarsely
+// for its size: a moved text the document already held, left where it was
+// beside a write into its chunk, is not held against the write (its strokes,
+// read from its insertion point, compare equal); moved once more, it is.
+TEST_F(TextStrokesTest, AWriteCheckComparesAMovedTextWithItself) {
+    const Point3 offset{1e12, 1e12, 0};
+    CadLineArray lines;
+    CadTriangleArray triangles;
+    CadTextArray texts;
+    CadGroupArray groups;
+    CadText t = Make(u"AB\\nBA", 5, {0.1 - 1e12, 0.2 - 1e12, 0});
+    t.MoveTo({0.3 - 1e12, 0.2 - 1e12, 0});
+    texts.Append(t);
+    ASSERT_FALSE(KeepsPoints(static_cast<const CadTextArray&>(texts)[0], offset));
+    WriteCheckpoint before(lines, triangles, texts, groups, nullptr, offset);
+    texts[0].state = 2;
+    EXPECT_EQ(before.Verdict(), WriteVerdict::kTaken);
+    texts[0].MoveTo({0.4 - 1e12, 0.2 - 1e12, 0});
+    EXPECT_EQ(before.Verdict(), WriteVerdict::kRoundedAway);
 }
 
 // A stroke made by hand joins the laid-out ones as a line record of its own.
