@@ -97,14 +97,15 @@ struct Opened {
     wxRect rect;
 };
 
-Opened OpenNames(wxWindow& parent, GroupNameArray& names, GroupNameLinkArray& links) {
+// The time from making a dialog until it is first painted, and where it
+// showed.
+template <class Make>
+Opened OpenUntilPainted(Make make) {
     Opened o;
-    GroupNameDiag* dialog = nullptr;
+    wxDialog* dialog = nullptr;
     PaintCount count;
     o.ms = bench::Millis([&] {
-        dialog = new GroupNameDiag(&parent, wxID_ANY, "Group Names", &names, &links);
-        placement::FitToContents(*dialog);
-        placement::CentreOver(*dialog, &parent);
+        dialog = make();
         count.Follow(*dialog);
         ShowUntilPainted(*dialog, [&] { return count.paints > 0; });
     });
@@ -114,15 +115,21 @@ Opened OpenNames(wxWindow& parent, GroupNameArray& names, GroupNameLinkArray& li
     return o;
 }
 
+Opened OpenNames(wxWindow& parent, GroupNameArray& names, GroupNameLinkArray& links) {
+    return OpenUntilPainted([&] {
+        auto* dialog = new GroupNameDiag(&parent, wxID_ANY, "Group Names", &names, &links);
+        placement::FitToContents(*dialog);
+        placement::CentreOver(*dialog, &parent);
+        return dialog;
+    });
+}
+
 // The bare widget: a grid of the same rows as plain text, no attributes, in a
 // dialog of the same size.
 Opened OpenBareGrid(wxWindow& parent, const GroupNameArray& names) {
-    Opened o;
-    wxDialog* dialog = nullptr;
-    PaintCount count;
-    o.ms = bench::Millis([&] {
-        dialog = new wxDialog(&parent, wxID_ANY, "Bare grid", wxDefaultPosition, wxDefaultSize,
-                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    return OpenUntilPainted([&] {
+        auto* dialog = new wxDialog(&parent, wxID_ANY, "Bare grid", wxDefaultPosition, wxDefaultSize,
+                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
         auto* grid = new wxGrid(dialog, wxID_ANY);
         grid->CreateGrid(static_cast<int>(names.GetCount()), 3);
         for (size_t i = 1; i < names.GetCount(); ++i) {
@@ -135,13 +142,8 @@ Opened OpenBareGrid(wxWindow& parent, const GroupNameArray& names) {
         dialog->SetSizer(sizer);
         dialog->SetSize(450, 250);
         dialog->CentreOnParent();
-        count.Follow(*dialog);
-        ShowUntilPainted(*dialog, [&] { return count.paints > 0; });
+        return dialog;
     });
-    o.rect = dialog->GetRect();
-    dialog->Destroy();
-    Idle();
-    return o;
 }
 
 void MeasureNames(wxWindow& parent, size_t count, int rounds) {
