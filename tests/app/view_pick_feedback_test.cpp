@@ -70,6 +70,18 @@ void SendDocument(const CadForm& f, VertexSink& sink, bool lines) {
     sink.End();
 }
 
+// The canvas's projection narrowed to the w x h box at (x, y), pushed as
+// the canvas's pick pushed it (pop it with the projection matrix).
+void PushPickProjection(GLAppArea* c, GLint vp[4], int x, int y, int w, int h) {
+    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, vp[3] - y, w, h, vp);
+    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // The pick through OpenGL's feedback render mode, as the canvas made it
 // before it picked on the processor.
 FeedbackAnswer FeedbackPick(GLAppArea* c, const CadForm& f, int x, int y, int w, int h, bool keepBackFaces) {
@@ -84,13 +96,7 @@ FeedbackAnswer FeedbackPick(GLAppArea* c, const CadForm& f, int x, int y, int w,
     glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPickMatrix(x, vp[3] - y, w, h, vp);
-    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
-    glMatrixMode(GL_MODELVIEW);
+    PushPickProjection(c, vp, x, y, w, h);
     GlSink sink;
     SendDocument(f, sink, true);
     SendDocument(f, sink, false);
@@ -142,13 +148,7 @@ SelItem DepthPick(GLAppArea* c, const CadForm& f, int x, int y, int w, int h) {
     c->MakeCurrent();
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    const double s = c->m_viewScale, aspect = static_cast<double>(vp[2]) / vp[3];
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPickMatrix(x, vp[3] - y, w, h, vp);
-    glOrtho(-s * aspect, s * aspect, -s, s, c->m_zNear, c->m_zFar);
-    glMatrixMode(GL_MODELVIEW);
+    PushPickProjection(c, vp, x, y, w, h);
     glViewport(0, 0, w, h);
     glPushAttrib(GL_POLYGON_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
