@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -43,6 +44,12 @@ void RotatePoint(const Point3& p, const RotationTriple& r, const Point3& centre,
 void RotateNormal(const Point3& n, const RotationTriple& r, int kind, Point3& out);
 int PointEquals(const Point3& a, const Point3& b);
 int UvEquals(const Uv& a, const Uv& b);
+// Bits, not values: -0 and 0 differ, as they do in a saved file and in the
+// sums made from them.
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool SameBits(const Point3& a, const Point3& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
 
 // Vector arithmetic on points, one order of operations for every caller so
 // that they all round alike.

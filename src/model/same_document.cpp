@@ -5,9 +5,7 @@
 
 namespace {
 
-// Bits, not values: -0 and 0 differ, as they do in a saved file.
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(const Point3& a, const Point3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+using ::SameBits;
 bool SameBits(const Uv& a, const Uv& b) { return SameBits(a.u, b.u) && SameBits(a.v, b.v); }
 
 // The state word less its entity state (shown, selected, hidden by a preview).

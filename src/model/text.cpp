@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "model/stroke_font.h"
 
@@ -339,8 +338,6 @@ bool CadText::LayoutWithin(const std::u16string& content, std::size_t allowance)
 void CadText::Regenerate() { Layout(std::u16string(text)); }
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // True when a layout of the text now would use that very font and source, so
 // that a layout elsewhere differs from it only in the insertion point.

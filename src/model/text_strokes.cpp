@@ -414,8 +414,6 @@ double Magnitude(const Point3& p) {
     return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
 }
 
-Point3 Difference(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 // Room for the rounding of the few operations that make a point: each is off
 // by at most 2^-53 of the magnitudes it adds, which the bound sums.
 constexpr double kRoundingRoom = 1 + 1e-9;
@@ -449,7 +447,7 @@ bool TextStrokes::PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& 
     low = {b.low[0], b.low[1], b.low[2]};
     high = {b.high[0], b.high[1], b.high[2]};
     if (SameBits(origin, b.frame.turnAbout)) return true;
-    const Point3 d = Difference(origin, b.frame.turnAbout);
+    const Point3 d = Sub(origin, b.frame.turnAbout);
     const double slack = RelocationSlack(b, static_cast<double>(b.reach) + Magnitude(d));
     if (!std::isfinite(slack)) return false;
     low = {low.x + d.x - slack, low.y + d.y - slack, low.z + d.z - slack};
@@ -514,7 +512,7 @@ double TextStrokes::PlacedReach(const PlacedBlock& b) {
 // of the insertion points, and the rounding of the pen's way there.
 double TextStrokes::PlacedReachBound(const PlacedBlock& b, const Point3& origin) {
     if (SameBits(origin, b.frame.turnAbout)) return b.reach;
-    const double moved = static_cast<double>(b.reach) + Magnitude(Difference(origin, b.frame.turnAbout));
+    const double moved = static_cast<double>(b.reach) + Magnitude(Sub(origin, b.frame.turnAbout));
     const double bound = (moved + RelocationSlack(b, moved)) * kRoundingRoom;
     return std::isfinite(bound) ? bound : HUGE_VAL;
 }

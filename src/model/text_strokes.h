@@ -28,7 +28,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -383,7 +382,6 @@ private:
     static const uint32_t* Gaps(const PlacedBlock* b) {
         return reinterpret_cast<const uint32_t*>(Glyphs(b) + b->glyphs);
     }
-    static bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof(Point3)) == 0; }
     // True when laid-out strokes stand elsewhere than their placement.
     bool Relocated() const {
         return block_ != nullptr && block_->kind == Kind::kPlaced &&

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "model/geometry.h"
 
 // Each coordinate exactly, or within tol when tol > 0.
@@ -45,9 +43,8 @@ inline void ExpectNear(const Point3& got, const Point3& want) {
     EXPECT_NEAR(got.z, want.z, 1e-12);
 }
 
-// Equal as numbers (so -0 equals 0), or equal bit for bit.
+// Equal as numbers (so -0 equals 0); SameBits (geometry.h) is equal bit for bit.
 inline bool Same(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-inline bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A line red at a and blue at b, so that ends that swap show.
 inline CadLine RedBlueLine(Point3 a, Point3 b) {

@@ -66,7 +66,6 @@ public:
     int unbounded = 0;  // coordinates beyond ReachBound
 
 private:
-    static bool SameBits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
