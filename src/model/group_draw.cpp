@@ -148,6 +148,7 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
     }
     if ((g.displayMask & kShowTexts) == 0) return;
     for (size_t i = 0; i < g.texts.GetCount(); ++i) {
+        if (boxFirst && i % kTextsAhead == 0 && sink.Full()) return;
         const CadText& text = g.texts[i];
         Point3 low, high;
         if (boxFirst && i + 2 * kTextsAhead < g.texts.GetCount()) g.texts[i + 2 * kTextsAhead].strokes.PrefetchHead();

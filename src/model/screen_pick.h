@@ -71,6 +71,7 @@ public:
     float Depth() const { return best_; }
     // The records would not have fitted in the feedback buffer.
     bool Overflowed() const { return overflowed_; }
+    bool Full() const override { return overflowed_; }
     // Values the records took so far.
     size_t Values() const { return values_; }
 

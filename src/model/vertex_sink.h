@@ -29,6 +29,9 @@ public:
     // what the sink keeps (a pick box): a walk may then pass over the records
     // it knows to lie in that box. A sink that keeps everything says false.
     virtual bool Misses(const Point3& /*low*/, const Point3& /*high*/) const { return false; }
+    // True once the sink takes nothing more (a pick whose buffer overflowed
+    // answers another way): a walk may stop there.
+    virtual bool Full() const { return false; }
 };
 
 // Texture state a triangle walk shares with its caller: the slot bound last

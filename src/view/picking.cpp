@@ -84,6 +84,9 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
             sink.Vertex(l.p1);
         }
         for (size_t i = 0; i < m_texts->GetCount(); ++i) {
+            // Past an overflow no text can change the answer, and texts are
+            // the costly records to walk.
+            if (i % kTextsAhead == 0 && sink.Full()) break;
             const CadText& t = ReadOnly(m_texts)[i];
             sink.Color(PickIdColour(id++));
             if (i + 2 * kTextsAhead < m_texts->GetCount())
@@ -105,7 +108,7 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
             for (int k = 0; k < 3; ++k) sink.Vertex(t.Vertex(k));
         }
     }
-    for (size_t i = 0; i < m_groups->GetCount(); ++i) {
+    for (size_t i = 0; i < m_groups->GetCount() && !sink.Full(); ++i) {
         const CadGroup& g = ReadOnly(m_groups)[i];
         sink.Color(PickIdColour(id++));
         if (!Drawable(g.state)) continue;
@@ -131,7 +134,7 @@ SelItem GLAppArea::PickByFeedback(int x, int y, int boxWidth, int boxHeight, int
     const int vh = vm.viewport[3] > 0 ? vm.viewport[3] : 1;
     ScreenPick sink(vm.m, vm.viewport, x, vh - y, boxWidth, boxHeight, keepBackFaces == 0, kFeedbackSize);
     SendPickGeometry(sink, true);
-    SendPickGeometry(sink, false);
+    if (!sink.Overflowed()) SendPickGeometry(sink, false);
     if (sink.Overflowed()) {
         PrintLine(wxGetTranslation("que paso :("));
         return PickByDepth(x, y, boxWidth, boxHeight);
