@@ -10,9 +10,11 @@ namespace {
 
 Point3 Moved(const Point3& p, const Point3& by) { return {p.x + by.x, p.y + by.y, p.z + by.z}; }
 
-void MoveLine(CadLine& l, const Point3& by) {
-    l.SetP0(Moved(l.p0, by));
-    l.SetP1(Moved(l.p1, by));
+// A line record or a side of a text's box.
+template <class Line>
+void MoveLine(Line& l, const Point3& by) {
+    l.p0 = Moved(l.p0, by);
+    l.p1 = Moved(l.p1, by);
 }
 
 void MoveTriangle(CadTriangle& t, const Point3& by) {
@@ -160,7 +162,8 @@ public:
     // shared with it were tested with that one, the same text in another copy.
     void Text(const CadText& t, std::unordered_set<const void*>& seen) {
         RecordRounding r;
-        for (const CadLine* l : {&t.baseLine, &t.topEdge, &t.bottomEdge}) AddLine(r, *l);
+        AddLine(r, t.baseLine);
+        for (const TextEdge* l : {&t.topEdge, &t.bottomEdge}) AddLine(r, *l);
         Add(r, t.gripPoint);
         t.strokes.ForEachUnseen(seen, [&](const Point3& a, const Point3& b) {
             Add(r, a);
@@ -179,7 +182,9 @@ private:
         finite_ = finite_ && IsFinite(stored);
         r.Add(stored, Moved(p, seenWith_));
     }
-    void AddLine(RecordRounding& r, const CadLine& l) {
+    // A line record or a side of a text's box.
+    template <class Line>
+    void AddLine(RecordRounding& r, const Line& l) {
         Add(r, l.p0);
         Add(r, l.p1);
     }

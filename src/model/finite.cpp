@@ -25,6 +25,10 @@ bool AllFinite(const TextStrokes& strokes) {
 
 double Reach(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
+double Reach(const TextEdge& edge) { return std::max(Reach(edge.p0), Reach(edge.p1)); }
+
+bool IsFinite(const TextEdge& edge) { return IsFinite(edge.p0) && IsFinite(edge.p1); }
+
 template <class Array>
 double ReachOf(const Array& records) {
     double reach = 0;
@@ -119,7 +123,7 @@ double GroupSize(const CadGroup& group) {
     for (size_t i = 0; i < group.triangles.GetCount(); ++i)
         for (int k = 0; k < 3; ++k) add(group.triangles[i].Vertex(k));
     for (size_t i = 0; i < group.texts.GetCount(); ++i)
-        for (const CadLine* l : {&group.texts[i].topEdge, &group.texts[i].bottomEdge}) {
+        for (const TextEdge* l : {&group.texts[i].topEdge, &group.texts[i].bottomEdge}) {
             add(l->p0);
             add(l->p1);
         }
@@ -135,14 +139,19 @@ Point3 Seen(const Point3& p, const Point3& offset) { return {p.x + offset.x, p.y
 
 void AddPoint(RecordRounding& r, const Point3& p, const Point3& offset) { r.Add(p, Seen(p, offset)); }
 
-void AddLine(RecordRounding& r, const CadLine& l, const Point3& offset) {
+// A line record or a side of a text's box.
+template <class Line>
+void AddLine(RecordRounding& r, const Line& l, const Point3& offset) {
     AddPoint(r, l.p0, offset);
     AddPoint(r, l.p1, offset);
 }
 
 bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool SamePoints(const CadLine& a, const CadLine& b) { return SamePoint(a.p0, b.p0) && SamePoint(a.p1, b.p1); }
+template <class Line>
+bool SamePoints(const Line& a, const Line& b) {
+    return SamePoint(a.p0, b.p0) && SamePoint(a.p1, b.p1);
+}
 
 bool SamePoints(const CadTriangle& a, const CadTriangle& b) {
     return SamePoint(a.vertex0, b.vertex0) && SamePoint(a.vertex1, b.vertex1) && SamePoint(a.vertex2, b.vertex2);
@@ -186,7 +195,8 @@ bool KeepsPoints(const CadTriangle& t, const Point3& offset) {
 
 bool KeepsPoints(const CadText& text, const Point3& offset) {
     RecordRounding r;
-    for (const CadLine* l : {&text.baseLine, &text.topEdge, &text.bottomEdge}) AddLine(r, *l, offset);
+    AddLine(r, text.baseLine, offset);
+    for (const TextEdge* l : {&text.topEdge, &text.bottomEdge}) AddLine(r, *l, offset);
     AddPoint(r, text.gripPoint, offset);
     text.strokes.ForEach([&](const Point3& a, const Point3& b) {
         AddPoint(r, a, offset);

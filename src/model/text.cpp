@@ -103,7 +103,7 @@ DrawnGlyph GlyphAt(CadText& t, std::u16string_view shown, const StrokeFont& font
     return glyph;
 }
 
-void SetEdge(CadLine& edge, const Point3& a, const Point3& b) {
+void SetEdge(TextEdge& edge, const Point3& a, const Point3& b) {
     edge.p0 = a;
     edge.p1 = b;
 }

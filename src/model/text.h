@@ -11,6 +11,23 @@
 #include "model/selection.h"
 #include "model/text_strokes.h"
 
+// A side of a text's box. Only its two ends mean anything, and every walk
+// over the document reads each text whole, so a text keeps just those.
+struct TextEdge {
+    Point3 p0;
+    Point3 p1;
+
+    void SetP0(double x, double y, double z) { p0 = {x, y, z}; }
+    void SetP1(double x, double y, double z) { p1 = {x, y, z}; }
+    // The line record from p0 to p1, the rest as a new line has it.
+    explicit operator CadLine() const {
+        CadLine line;
+        line.p0 = p0;
+        line.p1 = p1;
+        return line;
+    }
+};
+
 // Two consecutive units backslash and 'n' in a content mark a line break; each
 // other character (a surrogate pair is one) is drawn with its glyph in the
 // text's font, or with the font's placeholder when the font has none for it.
@@ -48,8 +65,8 @@ public:
     double angle = 0;   // degrees
     double height = 1;  // glyph scale and unit of the line pitch
     CadLine baseLine;   // p0 insertion point, color0 text colour, p1 pen end
-    CadLine topEdge;
-    CadLine bottomEdge;
+    TextEdge topEdge;
+    TextEdge bottomEdge;
     Point3 gripPoint;
     int32_t justification = 1;  // 1..9, rows top/middle/bottom, columns left/centre/right
     int32_t mirrored = 0;

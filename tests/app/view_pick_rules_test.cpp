@@ -112,8 +112,8 @@ TEST_F(PickRules, LinesBitClearedHidesDocumentLinesFromPicksWindowsAndGrips) {
 
 TEST_F(PickRules, SnapTableByKindAndMode) {
     CadText text;
-    text.topEdge = Segment({0, 0.4, 0}, {0.6, 0.4, 0});
-    text.bottomEdge = Segment({0, 0, 0}, {0.6, 0, 0});
+    text.topEdge = {{0, 0.4, 0}, {0.6, 0.4, 0}};
+    text.bottomEdge = {{0, 0, 0}, {0.6, 0, 0}};
     text.gripPoint = {0, 0.4, 0};
     d.Frame().texts.Add(new CadText(text));
     d.Frame().groups.AddLine(Segment({-0.8, -0.5, 0}, {-0.2, -0.5, 0}), 4);

@@ -39,7 +39,7 @@ public:
         Raw(t.fontName.size());
         out_ += t.fontName;
         Raw(t.angle), Raw(t.height);
-        Line(t.baseLine), Line(t.topEdge), Line(t.bottomEdge);
+        Line(t.baseLine), Line(CadLine(t.topEdge)), Line(CadLine(t.bottomEdge));
         Point(t.gripPoint);
         Raw(t.justification), Raw(t.mirrored), Raw(t.plane), Raw(t.lineCount), Raw(t.state);
         Lines(t.strokes);

@@ -255,15 +255,14 @@ TEST(Finite, ARecordKeepsItsPointsOnlyWhereTheOffsetStoresThemFinelyEnough) {
     }
     CadText text;
     text.baseLine = LineFrom({-1e9, 0, 0}, {-1e9 + 3, 0, 0});
-    text.topEdge = LineFrom({-1e9, 1, 0}, {-1e9 + 3, 1, 0});
-    text.bottomEdge = text.baseLine;
+    text.topEdge = {{-1e9, 1, 0}, {-1e9 + 3, 1, 0}};
+    text.bottomEdge = {text.baseLine.p0, text.baseLine.p1};
     text.gripPoint = text.baseLine.p0;
     EXPECT_TRUE(KeepsPoints(text, {}));
     EXPECT_TRUE(KeepsPoints(text, {1e9, 0, 0}));  // 3 wide, seen near 0: moved at most 1.1e-7
-    for (CadLine* l : {&text.baseLine, &text.topEdge, &text.bottomEdge}) {
-        l->p0.x += 1e9 - 1e11;
-        l->p1.x += 1e9 - 1e11;
-    }
+    for (Point3* p : {&text.baseLine.p0, &text.baseLine.p1, &text.topEdge.p0, &text.topEdge.p1, &text.bottomEdge.p0,
+                      &text.bottomEdge.p1})
+        p->x += 1e9 - 1e11;
     text.gripPoint = text.baseLine.p0;
     EXPECT_FALSE(KeepsPoints(text, {1e11, 0, 0}));  // moved up to 1.1e-5
     text.strokes.Append(LineFrom({-1e11, 0, 0}, {-1e11 + 1e9, 0, 0}));

@@ -42,7 +42,7 @@ TEST_F(GroupText, TranslateLaysOutAgain) {
 }
 
 TEST_F(GroupText, TranslateBackMovesStrokesOnly) {
-    const CadLine top = Text().topEdge;
+    const TextEdge top = Text().topEdge;
     group_.TranslateBack({10, 0, 0});
     ExpectNear(Text().strokes[0].p0, {0, -2, 0});
     ExpectNear(Text().baseLine.p0, {0, 0, 0});

@@ -29,7 +29,9 @@ void ExpectPoint(const Point3& got, const Point3& want, double tol = 1e-12) {
     EXPECT_NEAR(got.y, want.y, tol);
     EXPECT_NEAR(got.z, want.z, tol);
 }
-void ExpectLine(const CadLine& got, const Point3& p0, const Point3& p1, double tol = 1e-12) {
+// A line record or a side of a text's box.
+template <class Line>
+void ExpectLine(const Line& got, const Point3& p0, const Point3& p1, double tol = 1e-12) {
     ExpectPoint(got.p0, p0, tol);
     ExpectPoint(got.p1, p1, tol);
 }
@@ -420,7 +422,7 @@ TEST_F(TextLayout, WorkingPlanesTurnEveryGeneratedPoint) {
 
 TEST_F(TextLayout, JustificationOutsideTheGridDrawsNothing) {
     CadText t = Make(u"AB", 1);
-    const CadLine oldTop = t.topEdge;
+    const TextEdge oldTop = t.topEdge;
     for (int just : {0, 10, -5}) {
         t.justification = just;
         t.Layout(u"AB\\nA");

@@ -32,6 +32,10 @@ public:
         Add(l.p0);
         Add(l.p1);
     }
+    void Add(const TextEdge& e) {
+        Add(e.p0);
+        Add(e.p1);
+    }
     // The strokes by walk, by index and as line records, which must agree;
     // the walk is hashed once. The bound worked out without the points must
     // hold every point.

@@ -68,9 +68,9 @@ void PutText(std::string& out, const CadText& t) {
     out += "\n  base ";
     PutLine(out, t.baseLine);
     out += "  top ";
-    PutLine(out, t.topEdge);
+    PutLine(out, CadLine(t.topEdge));
     out += "  bottom ";
-    PutLine(out, t.bottomEdge);
+    PutLine(out, CadLine(t.bottomEdge));
     for (size_t i = 0; i < t.strokes.GetCount(); ++i) {
         out += "  ";
         PutLine(out, t.strokes[i]);
