@@ -14,10 +14,10 @@ bool AllFinite(const Array& records) {
     return true;
 }
 
-// A placement bounded within the doubles holds finite points only, which
-// spares reading them.
-bool AllFinite(const TextStrokes& strokes) {
-    if (std::isfinite(strokes.ReachBound())) return true;
+// A placement bounded within the doubles (bound, its ReachBound) holds
+// finite points only, which spares reading them.
+bool AllFinite(const TextStrokes& strokes, double bound) {
+    if (std::isfinite(bound)) return true;
     bool finite = true;
     strokes.ForEach([&finite](const Point3& a, const Point3& b) { finite = finite && IsFinite(a) && IsFinite(b); });
     return finite;
@@ -55,19 +55,25 @@ double Reach(const CadText& text) {
 
 namespace {
 
-// Reach where it passes limit, else no more than limit: what tells whether a
-// record reaches past limit, and by how much, without reading a placed text's
-// points when its placement alone keeps them within.
+// Whether a record is finite, with reach raised to its Reach where that
+// passes limit, else to no more than limit: what tells whether a record
+// reaches past limit, and by how much, without reading a placed text's points
+// when its placement alone keeps them within.
 template <class Record>
-double ReachPast(const Record& record, double) {
-    return Reach(record);
+bool FiniteReaching(const Record& record, double, double& reach) {
+    reach = std::max(reach, Reach(record));
+    return IsFinite(record);
 }
 
-double ReachPast(const CadText& text, double limit) {
+// A text's placement is read once for both.
+bool FiniteReaching(const CadText& text, double limit, double& reach) {
+    const double bound = text.strokes.ReachBound();
     const double box =
         std::max({Reach(text.baseLine), Reach(text.topEdge), Reach(text.bottomEdge), Reach(text.gripPoint)});
-    if (text.strokes.ReachBound() <= limit) return box;
-    return std::max(box, ReachOf(text.strokes));
+    reach = std::max(reach, bound <= limit ? box : std::max(box, ReachOf(text.strokes)));
+    return std::isfinite(text.angle) && std::isfinite(text.height) && IsFinite(text.baseLine) &&
+           IsFinite(text.topEdge) && IsFinite(text.bottomEdge) && IsFinite(text.gripPoint) &&
+           AllFinite(text.strokes, bound);
 }
 
 }  // namespace
@@ -219,7 +225,7 @@ bool IsFinite(const CadTriangle& t) {
 bool IsFinite(const CadText& text) {
     return std::isfinite(text.angle) && std::isfinite(text.height) && IsFinite(text.baseLine) &&
            IsFinite(text.topEdge) && IsFinite(text.bottomEdge) && IsFinite(text.gripPoint) &&
-           AllFinite(text.strokes);
+           AllFinite(text.strokes, text.strokes.ReachBound());
 }
 
 bool IsFinite(const CadGroup& group) {
@@ -260,8 +266,7 @@ WriteVerdict WriteCheckpoint::Verdict() const {
     // With no offset every coordinate is stored as it is seen: nothing to round.
     const bool noOffset = offset_.x == 0 && offset_.y == 0 && offset_.z == 0;
     const auto take = [&](const auto& record, const auto* before, size_t i) {
-        reach = std::max(reach, ReachPast(record, kMaxShownCoordinate));
-        if (!IsFinite(record)) return false;
+        if (!FiniteReaching(record, kMaxShownCoordinate, reach)) return false;
         if (!rounded && !noOffset && !KeepsPoints(record, offset_))
             rounded = i >= before->GetCount() || !SamePoints(record, (*before)[i]);
         return true;

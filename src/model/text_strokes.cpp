@@ -253,8 +253,18 @@ void TextStrokes::MoveTo(const Point3& origin) {
     PlacedBlock* b = Placed();
     if (b == nullptr) return;
     if (block_ != b) {
-        Hold(b);
-        Release(std::exchange(block_, b));
+        auto* view = static_cast<ShiftedBlock*>(block_);
+        if (view->refs.load(std::memory_order_acquire) == 1) {
+            // The view's hold on the placement becomes this text's: a grip
+            // move lets go of one view a text, and the placement's count,
+            // shared with the undo level, is not written twice for it.
+            view->~ShiftedBlock();
+            ::operator delete(static_cast<void*>(view));
+        } else {
+            Hold(b);
+            Release(view);
+        }
+        block_ = b;
     }
     origin_ = origin;
     mirror_.reset();
