@@ -29,6 +29,13 @@ double Reach(const TextEdge& edge) { return std::max(Reach(edge.p0), Reach(edge.
 
 bool IsFinite(const TextEdge& edge) { return IsFinite(edge.p0) && IsFinite(edge.p1); }
 
+// Whether a text is finite, bound being its strokes' ReachBound.
+bool IsFiniteWith(const CadText& text, double bound) {
+    return std::isfinite(text.angle) && std::isfinite(text.height) && IsFinite(text.baseLine) &&
+           IsFinite(text.topEdge) && IsFinite(text.bottomEdge) && IsFinite(text.gripPoint) &&
+           AllFinite(text.strokes, bound);
+}
+
 template <class Array>
 double ReachOf(const Array& records) {
     double reach = 0;
@@ -71,9 +78,7 @@ bool FiniteReaching(const CadText& text, double limit, double& reach) {
     const double box =
         std::max({Reach(text.baseLine), Reach(text.topEdge), Reach(text.bottomEdge), Reach(text.gripPoint)});
     reach = std::max(reach, bound <= limit ? box : std::max(box, ReachOf(text.strokes)));
-    return std::isfinite(text.angle) && std::isfinite(text.height) && IsFinite(text.baseLine) &&
-           IsFinite(text.topEdge) && IsFinite(text.bottomEdge) && IsFinite(text.gripPoint) &&
-           AllFinite(text.strokes, bound);
+    return IsFiniteWith(text, bound);
 }
 
 }  // namespace
@@ -222,11 +227,7 @@ bool IsFinite(const CadTriangle& t) {
     return true;
 }
 
-bool IsFinite(const CadText& text) {
-    return std::isfinite(text.angle) && std::isfinite(text.height) && IsFinite(text.baseLine) &&
-           IsFinite(text.topEdge) && IsFinite(text.bottomEdge) && IsFinite(text.gripPoint) &&
-           AllFinite(text.strokes, text.strokes.ReachBound());
-}
+bool IsFinite(const CadText& text) { return IsFiniteWith(text, text.strokes.ReachBound()); }
 
 bool IsFinite(const CadGroup& group) {
     return IsFinite(group.basePoint) && AllFinite(group.lines) && AllFinite(group.snapLines) &&

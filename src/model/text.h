@@ -17,8 +17,6 @@ struct TextEdge {
     Point3 p0;
     Point3 p1;
 
-    void SetP0(double x, double y, double z) { p0 = {x, y, z}; }
-    void SetP1(double x, double y, double z) { p1 = {x, y, z}; }
     // The line record from p0 to p1, the rest as a new line has it.
     explicit operator CadLine() const {
         CadLine line;

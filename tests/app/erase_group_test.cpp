@@ -37,10 +37,8 @@ CadText& AddText(CadForm& f, Point3 colour) {
         s.SetP0(x, 5, 0);
         s.SetP1(x, 6, 0);
     }
-    t.topEdge.SetP0(2, 6, 0);
-    t.topEdge.SetP1(3, 6, 0);
-    t.bottomEdge.SetP0(2, 5, 0);
-    t.bottomEdge.SetP1(3, 5, 0);
+    t.topEdge = {{2, 6, 0}, {3, 6, 0}};
+    t.bottomEdge = {{2, 5, 0}, {3, 5, 0}};
     return t;
 }
 
