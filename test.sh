@@ -43,12 +43,13 @@ for _ in $(seq 100); do [ -s "$dispfile" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$dispfile")"
 if ! ctest --output-on-failure -j"$(nproc)" --timeout 300; then
   # LeakSanitizer's tracer has been seen to crash while stopping the threads of
-  # a GUI test that had passed (app_whole_program: a few runs in thirty). Only
-  # when that is every failure are those tests run again, up to three times;
-  # any other failure stands.
+  # a GUI test that had passed (app_whole_program: a few runs in thirty), and a
+  # GUI test program, once in a few thousand starts, not to start the toolkit
+  # on the display and so run nothing. Only when such runs are every failure
+  # are those tests run again, up to three times; any other failure stands.
   for round in 1 2 3; do
-    again=$(/usr/bin/python3 "$root/tools/leak_checker_crashes.py" Testing/Temporary/LastTest.log) || exit 1
-    echo "test.sh: running again the tests whose leak check crashed" >&2
+    again=$(/usr/bin/python3 "$root/tools/runs_that_said_nothing.py" Testing/Temporary/LastTest.log) || exit 1
+    echo "test.sh: running again the tests that said nothing either way" >&2
     if ctest --output-on-failure --timeout 300 -R "$again"; then exit 0; fi
   done
   exit 1
