@@ -82,17 +82,17 @@ void TextStrokes::Release(Block* b) {
     if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     switch (b->kind) {
         case Kind::kPlaced: static_cast<PlacedBlock*>(b)->~PlacedBlock(); break;
-        case Kind::kShifted: {
-            auto* s = static_cast<ShiftedBlock*>(b);
-            Block* base = s->base;
-            s->~ShiftedBlock();
-            ::operator delete(static_cast<void*>(b));
-            Release(base);
-            return;
-        }
+        case Kind::kShifted: Release(FreeView(static_cast<ShiftedBlock*>(b))); return;
         case Kind::kPoints: static_cast<PointBlock*>(b)->~PointBlock(); break;
     }
     ::operator delete(static_cast<void*>(b));
+}
+
+TextStrokes::Block* TextStrokes::FreeView(ShiftedBlock* view) {
+    Block* base = view->base;
+    view->~ShiftedBlock();
+    ::operator delete(static_cast<void*>(view));
+    return base;
 }
 
 uint32_t TextStrokes::RunCount(const Block& b) {
@@ -258,8 +258,7 @@ void TextStrokes::MoveTo(const Point3& origin) {
             // The view's hold on the placement becomes this text's: a grip
             // move lets go of one view a text, and the placement's count,
             // shared with the undo level, is not written twice for it.
-            view->~ShiftedBlock();
-            ::operator delete(static_cast<void*>(view));
+            FreeView(view);
         } else {
             Hold(b);
             Release(view);

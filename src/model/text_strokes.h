@@ -536,6 +536,9 @@ private:
     static bool PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& low, Point3& high);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
     static void Release(Block* b);
+    // Frees a view no one else holds; its hold on the block it moves passes to
+    // the caller, which is handed that block.
+    static Block* FreeView(ShiftedBlock* view);
     // The placement the strokes are read from, moved as a block or not; null
     // for strokes kept as points or records.
     PlacedBlock* Placed() const;
