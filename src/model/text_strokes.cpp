@@ -32,13 +32,17 @@ void GlyphRuns::Add(const CadLineArray& segments, double advance) {
             reach = std::isfinite(c) ? std::max(reach, std::fabs(c)) : HUGE_VAL;
 }
 
-TextStrokes::TextStrokes(const TextStrokes& other) : block_(other.block_), origin_(other.origin_) {
+TextStrokes::TextStrokes(const TextStrokes& other)
+    : block_(other.block_), origin_(other.origin_), shift_(other.shift_) {
     if (block_ != nullptr) Hold(block_);
     if (other.records_) records_ = std::make_unique<CadLineArray>(*other.records_);
 }
 
 TextStrokes::TextStrokes(TextStrokes&& other) noexcept
-    : block_(std::exchange(other.block_, nullptr)), origin_(other.origin_), records_(std::move(other.records_)) {}
+    : block_(std::exchange(other.block_, nullptr)),
+      origin_(other.origin_),
+      shift_(std::exchange(other.shift_, NoShift())),
+      records_(std::move(other.records_)) {}
 
 TextStrokes& TextStrokes::operator=(const TextStrokes& other) {
     if (this != &other) {
@@ -53,6 +57,7 @@ TextStrokes& TextStrokes::operator=(TextStrokes&& other) noexcept {
         if (block_ != nullptr) Release(block_);
         block_ = std::exchange(other.block_, nullptr);
         origin_ = other.origin_;
+        shift_ = std::exchange(other.shift_, NoShift());
         records_ = std::move(other.records_);
         mirror_.reset();
     }
@@ -108,7 +113,7 @@ uint32_t TextStrokes::RunCount(const Block& b) {
 }
 
 TextStrokes::PointBlock* TextStrokes::Own() {
-    if (block_->kind != Kind::kPoints) {
+    if (block_->kind != Kind::kPoints || HasShift()) {
         // The points are worked out once and kept: from now on they are moved
         // as they are, not placed again. Each run holds a point more than its
         // strokes, so the runs give the block's size.
@@ -118,14 +123,14 @@ TextStrokes::PointBlock* TextStrokes::Own() {
         uint32_t* starts = Starts(b);
         Point3* points = Points(b);
         uint32_t written = 0;
-        WalkRuns(
-            *block_, origin_,
+        Walk(
             [&](const Point3& p) {
                 *starts++ = written;
                 points[written++] = p;
             },
             [&](const Point3& p) { points[written++] = p; });
         Release(std::exchange(block_, b));
+        shift_ = NoShift();
         return b;
     }
     auto* own = static_cast<PointBlock*>(block_);
@@ -148,6 +153,19 @@ void TextStrokes::Shift(const Point3& by) {
         return;
     }
     if (block_ == nullptr) return;
+    // Points of this text's alone are moved where they stand.
+    const bool pointsAlone = block_->kind == Kind::kPoints && block_->refs.load(std::memory_order_acquire) == 1;
+    FoldShift();
+    if (pointsAlone || std::isnan(by.x)) ShiftBlock(by);
+    else shift_ = by;
+}
+
+void TextStrokes::FoldShift() {
+    if (!HasShift()) return;
+    ShiftBlock(std::exchange(shift_, NoShift()));
+}
+
+void TextStrokes::ShiftBlock(const Point3& by) {
     const bool alone = block_->refs.load(std::memory_order_acquire) == 1;
     const auto* shifted = block_->kind == Kind::kShifted ? static_cast<const ShiftedBlock*>(block_) : nullptr;
     if ((block_->kind == Kind::kPoints && alone) || (shifted && shifted->shifts == kMaxShifts)) {
@@ -187,25 +205,39 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
         return finite;
     }
     if (block_ == nullptr) return true;
+    const auto checked = [&] {
+        if (!std::isfinite(ReachBound())) Walk(check, check);
+        return finite;
+    };
+    // A first offset is kept in the text: every copy sharing the block keeps
+    // sharing it, with no map.
+    if (!HasShift() && !std::isnan(by.x) &&
+        !(block_->kind == Kind::kPoints && block_->refs.load(std::memory_order_acquire) == 1)) {
+        shift_ = by;
+        return checked();
+    }
     Block* const from = block_;
-    const Point3 origin = origin_;
+    const Point3 origin = origin_, shift = shift_;
     const auto it = map.map_.find(from);
     const bool found = it != map.map_.end();
-    if (found && (from->kind != Kind::kPlaced || SameBits(it->second.origin, origin))) {
+    if (found && (from->kind != Kind::kPlaced || SameBits(it->second.origin, origin)) &&
+        SameBits(it->second.shift, shift)) {
         Hold(it->second.block);
         Release(from);
         block_ = it->second.block;
+        shift_ = NoShift();
         return true;
     }
     const bool shared = !found && from->refs.load(std::memory_order_acquire) != 1;
     if (shared) Hold(from);  // kept by the map, so its address is not reused
-    Shift(by);
+    // All of it in the block, which the copies alike take as it is.
+    FoldShift();
+    ShiftBlock(by);
     if (shared) {
         Hold(block_);
-        map.map_.emplace(from, ChangeMap::Became{block_, origin});
+        map.map_.emplace(from, ChangeMap::Became{block_, origin, shift});
     }
-    if (!std::isfinite(ReachBound())) WalkRuns(*block_, origin_, check, check);
-    return finite;
+    return checked();
 }
 
 void TextStrokes::Place(const Placement& placement, const std::shared_ptr<const GlyphRuns>& font) {
@@ -266,6 +298,7 @@ void TextStrokes::MoveTo(const Point3& origin) {
         block_ = b;
     }
     origin_ = origin;
+    shift_ = NoShift();
     mirror_.reset();
 }
 
@@ -335,11 +368,19 @@ CadLine TextStrokes::UnshiftedStroke(const Block& block, const Point3& origin, s
 
 CadLine TextStrokes::operator[](size_t i) const {
     if (records_) return static_cast<const CadLineArray&>(*records_)[i];
-    if (block_->kind != Kind::kShifted) return UnshiftedStroke(*block_, origin_, i);
-    const auto* s = static_cast<const ShiftedBlock*>(block_);
-    CadLine line = UnshiftedStroke(*s->base, origin_, i);
-    line.p0 = MovedBy(line.p0, Shifts(s), s->shifts);
-    line.p1 = MovedBy(line.p1, Shifts(s), s->shifts);
+    CadLine line;
+    if (block_->kind != Kind::kShifted) {
+        line = UnshiftedStroke(*block_, origin_, i);
+    } else {
+        const auto* s = static_cast<const ShiftedBlock*>(block_);
+        line = UnshiftedStroke(*s->base, origin_, i);
+        line.p0 = MovedBy(line.p0, Shifts(s), s->shifts);
+        line.p1 = MovedBy(line.p1, Shifts(s), s->shifts);
+    }
+    if (HasShift()) {
+        line.p0 = Moved(line.p0, shift_);
+        line.p1 = Moved(line.p1, shift_);
+    }
     return line;
 }
 
@@ -365,6 +406,7 @@ CadLineArray& TextStrokes::Records() {
         AppendAsRecords(*records);
         records_ = std::move(records);
         if (block_ != nullptr) Release(std::exchange(block_, nullptr));
+        shift_ = NoShift();
     }
     return *records_;
 }
@@ -376,6 +418,7 @@ void TextStrokes::RemoveAt(size_t index, size_t count) { Records().RemoveAt(inde
 
 void TextStrokes::Empty() {
     if (block_ != nullptr) Release(std::exchange(block_, nullptr));
+    shift_ = NoShift();
     records_.reset();
     mirror_.reset();
 }
@@ -464,21 +507,27 @@ bool TextStrokes::PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& 
     return std::isfinite(low.x + low.y + low.z + high.x + high.y + high.z);
 }
 
+// A placement read moved: its box moved by the same sums in the same order
+// holds the moved points, as rounding to nearest keeps the order of two sums
+// of one offset.
+bool TextStrokes::PlacedBounds(Point3& low, Point3& high) const {
+    if (block_->kind == Kind::kPlaced) return PlacedBox(*static_cast<const PlacedBlock*>(block_), origin_, low, high);
+    if (block_->kind != Kind::kShifted) return false;
+    const auto* s = static_cast<const ShiftedBlock*>(block_);
+    if (s->base->kind != Kind::kPlaced || !PlacedBox(*static_cast<const PlacedBlock*>(s->base), origin_, low, high))
+        return false;
+    low = MovedBy(low, Shifts(s), s->shifts);
+    high = MovedBy(high, Shifts(s), s->shifts);
+    return true;
+}
+
 bool TextStrokes::Bounds(Point3& low, Point3& high) const {
-    if (block_ != nullptr && block_->kind == Kind::kPlaced &&
-        PlacedBox(*static_cast<const PlacedBlock*>(block_), origin_, low, high))
-        return true;
-    // A placement read moved: its box moved by the same sums in the same
-    // order holds the moved points, as rounding to nearest keeps the order of
-    // two sums of one offset.
-    if (block_ != nullptr && block_->kind == Kind::kShifted) {
-        const auto* s = static_cast<const ShiftedBlock*>(block_);
-        if (s->base->kind == Kind::kPlaced &&
-            PlacedBox(*static_cast<const PlacedBlock*>(s->base), origin_, low, high)) {
-            low = MovedBy(low, Shifts(s), s->shifts);
-            high = MovedBy(high, Shifts(s), s->shifts);
-            return true;
+    if (block_ != nullptr && PlacedBounds(low, high)) {
+        if (HasShift()) {
+            low = Moved(low, shift_);
+            high = Moved(high, shift_);
         }
+        return true;
     }
     PointBox box;
     if (records_) {
@@ -487,7 +536,7 @@ bool TextStrokes::Bounds(Point3& low, Point3& high) const {
             box.Add(b);
         });
     } else if (block_ != nullptr) {
-        WalkRuns(*block_, origin_, [&box](const Point3& p) { box.Add(p); }, [&box](const Point3& p) { box.Add(p); });
+        Walk([&box](const Point3& p) { box.Add(p); }, [&box](const Point3& p) { box.Add(p); });
     }
     if (!box.set) return false;
     box.Widen(0);
@@ -534,12 +583,16 @@ double TextStrokes::RelocationSlack(const PlacedBlock& b, double reach) {
 
 double TextStrokes::ReachBound() const {
     if (records_ || block_ == nullptr) return records_ ? HUGE_VAL : 0;
-    if (block_->kind == Kind::kPlaced) return PlacedReachBound(*static_cast<const PlacedBlock*>(block_), origin_);
-    if (block_->kind != Kind::kShifted) return HUGE_VAL;
-    const auto* s = static_cast<const ShiftedBlock*>(block_);
-    if (s->base->kind != Kind::kPlaced) return HUGE_VAL;
-    double bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base), origin_);
-    for (uint32_t k = 0; k < s->shifts; ++k) bound = (bound + Magnitude(Shifts(s)[k])) * kRoundingRoom;
+    double bound = HUGE_VAL;
+    if (block_->kind == Kind::kPlaced) {
+        bound = PlacedReachBound(*static_cast<const PlacedBlock*>(block_), origin_);
+    } else if (block_->kind == Kind::kShifted) {
+        const auto* s = static_cast<const ShiftedBlock*>(block_);
+        if (s->base->kind != Kind::kPlaced) return HUGE_VAL;
+        bound = PlacedReachBound(*static_cast<const PlacedBlock*>(s->base), origin_);
+        for (uint32_t k = 0; k < s->shifts; ++k) bound = (bound + Magnitude(Shifts(s)[k])) * kRoundingRoom;
+    }
+    if (HasShift()) bound = (bound + Magnitude(shift_)) * kRoundingRoom;
     return std::isfinite(bound) ? bound : HUGE_VAL;
 }
 

@@ -16,11 +16,13 @@
 // working copy, an undo snapshot under a new origin) keeps the block it had
 // and the offsets it was moved by: each point is read as it was, then moved by
 // each offset in turn, the very sums that moving the points would have made,
-// so a move costs neither the points nor a copy of the placement. Past a few
-// moves, or when its points are changed some other way, the text keeps its
-// strokes as points instead: runs of points, each shared by the two strokes
-// it joins, in one block of their size, shared by copies until one of them
-// moves them again.
+// so a move costs neither the points nor a copy of the placement. The latest
+// offset is kept in the text itself, the earlier ones in a small block of
+// their own; so a text moved once, as every text of a grip command's working
+// copy is, costs no heap block at all. Past a few moves, or when its points
+// are changed some other way, the text keeps its strokes as points instead:
+// runs of points, each shared by the two strokes it joins, in one block of
+// their size, shared by copies until one of them moves them again.
 //
 // Strokes can also be made record by record (a text built by hand, with no
 // font): they are then kept as line records, as loose lines are.
@@ -29,6 +31,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -179,13 +182,13 @@ public:
             return;
         }
         if (block_ == nullptr) return;
-        if (block_->kind != Kind::kPoints) {
+        if (block_->kind != Kind::kPoints || HasShift()) {
             Point3 last;
-            WalkRuns(*block_, origin_, [&last](const Point3& p) { last = p; },
-                     [&last, &f](const Point3& p) {
-                         f(last, p);
-                         last = p;
-                     });
+            Walk([&last](const Point3& p) { last = p; },
+                 [&last, &f](const Point3& p) {
+                     f(last, p);
+                     last = p;
+                 });
             return;
         }
         const auto* b = static_cast<const PointBlock*>(block_);
@@ -232,9 +235,9 @@ public:
             records_->ForEachUnseen(seen, [&f](const CadLine& l) { f(l.p0, l.p1); });
             return;
         }
-        // Texts sharing a placement from different insertion points have
-        // strokes of their own.
-        if (block_ != nullptr && (Relocated() || seen.insert(block_).second)) ForEach(f);
+        // Texts sharing a placement from different insertion points, or
+        // moved by an offset of their own, have strokes of their own.
+        if (block_ != nullptr && (Relocated() || HasShift() || seen.insert(block_).second)) ForEach(f);
     }
 
     // ---- Moving every point by one offset ----
@@ -278,6 +281,7 @@ public:
         struct Became {
             Block* block;
             Point3 origin;
+            Point3 shift;  // the holder's own offset, moved with the block
         };
         std::unordered_map<Block*, Became> map_;
     };
@@ -302,7 +306,8 @@ public:
     size_t HeapBytes() const;
     // True when both hold the very same block of laid-out strokes.
     bool SharesWith(const TextStrokes& other) const {
-        return block_ != nullptr && block_ == other.block_ && SameBits(origin_, other.origin_);
+        return block_ != nullptr && block_ == other.block_ && SameBits(origin_, other.origin_) &&
+               SameBits(shift_, other.shift_);
     }
 
 private:
@@ -505,6 +510,18 @@ private:
             for (uint32_t k = starts[r] + 1; k < end; ++k) next(points[k]);
         }
     }
+    // The same for this text's strokes, read moved by its own offset too.
+    template <class Start, class Next>
+    void Walk(Start start, Next next) const {
+        if (!HasShift()) {
+            WalkRuns(*block_, origin_, start, next);
+            return;
+        }
+        const Point3 by = shift_;
+        WalkRuns(
+            *block_, origin_, [&](const Point3& p) { start(Moved(p, by)); },
+            [&](const Point3& p) { next(Moved(p, by)); });
+    }
     // The same for any block, a shifted one's points read moved.
     template <class Start, class Next>
     static void WalkRuns(const Block& b, const Point3& origin, Start start, Next next) {
@@ -532,6 +549,9 @@ private:
     static double PlacedReach(const PlacedBlock& b);
     static double PlacedReachBound(const PlacedBlock& b, const Point3& origin);
     static double RelocationSlack(const PlacedBlock& b, double reach);
+    // Bounds of strokes read from a placement, moved as a block or not, but
+    // for this text's own offset; false for others.
+    bool PlacedBounds(Point3& low, Point3& high) const;
     // A box holding every point of a placement read from origin.
     static bool PlacedBox(const PlacedBlock& b, const Point3& origin, Point3& low, Point3& high);
     static void Hold(Block* b) { b->refs.fetch_add(1, std::memory_order_relaxed); }
@@ -544,6 +564,13 @@ private:
     PlacedBlock* Placed() const;
     // Makes the strokes points of this text's own block before they are written.
     PointBlock* Own();
+    // Moves the block's strokes by one offset more: the points themselves when
+    // they are this text's alone, else a view of them.
+    void ShiftBlock(const Point3& by);
+    // The text's own offset goes into its block, so that another can be kept.
+    void FoldShift();
+    bool HasShift() const { return shift_.x == shift_.x; }
+    static Point3 NoShift() { return {std::numeric_limits<double>::quiet_NaN(), 0, 0}; }
     // Turns laid-out strokes into line records.
     CadLineArray& Records();
     // Adds a line record for each stroke.
@@ -553,6 +580,10 @@ private:
     // Where laid-out strokes have their insertion point: their placement's
     // own, unless the text was moved since.
     Point3 origin_;
+    // The last offset the block's strokes were moved by, kept here rather than
+    // in a view; x is NaN when there is none (an offset whose x is NaN goes
+    // into a view).
+    Point3 shift_ = NoShift();
     // Set while the strokes are kept as line records (block_ then null).
     std::unique_ptr<CadLineArray> records_;
     // The records operator const CadLineArray& last handed out.

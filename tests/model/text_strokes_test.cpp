@@ -93,8 +93,9 @@ TEST_F(TextStrokesTest, CopiesShareUntilOneMoves) {
 
 // A text moved as a block by an offset (a grip command's working copy) keeps
 // its placement and reads each point moved, the very sums moving the points
-// made: it costs a few bytes, not its points. Past a few moves its points
-// become its own, still the same sums.
+// made: once moved it costs nothing besides the placement, later a few bytes,
+// not its points. Past a few moves its points become its own, still the same
+// sums. Its box and reach hold every point all along.
 TEST_F(TextStrokesTest, AMoveByAnOffsetKeepsThePlacement) {
     const CadText t = Make(std::u16string(100, u'A') + u"\\nB", 5, {1e6, -2e6, 0.5});
     std::vector<Segment> expected = Walked(t.strokes);
@@ -115,9 +116,21 @@ TEST_F(TextStrokesTest, AMoveByAnOffsetKeepsThePlacement) {
             EXPECT_TRUE(Same(walked[i].p0, expected[i].p0) && Same(walked[i].p1, expected[i].p1)) << i;
             EXPECT_TRUE(Same(now[i].p0, expected[i].p0) && Same(now[i].p1, expected[i].p1)) << i;
         }
+        if (k == 0) {
+            EXPECT_EQ(now.HeapBytes(), t.strokes.HeapBytes());
+        }
         if (k < 4) {
             EXPECT_LE(now.HeapBytes(), t.strokes.HeapBytes() + 128);
         }
+        Point3 low, high;
+        ASSERT_TRUE(now.Bounds(low, high));
+        const double reach = now.ReachBound();
+        for (const Segment& s : walked)
+            for (const Point3& p : {s.p0, s.p1}) {
+                EXPECT_TRUE(low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y && low.z <= p.z &&
+                            p.z <= high.z);
+                EXPECT_GE(reach, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
+            }
     }
     // The text the copy came from is as it was.
     const std::vector<Segment> kept = Walked(static_cast<const CadGroup&>(group).texts[0].strokes);
@@ -165,6 +178,39 @@ TEST_F(TextStrokesTest, SnapshotsMovedTogetherStillShare) {
         EXPECT_EQ(moved[k].p1.y, was[k].p1.y);
     }
     EXPECT_EQ(t1[1].gripPoint.x, before[1].gripPoint.x + 100);
+}
+
+// Snapshots holding one text's strokes, each moved by an offset of its own
+// since, then moved alike with the document: each reads its own sums, not
+// those of the snapshot moved before it.
+TEST_F(TextStrokesTest, SnapshotsMovedApartThenTogetherKeepTheirOwnSums) {
+    CadLineArray lines, lines1, lines2;
+    CadTriangleArray triangles, triangles1, triangles2;
+    CadTextArray texts, texts1, texts2;
+    CadGroupArray groups, groups1, groups2;
+    texts.Append(Make(u"AB\\nBA", 5, {7, 8, 9}));
+    texts1 = texts;
+    texts2 = texts;
+    const std::vector<Segment> laid = Walked(static_cast<const CadTextArray&>(texts)[0].strokes);
+    const Point3 own[] = {{1, 2, 3}, {-0.1, 0.7, 5}}, by{100, -0.3, 0};
+    texts1[0].strokes.Shift(own[0]);
+    texts2[0].strokes.Shift(own[1]);
+    ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups,
+                                           {{&lines1, &triangles1, &texts1, &groups1},
+                                            {&lines2, &triangles2, &texts2, &groups2}},
+                                           by));
+    const CadTextArray* copies[] = {&texts1, &texts2};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<Segment> moved = Walked((*copies[c])[0].strokes);
+        ASSERT_EQ(moved.size(), laid.size());
+        for (size_t k = 0; k < laid.size(); ++k)
+            for (int end = 0; end < 2; ++end) {
+                const Point3& p = end ? laid[k].p1 : laid[k].p0;
+                const Point3 expected{p.x + own[c].x + by.x, p.y + own[c].y + by.y, p.z + own[c].z + by.z};
+                EXPECT_TRUE(Same(end ? moved[k].p1 : moved[k].p0, expected)) << k;
+            }
+    }
 }
 
 // A text keeps drawing the glyphs it was laid out with once another font has
