@@ -77,7 +77,9 @@ void CadGroup::Translate(const Point3& offset) {
     EachLineEnd(snapLines, move);
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
+    const CadTextArray& ahead = texts;
     for (size_t i = 0; i < texts.GetCount(); ++i) {
+        if (i + CadTextArray::kFetchAhead < texts.GetCount()) FetchAhead(ahead[i + CadTextArray::kFetchAhead]);
         Point3 at = texts[i].baseLine.p0;
         move(at);
         move(texts[i].baseLine.p1);  // kept so when the font cannot be loaded
@@ -104,6 +106,7 @@ bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset) {
     for (size_t i = 0; i < triangles.GetCount(); ++i)
         for (int k = 0; k < 3; ++k) triangles[i].Vertex(k) = moved(source.triangles[i].Vertex(k));
     for (size_t i = 0; i < texts.GetCount(); ++i) {
+        if (i + CadTextArray::kFetchAhead < texts.GetCount()) FetchAhead(source.texts[i + CadTextArray::kFetchAhead]);
         texts[i].baseLine.p1 = moved(source.texts[i].baseLine.p1);
         texts[i].MoveTo(moved(source.texts[i].baseLine.p0));
     }

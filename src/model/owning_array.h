@@ -54,6 +54,13 @@ inline unsigned SelectBit(uint64_t x, unsigned rank) {
 }
 }  // namespace owning_array_detail
 
+// Starts fetching what reading a record will need that lies apart from it (a
+// text's placement), for walks that read every record of a chunk in turn and
+// call it a few records ahead. A record type with such memory declares its
+// own; the rest need nothing.
+template <class T>
+inline void FetchAhead(const T&) {}
+
 template <class T>
 class OwningArray {
 public:
@@ -61,6 +68,8 @@ public:
     // 1, 1, 2, 4, 8, 16, 32 records for k = 0..6 and kChunkSlots from then on,
     // so small arrays (a group's one snap line) stay small.
     static constexpr size_t kChunkSlots = 64;
+    // How many records ahead a walk calls FetchAhead.
+    static constexpr uint32_t kFetchAhead = 8;
 
     OwningArray() = default;
     OwningArray(const OwningArray& other) { CopyFrom(other); }
@@ -302,8 +311,10 @@ public:
             if (k < before.chunks_.size() && before.chunks_[k].chunk == e.chunk) continue;
             const T* data = Data(e.chunk);
             size_t index = e.first;
-            for (uint32_t s = 0; s < e.chunk->used; ++s)
+            for (uint32_t s = 0; s < e.chunk->used; ++s) {
+                if (s + kFetchAhead < e.chunk->used) FetchAhead(data[s + kFetchAhead]);
                 if (!(e.chunk->holes >> s & 1) && !test(data[s], index++)) return false;
+            }
         }
         return true;
     }

@@ -106,6 +106,9 @@ void TextDirection(double degrees, double& c, double& s);
 // True when the units at i and i + 1 are a line break (backslash, then 'n').
 bool IsLineBreakAt(std::u16string_view text, std::size_t i);
 
+// A walk over texts reads each one's placement, which lies apart from it.
+inline void FetchAhead(const CadText& text) { text.strokes.PrefetchPlacement(); }
+
 using CadTextArray = OwningArray<CadText>;
 
 // Conversions between file/UI text (UTF-8) and text content (UTF-16 units).

@@ -227,6 +227,16 @@ public:
     // step before PrefetchBounds reads it: the texts are large records, and
     // reading one a few texts on would wait on memory in its turn.
     void PrefetchHead() const { __builtin_prefetch(&block_); }
+    // Starts fetching what a move to a new insertion point and the write's
+    // check after it read of a placement (its frame, source, font and reach).
+    void PrefetchPlacement() const {
+        if (block_ == nullptr) return;
+        const char* b = reinterpret_cast<const char*>(block_);
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 64);
+        __builtin_prefetch(b + 128);
+        __builtin_prefetch(b + sizeof(PlacedBlock) - 1);
+    }
     // As OwningArray::ForEachUnseen: strokes shared with a text already
     // visited are not visited again.
     template <class F>
