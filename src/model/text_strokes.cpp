@@ -154,7 +154,7 @@ void TextStrokes::Shift(const Point3& by) {
     }
     if (block_ == nullptr) return;
     // Points of this text's alone are moved where they stand.
-    const bool pointsAlone = block_->kind == Kind::kPoints && block_->refs.load(std::memory_order_acquire) == 1;
+    const bool pointsAlone = PointsAlone();
     FoldShift();
     if (pointsAlone || std::isnan(by.x)) ShiftBlock(by);
     else shift_ = by;
@@ -166,9 +166,8 @@ void TextStrokes::FoldShift() {
 }
 
 void TextStrokes::ShiftBlock(const Point3& by) {
-    const bool alone = block_->refs.load(std::memory_order_acquire) == 1;
     const auto* shifted = block_->kind == Kind::kShifted ? static_cast<const ShiftedBlock*>(block_) : nullptr;
-    if ((block_->kind == Kind::kPoints && alone) || (shifted && shifted->shifts == kMaxShifts)) {
+    if (PointsAlone() || (shifted && shifted->shifts == kMaxShifts)) {
         PointBlock* own = Own();
         Point3* points = Points(own);
         for (uint32_t k = 0; k < own->points; ++k) points[k] = Moved(points[k], by);
@@ -211,8 +210,7 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
     };
     // A first offset is kept in the text: every copy sharing the block keeps
     // sharing it, with no map.
-    if (!HasShift() && !std::isnan(by.x) &&
-        !(block_->kind == Kind::kPoints && block_->refs.load(std::memory_order_acquire) == 1)) {
+    if (!HasShift() && !std::isnan(by.x) && !PointsAlone()) {
         shift_ = by;
         return checked();
     }

@@ -580,6 +580,10 @@ private:
     // The text's own offset goes into its block, so that another can be kept.
     void FoldShift();
     bool HasShift() const { return shift_.x == shift_.x; }
+    // Strokes kept as points that no copy shares.
+    bool PointsAlone() const {
+        return block_->kind == Kind::kPoints && block_->refs.load(std::memory_order_acquire) == 1;
+    }
     static Point3 NoShift() { return {std::numeric_limits<double>::quiet_NaN(), 0, 0}; }
     // Turns laid-out strokes into line records.
     CadLineArray& Records();
