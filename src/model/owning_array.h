@@ -312,7 +312,9 @@ public:
             const T* data = Data(e.chunk);
             size_t index = e.first;
             for (uint32_t s = 0; s < e.chunk->used; ++s) {
-                if (s + kFetchAhead < e.chunk->used) FetchAhead(data[s + kFetchAhead]);
+                // A removed record's slot holds no live record to read.
+                const uint32_t ahead = s + kFetchAhead;
+                if (ahead < e.chunk->used && !(e.chunk->holes >> ahead & 1)) FetchAhead(data[ahead]);
                 if (!(e.chunk->holes >> s & 1) && !test(data[s], index++)) return false;
             }
         }
