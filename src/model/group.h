@@ -15,6 +15,7 @@
 
 struct PlaneEquation;  // model/slice.h
 class VertexSink;      // model/vertex_sink.h
+class TextBoxMemo;     // model/screen_pick.h
 struct TextureSlots;   // model/vertex_sink.h
 struct FlaggedPoint;   // model/screen.h
 class DxfWriter;       // formats/dxf_file.h
@@ -194,7 +195,8 @@ public:
                           int plane) const;
     void DrawLinesMirrored(VertexSink& sink, const MirrorAxis& axis, const Point3& base, int plane) const;
     void DrawLinesScaled(VertexSink& sink, const Point3& base, double factor, int mask) const;
-    void DrawLinesForPick(VertexSink& sink) const;
+    // memo: what a pick's walks share of the texts' boxes (see TextBoxMemo).
+    void DrawLinesForPick(VertexSink& sink, TextBoxMemo* memo = nullptr) const;
     void DrawTriangleEdges(VertexSink& sink) const;
     void DrawNormals(VertexSink& sink, double length) const;
     void DrawGripPoints(VertexSink& sink) const;

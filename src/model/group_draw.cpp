@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "model/group.h"
+#include "model/screen_pick.h"
 #include "model/texture_mapping.h"
 #include "model/vertex_sink.h"
 
@@ -125,15 +126,13 @@ void DrawShaded(const CadGroup& g, VertexSink& sink, const TextureSlots& slots, 
     WalkTriangles(g, sink, slots, order, ShadedCorner<Xf>{sink, xf, tint});
 }
 
-// How many texts ahead a walk that tests the texts' boxes asks for them.
-constexpr size_t kTextsAhead = 16;
-
 // Line walk: flag 1 the lines, flag 4 the text strokes in the text colour.
-// withColour false emits positions only (picking). boxFirst: a text whose box
-// the sink misses is passed over without working its strokes out.
+// withColour false emits positions only (picking). A pick's walk (pick true)
+// passes over a text whose box the sink misses without working its strokes
+// out, and shares what it learns of the boxes through memo.
 template <class Xf, class TextRule>
 void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule& textRule,
-               bool withColour, bool boxFirst = false) {
+               bool withColour, bool pick = false, TextBoxMemo* memo = nullptr) {
     Point3 p;
     if (g.displayMask & kShowLines) {
         for (size_t i = 0; i < g.lines.GetCount(); ++i) {
@@ -147,13 +146,7 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
         }
     }
     if ((g.displayMask & kShowTexts) == 0) return;
-    for (size_t i = 0; i < g.texts.GetCount(); ++i) {
-        if (boxFirst && i % kTextsAhead == 0 && sink.Full()) return;
-        const CadText& text = g.texts[i];
-        Point3 low, high;
-        if (boxFirst && i + 2 * kTextsAhead < g.texts.GetCount()) g.texts[i + 2 * kTextsAhead].strokes.PrefetchHead();
-        if (boxFirst && i + kTextsAhead < g.texts.GetCount()) g.texts[i + kTextsAhead].strokes.PrefetchBounds();
-        if (boxFirst && text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
+    auto draw = [&](size_t, const CadText& text) {
         if (withColour) sink.Color(text.baseLine.color0);
         const auto& strokeXf = textRule(text);
         text.strokes.ForEach([&](const Point3& a, const Point3& b) {
@@ -162,7 +155,12 @@ void WalkLines(const CadGroup& g, VertexSink& sink, const Xf& xf, const TextRule
             strokeXf(b, p);
             sink.Vertex(p);
         });
+    };
+    if (pick) {
+        WalkTextsForPick(g.texts, sink, memo, draw);
+        return;
     }
+    for (size_t i = 0; i < g.texts.GetCount(); ++i) draw(i, g.texts[i]);
 }
 
 template <class Xf>
@@ -254,9 +252,9 @@ void CadGroup::DrawLinesScaled(VertexSink& sink, const Point3& base, double fact
     WalkLines(*this, sink, xf, ScaledText{xf}, true);
 }
 
-void CadGroup::DrawLinesForPick(VertexSink& sink) const {
+void CadGroup::DrawLinesForPick(VertexSink& sink, TextBoxMemo* memo) const {
     const AsStored xf;
-    WalkLines(*this, sink, xf, SameAsLines<AsStored>{xf}, false, true);
+    WalkLines(*this, sink, xf, SameAsLines<AsStored>{xf}, false, true, memo);
 }
 
 void CadGroup::DrawTriangleEdges(VertexSink& sink) const {

@@ -193,6 +193,27 @@ void ScreenPick::Record(double depth, size_t values) {
 
 bool ScreenPick::Misses(const Point3& low, const Point3& high) const { return overflowed_ || box_.Misses(low, high); }
 
+void TextBoxMemo::Open(size_t count) { runs_.push_back({count, count, near_.size(), near_.size()}); }
+
+void TextBoxMemo::Close(size_t stop) {
+    runs_.back().stop = stop;
+    runs_.back().nearEnd = near_.size();
+}
+
+bool TextBoxMemo::Recall(size_t count, const size_t*& first, const size_t*& last, size_t& stop) {
+    if (next_ >= runs_.size()) return false;
+    const Run& run = runs_[next_];
+    if (run.count != count) {
+        next_ = runs_.size();
+        return false;
+    }
+    ++next_;
+    first = near_.data() + run.nearBegin;
+    last = near_.data() + run.nearEnd;
+    stop = run.stop;
+    return true;
+}
+
 void PickBoxFilter::Begin(SinkBatch batch) {
     batch_ = batch;
     corners_ = 0;

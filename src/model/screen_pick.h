@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/screen.h"
 #include "model/vertex_sink.h"
@@ -136,3 +137,88 @@ private:
     int corners_ = 0;
     size_t passed_ = 0;
 };
+
+// What the feedback walk of a pick learnt of the texts' boxes before its
+// buffer overflowed, handed on to the depth-buffer pick that then answers.
+// Both picks walk the texts in runs (the document's, then each group's) in
+// one order. For each run the memo keeps where the feedback walk stopped and
+// which texts before that point may reach the pick box widened by a pixel;
+// the depth pick draws those and reads no other box before that point. A
+// click on many labels overflows part-way through them, and reading every
+// label's box a second time would cost the pick most of its time.
+class TextBoxMemo {
+public:
+    // box holds the box of the feedback pick and that of the depth pick.
+    explicit TextBoxMemo(const PickBox& box) : box_(box) {}
+
+    // The feedback walk: a run of count texts opens; a text whose box misses
+    // the memo's box widened by a pixel misses the feedback pick's too; the
+    // others are noted as near; the walk closes the run where it stopped.
+    void Open(size_t count);
+    bool Misses(const Point3& low, const Point3& high) const { return box_.Misses(low, high, 1); }
+    void Near(size_t index) { near_.push_back(index); }
+    void Close(size_t stop);
+
+    // The depth walk, from the first run again.
+    void Replay() {
+        replaying_ = true;
+        next_ = 0;
+    }
+    bool Replaying() const { return replaying_; }
+    // The next run's near texts [first, last) and where its walk goes on;
+    // false when the feedback walk never came to it, or it holds another
+    // count of texts than the one recorded (the walks did not match, so
+    // nothing more is recalled and the depth walk reads every box itself).
+    bool Recall(size_t count, const size_t*& first, const size_t*& last, size_t& stop);
+
+private:
+    struct Run {
+        size_t count, stop, nearBegin, nearEnd;
+    };
+    PickBox box_;
+    bool replaying_ = false;
+    size_t next_ = 0;
+    std::vector<Run> runs_;
+    std::vector<size_t> near_;
+};
+
+// How many texts ahead a pick's walk asks for their boxes.
+constexpr size_t kPickTextsAhead = 16;
+
+// A pick's walk of one run of texts: a text whose box the sink misses is
+// passed over without working its strokes out, and the walk stops once the
+// sink is full. With a memo, the feedback walk records what it learnt and
+// the depth walk recalls it. draw(index, text) sends one text.
+template <class Texts, class Draw>
+void WalkTextsForPick(const Texts& texts, VertexSink& sink, TextBoxMemo* memo, const Draw& draw) {
+    const size_t count = texts.GetCount();
+    const bool recording = memo != nullptr && !memo->Replaying();
+    size_t i = 0;
+    Point3 low, high;
+    if (recording) {
+        memo->Open(count);
+    } else if (memo != nullptr) {
+        const size_t *near = nullptr, *last = nullptr;
+        if (memo->Recall(count, near, last, i))
+            for (; near != last; ++near) {
+                const auto& text = texts[*near];
+                if (text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
+                draw(*near, text);
+            }
+    }
+    for (; i < count; ++i) {
+        if (i % kPickTextsAhead == 0 && sink.Full()) break;
+        if (i + 2 * kPickTextsAhead < count) texts[i + 2 * kPickTextsAhead].strokes.PrefetchHead();
+        if (i + kPickTextsAhead < count) texts[i + kPickTextsAhead].strokes.PrefetchBounds();
+        const auto& text = texts[i];
+        if (text.strokes.Bounds(low, high)) {
+            if (recording && memo->Misses(low, high)) continue;
+            if (recording) memo->Near(i);
+            if (sink.Misses(low, high)) continue;
+        } else if (recording) {
+            memo->Near(i);
+        }
+        draw(i, text);
+    }
+    if (recording) memo->Close(i);
+}

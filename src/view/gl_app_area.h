@@ -17,6 +17,7 @@
 #include "model/text.h"
 
 class VertexSink;
+class TextBoxMemo;
 struct TextureSlots;
 
 // Matrices and viewport of a context at one moment; m is projection x model-view.
@@ -67,7 +68,8 @@ public:
 
     // Picking (picking.cpp).
     SelItem PickByFeedback(int x, int y, int boxWidth, int boxHeight, int keepBackFaces);
-    SelItem PickByDepth(int x, int y, int boxWidth, int boxHeight);
+    // memo: what the feedback pick that overflowed learnt of the texts' boxes.
+    SelItem PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo = nullptr);
     FlaggedPoint HitGrip(int x, int y, int halfWidth, int halfHeight);
     void SnapToEntity(int kind, int index, int x, int y);
     void SelectWindow();
@@ -189,7 +191,7 @@ private:
     bool DocumentEmpty() const;
     void LoadPickProjection(const ViewMatrices& vm, int x, int y, int boxWidth, int boxHeight, bool pickMatrix);
     ViewMatrices PickMatrices();
-    void SendPickGeometry(VertexSink& sink, bool lines);
+    void SendPickGeometry(VertexSink& sink, bool lines, TextBoxMemo& memo);
 
     // Mouse helpers (mouse.cpp).
     bool PlanePointUnderMouse(int x, int y, Point3& out);

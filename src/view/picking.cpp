@@ -23,9 +23,6 @@ namespace {
 constexpr size_t kFeedbackSize = 8192;
 constexpr int kDepthBoxLimit = 1024;
 
-// How many texts ahead the walk asks for their boxes.
-constexpr size_t kTextsAhead = 16;
-
 bool Drawable(int32_t state) { return (state & 0xF) != 0; }
 
 // Id spaces of one pick, counted when it starts.
@@ -71,7 +68,7 @@ ViewMatrices GLAppArea::PickMatrices() {
 // Lines batch (lines = true) or triangles batch of the whole document, each
 // entity in its id colour; an entity in state 0 keeps its id but is not sent,
 // nor is a text whose box the sink misses.
-void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
+void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines, TextBoxMemo& memo) {
     const int flags = DisplayFlags();
     uint32_t id = 0;
     sink.Begin(lines ? SinkBatch::kLines : SinkBatch::kTriangles);
@@ -83,22 +80,15 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
             sink.Vertex(l.p0);
             sink.Vertex(l.p1);
         }
-        for (size_t i = 0; i < m_texts->GetCount(); ++i) {
-            // Past an overflow no text can change the answer, and texts are
-            // the costly records to walk.
-            if (i % kTextsAhead == 0 && sink.Full()) break;
-            const CadText& t = ReadOnly(m_texts)[i];
-            sink.Color(PickIdColour(id++));
-            if (i + 2 * kTextsAhead < m_texts->GetCount())
-                ReadOnly(m_texts)[i + 2 * kTextsAhead].strokes.PrefetchHead();
-            if (i + kTextsAhead < m_texts->GetCount()) ReadOnly(m_texts)[i + kTextsAhead].strokes.PrefetchBounds();
-            Point3 low, high;
-            if (!Drawable(t.state) || (t.strokes.Bounds(low, high) && sink.Misses(low, high))) continue;
+        WalkTextsForPick(ReadOnly(m_texts), sink, &memo, [&sink, id](size_t i, const CadText& t) {
+            if (!Drawable(t.state)) return;
+            sink.Color(PickIdColour(id + static_cast<uint32_t>(i)));
             t.strokes.ForEach([&sink](const Point3& a, const Point3& b) {
                 sink.Vertex(a);
                 sink.Vertex(b);
             });
-        }
+        });
+        id += static_cast<uint32_t>(m_texts->GetCount());
     }
     if (!lines && (flags & kShowTriangles)) {
         for (size_t i = 0; i < m_triangles->GetCount(); ++i) {
@@ -112,7 +102,7 @@ void GLAppArea::SendPickGeometry(VertexSink& sink, bool lines) {
         const CadGroup& g = ReadOnly(m_groups)[i];
         sink.Color(PickIdColour(id++));
         if (!Drawable(g.state)) continue;
-        if (lines) g.DrawLinesForPick(sink);
+        if (lines) g.DrawLinesForPick(sink, &memo);
         else g.DrawTrianglesForPick(sink);
     }
     sink.End();
@@ -133,11 +123,14 @@ SelItem GLAppArea::PickByFeedback(int x, int y, int boxWidth, int boxHeight, int
     const ViewMatrices vm = PickMatrices();
     const int vh = vm.viewport[3] > 0 ? vm.viewport[3] : 1;
     ScreenPick sink(vm.m, vm.viewport, x, vh - y, boxWidth, boxHeight, keepBackFaces == 0, kFeedbackSize);
-    SendPickGeometry(sink, true);
-    if (!sink.Overflowed()) SendPickGeometry(sink, false);
+    // Holds this pick's box and the depth picker's (which is never wider).
+    TextBoxMemo memo(PickBox(vm.m, vm.viewport, x, vh - y, std::max(boxWidth, 1), std::max(boxHeight, 1)));
+    SendPickGeometry(sink, true, memo);
+    if (!sink.Overflowed()) SendPickGeometry(sink, false, memo);
     if (sink.Overflowed()) {
         PrintLine(wxGetTranslation("que paso :("));
-        return PickByDepth(x, y, boxWidth, boxHeight);
+        memo.Replay();
+        return PickByDepth(x, y, boxWidth, boxHeight, &memo);
     }
     if (!sink.Found()) return pick;
     const uint32_t id = sink.Id();
@@ -154,7 +147,7 @@ SelItem GLAppArea::PickByFeedback(int x, int y, int boxWidth, int boxHeight, int
 // box, and the box is read back only after an entity that drew something:
 // what lies away from the mouse cannot change the box's depths, so the pick
 // is the one a draw of every entity would give, at the cost of what lies near.
-SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
+SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo) {
     SelItem pick;
     if (DocumentEmpty()) return pick;
     // The read-back buffer holds 1024 values: a larger box is cut down to fit.
@@ -196,20 +189,19 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight) {
         if (!Drawable(l.state)) continue;
         measure(kSelLine, i, [&] { sink.Begin(SinkBatch::kLines); segment(l.p0, l.p1); sink.End(); });
     }
-    for (size_t i = 0; (flags & kShowLines) && i < m_texts->GetCount(); ++i) {
-        const CadText& t = ReadOnly(m_texts)[i];
-        Point3 low, high;
-        if (!Drawable(t.state) || (t.strokes.Bounds(low, high) && sink.Misses(low, high))) continue;
-        measure(kSelText, i, [&] {
-            sink.Begin(SinkBatch::kLines);
-            t.strokes.ForEach([&segment](const Point3& a, const Point3& b) { segment(a, b); });
-            sink.End();
+    if (flags & kShowLines)
+        WalkTextsForPick(ReadOnly(m_texts), sink, memo, [&](size_t i, const CadText& t) {
+            if (!Drawable(t.state)) return;
+            measure(kSelText, i, [&] {
+                sink.Begin(SinkBatch::kLines);
+                t.strokes.ForEach([&segment](const Point3& a, const Point3& b) { segment(a, b); });
+                sink.End();
+            });
         });
-    }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         const CadGroup& g = ReadOnly(m_groups)[i];
         if (!Drawable(g.state)) continue;
-        measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kLines); g.DrawLinesForPick(sink); sink.End(); });
+        measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kLines); g.DrawLinesForPick(sink, memo); sink.End(); });
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         const CadGroup& g = ReadOnly(m_groups)[i];

@@ -351,6 +351,60 @@ TEST_F(PickFeedback, DepthPickerPicksWhatDrawingEveryEntityPicked) {
     EXPECT_GT(hits, 200);
 }
 
+// A click on many texts overflows part-way through them, and the depth picker
+// that answers is told which texts the feedback walk found near before that
+// point: it picks what it picks when it reads every text's box itself,
+// wherever the overflow came (in the document's texts, in a group's, in the
+// triangles after them) and whichever texts or groups are hidden.
+TEST_F(PickFeedback, AnOverflowingClickPicksWhatTheWholeDepthWalkPicks) {
+    RandomDocument random(4242);
+    int overflows = 0, texts = 0, groups = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        CadForm& f = NewScene(random, scene);
+        f.displayFlags = kShowAll;
+        const int loose = scene % 3 == 0 ? 120 : 6, grouped = scene % 3 == 1 ? 120 : 4;
+        auto dense = [&random] {
+            CadText t = random.Text();
+            t.SetAttributes({random.Coord(0.01), random.Coord(0.01), random.Coord(0.01)}, 1, 0, 2, random.Coord(180),
+                            0.04, {1, 1, 1});
+            t.Layout(u"Pick");
+            return t;
+        };
+        for (int i = 0; i < loose; ++i) f.texts.Append(dense());
+        for (size_t g = 0; g < f.groups.GetCount(); ++g)
+            for (int i = 0; i < grouped; ++i) f.groups[g].AddText(dense());
+        if (scene % 4 == 1) f.texts[2].state = 0;
+        if (scene % 4 == 2) f.groups[0].state = 0;
+        if (scene % 4 == 3) f.groups[1].displayMask = kShowLines | kShowTriangles;
+        if (scene % 3 == 2)  // the overflow comes in the triangles pass
+            for (int i = 0; i < 200; ++i) {
+                CadTriangle t;
+                t.vertex0 = {-0.9, -0.9, random.Coord()};
+                t.vertex1 = {0.9, -0.9, t.vertex0.z};
+                t.vertex2 = {0, 0.9, t.vertex0.z};
+                f.triangles.Append(t);
+            }
+        Turn(random.Coord(180), random.Coord(60), 1.0);
+        for (int click = 0; click < 15; ++click) {
+            const wxPoint at = kvtest::PixelOf(c, {0, 0, 0}) +
+                               wxPoint(static_cast<int>(random.Coord(6)), static_cast<int>(random.Coord(6)));
+            const int box = click % 2 ? 7 : 10;
+            d.ClearHistory();
+            const SelItem ours = c->PickByFeedback(at.x, at.y, box, box, 0);
+            if (d.History().empty() || d.LastLine() != "que paso :(") continue;
+            ++overflows;
+            const SelItem whole = c->PickByDepth(at.x, at.y, box, box);
+            EXPECT_EQ(ours.kind, whole.kind) << scene << " at " << at.x << "," << at.y;
+            EXPECT_EQ(ours.index, whole.index) << scene << " at " << at.x << "," << at.y;
+            texts += ours.kind == kSelText;
+            groups += ours.kind == kSelGroup;
+        }
+    }
+    EXPECT_GT(overflows, 100);
+    EXPECT_GT(texts, 10);
+    EXPECT_GT(groups, 10);
+}
+
 // Around the feedback buffer's size: lines through the box take 15 values
 // each, triangles covering it (clipped to a square, two records) 46, and
 // triangles inside it 23; the overflow comes where it came before.

@@ -3,6 +3,7 @@
 // feedback values the records take, and which boxes a walk may pass over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -146,6 +147,83 @@ TEST(ScreenPick, BoxesWhollyOutsideAreMissed) {
         {{49, 49, -2}, {51, 51, -0.1}, true},    // nearer than the near plane
     };
     for (const Case& k : cases) EXPECT_EQ(pick.Misses(k.low, k.high), k.missed) << k.low.x << " " << k.high.y;
+}
+
+// Texts as a pick's walk reads them: a box (or none) and, when drawn, one
+// line across the box.
+struct BoxedText {
+    struct Strokes {
+        Point3 low, high;
+        bool bounded = true;
+        bool Bounds(Point3& l, Point3& h) const {
+            l = low;
+            h = high;
+            return bounded;
+        }
+        void PrefetchHead() const {}
+        void PrefetchBounds() const {}
+    } strokes;
+};
+struct BoxedTexts {
+    std::vector<BoxedText> texts;
+    size_t GetCount() const { return texts.size(); }
+    const BoxedText& operator[](size_t i) const { return texts[i]; }
+};
+
+class NullSink final : public VertexSink {
+public:
+    void Begin(SinkBatch) override {}
+    void End() override {}
+    void BindTexture(uint32_t) override {}
+    void TexCoord(float, float) override {}
+    void Normal(const Point3&) override {}
+    void Color(const Point3&) override {}
+    void Vertex(const Point3&) override {}
+};
+
+// The texts the depth walk draws (through the pick box filter), told what a
+// feedback walk that overflowed learnt, or not told.
+std::vector<size_t> DepthWalk(const BoxedTexts& texts, TextBoxMemo* memo) {
+    const PickBox box(kPlain, kViewport, 50, 50, 7, 7);
+    NullSink gl;
+    PickBoxFilter filter(gl, box);
+    std::vector<size_t> drawn;
+    filter.Begin(SinkBatch::kLines);
+    WalkTextsForPick(texts, filter, memo, [&](size_t i, const BoxedText&) { drawn.push_back(i); });
+    filter.End();
+    std::sort(drawn.begin(), drawn.end());
+    return drawn;
+}
+
+TEST(ScreenPick, DepthWalkToldWhatTheFeedbackWalkLearntDrawsWhatAWholeWalkDraws) {
+    BoxedTexts texts;
+    for (int i = 0; i < 300; ++i) {
+        BoxedText t;
+        const double x = i % 3 == 0 ? 50 : i % 3 == 1 ? 54.2 : 30;  // in the box, within a pixel of it, away
+        t.strokes.low = {x - 0.5, 49.5, 0.5};
+        t.strokes.high = {x + 0.5, 50.5, 0.5};
+        t.strokes.bounded = i % 17 != 0;
+        texts.texts.push_back(t);
+    }
+    const std::vector<size_t> whole = DepthWalk(texts, nullptr);
+    for (size_t capacity : {size_t{100}, size_t{1000}, size_t{100000}}) {
+        ScreenPick pick = Box(true, capacity);
+        TextBoxMemo memo(PickBox(kPlain, kViewport, 50, 50, 7, 7));
+        pick.Begin(SinkBatch::kLines);
+        WalkTextsForPick(texts, pick, &memo, [&pick](size_t, const BoxedText&) {
+            pick.Vertex({48, 50, 0.5});
+            pick.Vertex({52, 50, 0.5});
+        });
+        pick.End();
+        EXPECT_EQ(pick.Overflowed(), capacity < 100000);
+        memo.Replay();
+        EXPECT_EQ(DepthWalk(texts, &memo), whole) << capacity;
+        // A run of another count than the one recorded: nothing is recalled.
+        memo.Replay();
+        BoxedTexts other;
+        other.texts.assign(texts.texts.begin() + 4, texts.texts.end());
+        EXPECT_EQ(DepthWalk(other, &memo), DepthWalk(other, nullptr)) << capacity;
+    }
 }
 
 }  // namespace
