@@ -242,12 +242,16 @@ void PickBoxFilter::Vertex(const Point3& p) {
         low = {std::min(low.x, corner_[k].x), std::min(low.y, corner_[k].y), std::min(low.z, corner_[k].z)};
         high = {std::max(high.x, corner_[k].x), std::max(high.y, corner_[k].y), std::max(high.z, corner_[k].z)};
     }
-    if (box_.Misses(low, high, 1)) return;
+    if (box_.Misses(low, high, 1) || passed_ >= limit_) return;
+    if (passed_ == 0 && beforeFirst_) beforeFirst_();
     if (!open_) {
         target_.Begin(batch_);
         open_ = true;
     }
     if (coloured_) target_.Color(colour_);
     for (int k = 0; k < size; ++k) target_.Vertex(corner_[k]);
-    ++passed_;
+    if (++passed_ != limit_) return;
+    if (open_) target_.End();
+    open_ = false;
+    if (atLimit_) limit_ = atLimit_(passed_);
 }

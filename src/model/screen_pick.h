@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "model/screen.h"
@@ -118,6 +120,14 @@ public:
     void Color(const Point3& rgb) override;
     void Vertex(const Point3& p) override;
     bool Misses(const Point3& low, const Point3& high) const override { return box_.Misses(low, high, 1); }
+    // Once count primitives went on since TakePassed, the batch is closed and
+    // atLimit (when set) tells the next limit; a limit not above the count
+    // makes the filter full, and it drops the rest.
+    void Limit(size_t count) { limit_ = count; }
+    void AtLimit(std::function<size_t(size_t passed)> atLimit) { atLimit_ = std::move(atLimit); }
+    bool Full() const override { return passed_ >= limit_; }
+    // Called before the first primitive that goes on after TakePassed.
+    void BeforeFirstPassed(std::function<void()> call) { beforeFirst_ = std::move(call); }
 
     // Primitives passed on since the last call.
     size_t TakePassed() {
@@ -136,6 +146,9 @@ private:
     Point3 corner_[3];
     int corners_ = 0;
     size_t passed_ = 0;
+    size_t limit_ = SIZE_MAX;
+    std::function<size_t(size_t)> atLimit_;
+    std::function<void()> beforeFirst_;
 };
 
 // What the feedback walk of a pick learnt of the texts' boxes before its
@@ -200,7 +213,7 @@ void WalkTextsForPick(const Texts& texts, VertexSink& sink, TextBoxMemo* memo, c
     } else if (memo != nullptr) {
         const size_t *near = nullptr, *last = nullptr;
         if (memo->Recall(count, near, last, i))
-            for (; near != last; ++near) {
+            for (; near != last && !sink.Full(); ++near) {
                 const auto& text = texts[*near];
                 if (text.strokes.Bounds(low, high) && sink.Misses(low, high)) continue;
                 draw(*near, text);

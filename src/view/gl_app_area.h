@@ -68,8 +68,11 @@ public:
 
     // Picking (picking.cpp).
     SelItem PickByFeedback(int x, int y, int boxWidth, int boxHeight, int keepBackFaces);
-    // memo: what the feedback pick that overflowed learnt of the texts' boxes.
-    SelItem PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo = nullptr);
+    // memo: what the feedback pick that overflowed learnt of the texts' boxes;
+    // firstDraw: how many of an entity's primitives near the box are drawn
+    // before it is first read back.
+    SelItem PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo = nullptr,
+                        size_t firstDraw = 256);
     FlaggedPoint HitGrip(int x, int y, int halfWidth, int halfHeight);
     void SnapToEntity(int kind, int index, int x, int y);
     void SelectWindow();

@@ -6,6 +6,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "model/screen.h"
 #include "model/screen_pick.h"
@@ -147,12 +149,20 @@ SelItem GLAppArea::PickByFeedback(int x, int y, int boxWidth, int boxHeight, int
 // box, and the box is read back only after an entity that drew something:
 // what lies away from the mouse cannot change the box's depths, so the pick
 // is the one a draw of every entity would give, at the cost of what lies near.
-SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo) {
+// An entity with many primitives near the box (a group of labels under the
+// mouse) is read back after its first firstDraw of them, and after five
+// times as many at each read that found nothing nearer. Once what it drew
+// lowered the box's depths it leads the pick, and the rest of it is drawn
+// only if a later entity draws there: only a later entity could still come
+// nearer than it, and only against all of it. Drawing a primitive twice
+// changes no depth, so the rest is drawn as a draw of the whole entity.
+SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBoxMemo* memo, size_t firstDraw) {
     SelItem pick;
     if (DocumentEmpty()) return pick;
     // The read-back buffer holds 1024 values: a larger box is cut down to fit.
     boxWidth = std::clamp(boxWidth, 1, 32);
     boxHeight = std::clamp(boxHeight, 1, kDepthBoxLimit / boxWidth);
+    firstDraw = std::max<size_t>(firstDraw, 1);
     const ViewMatrices near = PickMatrices();
     const PickBox box(near.m, near.viewport, x, (near.viewport[3] > 0 ? near.viewport[3] : 1) - y, boxWidth,
                       boxHeight);
@@ -169,52 +179,101 @@ SelItem GLAppArea::PickByDepth(int x, int y, int boxWidth, int boxHeight, TextBo
     GLfloat best = 1.0f;
     GlSink gl;
     PickBoxFilter sink(gl, box);
-    auto measure = [&](int kind, size_t index, auto&& draw) {
-        draw();
-        if (sink.TakePassed() == 0) return;
+    // An entity's walk: what it sends, through the memo on its first walk only.
+    using Walk = std::function<void(VertexSink&, TextBoxMemo*)>;
+    // Reads the box back: true when the entity drew nearer than the best so far.
+    const auto lowers = [&](int entityKind, size_t entityIndex) {
         glReadPixels(0, 0, boxWidth, boxHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths);
+        bool lowered = false;
         for (int k = 0; k < boxWidth * boxHeight; ++k)
             if (depths[k] < best) {
                 best = depths[k];
-                pick = {kind, static_cast<int32_t>(index)};
+                pick = {entityKind, static_cast<int32_t>(entityIndex)};
+                lowered = true;
             }
+        return lowered;
     };
-    auto segment = [&](const Point3& a, const Point3& b) {
-        sink.Vertex(a);
-        sink.Vertex(b);
+    // The entity drawn in part that leads the pick, until another draws.
+    struct Waiting {
+        int kind = 0;
+        size_t index = 0;
+        Walk walk;
+    } waiting;
+    sink.BeforeFirstPassed([&] {
+        if (!waiting.walk) return;
+        const Waiting rest = std::move(waiting);
+        waiting = Waiting();
+        PickBoxFilter whole(gl, box);
+        rest.walk(whole, nullptr);
+        lowers(rest.kind, rest.index);
+    });
+    // The entity being measured; whether what it drew so far lowered the box.
+    int kind = 0;
+    size_t index = 0;
+    bool leads = false;
+    sink.AtLimit([&](size_t passed) {
+        leads = lowers(kind, index);
+        return leads ? passed : passed + 4 * passed;
+    });
+    auto measure = [&](int entityKind, size_t entityIndex, auto&& walk) {
+        kind = entityKind;
+        index = entityIndex;
+        leads = false;
+        sink.Limit(firstDraw);
+        walk(sink, memo);
+        sink.Limit(SIZE_MAX);
+        if (sink.TakePassed() == 0) return;
+        if (leads) waiting = Waiting{kind, index, walk};
+        else lowers(kind, index);
     };
     const int flags = DisplayFlags();
     for (size_t i = 0; (flags & kShowLines) && i < m_lines->GetCount(); ++i) {
         const CadLine& l = ReadOnly(m_lines)[i];
         if (!Drawable(l.state)) continue;
-        measure(kSelLine, i, [&] { sink.Begin(SinkBatch::kLines); segment(l.p0, l.p1); sink.End(); });
+        measure(kSelLine, i, [&l](VertexSink& s, TextBoxMemo*) {
+            s.Begin(SinkBatch::kLines);
+            s.Vertex(l.p0);
+            s.Vertex(l.p1);
+            s.End();
+        });
     }
     if (flags & kShowLines)
         WalkTextsForPick(ReadOnly(m_texts), sink, memo, [&](size_t i, const CadText& t) {
             if (!Drawable(t.state)) return;
-            measure(kSelText, i, [&] {
-                sink.Begin(SinkBatch::kLines);
-                t.strokes.ForEach([&segment](const Point3& a, const Point3& b) { segment(a, b); });
-                sink.End();
+            measure(kSelText, i, [&t](VertexSink& s, TextBoxMemo*) {
+                s.Begin(SinkBatch::kLines);
+                t.strokes.ForEach([&s](const Point3& a, const Point3& b) {
+                    s.Vertex(a);
+                    s.Vertex(b);
+                });
+                s.End();
             });
         });
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         const CadGroup& g = ReadOnly(m_groups)[i];
         if (!Drawable(g.state)) continue;
-        measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kLines); g.DrawLinesForPick(sink, memo); sink.End(); });
+        measure(kSelGroup, i, [&g](VertexSink& s, TextBoxMemo* m) {
+            s.Begin(SinkBatch::kLines);
+            g.DrawLinesForPick(s, m);
+            s.End();
+        });
     }
     for (size_t i = 0; i < m_groups->GetCount(); ++i) {
         const CadGroup& g = ReadOnly(m_groups)[i];
         if (!Drawable(g.state)) continue;
-        measure(kSelGroup, i, [&] { sink.Begin(SinkBatch::kTriangles); g.DrawTrianglesForPick(sink); sink.End(); });
+        measure(kSelGroup, i, [&g](VertexSink& s, TextBoxMemo*) {
+            s.Begin(SinkBatch::kTriangles);
+            g.DrawTrianglesForPick(s);
+            s.End();
+        });
     }
     for (size_t i = 0; (flags & kShowTriangles) && i < m_triangles->GetCount(); ++i) {
         const CadTriangle& t = ReadOnly(m_triangles)[i];
         if (!Drawable(t.state)) continue;
-        measure(kSelTriangle, i, [&] {
-            sink.Begin(SinkBatch::kTriangles);
-            for (int k = 0; k < 3; ++k) sink.Vertex(t.Vertex(k));
-            sink.End();
+        measure(kSelTriangle, i, [&t](VertexSink& s, TextBoxMemo*) {
+            s.Begin(SinkBatch::kTriangles);
+            for (int k = 0; k < 3; ++k) s.Vertex(t.Vertex(k));
+            s.End();
         });
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -10,6 +10,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -342,20 +343,84 @@ TEST_F(PickFeedback, DepthPickerPicksWhatDrawingEveryEntityPicked) {
             const wxPoint at = NearSomething(random, f);
             const int box = click % 2 ? 7 : 10;
             const SelItem drawn = DepthPick(c, f, at.x, at.y, box, box);
-            const SelItem ours = c->PickByDepth(at.x, at.y, box, box);
-            EXPECT_EQ(ours.kind, drawn.kind) << scene << " at " << at.x << "," << at.y;
-            EXPECT_EQ(ours.index, drawn.index) << scene << " at " << at.x << "," << at.y;
+            // Read back after the first primitive, or few, of each entity:
+            // an entity that leads from there is finished only when a later
+            // one draws, and the pick is still the same.
+            for (size_t firstDraw : {size_t{1}, size_t{3}, size_t{256}}) {
+                const SelItem ours = c->PickByDepth(at.x, at.y, box, box, nullptr, firstDraw);
+                EXPECT_EQ(ours.kind, drawn.kind) << scene << " at " << at.x << "," << at.y << " first " << firstDraw;
+                EXPECT_EQ(ours.index, drawn.index) << scene << " at " << at.x << "," << at.y << " first " << firstDraw;
+            }
             hits += drawn.kind != 0;
         }
     }
     EXPECT_GT(hits, 200);
 }
 
+// The depth picker reads an entity back after its first primitive near the
+// box: one that lowered nothing there is drawn on; one that leads is drawn
+// whole once a later entity draws near the box, nearer or farther than it.
+TEST_F(PickFeedback, AnEntityReadBackInPartPicksWhatAWholeDrawPicks) {
+    Turn(0, 0, 1.0);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const double pixel = 2.0 / vp[3];
+    const auto across = [](double y, double z) {
+        CadLine l;
+        l.p0 = {-0.5, y, z};
+        l.p1 = {0.5, y, z};
+        return l;
+    };
+    const CadLine beside = across(4 * pixel, 0);  // half a pixel beyond a 7 x 7 box: passed on, clipped away
+    enum Triangle { kNone, kBeside, kOver };
+    struct Case {
+        const char* what;
+        std::vector<CadLine> group;
+        Triangle triangle;  // a loose triangle: none, beside the box (passed on, clipped), over it
+        double triangleZ;
+        int expected;
+    } cases[] = {
+        {"a first line beside the box, then one through it", {beside, across(0, 0)}, kNone, 0, kSelGroup},
+        {"the group leads, a triangle behind it", {across(0, 0), across(0, 0.1)}, kOver, -0.5, kSelGroup},
+        {"the group leads, a triangle in front", {across(0, 0), across(0, 0.1)}, kOver, 0.5, kSelTriangle},
+        {"the triangle in front of the group's first line only", {across(0, 0), across(0, 0.3)}, kOver, 0.2, kSelGroup},
+        {"a triangle beside the box after the group", {across(0, 0), across(0, 0.1)}, kBeside, 0.5, kSelGroup},
+    };
+    for (const Case& k : cases) {
+        CadForm& f = d.Frame();
+        f.lines.Empty();
+        f.triangles.Empty();
+        f.texts.Empty();
+        f.groups.AGroup.Empty();
+        CadGroup& g = f.groups.AGroup.AddNew();
+        g.SetId(300);
+        for (const CadLine& l : k.group) g.AddLine(l);
+        if (k.triangle != kNone) {
+            const double low = k.triangle == kBeside ? 3.9 * pixel : -0.5;
+            CadTriangle t;
+            t.vertex0 = {-0.5, low, k.triangleZ};
+            t.vertex1 = {0.5, low, k.triangleZ};
+            t.vertex2 = {0, low + 0.5, k.triangleZ};
+            f.triangles.Append(t);
+        }
+        kvtest::RenderNow(c);
+        const wxPoint at = kvtest::PixelOf(c, {0, 0, 0});
+        const SelItem drawn = DepthPick(c, f, at.x, at.y, 7, 7);
+        EXPECT_EQ(drawn.kind, k.expected) << k.what;
+        for (size_t firstDraw : {size_t{1}, size_t{2}}) {
+            const SelItem ours = c->PickByDepth(at.x, at.y, 7, 7, nullptr, firstDraw);
+            EXPECT_EQ(ours.kind, drawn.kind) << k.what << ", first " << firstDraw;
+            EXPECT_EQ(ours.index, drawn.index) << k.what << ", first " << firstDraw;
+        }
+    }
+}
+
 // A click on many texts overflows part-way through them, and the depth picker
 // that answers is told which texts the feedback walk found near before that
-// point: it picks what it picks when it reads every text's box itself,
-// wherever the overflow came (in the document's texts, in a group's, in the
-// triangles after them) and whichever texts or groups are hidden.
+// point, and reads an entity back before all of it is drawn: it picks what
+// it picks when it reads every text's box itself and draws each entity
+// whole, wherever the overflow came (in the document's texts, in a group's,
+// in the triangles after them) and whichever texts or groups are hidden.
 TEST_F(PickFeedback, AnOverflowingClickPicksWhatTheWholeDepthWalkPicks) {
     RandomDocument random(4242);
     int overflows = 0, texts = 0, groups = 0;
@@ -393,7 +458,7 @@ TEST_F(PickFeedback, AnOverflowingClickPicksWhatTheWholeDepthWalkPicks) {
             const SelItem ours = c->PickByFeedback(at.x, at.y, box, box, 0);
             if (d.History().empty() || d.LastLine() != "que paso :(") continue;
             ++overflows;
-            const SelItem whole = c->PickByDepth(at.x, at.y, box, box);
+            const SelItem whole = c->PickByDepth(at.x, at.y, box, box, nullptr, SIZE_MAX);
             EXPECT_EQ(ours.kind, whole.kind) << scene << " at " << at.x << "," << at.y;
             EXPECT_EQ(ours.index, whole.index) << scene << " at " << at.x << "," << at.y;
             texts += ours.kind == kSelText;

@@ -149,6 +149,56 @@ TEST(ScreenPick, BoxesWhollyOutsideAreMissed) {
     for (const Case& k : cases) EXPECT_EQ(pick.Misses(k.low, k.high), k.missed) << k.low.x << " " << k.high.y;
 }
 
+// The filter closes its batch and asks for a new limit once that many
+// primitives went on; a limit not above the count drops the rest; the call
+// before the first primitive comes once after each TakePassed.
+TEST(ScreenPick, BoxFilterStopsAtItsLimitAndTellsTheFirstPrimitive) {
+    struct Counting final : VertexSink {
+        int begins = 0, ends = 0, vertices = 0;
+        void Begin(SinkBatch) override { ++begins; }
+        void End() override { ++ends; }
+        void BindTexture(uint32_t) override {}
+        void TexCoord(float, float) override {}
+        void Normal(const Point3&) override {}
+        void Color(const Point3&) override {}
+        void Vertex(const Point3&) override { ++vertices; }
+    } gl;
+    const PickBox box(kPlain, kViewport, 50, 50, 7, 7);
+    PickBoxFilter filter(gl, box);
+    int firsts = 0;
+    std::vector<size_t> asked;
+    filter.BeforeFirstPassed([&] { ++firsts; });
+    filter.AtLimit([&](size_t passed) {
+        asked.push_back(passed);
+        EXPECT_EQ(gl.begins, gl.ends);  // read back with no batch open
+        return passed < 3 ? passed + 2 : passed;
+    });
+    auto lines = [&](int count) {
+        filter.Begin(SinkBatch::kLines);
+        for (int i = 0; i < count; ++i) {
+            filter.Vertex({30, 50, 0.5});  // away from the box: never counted
+            filter.Vertex({31, 50, 0.5});
+            filter.Vertex({48, 50, 0.5});
+            filter.Vertex({52, 50, 0.5});
+        }
+        filter.End();
+    };
+    filter.Limit(1);
+    lines(10);
+    EXPECT_EQ(asked, (std::vector<size_t>{1, 3}));
+    EXPECT_TRUE(filter.Full());
+    EXPECT_EQ(gl.vertices, 6);
+    EXPECT_EQ(gl.begins, 2);
+    EXPECT_EQ(gl.begins, gl.ends);
+    EXPECT_EQ(filter.TakePassed(), 3u);
+    EXPECT_EQ(firsts, 1);
+    filter.Limit(SIZE_MAX);
+    EXPECT_FALSE(filter.Full());
+    lines(2);
+    EXPECT_EQ(filter.TakePassed(), 2u);
+    EXPECT_EQ(firsts, 2);
+}
+
 // Texts as a pick's walk reads them: a box (or none) and, when drawn, one
 // line across the box.
 struct BoxedText {
