@@ -41,14 +41,19 @@ void MoveSelectionBy(cmds& e, GripFrame& grip, const Point3& v) {
     const CadGroupArray& groups = *e.DSGr;
     for (size_t k = 0; k < s.groups.size(); ++k) {
         const size_t i = s.groups[k];
+        TextsChecked checked;
         if (k < copies.GetCount()) {
             CadGroup moved = std::move(copies[k]);
-            if (moved.TranslatedFrom(groups[i], v)) {
-                (*e.DSGr)[i] = std::move(moved);
+            if (moved.TranslatedFrom(groups[i], v, &checked)) {
+                CadGroup& g = (*e.DSGr)[i];
+                g = std::move(moved);
+                e.VouchWrittenTexts(g.texts, checked);
                 continue;
             }
         }
-        (*e.DSGr)[i].Translate(v);
+        CadGroup& g = (*e.DSGr)[i];
+        g.Translate(v, &checked);
+        e.VouchWrittenTexts(g.texts, checked);
     }
     for (size_t i : s.lines) {
         CadLine& line = (*e.m_lines)[i];

@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/cmds.h"
@@ -111,7 +113,18 @@ struct Moving {
         SetTextFrom(text, w, Point(w.baseLine.p0), w.mirrored, w.angle, w.height);
     }
     void Group(CadGroup& g) const { g.Translate(t); }
+    // The same, the texts checked as they are moved.
+    void Group(CadGroup& g, TextsChecked* checked) const { g.Translate(t, checked); }
 };
+
+// Whether a transform moves a group's texts checking them as it goes
+// (Group(g, checked)), so that the write need not read them again.
+template <class Xf, class = void>
+struct ChecksGroupTexts : std::false_type {};
+template <class Xf>
+struct ChecksGroupTexts<Xf, std::void_t<decltype(std::declval<const Xf&>().Group(std::declval<CadGroup&>(),
+                                                                                 std::declval<TextsChecked*>()))>>
+    : std::true_type {};
 
 // Appends copies of groups to the document under fresh ids: each copy takes the
 // smallest id from 300 up that no document group bears at the moment it is
@@ -222,8 +235,14 @@ public:
                 line.SetP0(xf.Point(w.p0));
                 line.SetP1(xf.Point(w.p1));
             });
-            const auto transformed = [&xf](CadGroup& g) {
-                xf.Group(g);
+            const auto transformed = [this, &xf](CadGroup& g) {
+                if constexpr (ChecksGroupTexts<Xf>::value) {
+                    TextsChecked checked;
+                    xf.Group(g, &checked);
+                    e_.VouchWrittenTexts(g.texts, checked);
+                } else {
+                    xf.Group(g);
+                }
                 g.state = kStateNormal;
             };
             if (lastUse) {

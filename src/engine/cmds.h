@@ -19,6 +19,8 @@
 #include "model/selection.h"
 #include "model/text.h"
 
+class WriteCheckpoint;  // model/finite.h
+
 WX_DECLARE_STRING_HASH_MAP(int, KeywordMap);
 
 // The document's texture image paths; textureIndex i (1-based) names entry i-1.
@@ -82,6 +84,10 @@ public:
     // returned: the command then stays at its step. References into the
     // document that write uses must be taken inside it.
     bool WriteDocument(const std::function<void()>& write);
+    // Within write: the texts of an array that the write has finished, moved
+    // and checked as it wrote them (CadGroup::Translate), are taken as
+    // checked rather than read again. Outside a write it does nothing.
+    void VouchWrittenTexts(const CadTextArray& texts, const TextsChecked& checked);
     // Forgets every snapshot (a new or opened document has nothing to undo).
     void ClearUndo();
     // Ends whatever runs, a transparent view command and the command under it
@@ -320,6 +326,8 @@ public:
     Point3* m_originOffset = nullptr;
 
     // 4. Data the engine owns.
+    // The check of the write that runs (WriteDocument), else null.
+    WriteCheckpoint* m_openWrite = nullptr;
     TextureList m_textureNames;
     // The paths the import waiting in the previews appended at the end of
     // m_textureNames; they leave with the previews when it placed nothing.

@@ -102,7 +102,14 @@ void cmds::TakeSnapshot() {
 bool cmds::WriteDocument(const std::function<void()>& write) {
     WriteCheckpoint before(*m_lines, *m_triangles, *m_texts, *DSGr, AGrx,
                            m_originOffset ? *m_originOffset : Point3{});
+    struct Open {
+        WriteCheckpoint*& slot;
+        WriteCheckpoint* outer;
+        ~Open() { slot = outer; }
+    } open{m_openWrite, m_openWrite};
+    m_openWrite = &before;
     write();
+    m_openWrite = open.outer;
     const WriteVerdict verdict = before.Verdict();
     if (verdict == WriteVerdict::kTaken) return true;
     before.Restore();
@@ -110,6 +117,10 @@ bool cmds::WriteDocument(const std::function<void()>& write) {
     if (verdict == WriteVerdict::kRoundedAway)
         Print(Tr("The origin offset would round these coordinates away"));
     return false;
+}
+
+void cmds::VouchWrittenTexts(const CadTextArray& texts, const TextsChecked& checked) {
+    if (m_openWrite) m_openWrite->Vouch(texts, checked);
 }
 
 void cmds::ClearUndo() {

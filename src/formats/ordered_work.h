@@ -8,10 +8,6 @@
 // helpers the system cannot start leave the work to the threads there are.
 #pragma once
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -23,17 +19,10 @@
 #include <utility>
 #include <vector>
 
-// How many threads besides the calling one may share out such work: one
-// fewer than the cores this process may run on (taskset, a container's
-// limit), at most seven.
-inline unsigned RowHelperThreads() {
-    unsigned cores = std::thread::hardware_concurrency();
-#ifdef __linux__
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-#endif
-    return cores <= 1 ? 0 : std::min(cores - 1, 7u);
-}
+#include "model/parallel.h"
+
+// How many threads besides the calling one may share out such work.
+inline unsigned RowHelperThreads() { return HelperThreads(); }
 
 template <class Batch>
 class OrderedWork {

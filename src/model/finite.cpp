@@ -83,6 +83,11 @@ bool FiniteReaching(const CadText& text, double limit, double& reach) {
 
 }  // namespace
 
+void CheckText(const CadText& text, TextsChecked& checked) {
+    checked.finite = FiniteReaching(text, kMaxShownCoordinate, checked.reach) && checked.finite;
+    ++checked.count;
+}
+
 double Reach(const CadGroup& group) {
     return std::max({Reach(group.basePoint), ReachOf(group.lines), ReachOf(group.snapLines),
                      ReachOf(group.triangles), ReachOf(group.texts)});
@@ -288,9 +293,19 @@ WriteVerdict WriteCheckpoint::Verdict() const {
             return true;
         };
     };
+    // Texts a writer checked as it wrote them are not read again but for
+    // their rounding.
+    const auto textsIn = [&](const CadTextArray& texts, const CadTextArray& before) {
+        for (const Vouched& v : vouched_)
+            if (v.texts == &texts && v.checked.count == texts.GetCount() && noOffset) {
+                reach = std::max(reach, v.checked.reach);
+                return v.checked.finite;
+            }
+        return texts.AllChangedFrom(before, inArray(&before));
+    };
     if (!lines_.AllChangedFrom(linesBefore_, inArray(&linesBefore_)) ||
         !triangles_.AllChangedFrom(trianglesBefore_, inArray(&trianglesBefore_)) ||
-        !texts_.AllChangedFrom(textsBefore_, inArray(&textsBefore_)))
+        !textsIn(texts_, textsBefore_))
         return WriteVerdict::kNotFinite;
     const CadGroup none{};  // what a group added is compared with: nothing
     const bool finite = groups_.AGroup.AllChangedFrom(groupsBefore_.AGroup, [&](const CadGroup& g, size_t i) {
@@ -300,7 +315,7 @@ WriteVerdict WriteCheckpoint::Verdict() const {
         return IsFinite(g.basePoint) && g.lines.AllChangedFrom(before.lines, inArray(&before.lines)) &&
                g.snapLines.AllChangedFrom(before.snapLines, snapLinesOf(g, &before.snapLines, groupSize)) &&
                g.triangles.AllChangedFrom(before.triangles, inArray(&before.triangles)) &&
-               g.texts.AllChangedFrom(before.texts, inArray(&before.texts));
+               textsIn(g.texts, before.texts);
     });
     if (!finite) return WriteVerdict::kNotFinite;
     if (rounded) return WriteVerdict::kRoundedAway;
@@ -308,6 +323,10 @@ WriteVerdict WriteCheckpoint::Verdict() const {
         reach <= DocumentReach(linesBefore_, trianglesBefore_, textsBefore_, groupsBefore_))
         return WriteVerdict::kTaken;
     return WriteVerdict::kBeyondView;
+}
+
+void WriteCheckpoint::Vouch(const CadTextArray& texts, const TextsChecked& checked) {
+    vouched_.push_back({&texts, checked});
 }
 
 void WriteCheckpoint::Restore() {

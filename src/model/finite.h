@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "model/group.h"
 #include "model/screen.h"
@@ -23,6 +24,10 @@ bool IsFinite(const CadGroup& group);
 // Every record of a document's arrays.
 bool DocumentIsFinite(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
                       const CadGroupArray& groups);
+
+// The check a write's verdict makes of one text, added to checked: whether it
+// is finite, and how far it reaches where that passes kMaxShownCoordinate.
+void CheckText(const CadText& text, TextsChecked& checked);
 
 // How far from the origin a record's points lie: the largest coordinate of any
 // of them (colours, normals and texture coordinates are no points).
@@ -113,6 +118,13 @@ public:
     // from a file stays editable). A record left as it was at its place is not
     // held against the write for its rounding.
     WriteVerdict Verdict() const;
+    // A writer that checked the texts of an array with CheckText as it wrote
+    // them (a group's moved texts) vouches for them, so that the verdict takes
+    // that check rather than reading every text again; with an origin offset
+    // they are still read for their rounding. Vouch for an array only once
+    // nothing more of this write changes it: the verdict takes the check for
+    // the array's texts as long as their count is the one checked.
+    void Vouch(const CadTextArray& texts, const TextsChecked& checked);
     bool WrittenIsAcceptable() const { return Verdict() == WriteVerdict::kTaken; }
     // The arrays (and the name links) as they were when the checkpoint was taken.
     void Restore();
@@ -129,4 +141,9 @@ private:
     const CadTextArray textsBefore_;
     const CadGroupArray groupsBefore_;
     const GroupNameLinkArray linksBefore_;
+    struct Vouched {
+        const CadTextArray* texts;
+        TextsChecked checked;
+    };
+    std::vector<Vouched> vouched_;
 };

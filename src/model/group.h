@@ -28,6 +28,20 @@ constexpr int kMaxSphereDetail = 8;  // 20 * 4^7 = 327680 triangles
 constexpr int kMaxRevolveSegments = 3600;
 constexpr int kMaxRevolveTriangles = 2000000;  // per RevolveLines call
 
+// What a write's check finds of texts as a move writes them (see
+// WriteCheckpoint::Vouch): whether every one is finite and how far they reach,
+// counted as the check counts it, and how many were checked.
+struct TextsChecked {
+    bool finite = true;
+    double reach = 0;
+    size_t count = 0;
+    void Add(const TextsChecked& other) {
+        finite = finite && other.finite;
+        reach = std::max(reach, other.reach);
+        count += other.count;
+    }
+};
+
 // The componentwise lowest of the points added, in the way the base point
 // takes it: a NaN coordinate is passed over, and of equal values (0 and -0)
 // the first added stays.
@@ -119,13 +133,16 @@ public:
     void WriteDxf(DxfWriter& writer) const;
 
     // Transforms (group_transform.cpp). None changes basePoint.
-    void Translate(const Point3& offset);
+    // With checked, the texts are checked as they are moved, as a write's
+    // check would read them afterwards. Many texts are moved on several
+    // threads.
+    void Translate(const Point3& offset, TextsChecked* checked = nullptr);
     // This group, a copy of source but for where its records stand (a grip
     // command's working copy), becomes source translated by offset, exactly
     // as Translate makes it, in its own records rather than in copies of
     // source's. False, with nothing changed, when it does not hold as many
     // records of each kind as source.
-    bool TranslatedFrom(const CadGroup& source, const Point3& offset);
+    bool TranslatedFrom(const CadGroup& source, const Point3& offset, TextsChecked* checked = nullptr);
     void TranslateBack(const Point3& offset);
     void TranslateBackNoSnap(const Point3& offset);
     void Rotate(const RotationTriple& r, double degrees, const Point3& centre, int kind);

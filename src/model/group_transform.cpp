@@ -1,9 +1,13 @@
 // Whole-group moves, rotations, mirrors, scales and the flip and switch of the
 // corner order. Snap lines, lines, triangles, texts are visited in that order.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "model/finite.h"
 #include "model/group.h"
 #include "model/group_corner.h"
+#include "model/parallel.h"
 
 namespace {
 
@@ -70,24 +74,75 @@ double NormalisedDegrees(double degrees) {
 
 Point3 Negated(const Point3& p) { return {-p.x, -p.y, -p.z}; }
 
+// From how many texts a move shares them out over the cores: below it,
+// starting threads would cost more than they give.
+constexpr size_t kShareOutTexts = 4096;
+
+// Moves every text t (at index i) of texts to the insertion point at(t, i),
+// as MoveTo does, having let penEnd(t, i) move its pen end first, and with
+// checked checks each text as it is written. Texts keeping their placement
+// are moved chunk by chunk on several threads when there are many; one that
+// must be laid out again (its font is not the one in use, so a layout may
+// load it and say so) stops its chunk's thread there, and the rest of that
+// chunk is moved on this thread afterwards, in order.
+template <class At, class PenEnd>
+void MoveTexts(CadTextArray& texts, At at, PenEnd penEnd, TextsChecked* checked) {
+    const size_t count = texts.GetCount();
+    if (count == 0) return;
+    const unsigned helpers = count >= kShareOutTexts ? HelperThreads() : 0;
+    texts.OwnChunks(helpers);
+    struct Part {
+        size_t stop = SIZE_MAX;  // the first text left to this thread
+        TextsChecked checked;
+    };
+    std::vector<Part> parts(texts.ChunkCount());
+    ShareOut(parts.size(), helpers, [&](size_t k) {
+        // Parts lie side by side: each is written once, when its chunk is done.
+        Part part;
+        texts.ForEachInChunk(k, [&](CadText& t, size_t i) {
+            if (!t.MoveLaidOut(at(t, i))) {
+                part.stop = i;
+                return false;
+            }
+            if (checked) CheckText(t, part.checked);
+            return true;
+        });
+        parts[k] = part;
+    });
+    for (size_t k = 0; k < parts.size(); ++k) {
+        Part& part = parts[k];
+        if (part.stop != SIZE_MAX)
+            texts.ForEachInChunk(k, [&](CadText& t, size_t i) {
+                if (i < part.stop) return true;
+                const Point3 to = at(t, i);
+                penEnd(t, i);
+                t.MoveTo(to);
+                if (checked) CheckText(t, part.checked);
+                return true;
+            });
+        if (checked) checked->Add(part.checked);
+    }
+}
+
 }  // namespace
 
-void CadGroup::Translate(const Point3& offset) {
+void CadGroup::Translate(const Point3& offset, TextsChecked* checked) {
     auto move = Offsetting(offset);
     EachLineEnd(snapLines, move);
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
-    const CadTextArray& ahead = texts;
-    for (size_t i = 0; i < texts.GetCount(); ++i) {
-        if (i + CadTextArray::kFetchAhead < texts.GetCount()) FetchAhead(ahead[i + CadTextArray::kFetchAhead]);
-        Point3 at = texts[i].baseLine.p0;
-        move(at);
-        move(texts[i].baseLine.p1);  // kept so when the font cannot be loaded
-        texts[i].MoveTo(at);
-    }
+    MoveTexts(
+        texts,
+        [&move](const CadText& t, size_t) {
+            Point3 at = t.baseLine.p0;
+            move(at);
+            return at;
+        },
+        // Kept so when the font cannot be loaded.
+        [&move](CadText& t, size_t) { move(t.baseLine.p1); }, checked);
 }
 
-bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset) {
+bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset, TextsChecked* checked) {
     if (snapLines.GetCount() != source.snapLines.GetCount() || lines.GetCount() != source.lines.GetCount() ||
         triangles.GetCount() != source.triangles.GetCount() || texts.GetCount() != source.texts.GetCount())
         return false;
@@ -105,11 +160,10 @@ bool CadGroup::TranslatedFrom(const CadGroup& source, const Point3& offset) {
     }
     for (size_t i = 0; i < triangles.GetCount(); ++i)
         for (int k = 0; k < 3; ++k) triangles[i].Vertex(k) = moved(source.triangles[i].Vertex(k));
-    for (size_t i = 0; i < texts.GetCount(); ++i) {
-        if (i + CadTextArray::kFetchAhead < texts.GetCount()) FetchAhead(source.texts[i + CadTextArray::kFetchAhead]);
-        texts[i].baseLine.p1 = moved(source.texts[i].baseLine.p1);
-        texts[i].MoveTo(moved(source.texts[i].baseLine.p0));
-    }
+    const CadTextArray& from = source.texts;
+    MoveTexts(
+        texts, [&](const CadText&, size_t i) { return moved(from[i].baseLine.p0); },
+        [&](CadText& t, size_t i) { t.baseLine.p1 = moved(from[i].baseLine.p1); }, checked);
     state = source.state;
     id = source.id;
     displayMask = source.displayMask;
@@ -130,10 +184,17 @@ void CadGroup::TranslateBackNoSnap(const Point3& offset) {
     auto move = Offsetting(back);
     EachLineEnd(lines, move);
     EachCorner(triangles, move);
-    for (size_t i = 0; i < texts.GetCount(); ++i) {
-        move(texts[i].baseLine.p0);
-        texts[i].strokes.Shift(back);
-    }
+    // A grip command's working copy of many texts is made here: their chunks
+    // are copied and moved on several threads.
+    const unsigned helpers = texts.GetCount() >= kShareOutTexts ? HelperThreads() : 0;
+    texts.OwnChunks(helpers);
+    ShareOut(texts.ChunkCount(), helpers, [&](size_t k) {
+        texts.ForEachInChunk(k, [&](CadText& t, size_t) {
+            move(t.baseLine.p0);
+            t.strokes.Shift(back);
+            return true;
+        });
+    });
 }
 
 // A kind that names no rotation leaves the whole group as it was, texts

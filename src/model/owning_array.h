@@ -29,8 +29,11 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "model/parallel.h"
 
 namespace owning_array_detail {
 // Test switch: when set, copies are made record by record instead of sharing
@@ -70,6 +73,9 @@ public:
     static constexpr size_t kChunkSlots = 64;
     // How many records ahead a walk calls FetchAhead.
     static constexpr uint32_t kFetchAhead = 8;
+    // From how many chunks letting go of an array's records is shared out
+    // over the cores.
+    static constexpr size_t kShareOutChunks = 64;
 
     OwningArray() = default;
     OwningArray(const OwningArray& other) { CopyFrom(other); }
@@ -197,7 +203,13 @@ public:
     }
 
     void Empty() {
-        for (Entry& e : chunks_) Release(e.chunk);
+        // Records with something to let go of (a text's placement, a group's
+        // arrays) are let go of on several threads when many chunks go.
+        if (!std::is_trivially_destructible_v<T> && chunks_.size() >= kShareOutChunks &&
+            ChunkCount() - SharedChunkCount() >= kShareOutChunks)
+            ShareOut(chunks_.size(), HelperThreads(), [this](size_t k) { Release(chunks_[k].chunk); });
+        else
+            for (Entry& e : chunks_) Release(e.chunk);
         chunks_.clear();
         count_ = 0;
         regular_ = true;
@@ -309,16 +321,50 @@ public:
         for (size_t k = 0; k < chunks_.size(); ++k) {
             const Entry& e = chunks_[k];
             if (k < before.chunks_.size() && before.chunks_[k].chunk == e.chunk) continue;
-            const T* data = Data(e.chunk);
-            size_t index = e.first;
-            for (uint32_t s = 0; s < e.chunk->used; ++s) {
-                // A removed record's slot holds no live record to read.
-                const uint32_t ahead = s + kFetchAhead;
-                if (ahead < e.chunk->used && !(e.chunk->holes >> ahead & 1)) FetchAhead(data[ahead]);
-                if (!(e.chunk->holes >> s & 1) && !test(data[s], index++)) return false;
-            }
+            if (!VisitChunk(e, Data(e.chunk), test)) return false;
         }
         return true;
+    }
+
+    // ---- Writing chunks from several threads ----
+    // The records lie in chunks (ChunkCount), in order. Once OwnChunks has
+    // made every chunk this array's own, threads may write the records of
+    // different chunks at once through ForEachInChunk, which then shares
+    // nothing between chunks.
+    // OwnChunks copies the records of the chunks it shares on up to helpers
+    // more threads, into chunks this thread makes. When memory runs out it
+    // throws, with the array as it was.
+    void OwnChunks(unsigned helpers = 0) {
+        std::vector<size_t> shared;
+        for (size_t k = 0; k < chunks_.size(); ++k)
+            if (chunks_[k].chunk->refs.load(std::memory_order_acquire) != 1) shared.push_back(k);
+        if (shared.empty()) return;
+        std::vector<Chunk*> copies;
+        copies.reserve(shared.size());
+        try {
+            for (size_t k : shared) copies.push_back(NewChunk(chunks_[k].chunk->capacity));
+            ShareOut(copies.size(), helpers, [&](size_t j) { CopyRecords(chunks_[shared[j]].chunk, copies[j]); });
+        } catch (...) {
+            for (Chunk* c : copies) {
+                DestroyRecords(c);
+                FreeChunk(c);
+            }
+            throw;
+        }
+        for (size_t j = 0; j < copies.size(); ++j) {
+            Entry& e = chunks_[shared[j]];
+            Release(e.chunk);
+            e.chunk = copies[j];
+        }
+    }
+    // Calls visit(record, index) for the records of chunk k in order until it
+    // returns false; false then. The chunk is made this array's own first (a
+    // copy, unless OwnChunks made it so).
+    template <class F>
+    bool ForEachInChunk(size_t k, F visit) {
+        Entry& e = chunks_[k];
+        Own(e);
+        return VisitChunk(e, Data(e.chunk), visit);
     }
 
     // ---- Comparing with a copy ----
@@ -402,20 +448,40 @@ private:
     // same capacity so a last chunk can still grow.
     static Chunk* CopyChunk(const Chunk* from) {
         Chunk* to = NewChunk(from->capacity);
-        const T* src = Data(from);
-        T* dst = Data(to);
         try {
-            for (uint32_t s = 0; s < from->used; ++s) {
-                if (from->holes >> s & 1) continue;
-                new (dst + to->used) T(src[s]);
-                ++to->used;
-            }
+            CopyRecords(from, to);
         } catch (...) {
             DestroyRecords(to);
             FreeChunk(to);
             throw;
         }
         return to;
+    }
+    // Copies the live records of from into the empty chunk to; when a copy
+    // throws, to holds those made so far.
+    static void CopyRecords(const Chunk* from, Chunk* to) {
+        const T* src = Data(from);
+        T* dst = Data(to);
+        for (uint32_t s = 0; s < from->used; ++s) {
+            if (from->holes >> s & 1) continue;
+            new (dst + to->used) T(src[s]);
+            ++to->used;
+        }
+    }
+
+    // Calls visit(record, index) for the live records of the entry's chunk
+    // (its data, read or written) in order, fetching ahead, until it returns
+    // false; false then.
+    template <class R, class F>
+    static bool VisitChunk(const Entry& e, R* data, F& visit) {
+        size_t index = e.first;
+        for (uint32_t s = 0; s < e.chunk->used; ++s) {
+            // A removed record's slot holds no live record to read.
+            const uint32_t ahead = s + kFetchAhead;
+            if (ahead < e.chunk->used && !(e.chunk->holes >> ahead & 1)) FetchAhead(data[ahead]);
+            if (!(e.chunk->holes >> s & 1) && !visit(data[s], index++)) return false;
+        }
+        return true;
     }
 
     // Makes the entry's chunk this array's own before a write.

@@ -352,14 +352,16 @@ bool LaidOutAsNow(const CadText& t, const TextStrokes::Source& laid, const TextS
 }  // namespace
 
 void CadText::MoveTo(const Point3& insertion) {
+    if (MoveLaidOut(insertion)) return;
+    SetPosition(insertion);
+    Regenerate();
+}
+
+bool CadText::MoveLaidOut(const Point3& insertion) {
     const GlyphRuns* runs = nullptr;
     const TextStrokes::Frame* laidFrame = nullptr;
     const TextStrokes::Source* laid = strokes.LaidOutFrom(&runs, &laidFrame);
-    if (laid == nullptr || !LaidOutAsNow(*this, *laid, *laidFrame, runs)) {
-        SetPosition(insertion);
-        Regenerate();
-        return;
-    }
+    if (laid == nullptr || !LaidOutAsNow(*this, *laid, *laidFrame, runs)) return false;
     // The glyphs go where a layout from here puts them, along the same steps;
     // the edges and the grip point are worked out as the layout works them.
     baseLine.p0 = baseLine.p1 = insertion;
@@ -372,6 +374,7 @@ void CadText::MoveTo(const Point3& insertion) {
     TextStrokes::Frame frame;
     LiftAndTurn(*this, pen, SetEdges(*this, pen, laid->widest, laid->lineOffset), frame);
     strokes.MoveTo(insertion);
+    return true;
 }
 
 // The quarter turns are exact so texts at 0/90/180/270 degrees stay on the grid.

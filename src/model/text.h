@@ -54,6 +54,10 @@ public:
     // text was laid out, its glyphs keep their placement, read from the new
     // insertion point, and give the very points a layout there would give.
     void MoveTo(const Point3& insertion);
+    // MoveTo where it keeps the placement; false, with nothing changed, where
+    // the text must be laid out again. It reads the font in use but changes
+    // nothing besides this text, so threads may move different texts at once.
+    bool MoveLaidOut(const Point3& insertion);
     // Rewrites an MTEXT content into this program's syntax in place and, when
     // referenceWidth / height > 1, wraps it using this text's font.
     void ConvertMText(std::u16string& content, double height, double referenceWidth);

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/group.h"
+#include "model/parallel.h"
 #include "model/selection.h"
 
 namespace {
@@ -292,6 +296,77 @@ TEST(OwningArray, GroupCopiesShareUntilWritten) {
     // Only the touched group's triangles were copied; its neighbours' still share.
     EXPECT_EQ(groups[41].triangles.SharedChunkCount(), groups[41].triangles.ChunkCount());
     EXPECT_EQ(groups[42].triangles.SharedChunkCount(), 0u);
+}
+
+// A record whose copy fails at one value, as a copy does when memory runs out.
+struct FailingCopy {
+    static std::atomic<int> alive;
+    static int failAt;
+    int value = 0;
+    explicit FailingCopy(int v) : value(v) { ++alive; }
+    FailingCopy(const FailingCopy& o) : value(o.value) {
+        if (value == failAt) throw std::bad_alloc();
+        ++alive;
+    }
+    FailingCopy(FailingCopy&& o) noexcept : value(o.value) { ++alive; }
+    ~FailingCopy() { --alive; }
+};
+std::atomic<int> FailingCopy::alive{0};
+int FailingCopy::failAt = -1;
+
+// Copying the shared chunks on several threads gives each array its own
+// records as they were; a copy that fails leaves the array as it was, still
+// sharing, with no record made or lost. Many records are let go of on
+// several threads too.
+TEST(OwningArray, OwningEveryChunkOnSeveralThreads) {
+    OwningArray<FailingCopy> a;
+    for (int i = 0; i < 5000; ++i) a.Append(FailingCopy(i));
+    OwningArray<FailingCopy> b = a;
+    const int alive = FailingCopy::alive;
+    FailingCopy::failAt = 3001;
+    EXPECT_THROW(a.OwnChunks(7), std::bad_alloc);
+    EXPECT_EQ(FailingCopy::alive, alive);
+    EXPECT_EQ(a.SharedChunkCount(), a.ChunkCount());
+    FailingCopy::failAt = -1;
+    a.OwnChunks(7);
+    EXPECT_EQ(a.SharedChunkCount(), 0u);
+    EXPECT_EQ(b.SharedChunkCount(), 0u);
+    EXPECT_EQ(FailingCopy::alive, 2 * alive);
+    for (size_t k = 0; k < a.ChunkCount(); ++k)
+        a.ForEachInChunk(k, [](FailingCopy& r, size_t) {
+            r.value = -r.value;
+            return true;
+        });
+    const OwningArray<FailingCopy>& readA = a;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(readA[static_cast<size_t>(i)].value, -i);
+        ASSERT_EQ(b[static_cast<size_t>(i)].value, i);
+    }
+    // Let go of on several threads: every record once, none another array
+    // still shares.
+    const OwningArray<FailingCopy> c = a;
+    a.Empty();
+    b.Empty();
+    EXPECT_EQ(FailingCopy::alive, alive);
+    EXPECT_EQ(c[4999].value, -4999);
+}
+
+// Every part is done once, whatever thread takes it; work that throws stops
+// the parts not yet taken and is thrown again on the calling thread.
+TEST(ShareOut, EveryPartOnceAndAFailureThrownToTheCaller) {
+    std::vector<std::atomic<int>> done(1000);
+    ShareOut(done.size(), 7, [&](size_t part) { done[part] += 1; });
+    EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](const std::atomic<int>& d) { return d == 1; }));
+    for (auto& d : done) d = 0;
+    EXPECT_THROW(ShareOut(done.size(), 7,
+                          [&](size_t part) {
+                              done[part] += 1;
+                              if (part == 100) throw std::runtime_error("no memory");
+                          }),
+                 std::runtime_error);
+    EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](const std::atomic<int>& d) { return d <= 1; }));
+    EXPECT_EQ(done[100], 1);
+    ShareOut(0, 7, [](size_t) { FAIL(); });
 }
 
 TEST(EntityStateWord, SelectAndDeselect) {
