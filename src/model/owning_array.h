@@ -29,7 +29,6 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,9 +72,6 @@ public:
     static constexpr size_t kChunkSlots = 64;
     // How many records ahead a walk calls FetchAhead.
     static constexpr uint32_t kFetchAhead = 8;
-    // From how many chunks letting go of an array's records is shared out
-    // over the cores.
-    static constexpr size_t kShareOutChunks = 64;
 
     OwningArray() = default;
     OwningArray(const OwningArray& other) { CopyFrom(other); }
@@ -203,13 +199,7 @@ public:
     }
 
     void Empty() {
-        // Records with something to let go of (a text's placement, a group's
-        // arrays) are let go of on several threads when many chunks go.
-        if (!std::is_trivially_destructible_v<T> && chunks_.size() >= kShareOutChunks &&
-            ChunkCount() - SharedChunkCount() >= kShareOutChunks)
-            ShareOut(chunks_.size(), HelperThreads(), [this](size_t k) { Release(chunks_[k].chunk); });
-        else
-            for (Entry& e : chunks_) Release(e.chunk);
+        for (Entry& e : chunks_) Release(e.chunk);
         chunks_.clear();
         count_ = 0;
         regular_ = true;

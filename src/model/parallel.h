@@ -32,28 +32,21 @@ inline unsigned HelperThreads() {
 // undone and the first exception is thrown again here, on the calling thread,
 // once every thread has stopped. Helpers the system cannot start leave the
 // parts to the threads there are.
-// Work shared out from within shared-out work runs on the thread it is on.
-inline thread_local bool tSharingOut = false;
-
 template <class Work>
 void ShareOut(size_t parts, unsigned helpers, Work work) {
-    if (tSharingOut) helpers = 0;
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     const auto take = [&] {
-        const bool outer = tSharingOut;
-        tSharingOut = true;
         for (size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
             try {
                 work(part);
             } catch (...) {
                 if (!failed.exchange(true)) error = std::current_exception();
                 next.store(parts, std::memory_order_relaxed);
-                break;
+                return;
             }
         }
-        tSharingOut = outer;
     };
     std::vector<std::thread> threads;
     const size_t wanted = parts == 0 ? 0 : std::min<size_t>(helpers, parts - 1);

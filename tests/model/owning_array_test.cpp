@@ -316,8 +316,7 @@ int FailingCopy::failAt = -1;
 
 // Copying the shared chunks on several threads gives each array its own
 // records as they were; a copy that fails leaves the array as it was, still
-// sharing, with no record made or lost. Many records are let go of on
-// several threads too.
+// sharing, with no record made or lost.
 TEST(OwningArray, OwningEveryChunkOnSeveralThreads) {
     OwningArray<FailingCopy> a;
     for (int i = 0; i < 5000; ++i) a.Append(FailingCopy(i));
@@ -342,13 +341,6 @@ TEST(OwningArray, OwningEveryChunkOnSeveralThreads) {
         ASSERT_EQ(readA[static_cast<size_t>(i)].value, -i);
         ASSERT_EQ(b[static_cast<size_t>(i)].value, i);
     }
-    // Let go of on several threads: every record once, none another array
-    // still shares.
-    const OwningArray<FailingCopy> c = a;
-    a.Empty();
-    b.Empty();
-    EXPECT_EQ(FailingCopy::alive, alive);
-    EXPECT_EQ(c[4999].value, -4999);
 }
 
 // Every part is done once, whatever thread takes it; work that throws stops
