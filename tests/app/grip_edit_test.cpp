@@ -171,6 +171,63 @@ TEST_F(GripMove, ARefusedTargetLeavesTheWorkingCopiesForTheNext) {
     EXPECT_EQ(DocumentText(f), moved);
 }
 
+// A group of more texts than a move shares out over the cores, one of them
+// so far out that moving it by 2e307 leaves the doubles: whether typed or
+// clicked, that target is refused and the document stays as it was; the next
+// target moves every text as the group moved on its own moves it.
+using GripManyTexts = kvtest::DocumentTest;
+
+TEST_F(GripManyTexts, ATargetOneTextCannotTakeIsRefusedWholeAndTheNextTaken) {
+    CadGroup& g = f.groups.AGroup.AddNew();
+    g.SetId(300);
+    for (int i = 0; i < 5000; ++i) {
+        CadText t;
+        // Text 3001, centred, has its grip point halfway along its box: beyond
+        // 9e307 the sum of the box's ends leaves the doubles.
+        const bool far = i == 3001;
+        t.SetAttributes({far ? 8e307 : 2.0 * i, 1, 0}, far ? 5 : 1 + i % 9, 0, kPlaneXY, 30.0 * (i % 4), 0.5, {1, 1, 1});
+        t.SetFontName("stdtext");
+        t.Layout(u"T00042");
+        g.AddText(t);
+    }
+    g.SetBasePoint({0, 0, 0});
+    kvtest::Select(f, kSelGroup, 0);
+    const CadGroup before = f.groups[0];
+    CadGroup expected = before;
+    expected.Translate({1, 2, 0});
+    for (bool relative : {true, false}) {
+        SCOPED_TRACE(relative);
+        const std::string start = DocumentText(f, false);
+        d.Grip(0, 0, 0);
+        d.Word("gripmove");
+        const std::string document = DocumentText(f);
+        if (relative) d.Relative(2e307, 0, 0);
+        else d.Point(2e307, 0, 0);
+        EXPECT_EQ(d.LastLine(), "Data reject");
+        EXPECT_EQ(d.Engine().m_commandActive, 1);
+        EXPECT_TRUE(DocumentText(f) == document);  // too long for a diff
+        if (relative) d.Relative(1, 2, 0);
+        else d.Point(1, 2, 0);
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+        const CadGroup& moved = f.groups[0];
+        ASSERT_EQ(moved.texts.GetCount(), expected.texts.GetCount());
+        size_t differing = 0;
+        for (size_t i = 0; i < expected.texts.GetCount(); ++i) {
+            const CadText& a = moved.texts[i];
+            const CadText& b = static_cast<const CadGroup&>(expected).texts[i];
+            differing += SameBits(a.topEdge.p1.x, b.topEdge.p1.x) && SameBits(a.gripPoint.y, b.gripPoint.y) &&
+                                 a.strokes.GetCount() == b.strokes.GetCount() &&
+                                 SameBits(a.strokes[0].p1.x, b.strokes[0].p1.x)
+                             ? 0
+                             : 1;
+        }
+        EXPECT_EQ(differing, 0u);
+        d.Word("undo");
+        EXPECT_TRUE(DocumentText(f, false) == start);
+        kvtest::Select(f, kSelGroup, 0);
+    }
+}
+
 TEST_F(GripMove, BasePointOptionRebuildsTheWorkingCopiesAroundTheNewPoint) {
     d.Word("gripmove");
     d.Word("B");
