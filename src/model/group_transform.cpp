@@ -91,14 +91,14 @@ void MoveTexts(CadTextArray& texts, At at, PenEnd penEnd, TextsChecked* checked)
     if (count == 0) return;
     const unsigned helpers = count >= kShareOutTexts ? HelperThreads() : 0;
     texts.OwnChunks(helpers);
-    struct Part {
-        size_t stop = SIZE_MAX;  // the first text left to this thread
+    struct ChunkMoved {
+        size_t stop = SIZE_MAX;  // the first text left to the calling thread
         TextsChecked checked;
     };
-    std::vector<Part> parts(texts.ChunkCount());
+    std::vector<ChunkMoved> parts(texts.ChunkCount());
     ShareOut(parts.size(), helpers, [&](size_t k) {
-        // Parts lie side by side: each is written once, when its chunk is done.
-        Part part;
+        // The chunks' outcomes lie side by side: each is written once, when done.
+        ChunkMoved part;
         texts.ForEachInChunk(k, [&](CadText& t, size_t i) {
             if (!t.MoveLaidOut(at(t, i))) {
                 part.stop = i;
@@ -110,7 +110,7 @@ void MoveTexts(CadTextArray& texts, At at, PenEnd penEnd, TextsChecked* checked)
         parts[k] = part;
     });
     for (size_t k = 0; k < parts.size(); ++k) {
-        Part& part = parts[k];
+        ChunkMoved& part = parts[k];
         if (part.stop != SIZE_MAX)
             texts.ForEachInChunk(k, [&](CadText& t, size_t i) {
                 if (i < part.stop) return true;
