@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -294,13 +295,23 @@ WriteVerdict WriteCheckpoint::Verdict() const {
         };
     };
     // Texts a writer checked as it wrote them are not read again but for
-    // their rounding.
+    // their rounding. A move of many groups vouches for each: they are looked
+    // up in order of their arrays, the latest vouch for an array last among
+    // its own, not by a pass over every vouch for each group.
+    std::vector<Vouched> vouched(vouched_);
+    const auto byArray = [](const Vouched& a, const Vouched& b) {
+        return std::less<const CadTextArray*>()(a.texts, b.texts);
+    };
+    std::stable_sort(vouched.begin(), vouched.end(), byArray);
     const auto textsIn = [&](const CadTextArray& texts, const CadTextArray& before) {
-        for (const Vouched& v : vouched_)
-            if (v.texts == &texts && v.checked.count == texts.GetCount() && noOffset) {
+        const auto after = std::upper_bound(vouched.begin(), vouched.end(), Vouched{&texts, {}}, byArray);
+        if (noOffset && after != vouched.begin()) {
+            const Vouched& v = *(after - 1);
+            if (v.texts == &texts && v.checked.count == texts.GetCount()) {
                 reach = std::max(reach, v.checked.reach);
                 return v.checked.finite;
             }
+        }
         return texts.AllChangedFrom(before, inArray(&before));
     };
     if (!lines_.AllChangedFrom(linesBefore_, inArray(&linesBefore_)) ||
@@ -326,7 +337,7 @@ WriteVerdict WriteCheckpoint::Verdict() const {
 }
 
 void WriteCheckpoint::Vouch(const CadTextArray& texts, const TextsChecked& checked) {
-    vouched_.push_back({&texts, checked});
+    if (checked.count >= kLeastVouchedTexts) vouched_.push_back({&texts, checked});
 }
 
 void WriteCheckpoint::Restore() {

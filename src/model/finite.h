@@ -122,9 +122,12 @@ public:
     // them (a group's moved texts) vouches for them, so that the verdict takes
     // that check rather than reading every text again; with an origin offset
     // they are still read for their rounding. Vouch for an array only once
-    // nothing more of this write changes it: the verdict takes the check for
-    // the array's texts as long as their count is the one checked.
+    // nothing more of this write changes it: the verdict takes the latest
+    // check for the array's texts as long as their count is the one checked.
+    // A vouch for fewer than kLeastVouchedTexts is not kept: reading so few
+    // costs less than finding the vouch among those of many groups.
     void Vouch(const CadTextArray& texts, const TextsChecked& checked);
+    static constexpr size_t kLeastVouchedTexts = 64;
     bool WrittenIsAcceptable() const { return Verdict() == WriteVerdict::kTaken; }
     // The arrays (and the name links) as they were when the checkpoint was taken.
     void Restore();

@@ -188,6 +188,50 @@ TEST(Finite, AWriteCheckpointRefusesPointsBeyondWhatAViewShows) {
     EXPECT_FALSE(before.WrittenIsAcceptable());
 }
 
+// Many groups' texts vouched for, in no order of their arrays: the verdict
+// takes each array's latest vouch (here vouches that disagree with the texts,
+// to tell them from a read), and reads a group vouched for with too few texts
+// or for another count of texts than it holds.
+TEST(Finite, AWriteCheckpointTakesEachArraysLatestVouchAmongMany) {
+    const size_t n = WriteCheckpoint::kLeastVouchedTexts;
+    const struct {
+        const char* name;
+        size_t lying;     // the group whose vouch says a text is not finite
+        size_t texts;     // texts of that group
+        bool vouchAgain;  // a later vouch says it is finite again
+        size_t recount;   // texts appended after the vouches
+        WriteVerdict verdict;
+    } cases[] = {
+        {"a vouch taken", 137, n, false, 0, WriteVerdict::kNotFinite},
+        {"the latest vouch taken", 137, n, true, 0, WriteVerdict::kTaken},
+        {"too few texts to keep the vouch", 0, n - 1, false, 0, WriteVerdict::kTaken},
+        {"another count since", 299, n, false, 1, WriteVerdict::kTaken},
+    };
+    for (const auto& c : cases) {
+        CadLineArray lines;
+        CadTriangleArray triangles;
+        CadTextArray texts;
+        CadGroupArray groups;
+        for (size_t g = 0; g < 300; ++g) groups.AGroup.AddNew().SetId(static_cast<int>(300 + g));
+        WriteCheckpoint before(lines, triangles, texts, groups, nullptr);
+        for (size_t g = 300; g-- > 0;) {
+            CadGroup& group = groups[g];
+            for (size_t t = 0; t < (g == c.lying ? c.texts : n); ++t) group.texts.AddNew();
+            TextsChecked checked;
+            checked.count = group.texts.GetCount();
+            checked.finite = g != c.lying;
+            before.Vouch(group.texts, checked);
+        }
+        if (c.vouchAgain) {
+            TextsChecked checked;
+            checked.count = n;
+            before.Vouch(groups[c.lying].texts, checked);
+        }
+        for (size_t t = 0; t < c.recount; ++t) groups[c.lying].texts.AddNew();
+        EXPECT_EQ(before.Verdict(), c.verdict) << c.name;
+    }
+}
+
 // A line between two points.
 CadLine LineFrom(const Point3& a, const Point3& b) {
     CadLine l;
