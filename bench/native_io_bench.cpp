@@ -136,7 +136,7 @@ void Encoding(const Document& doc, const std::string& folder, bool binary, int r
         readsFresh.Add(Measure([&] { PlainReadFresh(path); }));
     }
     std::printf("%s file: %.1f MB, %zu triangles read back, %d rounds, %u helper threads beside the calling one\n",
-                name, bytes.size() / (1024.0 * 1024.0), triangles, rounds, RowHelperThreads());
+                name, bytes.size() / (1024.0 * 1024.0), triangles, rounds, HelperThreads());
     const char* saveTarget = binary ? "target >= 400 MB/s and <= 1.1x" : "target <= 1.5x";
     Print((std::string(name) + " save").c_str(), saves.Median(), "plain write", writes.Median(), bytes.size(),
           saveTarget);

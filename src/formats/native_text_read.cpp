@@ -1264,7 +1264,7 @@ void TextReader::ManyRows(Kind rows) {
         return joiner.End(EndOfRows());
     }
     OrderedWork<RowBatch<Read>> work([convert](RowBatch<Read>& batch) { batch.Convert(convert); },
-                                     RowHelperThreads());
+                                     HelperThreads());
     std::swap(work.ToFill(useBatch), first);
     work.Hand();
     bool more = true;

@@ -222,7 +222,7 @@ void TextWriter::Lines() {
 
 void TextWriter::Triangles() {
     Line("[TRIANGLES]");
-    const unsigned helpers = RowHelperThreads();
+    const unsigned helpers = HelperThreads();
     if (helpers > 0 && TriangleCount(doc_) >= 2 * TriangleBatch::kRows) {
         ManyTriangles(helpers);
     } else {

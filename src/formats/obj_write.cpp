@@ -159,7 +159,7 @@ private:
     KindState kinds_[3];
     FaceLookup faceLookups_[3];
     long long before_[3] = {0, 0, 0};  // entries of each kind written for earlier groups
-    unsigned helpers_ = std::min(RowHelperThreads(), kMostHelpers);
+    unsigned helpers_ = std::min(HelperThreads(), kMostHelpers);
     bool failed_ = false;
     // Last, so that its helpers are stopped before what they read goes.
     std::unique_ptr<OrderedWork<Piece>> work_;

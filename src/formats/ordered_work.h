@@ -19,10 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/parallel.h"
-
-// How many threads besides the calling one may share out such work.
-inline unsigned RowHelperThreads() { return HelperThreads(); }
+#include "model/parallel.h"  // HelperThreads: how many may share out such work
 
 template <class Batch>
 class OrderedWork {
