@@ -340,7 +340,8 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
                                 const CadLineArray& lines, const CadTextArray& texts, const CadGroupArray& groups,
                                 const Point3& originOffset) {
     DxfExportResult result;
-    if (FileExists(path) && !MayReplace(path)) {
+    // A pipe, a device or a socket is not read: the save refuses it.
+    if (FileExists(path) && !SpecialFileExists(path) && !MayReplace(path)) {
         result.messages.push_back({"Open file failed %s", path});
         return result;
     }

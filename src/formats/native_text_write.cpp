@@ -320,7 +320,8 @@ std::string EncodeNativeText(const NativeDocument& doc) {
 NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocument& doc) {
     NativeWriteResult result;
     result.messageArgument = path;
-    if (FileExists(path) && !MayReplace(path)) {
+    // A pipe, a device or a socket is not read: the save refuses it.
+    if (FileExists(path) && !SpecialFileExists(path) && !MayReplace(path)) {
         result.message = "Open file failed %s";
         return result;
     }

@@ -556,7 +556,9 @@ bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const
         host.ShowMessage(text, host.Translate("Fatal error"), kMsgOk | kMsgIconError);
         return false;
     };
-    if (FileExists(path) && !ReadsAsText(path)) return failed(FillMessage("Open file failed %s", "s", path));
+    // A pipe, a device or a socket is not read: the save refuses it.
+    if (FileExists(path) && !SpecialFileExists(path) && !ReadsAsText(path))
+        return failed(FillMessage("Open file failed %s", "s", path));
     // A group too large for the writer's corner numbers is refused before any
     // file is touched.
     const SaveOutcome outcome =

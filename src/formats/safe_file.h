@@ -45,6 +45,9 @@ MemoryGauge& AvailableMemoryGauge();
 bool FileExists(const std::string& path);
 // True when the path names a regular file (a folder or a device is none).
 bool RegularFileExists(const std::string& path);
+// True when the path names a named pipe, a device or a socket (neither a
+// regular file nor a folder): what no save replaces or writes into.
+bool SpecialFileExists(const std::string& path);
 // The name under which a file of the folder (the current folder when empty)
 // is found: name itself when it exists as written, else the name of a regular
 // file that differs from it only in letter case (ASCII; the first such name in
@@ -138,6 +141,10 @@ struct SaveOutcome {
 
 // Saves the bytes so that a failure, wherever it comes, leaves an existing
 // target exactly as it was, and says which of the outcomes above it met.
+// A target that is a named pipe, a device or a socket (also at the end of a
+// symbolic link) is refused before any file is opened or made: kNotWritable
+// with kNotRegularFile, as a reader refuses it. A folder is refused with
+// EISDIR.
 // Usually they go to a new file in the target's folder that takes the old
 // file's owner, group, extended attributes (access lists and security label
 // included) and mode bits, is flushed to the disk, renamed over the target,

@@ -241,6 +241,17 @@ Existing Examine(const std::string& target) {
     return e;
 }
 
+// A named pipe, a device or a socket: no save replaces one or writes into it
+// (a folder is refused by its open, EISDIR).
+bool NeitherFileNorFolder(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
+
+// Whether the target has become a pipe, a device or a socket since the save
+// looked at it, so that the rename would put the new file in its place.
+bool BecameNoFile(const std::string& target) {
+    struct stat st;
+    return stat(target.c_str(), &st) == 0 && NeitherFileNorFolder(st);
+}
+
 // Gives the new file the old one's owner and group; false when the system
 // refuses (an ordinary user saving a file that another user owns).
 bool KeepOwner(int fd, const Existing& old) {
@@ -351,12 +362,20 @@ struct OpenFile {
 
 // The existing target opened for reading and writing, so a rewrite can keep
 // the bytes it overwrites; write-only (readable false) when the user may not
-// read it. Opening it changes nothing yet.
-bool OpenExisting(const std::string& target, OpenFile& file, bool& readable) {
-    file.fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+// read it. Opening it changes nothing yet: it is opened without waiting and
+// without becoming the program's terminal, in case it was swapped for a pipe
+// or a device since it was looked at; what was opened is looked at again
+// (old then describes the file held open) and refused unless it is a regular
+// file. 0, or the reason it cannot be saved over (errno's number or
+// kNotRegularFile).
+int OpenExisting(const std::string& target, OpenFile& file, bool& readable, Existing& old) {
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    file.fd = open(target.c_str(), O_RDWR | kFlags);
     readable = file.fd >= 0;
-    if (file.fd < 0 && errno == EACCES) file.fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return file.fd >= 0;
+    if (file.fd < 0 && errno == EACCES) file.fd = open(target.c_str(), O_WRONLY | kFlags);
+    if (file.fd < 0) return LastError();
+    if (fstat(file.fd, &old.st) != 0) return LastError();
+    return S_ISREG(old.st.st_mode) ? 0 : kNotRegularFile;
 }
 
 // Six letters and digits that differ from one call to the next and from one
@@ -716,6 +735,7 @@ SaveOutcome SaveThroughNewFile(const std::string& target, const Existing& old, O
     if (held.Arrived()) return Failed(EINTR);
     if (!file.Close()) return Failed(LastError());
     if (held.Arrived()) return Failed(EINTR);
+    if (BecameNoFile(target)) return Failed(kNotRegularFile);
     if (Sys().rename(file.Name().c_str(), target.c_str()) != 0) return Failed(errno);
     file.Placed();
     if (!SyncFolder(FolderOf(target), error)) return {SaveStep::kNotConfirmed, error, 0};
@@ -728,12 +748,20 @@ SaveOutcome SaveFileAtomically(const std::string& path, const std::function<bool
     const FileSizeSignalIgnored signalIgnored;
     std::string target;
     if (!ResolveTarget(path, target)) return {SaveStep::kCreateFailed, LastError(), 0};
-    const Existing old = Examine(target);
+    Existing old = Examine(target);
+    // A pipe, a device or a socket is refused before anything is opened or
+    // made: opening one may act on it (a tape rewinds), and the rename would
+    // put a file in its place, which every program writing to it would then
+    // fill.
+    if (old.exists && NeitherFileNorFolder(old.st)) return {SaveStep::kNotWritable, kNotRegularFile, 0};
     // A file the user may not write is not replaced, though the folder would
     // allow a rename over it.
     OpenFile existing;
     bool readable = false;
-    if (old.exists && !OpenExisting(target, existing, readable)) return {SaveStep::kNotWritable, LastError(), 0};
+    if (old.exists) {
+        const int error = OpenExisting(target, existing, readable, old);
+        if (error != 0) return {SaveStep::kNotWritable, error, 0};
+    }
     if (old.exists && old.st.st_nlink > 1) return SaveInPlace(existing, readable, produce);
     bool inPlace = false;
     const SaveOutcome outcome = SaveThroughNewFile(target, old, existing, produce, inPlace);
