@@ -2,9 +2,10 @@
 // program shows them, at counts a large model has: File > Texture files with
 // 10,000 pictures of 16 x 16 pixels, beside a bare icon list of the same items
 // and reading the thumbnails that are in view, with the heap and the resident
-// memory before, while it is open and after it closes; and Group > Names with
-// 100,000 names, beside a bare grid holding the same rows as plain text. Run
-// under Xvfb (see docs/benchmarks.md).
+// memory before, while it is open and after it closes, then Remove and the
+// list drawn again beside the same change to the bare list; and Group > Names
+// with 100,000 names, beside a bare grid holding the same rows as plain text.
+// Run under Xvfb (see docs/benchmarks.md).
 #include <malloc.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -16,6 +17,7 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,7 +270,92 @@ double ReadInView(const wxArrayString& files, long inView) {
     });
 }
 
-void MeasureTextures(wxWindow& parent, size_t count, int rounds) {
+// The list drawn again after an edit, as the main loop draws it: a repaint,
+// the idle time (where the list places its items if nothing asked it to
+// before) and a repaint.
+void Redraw(wxWindow& dialog) {
+    dialog.Update();
+    wxTheApp->ProcessIdle();
+    dialog.Update();
+}
+
+struct Removals {
+    double ms = 0;  // the median of a removal and the redraw after it
+    int paints = 0;  // the list's paints during the last one
+};
+
+// Removes the first item rounds times with remove(), each followed by the
+// redraw, on a dialog shown and drawn; the first item is the one whose removal
+// renumbers every other.
+template <class Remove>
+Removals RemoveFirst(wxDialog& dialog, wxListCtrl& list, int rounds, Remove remove) {
+    PaintCount count;
+    count.Follow(list);
+    Removals r;
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Redraw(dialog);
+        const int before = count.paints;
+        times.push_back(bench::Millis([&] {
+            remove();
+            Redraw(dialog);
+        }));
+        r.paints = count.paints - before;
+    }
+    r.ms = bench::Median(times);
+    return r;
+}
+
+// Remove in the texture list of the pictures, and the same change made to a
+// bare list in icon view of the same items (the item goes, those after it are
+// numbered again), each in a dialog of the same size, shown and drawn.
+void MeasureRemove(wxWindow& parent, const wxArrayString& files, const wxString& folder, int rounds) {
+    rounds = static_cast<int>(std::min(files.size(), static_cast<size_t>(rounds)));
+    if (rounds <= 0) return;
+    auto* form = new TexForm(&parent, wxID_ANY, "Set Texture Files", &files, folder);
+    placement::FitToContents(*form);
+    placement::CentreOver(*form, &parent);
+    PaintCount shown;
+    shown.Follow(*form);
+    ShowUntilPainted(*form, [&] { return shown.paints > 1; });
+    wxCommandEvent click(wxEVT_BUTTON, TexForm::kRemoveId);
+    const Removals ours = RemoveFirst(*form, *form->list, rounds, [&] { form->OnRemove(click); });
+    const wxSize size = form->GetSize();
+    form->Destroy();
+    Idle();
+
+    auto* dialog = new wxDialog(&parent, wxID_ANY, "Bare list", wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
+    auto* images = new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
+    images->Add(wxBitmap(textureitems::kThumbnailSize, textureitems::kThumbnailSize));
+    list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
+    for (size_t i = 0; i < files.size(); ++i)
+        list->InsertItem(static_cast<long>(i), textureitems::ItemText(static_cast<int>(i + 1), files[i]), 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    dialog->SetSizer(sizer);
+    dialog->SetSize(size);
+    dialog->CentreOnParent();
+    PaintCount bareShown;
+    bareShown.Follow(*dialog);
+    ShowUntilPainted(*dialog, [&] { return bareShown.paints > 1; });
+    size_t removed = 0;
+    const Removals bare = RemoveFirst(*dialog, *list, rounds, [&] {
+        list->DeleteItem(0);
+        ++removed;
+        for (long item = 0; item < list->GetItemCount(); ++item)
+            list->SetItemText(item, textureitems::ItemText(static_cast<int>(item + 1), files[item + removed]));
+    });
+    dialog->Destroy();
+    Idle();
+    std::printf("Texture files, %zu pictures: Remove of the first and the list drawn again %.1f ms (median of %d; "
+                "%d paints of the list)   bare list, the same change %.1f ms (%d paints)   %.2fx\n",
+                files.size(), ours.ms, rounds, ours.paints, bare.ms, bare.paints, ours.ms / bare.ms);
+}
+
+void MeasureTextures(wxWindow& parent, size_t count, int rounds, int removals) {
     wxString folder = wxFileName::CreateTempFileName("kvbench");
     wxRemoveFile(folder);
     wxMkdir(folder);
@@ -297,6 +384,7 @@ void MeasureTextures(wxWindow& parent, size_t count, int rounds) {
     std::printf("  resident, first opening: %.1f MB before, %.1f MB open (+%.1f), %.1f MB after close (+%.1f)\n",
                 first.residentBefore, first.residentOpen, first.residentOpen - first.residentBefore,
                 first.residentAfter, first.residentAfter - first.residentBefore);
+    if (removals > 0) MeasureRemove(parent, files, folder, removals);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
@@ -306,18 +394,19 @@ int main(int argc, char** argv) {
     if (!benchwx::Start(argc, argv)) return 2;
     wxInitAllImageHandlers();
     size_t names = 100000, pictures = 10000;
-    int rounds = 3;
+    int rounds = 3, removals = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--names") == 0) names = std::strtoul(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--pictures") == 0) pictures = std::strtoul(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--removals") == 0) removals = std::atoi(argv[i + 1]);
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(100, 100), wxSize(900, 700));
     frame->Show();
     benchwx::Pump();
     // The pictures first, so that the process's resident memory is not yet
     // that of the 100,000 names.
-    if (pictures > 0) MeasureTextures(*frame, pictures, rounds);
+    if (pictures > 0) MeasureTextures(*frame, pictures, rounds, removals);
     if (names > 0) MeasureNames(*frame, names, rounds);
     frame->Destroy();
     benchwx::Finish();

@@ -6,6 +6,9 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <utility>
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/property_grid.h"
@@ -18,7 +21,78 @@ constexpr long kDialogStyle = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
 // so the dialog stays on the screen whatever the number of names.
 constexpr int kShownRows = 12;
 
+// The least widths of the check, name and description columns.
+constexpr int kLeastColumnWidths[] = {30, 80, 300};
+// Room a cell leaves beside its text.
+constexpr int kCellMargin = 8;
+// Texts measured whole when a column is sized: the widest by their
+// characters' widths.
+constexpr size_t kMeasuredWhole = 16;
+
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+// Widths of texts in one font. Measuring a text takes some microseconds, too
+// long for a table of 100,000 names, so a text's width is first taken as the
+// sum of its characters' widths, each character measured once; kerning and
+// rounding move that by a pixel or two either way.
+class TextWidths {
+public:
+    TextWidths(const wxWindow& window, const wxFont& font) : window_(window), font_(font) { ascii_.fill(-1); }
+
+    int Whole(const wxString& text) const {
+        int width = 0, height = 0;
+        window_.GetTextExtent(text, &width, &height, nullptr, nullptr, &font_);
+        return width;
+    }
+
+    int ByCharacters(const wxString& text) {
+        int width = 0;
+        for (const wxUniChar c : text) width += Of(c.GetValue());
+        return width;
+    }
+
+private:
+    int Of(wxUniChar::value_type c) {
+        int* known = c < ascii_.size() ? &ascii_[c] : nullptr;
+        if (known == nullptr) {
+            const auto at = others_.find(c);
+            if (at != others_.end()) return at->second;
+        } else if (*known >= 0) {
+            return *known;
+        }
+        const int width = Whole(wxString(wxUniChar(c)));
+        if (known != nullptr) *known = width;
+        else others_.emplace(c, width);
+        return width;
+    }
+
+    const wxWindow& window_;
+    const wxFont& font_;
+    std::array<int, 128> ascii_;
+    std::unordered_map<wxUniChar::value_type, int> others_;
+};
+
+// A column never grows wider than the screen, where a text that long could
+// not be seen whole anyway.
+int MostColumnWidth(wxWindow& window) {
+    return std::max(kLeastColumnWidths[2], wxSystemSettings::GetMetric(wxSYS_SCREEN_X, &window));
+}
+
+// The width of the widest of count texts (text(i), i from 0, a reference to
+// a text that stays): the widest few by their characters are measured whole,
+// and no other is wider than its characters.
+template <class Text>
+int WidestText(TextWidths& widths, size_t count, Text text) {
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i) order.emplace_back(widths.ByCharacters(text(i)), i);
+    const size_t whole = std::min(count, kMeasuredWhole);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(whole), order.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    int widest = whole < count ? order[whole].first : 0;
+    for (size_t i = 0; i < whole; ++i) widest = std::max(widest, widths.Whole(text(order[i].second)));
+    return widest;
+}
 
 wxGridCellAttr* ReadOnlyAttr() {
     auto* attr = new wxGridCellAttr;
@@ -187,9 +261,8 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
             rows_->Add(FromUtf8(table[i].name), FromUtf8(table[i].description), static_cast<int>(i));
     }
     grid->SetTable(rows_, true, wxGrid::wxGridSelectCells);
-    grid->SetColSize(0, 30);
-    grid->SetColSize(1, 80);
-    grid->SetColSize(2, 300);
+    SizeColumns();
+    grid->Bind(wxEVT_GRID_CELL_CHANGED, &GroupNameDiag::OnCellChanged, this);
     grid->SetRowLabelSize(0);
     grid->SetColLabelSize(0);
     grid->SetGridLineColour(*wxBLACK);
@@ -205,6 +278,32 @@ GroupNameDiag::GroupNameDiag(wxWindow* parent, wxWindowID id, const wxString& ti
 }
 
 GroupNameDiag::~GroupNameDiag() = default;
+
+// Each column at least as wide as the widest text it holds, head cell
+// included, and no narrower than its least width.
+void GroupNameDiag::SizeColumns() {
+    const wxFont font = grid->GetDefaultCellFont();
+    TextWidths widths(*grid, font);
+    const size_t rows = rows_->NameRows() + 1;
+    grid->SetColSize(0, kLeastColumnWidths[0]);
+    for (int col : {1, 2}) {
+        const wxString head = rows_->GetValue(0, col);
+        const int widest = WidestText(widths, rows, [&](size_t row) -> const wxString& {
+            return row == 0 ? head : col == 1 ? rows_->Name(row) : rows_->Description(row);
+        });
+        grid->SetColSize(col, std::clamp(widest + kCellMargin, kLeastColumnWidths[col], MostColumnWidth(*this)));
+    }
+}
+
+// A name or description typed longer than its column widens the column.
+void GroupNameDiag::OnCellChanged(wxGridEvent& event) {
+    event.Skip();
+    const int col = event.GetCol();
+    if (col < 1 || col > 2 || event.GetRow() < 0 || event.GetRow() >= grid->GetNumberRows()) return;
+    const wxFont font = grid->GetDefaultCellFont();
+    const int wanted = TextWidths(*grid, font).Whole(grid->GetCellValue(event.GetRow(), col)) + kCellMargin;
+    if (wanted > grid->GetColSize(col)) grid->SetColSize(col, std::min(wanted, MostColumnWidth(*this)));
+}
 
 void GroupNameDiag::OnCellLeftClick(wxGridEvent& event) {
     const int row = event.GetRow();

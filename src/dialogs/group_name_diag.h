@@ -41,6 +41,10 @@ public:
     GroupNameLinkArray* otherLinks = nullptr;
 
 private:
+    // Sizes the columns to the texts they hold.
+    void SizeColumns();
+    void OnCellChanged(wxGridEvent& event);
+
     // The grid's rows, owned by the grid: what each cell holds and the table
     // entry each row stands for, so that OK can tell where every old entry went.
     GroupNameRows* rows_ = nullptr;

@@ -33,9 +33,8 @@ constexpr int kOpenColumns = 5, kOpenRows = 3;
 // Gives the list room for its first thumbnails with their text, up to five
 // columns of up to three: the list fills each column top down before it
 // starts the next, and scrolls sideways through the ones that do not fit.
-// Only the items it opens with are measured: the list places all of its items
-// at once, and does it again for each look at an item while it has no size
-// of its own, so it is given one first.
+// Only the items it opens with are measured, once the list, given a size,
+// has placed its items.
 void RoomForThumbnails(wxListCtrl& list) {
     const int count = list.GetItemCount();
     int width = textureitems::kThumbnailSize + kItemGap, height = textureitems::kThumbnailSize + 2 * list.GetCharHeight();
@@ -47,6 +46,7 @@ void RoomForThumbnails(wxListCtrl& list) {
                       rows * (height + kItemGap) + 2 * kListBorder + scrollBar);
     };
     list.SetClientSize(room());
+    textureitems::PlaceItems(list);
     for (long item = 0; item < std::min(count, kOpenColumns * kOpenRows); ++item) {
         wxRect rect;
         if (!list.GetItemRect(item, rect)) continue;
@@ -228,6 +228,7 @@ void TexForm::OnAdd(wxCommandEvent&) {
     from.push_back(0);
     const int n = static_cast<int>(files.size());
     list->InsertItem(n - 1, textureitems::ItemText(n, entry), image);
+    textureitems::PlaceItems(*list);
 }
 
 std::vector<int32_t> TexForm::Origins() const {
@@ -267,6 +268,7 @@ void TexForm::OnRemove(wxCommandEvent&) {
     if (!removed) return;
     list->DeleteAllItems();
     FillItems();
+    textureitems::PlaceItems(*list);
 }
 
 void TexForm::OnChange(wxCommandEvent&) {

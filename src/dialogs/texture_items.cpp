@@ -6,6 +6,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "engine/checked_format.h"
@@ -159,13 +160,45 @@ void ThumbnailList::ShowIn(wxListCtrl& list) {
     for (wxWindow* child : list.GetChildren()) child->Bind(wxEVT_PAINT, beforePaint);
 }
 
-// One look at each item's place; only the items in view are read.
-void ThumbnailList::ReadInView(const wxListCtrl& list) {
-    // A list without a size places its items again at each look at one.
+// What the list does in its idle time: places its items when they wait for it.
+void PlaceItems(wxListCtrl& list) { list.OnInternalIdle(); }
+
+namespace {
+
+// The least item in [0, count) for which past(item) holds, count when none
+// does; past must hold for every item after one for which it holds.
+template <class Past>
+long FirstItem(long count, Past past) {
+    long low = 0, high = count;
+    while (low < high) {
+        const long middle = low + (high - low) / 2;
+        if (past(middle)) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
+
+}  // namespace
+
+// The list places its items in columns, each filled top down before the next
+// one to its right, so the left edges of the items' places grow with their
+// indices: a search finds the column at the view's left edge (the columns
+// before it end before it starts), and the look ends at the first item right
+// of the view. Each look at a place is one of a list placed beforehand.
+void ThumbnailList::ReadInView(wxListCtrl& list) {
     const wxRect view(list.GetClientSize());
-    if (view.IsEmpty()) return;
+    const long count = list.GetItemCount();
+    if (view.IsEmpty() || count == 0) return;
+    PlaceItems(list);
     ++looks_;
-    for (long item = 0; item < list.GetItemCount(); ++item) {
+    const auto left = [&list](long item) {
+        wxRect place;
+        return list.GetItemRect(item, place, wxLIST_RECT_BOUNDS) ? place.x : INT_MAX;
+    };
+    const long atEdge = std::max(0L, FirstItem(count, [&](long item) { return left(item) > view.x; }) - 1);
+    const int column = left(atEdge);
+    for (long item = FirstItem(atEdge, [&](long i) { return left(i) >= column; }); item < count; ++item) {
+        if (left(item) > view.GetRight()) break;
         wxRect place;
         if (!list.GetItemRect(item, place, wxLIST_RECT_ICON) || !view.Intersects(place)) continue;
         wxListItem info;

@@ -62,6 +62,12 @@ wxBitmap BlankThumbnail();
 // whole. A named pipe or a device is never waited on.
 bool LooksLikePicture(const wxString& path);
 
+// The list control places its items only in its idle time, and until then
+// places every item again (measuring every label) at each look at one item's
+// place: this places them now, once. A list whose items are placed already is
+// left as it is.
+void PlaceItems(wxListCtrl& list);
+
 // The thumbnails of a list of pictures, each read from its file only when it
 // comes into view in the list control that shows it, or when asked for: a list
 // of thousands opens at once and holds the pictures that were shown, not all
@@ -91,8 +97,10 @@ public:
     // How many thumbnails read from their files are held now.
     size_t ReadCount() const { return read_; }
 
-    // Reads the thumbnails of the list's items that lie in its visible area.
-    void ReadInView(const wxListCtrl& list);
+    // Reads the thumbnails of the list's items that lie in its visible area:
+    // the list is placed first (PlaceItems), then only the places of the
+    // items about the view are looked at.
+    void ReadInView(wxListCtrl& list);
 
 private:
     enum class State : unsigned char { kUnread, kRead, kGiven };

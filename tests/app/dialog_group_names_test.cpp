@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/display.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -228,6 +229,70 @@ TEST(GroupNameDiag, ThousandsOfNamesOpenOnTheScreenWithTheButtonsInReach) {
         g.MakeCellVisible(2000, 1);
         EXPECT_TRUE(g.IsVisible(2000, 1));
         EXPECT_EQ(g.GetCellValue(2000, 1), "name2000");
+        names.Hide();
+        looked = true;
+        return 0;
+    }};
+    d.Menu(menus::kGroupNamesId);
+    EXPECT_TRUE(looked);
+}
+
+// The width of a text as a cell of the grid draws it.
+int CellTextWidth(wxGrid& grid, const wxString& text) {
+    const wxFont font = grid.GetDefaultCellFont();
+    int width = 0, height = 0;
+    grid.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    return width;
+}
+
+// A cell draws its text from 2 pixels inside its left edge, and the grid line
+// takes its last pixel: a text shows whole in a column 3 pixels wider than it.
+constexpr int kCellInsets = 3;
+
+// Group > Names as a user opens it: the name column holds the widest of the
+// names whole (ten characters, where the column used to cut the last, and
+// wider ones of fewer characters than others), the
+// description column the longest description, and a longer name typed in
+// widens its column; each is shown whole.
+TEST(GroupNamesItem, TheColumnsShowTheirLongestTextsWhole) {
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    f.SetSize(150, 100, 900, 700);
+    f.Show();
+    kvtest::Settle();
+    f.groupNames.Empty();
+    f.groupNames.AddNew();
+    for (int i = 1; i <= 300; ++i) {
+        GroupName& n = f.groupNames.AddNew();
+        // The widest name is not the one of the most characters.
+        n.name = i == 77        ? "MWMWMWMWMWMW"
+                 : i % 10 == 0 ? "iiiiiiiiiiiiiiiiiiii"
+                               : wxString::Format("name%06d", i).utf8_string();
+        n.description = i == 250 ? "the description of this group is longer than a column of three hundred pixels"
+                                 : "short";
+    }
+    bool looked = false;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& names = dynamic_cast<GroupNameDiag&>(dialog);
+        wxGrid& g = *names.grid;
+        int widestName = 0;
+        for (int row = 1; row < g.GetNumberRows(); ++row)
+            widestName = std::max(widestName, CellTextWidth(g, g.GetCellValue(row, 1)));
+        EXPECT_EQ(widestName, CellTextWidth(g, "MWMWMWMWMWMW"));
+        EXPECT_GT(widestName, CellTextWidth(g, "iiiiiiiiiiiiiiiiiiii"));
+        EXPECT_GT(widestName, CellTextWidth(g, "name000123"));
+        EXPECT_GE(g.GetColSize(1), widestName + kCellInsets) << widestName;
+        EXPECT_GE(g.GetColSize(2), CellTextWidth(g, g.GetCellValue(250, 2)) + kCellInsets);
+        EXPECT_EQ(g.GetColSize(0), 30);
+        names.Show();
+        kvtest::Settle();
+        g.MakeCellVisible(123, 1);
+        EXPECT_TRUE(g.IsVisible(123, 1, true));
+        EXPECT_TRUE(g.IsVisible(123, 2, true));
+        const wxString typed = "a name typed much longer than the others";
+        g.MakeCellVisible(5, 1);
+        kvtest::TypeInto(g, 5, 1, typed);
+        EXPECT_GE(g.GetColSize(1), CellTextWidth(g, typed) + kCellInsets);
         names.Hide();
         looked = true;
         return 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "support/driver.h"
 #include "support/file_support.h"
 #include "support/heap_support.h"
+#include "support/memory_limit.h"
 #include "support/scripted_modal.h"
 #include "support/view_support.h"
 #include "support/wx_harness.h"
@@ -757,6 +759,121 @@ TEST(TextureFilesItem, TheHeapHoldsTheThumbnailsInViewAndIsBackAfterTheListClose
     const size_t scrolled = kvtest::HeapInUse();
     EXPECT_LT(static_cast<long long>(closed) - static_cast<long long>(before), 512 * 1024) << closed - before;
     EXPECT_LT(static_cast<long long>(scrolled) - static_cast<long long>(before), 512 * 1024) << scrolled - before;
+}
+
+// Shows the list scrolled to item and waits until it has been drawn there
+// again, the way a user sees it after an edit; true when item's thumbnail is
+// its entry's picture then.
+bool DrawnWithItemInView(TexForm& form, long item, const wxColour& picture) {
+    form.list->EnsureVisible(item);
+    kvtest::WaitFor([&] {
+        form.Update();
+        return HeldMiddle(*form.thumbnails, static_cast<int>(item)) == picture;
+    });
+    return HeldMiddle(*form.thumbnails, static_cast<int>(item)) == picture;
+}
+
+// Every item in view shows the picture of its entry: picture(item).
+template <class Picture>
+void ExpectInViewShow(const wxListCtrl& list, const wxImageList& images, Picture picture) {
+    const std::vector<long> items = ItemsInView(list);
+    EXPECT_FALSE(items.empty());
+    for (long item : items) EXPECT_EQ(HeldMiddle(images, item), picture(item)) << item;
+}
+
+constexpr const char* kLongListChild = "KV_TEXTURE_LONG_LIST_CHILD";
+
+// The texture selector shown with a list of thousands of pictures, scrolled
+// far down, then edits of the list, each followed by a repaint of the dialog:
+// a picture triangles use removed (Yes), one far down removed, one added and
+// one far down changed. Run by the test below in a process of its own, which
+// a time limit ends.
+TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
+    if (std::getenv(kLongListChild) == nullptr) return;
+    kvtest::TempDir dir;
+    constexpr long kCount = 5000;
+    kvtest::Driver d;
+    CadForm& frame = d.Frame();
+    frame.fileName.Assign(dir.File("model.kvr"));
+    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    ShowTexturedTriangle(d);
+    frame.triangles[0].textureIndex = 5;
+    CadTriangle farDown = frame.triangles[0];
+    farDown.textureIndex = kCount - 5;
+    frame.triangles.Append(farDown);
+    const wxString added = dir.File("added.png"), changed = dir.File("changed.png");
+    WritePng(added, 10, 20, 30);
+    WritePng(changed, 40, 50, 60);
+    kvtest::ScriptedModal& s = kvtest::Script();
+    constexpr long kChosen = kCount - 20;
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& sel = dynamic_cast<TexFormSel&>(dialog);
+        sel.SetSize(700, 500);
+        sel.Show();
+        sel.list->EnsureVisible(kChosen);
+        kvtest::WaitFor([&] {
+            sel.Update();
+            return HeldMiddle(*sel.thumbnails, kChosen) == PictureColour(kChosen - 1);
+        });
+        ExpectInViewShow(*sel.list, *sel.thumbnails, [](long item) { return PictureColour(item - 1); });
+        SelectOnly(*sel.list, kChosen);
+        sel.OnOK(NoEvent());
+        return sel.GetReturnCode();
+    }};
+    EXPECT_EQ(texdialogs::ChooseTexture(&frame, "T", &d.Engine().m_textureNames, 5), kChosen + 1);
+    s.messageAnswers = {wxYES};
+    s.paths = {added, changed};
+    s.dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        form.SetSize(700, 500);
+        ShowWithItemInView(form, 0);
+        // Entry 5, under the first triangle: asked, and removed.
+        SelectOnly(*form.list, 4);
+        form.OnRemove(NoEvent());
+        EXPECT_TRUE(DrawnWithItemInView(form, 4, PictureColour(5)));
+        ExpectInViewShow(*form.list, *form.thumbnails,
+                         [](long item) { return PictureColour(item < 4 ? item : item + 1); });
+        // One far down, past the other triangle's picture.
+        SelectOnly(*form.list, kCount - 4);
+        form.OnRemove(NoEvent());
+        EXPECT_TRUE(DrawnWithItemInView(form, kCount - 4, PictureColour(kCount - 2)));
+        ExpectInViewShow(*form.list, *form.thumbnails, [&](long item) {
+            return PictureColour(item < 4 ? item : item < kCount - 4 ? item + 1 : item + 2);
+        });
+        form.OnAdd(NoEvent());
+        const long last = form.list->GetItemCount() - 1;
+        EXPECT_EQ(last, kCount - 2);
+        EXPECT_TRUE(DrawnWithItemInView(form, last, wxColour(10, 20, 30)));
+        SelectOnly(*form.list, kCount - 10);
+        form.OnChange(NoEvent());
+        EXPECT_TRUE(DrawnWithItemInView(form, kCount - 10, wxColour(40, 50, 60)));
+        form.OnOK(NoEvent());
+        return form.GetReturnCode();
+    }};
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(s.dialogs.empty());
+    ASSERT_EQ(s.shown.size(), 1u);
+    EXPECT_EQ(s.shown[0].message,
+              "The picture p0004.png is used by 1 triangle. Remove it? Its triangles will be drawn without texture.");
+    const TextureList& names = d.Engine().m_textureNames;
+    ASSERT_EQ(names.GetCount(), static_cast<size_t>(kCount - 1));
+    EXPECT_EQ(names[kCount - 2], added);
+    EXPECT_EQ(names[kCount - 10], changed);
+    EXPECT_EQ(frame.triangles[0].textureIndex, 0);
+    EXPECT_EQ(frame.triangles[1].textureIndex, kCount - 6);
+}
+
+// File > Texture files with thousands of pictures answers each edit at once
+// and the list is drawn again right after it. The child takes some seconds,
+// mostly the toolkit drawing every item at each repaint (half a minute with
+// the sanitizers on a loaded machine); where the repaint had the list place
+// every item again for each item it looked at, each edit took minutes.
+TEST(TextureFilesItem, EditsOfAListOfThousandsOfPicturesAreDrawnAtOnce) {
+    std::string output;
+    EXPECT_TRUE(kvtest::RunTestInChild("TextureFilesChild.EditsOfALongListAreDrawnAtOnce", {{kLongListChild, "1"}},
+                                       150, output))
+        << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 // A list asked for more thumbnails than it holds at most lets those seen
