@@ -77,6 +77,8 @@ Point3 SinglePrecision(const Point3& p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
+WindowPoint PickBox::Window(const Point3& p) const { return ProjectToWindow(m, viewport, SinglePrecision(p)); }
+
 PickBox::PickBox(const double matrix[16], const int port[4], double x, double y, double width, double height)
     : xMin(x - width / 2), xMax(x + width / 2), yMin(y - height / 2), yMax(y + height / 2) {
     std::copy(matrix, matrix + 16, m);
@@ -122,10 +124,8 @@ void ScreenPick::Color(const Point3& rgb) { colourId_ = PickIdOf(rgb); }
 void ScreenPick::Vertex(const Point3& p) {
     if (overflowed_ || batch_ == SinkBatch::kPoints) return;
     if (corners_ == 0) primitiveId_ = colourId_;
-    given_[corners_] = p;
-    model_[corners_] = SinglePrecision(p);
-    corner_[corners_] = ProjectToWindow(box_.m, box_.viewport, model_[corners_]);
-    ++corners_;
+    if (batch_ == SinkBatch::kTriangles) given_[corners_] = p;
+    corner_[corners_++] = box_.Window(p);
     if (batch_ == SinkBatch::kLines && corners_ == 2) {
         Line();
         corners_ = 0;
@@ -173,7 +173,8 @@ double ScreenPick::TwiceArea(bool& flat) const {
     for (const Point3& p : given_) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     const double lu = Length(u), lv = Length(v);
     const bool inLine = Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv);
-    const Point3 su = Sub(model_[1], model_[0]), sv = Sub(model_[2], model_[0]);
+    const Point3 drawn[3] = {SinglePrecision(given_[0]), SinglePrecision(given_[1]), SinglePrecision(given_[2])};
+    const Point3 su = Sub(drawn[1], drawn[0]), sv = Sub(drawn[2], drawn[0]);
     const Point3 normal = Cross(su, sv);
     const double area = Dot(box_.facing, normal);
     flat = inLine || std::fabs(area) <= box_.rowLengths * (2 * kMatrixRounding * Length(normal) +
@@ -181,9 +182,8 @@ double ScreenPick::TwiceArea(bool& flat) const {
     return area;
 }
 
-// The triangle's part inside the box, a convex polygon of up to nine
-// vertices, one of which is its nearest point. Mesa returns a clipped
-// polygon of n vertices as n - 2 triangle records.
+// Most triangles of a pick lie wholly to one side of the box, and are left
+// there; the rest go on to Clip.
 void ScreenPick::Triangle() {
     const WindowPoint* v = corner_;
     auto allBelow = [v](auto coord, double limit) {
@@ -198,6 +198,14 @@ void ScreenPick::Triangle() {
     if (allBelow(x, box_.xMin) || allAbove(x, box_.xMax) || allBelow(y, box_.yMin) || allAbove(y, box_.yMax) || allBelow(z, 0.0) ||
         allAbove(z, 1.0))
         return;
+    Clip();
+}
+
+// The triangle's part inside the box, a convex polygon of up to nine
+// vertices, one of which is its nearest point. Mesa returns a clipped
+// polygon of n vertices as n - 2 triangle records.
+void ScreenPick::Clip() {
+    const WindowPoint* v = corner_;
     if (!Finite(v[0]) || !Finite(v[1]) || !Finite(v[2])) return;
     // A triangle whose window area is 0 within the rounding is seen as a
     // line: its sign is rounding's, so it has no front to pick, whichever
@@ -231,7 +239,7 @@ void ScreenPick::Triangle() {
             if (i > 0 && i + 1 < n)
                 twice += (a.x - part[0].x) * (b.y - part[0].y) - (b.x - part[0].x) * (a.y - part[0].y);
         }
-        for (const WindowPoint& p : corner_) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+        for (int k = 0; k < 3; ++k) extent = std::max({extent, std::fabs(v[k].x), std::fabs(v[k].y)});
         extent = std::max(
             {extent, std::fabs(box_.xMin), std::fabs(box_.xMax), std::fabs(box_.yMin), std::fabs(box_.yMax)});
         if (!(std::fabs(twice) > 2 * kClipRounding * (extent + perimeter) * perimeter)) return;

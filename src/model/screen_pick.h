@@ -30,6 +30,8 @@ Point3 SinglePrecision(const Point3& p);
 // whole depth range.
 struct PickBox {
     PickBox(const double m[16], const int viewport[4], double x, double y, double width, double height);
+    // Where a point lands, rounded by SinglePrecision first, as it is drawn.
+    WindowPoint Window(const Point3& p) const;
     // True when no point of the model-space box from low to high can land in
     // the pick box widened by margin pixels on every side.
     bool Misses(const Point3& low, const Point3& high, double margin = 0) const;
@@ -91,6 +93,8 @@ public:
 private:
     void Line();
     void Triangle();
+    // The triangle, when it may reach the box.
+    void Clip();
     // Twice the triangle's window area, counter-clockwise positive; flat
     // when it has none: its corners lie on one line as given, or the area is
     // 0 within the rounding of the view's matrices (a triangle seen edge-on).
@@ -106,8 +110,7 @@ private:
     SinkBatch batch_ = SinkBatch::kLines;
     uint32_t colourId_ = 0;
     uint32_t primitiveId_ = 0;
-    Point3 given_[3];
-    Point3 model_[3];  // as rounded for OpenGL
+    Point3 given_[3];  // a triangle's corners as sent; corner_ holds where they are drawn
     WindowPoint corner_[3];
     int corners_ = 0;
 
