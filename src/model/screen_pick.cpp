@@ -1,7 +1,8 @@
 // Picking on the processor: each line and triangle a pick walk sends is
 // projected as OpenGL projects it (its coordinates in single precision, as
-// glVertex passes them on), clipped to the pick box and the depth range, and
-// its nearest point compared with the best so far.
+// glVertex passes them on, and the rest in double precision, as it is drawn),
+// clipped to the pick box and the depth range, and its nearest point compared
+// with the best so far.
 #include "model/screen_pick.h"
 
 #include <algorithm>
@@ -9,6 +10,21 @@
 #include <utility>
 
 namespace {
+
+// How far the rounding of the view's matrices may turn a row of them, as a
+// share of its length. They are kept in single precision: a predefined view's
+// turns of 90 degrees leave about 4.4e-8 where 0 belongs, and a row picks up
+// a rounding with each turn composed into it; this allows eight.
+const double kMatrixRounding = std::ldexp(1.0, -21);
+// Double precision's rounding of a coordinate (a share of its magnitude) and
+// of a cross product of two edges worked out from such coordinates (a share
+// of the edges' lengths and of the coordinates'), with room to spare.
+const double kDoubleRounding = std::ldexp(1.0, -49);
+// How far clipping to the box, six planes of a few roundings each, may move a
+// vertex, as a share of the largest window coordinate involved.
+const double kClipRounding = std::ldexp(1.0, -48);
+
+double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // One side of the clip volume in window space: the points whose coordinate
 // axis (0 x, 1 y, 2 depth) lies on the kept side of limit, the limit itself
@@ -57,14 +73,20 @@ uint32_t PickIdOf(const Point3& rgb) {
     return (channel(rgb.x) * 256u + (channel(rgb.y) & 255u)) * 256u + (channel(rgb.z) & 255u);
 }
 
+Point3 SinglePrecision(const Point3& p) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+WindowPoint PickBox::Window(const Point3& p) const { return ProjectToWindow(m, viewport, SinglePrecision(p)); }
+
 PickBox::PickBox(const double matrix[16], const int port[4], double x, double y, double width, double height)
     : xMin(x - width / 2), xMax(x + width / 2), yMin(y - height / 2), yMax(y + height / 2) {
     std::copy(matrix, matrix + 16, m);
     std::copy(port, port + 4, viewport);
-}
-
-WindowPoint PickBox::Window(const Point3& p) const {
-    return ProjectToWindow(m, viewport, Point3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    const Point3 rowX{port[2] / 2.0 * m[0], port[2] / 2.0 * m[4], port[2] / 2.0 * m[8]};
+    const Point3 rowY{port[3] / 2.0 * m[1], port[3] / 2.0 * m[5], port[3] / 2.0 * m[9]};
+    facing = Cross(rowX, rowY);
+    rowLengths = Length(rowX) * Length(rowY);
 }
 
 // The box's window extent from its centre and half sizes; the points a walk
@@ -102,6 +124,7 @@ void ScreenPick::Color(const Point3& rgb) { colourId_ = PickIdOf(rgb); }
 void ScreenPick::Vertex(const Point3& p) {
     if (overflowed_ || batch_ == SinkBatch::kPoints) return;
     if (corners_ == 0) primitiveId_ = colourId_;
+    if (batch_ == SinkBatch::kTriangles) given_[corners_] = p;
     corner_[corners_++] = box_.Window(p);
     if (batch_ == SinkBatch::kLines && corners_ == 2) {
         Line();
@@ -135,9 +158,32 @@ void ScreenPick::Line() {
     Record(std::min(d0, d1), kLineValues);
 }
 
-// The triangle's part inside the box, a convex polygon of up to nine
-// vertices, one of which is its nearest point. Mesa returns a clipped
-// polygon of n vertices as n - 2 triangle records.
+// The window area is worked out from the corners' model edges and the rows
+// of the matrix: the same number as from their window positions, without the
+// view's translation, which far from the origin would cancel most of their
+// digits. The corners as given lie on one line when their cross product is
+// within double precision's rounding of them; the area is 0 within the
+// rounding of the matrices when it is within the share of rowLengths |u x v|
+// that turning the rows by that rounding could make of it. The rounding of
+// the corners to single precision is no rounding here: the triangle is drawn
+// with those corners, and a thin one far from the origin keeps its front.
+double ScreenPick::TwiceArea(bool& flat) const {
+    const Point3 u = Sub(given_[1], given_[0]), v = Sub(given_[2], given_[0]);
+    double largest = 0;
+    for (const Point3& p : given_) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double lu = Length(u), lv = Length(v);
+    const bool inLine = Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv);
+    const Point3 drawn[3] = {SinglePrecision(given_[0]), SinglePrecision(given_[1]), SinglePrecision(given_[2])};
+    const Point3 su = Sub(drawn[1], drawn[0]), sv = Sub(drawn[2], drawn[0]);
+    const Point3 normal = Cross(su, sv);
+    const double area = Dot(box_.facing, normal);
+    flat = inLine || std::fabs(area) <= box_.rowLengths * (2 * kMatrixRounding * Length(normal) +
+                                                          kDoubleRounding * Length(su) * Length(sv));
+    return area;
+}
+
+// Most triangles of a pick lie wholly to one side of the box, and are left
+// there; the rest go on to Clip.
 void ScreenPick::Triangle() {
     const WindowPoint* v = corner_;
     auto allBelow = [v](auto coord, double limit) {
@@ -152,13 +198,23 @@ void ScreenPick::Triangle() {
     if (allBelow(x, box_.xMin) || allAbove(x, box_.xMax) || allBelow(y, box_.yMin) || allAbove(y, box_.yMax) || allBelow(z, 0.0) ||
         allAbove(z, 1.0))
         return;
+    Clip();
+}
+
+// The triangle's part inside the box, a convex polygon of up to nine
+// vertices, one of which is its nearest point. Mesa returns a clipped
+// polygon of n vertices as n - 2 triangle records.
+void ScreenPick::Clip() {
+    const WindowPoint* v = corner_;
     if (!Finite(v[0]) || !Finite(v[1]) || !Finite(v[2])) return;
-    if (cull_) {
-        // Counter-clockwise in the window (y upwards) is the front; a
-        // triangle seen edge-on has no front.
-        const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
-        if (!(area > 0)) return;
-    }
+    // A triangle whose window area is 0 within the rounding is seen as a
+    // line: its sign is rounding's, so it has no front to pick, whichever
+    // way it is wound, and kept back faces pick it where its line crosses
+    // the box.
+    bool flat = false;
+    const double area = TwiceArea(flat);
+    // Counter-clockwise in the window (y upwards) is the front.
+    if (cull_ && (flat || !(area > 0))) return;
     WindowPoint polygon[2][9];
     std::copy(v, v + 3, polygon[0]);
     int n = 3, current = 0;
@@ -169,8 +225,27 @@ void ScreenPick::Triangle() {
         current = 1 - current;
         if (n < 3) return;
     }
-    double nearest = polygon[current][0].depth;
-    for (int i = 1; i < n; ++i) nearest = std::min(nearest, polygon[current][i].depth);
+    const WindowPoint* part = polygon[current];
+    if (!flat) {
+        // A triangle that only touches the box (at a corner, or along an
+        // edge) leaves a part of no area, which OpenGL hands back as nothing.
+        // Its area is taken from its first vertex and held against how far
+        // the clipping may have moved each vertex.
+        double twice = 0, perimeter = 0, extent = 0;
+        for (int i = 0; i < n; ++i) {
+            const WindowPoint& a = part[i];
+            const WindowPoint& b = part[(i + 1) % n];
+            perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
+            if (i > 0 && i + 1 < n)
+                twice += (a.x - part[0].x) * (b.y - part[0].y) - (b.x - part[0].x) * (a.y - part[0].y);
+        }
+        for (int k = 0; k < 3; ++k) extent = std::max({extent, std::fabs(v[k].x), std::fabs(v[k].y)});
+        extent = std::max(
+            {extent, std::fabs(box_.xMin), std::fabs(box_.xMax), std::fabs(box_.yMin), std::fabs(box_.yMax)});
+        if (!(std::fabs(twice) > 2 * kClipRounding * (extent + perimeter) * perimeter)) return;
+    }
+    double nearest = part[0].depth;
+    for (int i = 1; i < n; ++i) nearest = std::min(nearest, part[i].depth);
     Record(nearest, kTriangleValues * static_cast<size_t>(n - 2));
 }
 

@@ -21,14 +21,16 @@
 Point3 PickIdColour(uint32_t id);
 uint32_t PickIdOf(const Point3& rgb);
 
+// A point as glVertex passes it on: each coordinate rounded to single precision.
+Point3 SinglePrecision(const Point3& p);
+
 // The pick box: m is projection x model-view (column-major) and viewport
 // (x, y, w, h) as OpenGL reports them; the box is width x height pixels
 // centred on the window point (x, y), y counted upwards, and runs over the
 // whole depth range.
 struct PickBox {
     PickBox(const double m[16], const int viewport[4], double x, double y, double width, double height);
-    // Where a point lands, its coordinates first rounded to single precision
-    // as glVertex passes them on.
+    // Where a point lands, rounded by SinglePrecision first, as it is drawn.
     WindowPoint Window(const Point3& p) const;
     // True when no point of the model-space box from low to high can land in
     // the pick box widened by margin pixels on every side.
@@ -37,6 +39,12 @@ struct PickBox {
     double m[16];
     int viewport[4];
     double xMin, xMax, yMin, yMax;
+    // The rows of m that give window x and y, in pixels per model unit
+    // (rowX, rowY), make these: facing = rowX x rowY, so that twice the
+    // window area of a triangle with edges u and v is facing . (u x v), and
+    // rowLengths = |rowX| |rowY|.
+    Point3 facing;
+    double rowLengths;
 };
 
 class ScreenPick final : public VertexSink {
@@ -51,7 +59,11 @@ public:
     static constexpr size_t kTriangleValues = 2 + 3 * kVertexValues;
 
     // The box as PickBox takes it. With cullBackFaces, triangles whose back
-    // faces the viewer (and those seen edge-on) are left out. capacity: the
+    // faces the viewer (and those with no area in the window: seen edge-on,
+    // or with their corners on one line) are left out; without it, such a
+    // triangle is picked where the line it is seen as crosses the box. A
+    // triangle with area is picked only where it covers some of the box, not
+    // where it touches its edge or corner. capacity: the
     // feedback buffer's size in values; once the records would not fit, the
     // pick stops and reports an overflow.
     ScreenPick(const double m[16], const int viewport[4], double x, double y, double width, double height,
@@ -81,6 +93,12 @@ public:
 private:
     void Line();
     void Triangle();
+    // The triangle, when it may reach the box.
+    void Clip();
+    // Twice the triangle's window area, counter-clockwise positive; flat
+    // when it has none: its corners lie on one line as given, or the area is
+    // 0 within the rounding of the view's matrices (a triangle seen edge-on).
+    double TwiceArea(bool& flat) const;
     // Keeps the record when its nearest point is at most the best depth: the
     // later of two records at one depth wins, as in the feedback buffer.
     void Record(double depth, size_t values);
@@ -92,6 +110,7 @@ private:
     SinkBatch batch_ = SinkBatch::kLines;
     uint32_t colourId_ = 0;
     uint32_t primitiveId_ = 0;
+    Point3 given_[3];  // a triangle's corners as sent; corner_ holds where they are drawn
     WindowPoint corner_[3];
     int corners_ = 0;
 

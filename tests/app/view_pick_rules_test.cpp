@@ -1,9 +1,12 @@
 // Rules of picking, snapping and window selection that single clicks do not
 // show: equal depths, the display bits, the snap table per entity kind, the
-// order of the sources of a picked point, and groups with nothing visible.
+// order of the sources of a picked point, groups with nothing visible,
+// triangles with no area in the window, and lines far from the origin.
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/events.h"
 #include "support/driver.h"
@@ -62,6 +65,31 @@ struct PickRules : kvtest::ViewportTest {
         up.m_y = move.m_y;
         c->OnLeftUp(up);
     }
+    // A pick as a click (7 x 7, Shift kept or not) or a hover (10 x 10) makes it.
+    SelItem PickAt(wxPoint at, int box, bool shift) {
+        kvtest::RenderNow(c);
+        return c->PickByFeedback(at.x, at.y, box, box, shift ? 1 : 0);
+    }
+    void ShiftClick(wxPoint at) {
+        kvtest::RenderNow(c);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.m_x = at.x;
+        down.m_y = at.y;
+        down.m_leftDown = true;
+        down.m_shiftDown = true;
+        c->OnLeftDown(down);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.m_x = at.x;
+        up.m_y = at.y;
+        c->OnLeftUp(up);
+    }
+    void View(int predefined, double scale) {
+        c->m_viewScale = scale;
+        c->SetPredefinedView(predefined);
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        c->LoadProjection(vp[2], vp[3]);
+    }
     void PickPointClick(Point3 at) {
         wxMouseEvent down(wxEVT_LEFT_DOWN);
         down.m_x = Window(at).x;
@@ -83,6 +111,153 @@ TEST_F(PickRules, AtEqualDepthATriangleBeatsALineAndAGroupBeatsTheDocument) {
     pick = ClickPick({0, 0, 0});
     EXPECT_EQ(pick.kind, kSelGroup);
     EXPECT_EQ(pick.index, 0);
+}
+
+// A line that lies on a triangle's edge meets it at one depth, wherever the
+// edge runs in depth, and the triangle (the later record) wins.
+TEST_F(PickRules, AtEqualDepthATriangleBeatsALineOnItsEdge) {
+    const Point3 flat[3] = {{-0.5, -0.5, 0.2}, {0.5, -0.5, 0.2}, {0, 0.5, -0.3}};
+    const Point3 sloping[3] = {{-0.5, -0.5, 0.2}, {0.5, -0.5, -0.1}, {0, 0.5, -0.3}};
+    for (const Point3* t : {flat, sloping}) {
+        d.Frame().lines.Empty();
+        d.Frame().triangles.Empty();
+        d.Frame().lines.Add(new CadLine(Segment(t[0], t[1])));
+        d.Frame().triangles.Add(new CadTriangle(Facing(t[0], t[1], t[2])));
+        for (double x : {-0.3, 0.0, 0.25}) {
+            const SelItem pick = ClickPick({x, -0.5, 0});
+            EXPECT_EQ(pick.kind, kSelTriangle) << x << (t == flat ? " level" : " sloping");
+        }
+    }
+}
+
+// The right and front views leave a triangle in the plane z = 1 edge-on,
+// its window area only the rounding of their turns: a plain click and a
+// hover pick it neither way it is wound, and pick what lies behind its line;
+// Shift picks it both ways. A triangle a few hundredths of a unit out of that
+// plane is thin but real, and keeps its front and back.
+TEST_F(PickRules, EdgeOnTrianglesHaveNoFrontInTheRightAndFrontViews) {
+    struct Case {
+        const char* what;
+        int view;
+        Point3 a, b, c, at, behind0, behind1;
+    } cases[] = {
+        // Right: model (x, y, z) is seen at (y, z), x towards the viewer.
+        {"right", 1, {2, 2, 1}, {6, 2, 1}, {2, 6, 1}, {3, 3, 1}, {0, 0, 1}, {0, 8, 1}},
+        {"right, turned", 1, {2, -2, 1}, {6, 2, 1}, {2, 6, 1}, {3, 3, 1}, {0, 0, 1}, {0, 8, 1}},
+        // Front: (x, z) is seen, y away from the viewer.
+        {"front", 2, {2, 2, 1}, {6, 2, 1}, {2, 6, 1}, {3, 3, 1}, {0, 8, 1}, {8, 8, 1}},
+        {"front, turned", 2, {-2, 2, 1}, {6, 6, 1}, {2, 2, 1}, {3, 3, 1}, {0, 8, 1}, {8, 8, 1}},
+    };
+    for (const Case& k : cases) {
+        View(k.view, 6);
+        for (bool reversed : {false, true}) {
+            const std::string what = std::string(k.what) + (reversed ? ", wound back" : "");
+            d.Frame().lines.Empty();
+            d.Frame().triangles.Empty();
+            d.Frame().triangles.Add(new CadTriangle(reversed ? Facing(k.a, k.c, k.b) : Facing(k.a, k.b, k.c)));
+            const wxPoint at = Window(k.at);
+            EXPECT_EQ(PickAt(at, 7, false).kind, 0) << what;
+            EXPECT_EQ(PickAt(at, 10, false).kind, 0) << what;
+            EXPECT_EQ(PickAt(at, 7, true).kind, kSelTriangle) << what;
+            d.Frame().lines.Add(new CadLine(Segment(k.behind0, k.behind1)));
+            EXPECT_EQ(PickAt(at, 7, false).kind, kSelLine) << what;
+            EXPECT_EQ(PickAt(at, 10, false).kind, kSelLine) << what;
+            EXPECT_EQ(PickAt(at, 7, true).kind, kSelTriangle) << what;
+        }
+    }
+    // Thin but real, seen in the right view as (-2, 1), (2, 1), (6, 1.03):
+    // counter-clockwise as listed, a pixel or so across at its thick end.
+    View(1, 6);
+    for (bool reversed : {false, true}) {
+        d.Frame().lines.Empty();
+        d.Frame().triangles.Empty();
+        const Point3 a{2, -2, 1}, b{6, 2, 1}, t{2, 6, 1.03};
+        d.Frame().triangles.Add(new CadTriangle(reversed ? Facing(a, t, b) : Facing(a, b, t)));
+        const wxPoint at = Window({4, 4, 1.02});
+        EXPECT_EQ(PickAt(at, 7, false).kind, reversed ? 0 : kSelTriangle) << "thin" << reversed;
+        EXPECT_EQ(PickAt(at, 7, true).kind, kSelTriangle) << "thin" << reversed;
+    }
+}
+
+// Three corners on one line (none of them on single precision's grid): a
+// plain click and a hover never pick it, whichever way it is wound and
+// wherever the line crosses their box; Shift picks it where its line crosses
+// the box, and not a few pixels beside it. Picked so, its corners are grips,
+// and a hover beside one takes the pointer onto it, in selection and in point
+// input.
+TEST_F(PickRules, TrianglesWithTheirCornersOnOneLineAreSeenAsThatLine) {
+    View(0, 1);
+    const Point3 a{-0.5, -0.3, 0}, b{0.1, 0.1, 0}, e{0.4, 0.3, 0};
+    // The line runs up to the right at a slope of 2/3: these offsets (y
+    // downwards) keep the box on it, those leave it a pixel or more away.
+    const wxPoint across[] = {{0, 0}, {-1, -2}, {1, 2}, {2, 0}, {0, -2}, {-3, 0}};
+    const wxPoint beside[] = {{0, 8}, {0, -8}, {5, 5}, {-5, -5}};
+    for (bool reversed : {false, true}) {
+        d.Frame().triangles.Empty();
+        d.Frame().selection.Empty();
+        d.Frame().triangles.Add(new CadTriangle(reversed ? Facing(a, e, b) : Facing(a, b, e)));
+        for (double s : {0.1, 0.35, 0.5, 0.8}) {
+            const wxPoint on = Window({a.x + s * (e.x - a.x), a.y + s * (e.y - a.y), 0});
+            for (const wxPoint& off : across) {
+                const wxPoint at = on + off;
+                SCOPED_TRACE(testing::Message() << reversed << " " << s << " " << off.x << "," << off.y);
+                EXPECT_EQ(PickAt(at, 7, false).kind, 0);
+                EXPECT_EQ(PickAt(at, 10, false).kind, 0);
+                EXPECT_EQ(PickAt(at, 7, true).kind, kSelTriangle);
+            }
+            for (const wxPoint& off : beside)
+                EXPECT_EQ(PickAt(on + off, 7, true).kind, 0) << reversed << " " << s << " " << off.x << "," << off.y;
+        }
+        ShiftClick(Window({-0.05, 0, 0}) + wxPoint(1, 1));
+        ASSERT_EQ(d.Frame().selection.GetCount(), 1u);
+        EXPECT_EQ(d.Frame().selection[0].kind, kSelTriangle);
+        for (int mode : {kMouseSelect, kMousePoint}) {
+            d.Frame().mouseMode = mode;
+            d.Engine().m_snapMode = mode == kMousePoint ? kSnapEnd : kSnapOff;
+            for (const Point3& corner : {a, b, e}) {
+                kvtest::RenderNow(c);
+                kvtest::MouseMove(c, Window(corner) + wxPoint(2, -2));
+                EXPECT_EQ(d.Engine().m_cursorPoint.flag, 1) << mode;
+                EXPECT_EQ(d.Engine().m_cursorPoint.p.x, corner.x) << mode;
+                EXPECT_EQ(d.Engine().m_cursorPoint.p.y, corner.y) << mode;
+                EXPECT_EQ(d.Engine().m_snapPoint.flag, 0) << mode;  // the hover's pick took nothing
+            }
+        }
+        d.Frame().mouseMode = kMouseSelect;
+        d.Engine().m_snapMode = kSnapOff;
+        d.Engine().m_cursorPoint.flag = 0;
+    }
+}
+
+// Far from the origin (1e6, no origin offset) the pick works as the view is
+// drawn, in double precision: a line drawn in the row just outside the box
+// is not picked on either side, and is two rows inside it. (A pick in single
+// precision, as OpenGL's feedback pass made it, is several pixels off here.)
+TEST_F(PickRules, FarFromTheOriginTheLineIsPickedWhereItIsDrawn) {
+    const double far = 1e6;
+    const Point3 on{far, far + 0.1875, 0};  // on single precision's grid there
+    d.Frame().lines.Add(new CadLine(Segment({far - 1000, on.y, 0}, {far + 1000, on.y, 0})));
+    c->MakeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(-far, -far, 0);
+    c->m_viewScale = 1;
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    c->LoadProjection(vp[2], vp[3]);
+    kvtest::RenderNow(c);
+    double wx = 0, wy = 0;
+    kvtest::WindowOf(c, on, wx, wy);
+    const int x = static_cast<int>(wx), row = static_cast<int>(std::floor(wy));
+    ASSERT_GT(row, 10);
+    ASSERT_LT(row, vp[3] - 10);
+    // Drawn in that row, and in no other near it.
+    for (int r = row - 6; r <= row + 6; ++r) EXPECT_EQ(kvtest::PixelAt(c, x, r)[0] > 128, r == row) << r;
+    // The box spans 3.5 pixels either way of the mouse's top left corner.
+    EXPECT_EQ(c->PickByFeedback(x, row - 4, 7, 7, 0).kind, 0);
+    EXPECT_EQ(c->PickByFeedback(x, row + 5, 7, 7, 0).kind, 0);
+    EXPECT_EQ(c->PickByFeedback(x, row - 2, 7, 7, 0).kind, kSelLine);
+    EXPECT_EQ(c->PickByFeedback(x, row + 3, 7, 7, 0).kind, kSelLine);
 }
 
 TEST_F(PickRules, LinesBitClearedHidesDocumentLinesFromPicksWindowsAndGrips) {

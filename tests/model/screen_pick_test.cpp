@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -102,6 +103,125 @@ TEST(ScreenPick, TrianglesAreCulledClippedAndCountedAsMesaReturnsThem) {
         EXPECT_NEAR(pick.Depth(), k.depth, 1e-6) << k.what;
         EXPECT_TRUE(pick.FromTriangle()) << k.what;
     }
+}
+
+// A view in which a model point (x, y, z) lands at window (x, y) with depth
+// z, exactly, in a viewport of 128 x 128 pixels; its pick box is 7 x 7
+// around (64, 64), from 60.5 to 67.5 on both axes.
+constexpr double kExact[16] = {1.0 / 64, 0, 0, 0, 0, 1.0 / 64, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+constexpr int kExactViewport[4] = {0, 0, 128, 128};
+
+// A triangle that touches the box at a corner or along an edge covers none
+// of it: it is not picked, nor counted, whether its back faces are kept or
+// not. One that reaches a quarter pixel in is.
+TEST(ScreenPick, TrianglesTouchingTheBoxOnlyAreNotPicked) {
+    struct Case {
+        const char* what;
+        Point3 a, b, c;
+        bool found;
+    } cases[] = {
+        {"a corner on the box's corner", {67.5, 67.5, 0.5}, {80, 67.5, 0.5}, {67.5, 80, 0.5}, false},
+        {"an edge along the box's side", {67.5, 50, 0.5}, {80, 64, 0.5}, {67.5, 80, 0.5}, false},
+        {"a corner on the box's side", {67.5, 64, 0.5}, {80, 60, 0.5}, {80, 68, 0.5}, false},
+        {"a corner on the box's corner, from below", {60.5, 60.5, 0.5}, {60.5, 40, 0.5}, {70, 40, 0.5}, false},
+        {"a corner a quarter pixel in", {67.25, 67.25, 0.5}, {80, 67.25, 0.5}, {67.25, 80, 0.5}, true},
+        {"an edge a quarter pixel in", {67.25, 50, 0.5}, {80, 64, 0.5}, {67.25, 80, 0.5}, true},
+    };
+    for (const Case& k : cases)
+        for (bool cull : {true, false})
+            for (bool reversed : {false, true}) {
+                if (cull && reversed) continue;  // a back face, culled anyway
+                ScreenPick pick(kExact, kExactViewport, 64, 64, 7, 7, cull, 8192);
+                if (reversed) SendTriangle(pick, 5, k.a, k.c, k.b);
+                else SendTriangle(pick, 5, k.a, k.b, k.c);
+                EXPECT_EQ(pick.Found(), k.found) << k.what << (cull ? "" : ", back faces kept")
+                                                 << (reversed ? ", wound back" : "");
+                EXPECT_EQ(pick.Values() > 0, k.found) << k.what;
+                if (k.found) {
+                    EXPECT_NEAR(pick.Depth(), 0.5, 1e-6) << k.what;
+                }
+            }
+}
+
+// The view "right" sets up: turned by -90 degrees about y and then about x,
+// the turns' cosines left at -4.37e-8 as single precision leaves them (not
+// 0), so that model (x, y, z) is seen at eye (y, z, x). Model y and z are
+// scaled by k pixels per unit about (y, z) = (3, 1), which lands at window
+// (50, 50); depth falls as x grows.
+void RightView(double k, double m[16]) {
+    const double c = static_cast<double>(std::cos(static_cast<float>(-1.5707963267948966)));
+    const double rowX[3] = {c, 1, -c}, rowY[3] = {0, c, 1}, rowZ[3] = {1, -c, c * c};
+    for (int j = 0; j < 3; ++j) {
+        m[4 * j + 0] = k / 50 * rowX[j];
+        m[4 * j + 1] = k / 50 * rowY[j];
+        m[4 * j + 2] = -0.02 * rowZ[j];
+        m[4 * j + 3] = 0;
+    }
+    m[12] = -k / 50 * 3;
+    m[13] = -k / 50 * 1;
+    m[14] = 0;
+    m[15] = 1;
+}
+
+// A triangle whose corners lie on one line, or whose window area is 0 but
+// for the rounding of the view's matrices, is seen as a line: neither way it
+// is wound is picked with back faces culled; with them kept it is picked
+// where its line crosses the box. Thin but real triangles seen nearly
+// edge-on keep their front and back, down to a hundredth of a pixel across,
+// and so does one a few pixels across far from the origin, where single
+// precision's grid is more than a pixel wide.
+TEST(ScreenPick, TrianglesWithNoAreaInTheWindowAreSeenAsLines) {
+    double right[16];
+    RightView(10, right);
+    constexpr double kCentred[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};  // [-1, 1] over the window
+    // 20 pixels a unit about (1e6, 1e6), which lands at (50, 50).
+    constexpr double kFar[16] = {0.4, 0, 0, 0, 0, 0.4, 0, 0, 0, 0, -1, 0, -0.4e6, -0.4e6, 0, 1};
+    struct Case {
+        const char* what;
+        const double* m;
+        Point3 a, b, c;
+        bool front;  // has a front, wound counter-clockwise as listed
+    } cases[] = {
+        {"edge-on in the right view", right, {2, 2, 1}, {6, 2, 1}, {2, 6, 1}, false},
+        {"edge-on in the right view, turned", right, {2, -2, 1}, {6, 2, 1}, {2, 6, 1}, false},
+        {"a tenth of a pixel across, in the right view", right, {2, -2, 1}, {6, 2, 1}, {2, 6, 1.01}, true},
+        {"a hundredth of a pixel across, in the right view", right, {2, -2, 1}, {6, 2, 1}, {2, 6, 1.001}, true},
+        {"corners on one line", kExact, {54, 62, 0.6}, {64, 64, 0.5}, {74, 66, 0.4}, false},
+        {"corners on one line, single precision off it", kCentred, {-0.5, -0.3, 0.1}, {0.1, 0.1, 0.1},
+         {0.4, 0.3, 0.1}, false},
+        {"two corners at one point", kExact, {54, 62, 0.6}, {54, 62, 0.6}, {74, 66, 0.4}, false},
+        {"two and a half pixels across, far from the origin", kFar, {1e6 - 2, 1e6, 0}, {1e6 + 2, 1e6, 0},
+         {1e6 + 1, 1e6 + 0.125, 0}, true},
+        {"corners on one line, far from the origin", kFar, {1e6 - 2, 1e6 - 0.1, 0}, {1e6 + 0.3, 1e6, 0},
+         {1e6 + 2.6, 1e6 + 0.1, 0}, false},
+    };
+    for (const Case& k : cases) {
+        const bool exact = k.m == kExact;
+        const int* viewport = exact ? kExactViewport : kViewport;
+        const double at = exact ? 64 : 50;
+        for (bool reversed : {false, true}) {
+            const char* wound = reversed ? ", wound back" : "";
+            auto send = [&](ScreenPick& pick) {
+                if (reversed) SendTriangle(pick, 9, k.a, k.c, k.b);
+                else SendTriangle(pick, 9, k.a, k.b, k.c);
+            };
+            ScreenPick culled(k.m, viewport, at, at, 7, 7, true, 8192);
+            send(culled);
+            EXPECT_EQ(culled.Found(), k.front && !reversed) << k.what << wound;
+            ScreenPick kept(k.m, viewport, at, at, 7, 7, false, 8192);
+            send(kept);
+            EXPECT_TRUE(kept.Found()) << k.what << wound;
+            EXPECT_TRUE(kept.FromTriangle()) << k.what << wound;
+            // Nowhere near its line, kept back faces find nothing.
+            ScreenPick away(k.m, viewport, at, at + 8, 7, 7, false, 8192);
+            send(away);
+            EXPECT_FALSE(away.Found()) << k.what << wound;
+        }
+    }
+    // The nearest point of a line of corners is where the box cuts it.
+    ScreenPick kept(kExact, kExactViewport, 64, 64, 7, 7, false, 8192);
+    SendTriangle(kept, 9, {54, 62, 0.6}, {64, 64, 0.5}, {74, 66, 0.4});
+    EXPECT_NEAR(kept.Depth(), 0.5 - 0.1 * 3.5 / 10, 1e-6);
 }
 
 // The record whose nearest point is nearest wins; of two at one depth, the
