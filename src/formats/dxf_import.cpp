@@ -489,13 +489,13 @@ private:
     bool SectionMisnamed(const RecordName& name) const;
     // Passes over one record of another section; fits: the section holds it.
     void PassRecord(const RecordName& name, bool fits);
-    // What the pairs of a record may hold once: its name (code 2) in the
-    // tables and the classes, its handle (code 5 or 105) in the objects and
-    // the entities; an ENDBLK holds no name. A second one, or a comment that
-    // reads as a record's name, stands where the "0" of a record stood whose
-    // "0" was lost or damaged into another code, so that the record joined
-    // the one before it.
-    enum class Once { kName, kHandle, kNoName };
+    // What the pairs of a record may hold once: a record of the tables or
+    // the classes, or a BLOCK, its name (code 2); an ENDBLK holds no name. A
+    // second name that reads as a record's, or a comment that does, stands
+    // where the "0" of a record stood whose "0" was lost or damaged into
+    // another code, so that the record joined the one before it. (Objects
+    // and entities show it by a second handle: PassHandled.)
+    enum class Once { kName, kNoName };
     struct RecordPairs {
         bool held = false;               // the record held a pair
         bool named = false;              // one was a code 2, before any record joined it
@@ -506,9 +506,39 @@ private:
     // Passes the pairs from the one just taken up to the next record's name;
     // each record that joined them is said. name, when given, takes the code 2.
     RecordPairs PassChecked(Once once, std::string* name = nullptr);
+    // What the pairs passed so far hold, in the record or the last one joined to it.
+    struct PairCheck {
+        Once once;
+        bool named = false;
+    };
+    // Looks at a pair that is a name, or follows a comment.
+    __attribute__((noinline)) void CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name);
     void Joined(size_t line, Record record, RecordPairs& pairs);
     // PassFitting, with the pairs checked.
     void PassFittingChecked(const RecordName& name, Once once);
+    // Passes the pairs of an object, or of an entity not read, from the one
+    // just taken, kept in the reading loops, as a drawing may hold many of
+    // them: a second handle (code 5), or a comment that reads as a record's
+    // name, shows a record joined to them.
+    __attribute__((always_inline)) void PassHandled() {
+        bool have = have_, handled = false;
+        for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
+            const bool handle = pairs_.Code() == 5;
+            if ((handle && handled) || pairs_.AfterNamedComment()) handled = JoinedHandled(handle);
+            else handled = handled || handle;
+        }
+        have_ = have;
+    }
+    // A record that joined an object or an entity, shown by the pair just
+    // taken; true when that pair was the joined record's handle.
+    __attribute__((noinline)) bool JoinedHandled(bool handle);
+    // An object; one that must hold a group code of its own and holds none is damage.
+    __attribute__((always_inline)) void PassObject(const RecordName& name) {
+        const size_t line = pairs_.ValueLine();
+        have_ = pairs_.Next();
+        if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        PassHandled();
+    }
     // The records of the tables section and of blocks (Act::kEntry ...).
     void TableStart();
     void TableEntry(const RecordName& name, std::string_view kind);
@@ -623,6 +653,10 @@ void DxfReader::Run() {
         // Most records of a drawing are passed over where they stand: that is
         // done here, in the loop, and every other act by its handler.
         if (act == Act::kFits) PassFitting(name);
+        else if (act == Act::kObject && name.home == place_) {
+            ownSeen_ = true;  // as Dispatch notes it
+            PassObject(name);
+        }
         else if (!Dispatch(act, name, kind, linesMark)) break;
         last_ = start;
     }
@@ -654,7 +688,7 @@ bool DxfReader::Dispatch(Act act, const RecordName& name, std::string_view kind,
         case Act::kAmong: ReadAmong(name, kind, linesMark); break;
         case Act::kFits: PassFitting(name); break;
         case Act::kClass: PassFittingChecked(name, Once::kName); break;
-        case Act::kObject: PassFittingChecked(name, Once::kHandle); break;
+        case Act::kObject: PassObject(name); break;
         case Act::kDamage: PassRecord(name, false); break;
         case Act::kEntry: TableEntry(name, kind); break;
         case Act::kTable: TableStart(); break;
@@ -852,7 +886,7 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
     }
     if (read == Kind::kOther) {
         Skip(name, kind);
-        PassChecked(Once::kHandle);
+        PassHandled();
         return;
     }
     Made();
@@ -964,42 +998,50 @@ void DxfReader::PassRecord(const RecordName& name, bool fits) {
     PassPairs();
 }
 
+// Most pairs are no name and follow no comment: they cost the reading loop
+// two comparisons, and the others are looked at apart.
 DxfReader::RecordPairs DxfReader::PassChecked(Once once, std::string* name) {
     RecordPairs pairs;
-    bool named = false, handled = false;  // in the record being passed, or the last one joined to it
-    size_t previous = 0;                  // the code line of the pair before
+    PairCheck check{once};
+    pairs.held = have_ && pairs_.Code() != 0;
+    bool have = have_;
+    for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
+        const int32_t code = pairs_.Code();
+        if (code == 2 || pairs_.AfterNamedComment()) CheckPair(check, pairs, name);
+    }
+    have_ = have;
+    return pairs;
+}
+
+void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name) {
     const auto join = [&](size_t line, Record record) {
         Joined(line, record, pairs);
-        named = handled = false;
-        if (once == Once::kNoName) once = Once::kName;  // the record that joined has a name
+        check.named = false;
+        if (check.once == Once::kNoName) check.once = Once::kName;  // the record that joined has a name
     };
-    for (; have_ && pairs_.Code() != 0; have_ = pairs_.Next()) {
-        pairs.held = true;
-        const int32_t code = pairs_.Code();
-        const bool handle = code == 5 || code == 105;
-        if (pairs_.AfterNamedComment()) {
-            join(pairs_.CommentLine(), Classify(pairs_.CommentName()).record);
-        } else if (code == 2 && (once == Once::kNoName || (once == Once::kName && named)) && JoinedName()) {
-            // The pair stands where the "0" of the record that joined stood.
-            join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
-            previous = pairs_.CodeLine();
-            continue;
-        } else if (handle && handled && once == Once::kHandle) {
-            // A record's handle is its first pair: the one before stood where its "0" stood.
-            join(previous, Record::kUnknown);
-        }
-        if (code == 2 && !named) {
-            named = true;
-            if (!pairs.joined) {
-                pairs.named = true;
-                pairs.nameLine = pairs_.ValueLine();
-                if (name != nullptr) name->assign(pairs_.Value());
-            }
-        }
-        handled = handled || handle;
-        previous = pairs_.CodeLine();
+    if (pairs_.AfterNamedComment()) {
+        join(pairs_.CommentLine(), Classify(pairs_.CommentName()).record);
+    } else if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named) && JoinedName()) {
+        // The pair stands where the "0" of the record that joined stood.
+        join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
+        return;
     }
-    return pairs;
+    if (pairs_.Code() == 2 && !check.named) {
+        check.named = true;
+        if (!pairs.joined) {
+            pairs.named = true;
+            pairs.nameLine = pairs_.ValueLine();
+            if (name != nullptr) name->assign(pairs_.Value());
+        }
+    }
+}
+
+// A record's handle is its first pair: before a second one, the pair
+// before it stood where the joined record's "0" stood.
+bool DxfReader::JoinedHandled(bool handle) {
+    const size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
+    if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    return handle;
 }
 
 void DxfReader::Joined(size_t line, Record record, RecordPairs& pairs) {

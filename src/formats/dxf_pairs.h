@@ -85,13 +85,9 @@ public:
             return true;
         }
         const size_t before = report_.damagedPlaces;
-        bool got = NextPair();
-        uint8_t passed = 0;
-        if (got && code_ == 999) {
-            got = PassComments();
-            passed = commentLine_ != 0 ? kPassedNamedComment : 0;
-        }
-        passed_ = passed | (report_.damagedPlaces > before ? kPassedDamage : 0);
+        const bool got = NextPair();
+        if (got && code_ == 999) return PassComments(before);
+        passed_ = report_.damagedPlaces > before ? kPassedDamage : 0;
         return got;
     }
     // The next Next gives the pair just taken again.
@@ -191,7 +187,8 @@ private:
         size_t number = 0;  // from 1
     };
 
-    bool NextPair() {
+    // Everything it calls but the handling of damage is kept inline in it.
+    __attribute__((flatten)) bool NextPair() {
         for (;;) {
             Line code, value;
             if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
@@ -253,8 +250,9 @@ private:
 
     // Takes the pairs after a comment up to the first that is none, keeping
     // the mark of the lines of a text, and the first comment that reads as a
-    // record's name.
-    bool PassComments() {
+    // record's name; notes what was passed since damage had been noted in
+    // places. Comments are few: kept out of the reading loops.
+    __attribute__((noinline)) bool PassComments(size_t places) {
         bool got = true;
         commentLine_ = 0;
         while (got && code_ == 999) {
@@ -266,6 +264,7 @@ private:
             }
             got = NextPair();
         }
+        passed_ = (report_.damagedPlaces > places ? kPassedDamage : 0) | (commentLine_ != 0 ? kPassedNamedComment : 0);
         return got;
     }
 
@@ -340,8 +339,8 @@ private:
 
     // The first line noted is the lowest, whatever the order of the notes. A
     // line noted again at once (a record whose damage two records show) is
-    // one place.
-    void Damage(size_t line) {
+    // one place. Kept out of the taking of sound pairs, which never calls it.
+    __attribute__((noinline, cold)) void Damage(size_t line) {
         if (report_.damagedPlaces > 0 && line == lastDamage_) return;
         lastDamage_ = line;
         if (report_.damagedPlaces++ == 0 || line < report_.damagedLine) report_.damagedLine = line;
