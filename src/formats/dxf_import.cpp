@@ -548,16 +548,17 @@ private:
     void BlockEnd();
     void BlockRenamed(const RecordName& name);
     void LoneBlockEnd();
-    // Where a record began, and how many places of damage were said by then.
-    struct RecordStart {
-        size_t line = 0, offset = 0, places = 0;
+    // The record before the one being read: where its name stands, and the
+    // line of it (found only where a table or block lost its end), and
+    // whether damage was said in it or since.
+    struct LastRecord {
+        size_t offset = 0, line = 0;
+        bool said = false;
     };
-    RecordStart Start() const {
-        return {pairs_.ValueLine(), pairs_.ValueOffset(), pairs_.Report().damagedPlaces};
-    }
+    LastRecord Last() const;
     // A table or block that lost its end record, shown by the record whose
-    // code line is end, where places of damage had been said.
-    void SayLostEnd(const RecordStart& last, size_t places, size_t end, std::string_view marker);
+    // code line is end.
+    void SayLostEnd(const LastRecord& last, size_t end, std::string_view marker);
     // Passes the pairs up to the next record's name (kept in a local, not
     // stored at each pair: most pairs of a drawing pass here).
     void PassPairs() {
@@ -610,7 +611,8 @@ private:
     std::string table_;     // the table whose entries the tables section holds now; empty when unknown
     bool tableOpen_ = false;  // a TABLE has started and no ENDTAB ended it
     size_t blockEnd_ = 0;     // the line of the ENDBLK that ended the last block
-    RecordStart last_;        // the record before the one being read
+    size_t lastStart_ = 0;     // where the name of the record before the one being read stands
+    size_t sectionStart_ = 0;  // and the open section's name (or its first record, where that told it)
     // The open section has held a record of its own kinds (a class, a table,
     // ...), or one follows the first entity in it.
     bool ownSeen_ = false;
@@ -649,7 +651,7 @@ void DxfReader::Run() {
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (name.kind != Kind::kText && pending_.active) FlushText();
         const Act act = ActOf(place_, name.record);
-        const RecordStart start = Start();
+        const size_t start = pairs_.ValueOffset();
         // Most records of a drawing are passed over where they stand: that is
         // done here, in the loop, and every other act by its handler.
         if (act == Act::kFits) PassFitting(name);
@@ -658,7 +660,7 @@ void DxfReader::Run() {
             PassObject(name);
         }
         else if (!Dispatch(act, name, kind, linesMark)) break;
-        last_ = start;
+        lastStart_ = start;
     }
     FlushText();
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
@@ -759,7 +761,9 @@ void DxfReader::SectionRecord() {
 // entity after them carries the entity section on).
 void DxfReader::EndRecord() {
     const bool passed = pairs_.PassedDamage(), onCodeLine = pairs_.NameOnCodeLine();
-    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine(), places = pairs_.Report().damagedPlaces;
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
+    const bool open = place_ == Place::kBlock || (place_ == Place::kTables && tableOpen_);
+    const LastRecord last = open ? Last() : LastRecord();
     have_ = pairs_.Next();
     const bool damaged = place_ == Place::kOutside ||
                          (onCodeLine && have_ && (pairs_.Code() != 0 || pairs_.PassedDamage()));
@@ -769,8 +773,7 @@ void DxfReader::EndRecord() {
         PassPairs();
         return;
     }
-    if (place_ == Place::kBlock) SayLostEnd(last_, places, end, "ENDBLK");
-    else if (place_ == Place::kTables && tableOpen_) SayLostEnd(last_, places, end, "ENDTAB");
+    if (open) SayLostEnd(last, end, place_ == Place::kBlock ? "ENDBLK" : "ENDTAB");
     CloseSection();
 }
 
@@ -820,6 +823,7 @@ void DxfReader::Enter(Place place, bool guessed, size_t line) {
     }
     place_ = place;
     nameLine_ = line;
+    sectionStart_ = pairs_.ValueOffset();
     misplacedSaid_ = false;
     ownSeen_ = entitiesHere_ = false;
     table_.clear();
@@ -969,7 +973,7 @@ bool HoldsOwnRecords(Place place) {
 // that was renamed.
 bool DxfReader::SectionMisnamed(const RecordName& name) const {
     if (name.home == place_ || !HoldsOwnRecords(place_) || !HoldsOwnRecords(name.home) || nameLine_ == 0 ||
-        last_.line > nameLine_)
+        lastStart_ >= sectionStart_)
         return false;
     const std::string_view next =
         pairs_.RecordAhead([](std::string_view ahead) { return Classify(ahead).record == Record::kEntity; });
@@ -1061,8 +1065,17 @@ void DxfReader::PassFittingChecked(const RecordName& name, Once once) {
 // one that shows it lost tells: a pair or comment of it that reads as the end
 // (the end's "0" was damaged into another code), else its name (the end was
 // renamed). Nothing more is said where that record's damage was said already.
-void DxfReader::SayLostEnd(const RecordStart& last, size_t places, size_t end, std::string_view marker) {
-    if (places > last.places || last.line == 0) return;
+DxfReader::LastRecord DxfReader::Last() const {
+    LastRecord last;
+    last.offset = lastStart_;
+    last.line = pairs_.LineOf(lastStart_);
+    const size_t damage = pairs_.LastDamageLine();
+    last.said = damage != 0 && damage + 1 >= last.line;  // at its "0" line, or after
+    return last;
+}
+
+void DxfReader::SayLostEnd(const LastRecord& last, size_t end, std::string_view marker) {
+    if (last.said || last.line == 0) return;
     const size_t at = pairs_.FindValue(last.offset, last.line, end, marker);
     pairs_.MarkDamageAt(at != 0 ? at : last.line);
 }
@@ -1073,9 +1086,9 @@ void DxfReader::SayLostEnd(const RecordStart& last, size_t places, size_t end, s
 // damaged otherwise: its entries may be of any table. A TABLE that holds
 // nothing was the ENDTAB renamed, or lost its pairs.
 void DxfReader::TableStart() {
-    const RecordStart before = last_;
-    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine(), places = pairs_.Report().damagedPlaces;
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
     const bool passed = pairs_.PassedDamage(), wasOpen = tableOpen_;
+    const LastRecord before = wasOpen ? Last() : LastRecord();
     std::string name;
     have_ = pairs_.Next();
     const bool cut = have_ && pairs_.Code() == 0 && !pairs_.PassedDamage();
@@ -1091,7 +1104,7 @@ void DxfReader::TableStart() {
         if (!wasOpen) table_.clear();
         tableOpen_ = true;
     } else {
-        if (wasOpen) SayLostEnd(before, places, end, "ENDTAB");
+        if (wasOpen) SayLostEnd(before, end, "ENDTAB");
         tableOpen_ = true;
         table_ = std::move(name);
     }
@@ -1175,9 +1188,9 @@ void DxfReader::TableJoined(const RecordPairs& pairs) {
 // one lost its ENDBLK; but a BLOCK without a name (code 2) starts no block:
 // a record of the open block, or its end, was renamed.
 void DxfReader::BlockStart() {
-    const RecordStart before = last_;
-    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine(), places = pairs_.Report().damagedPlaces;
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
     const bool passed = pairs_.PassedDamage(), wasOpen = place_ == Place::kBlock;
+    const LastRecord before = wasOpen ? Last() : LastRecord();
     have_ = pairs_.Next();
     const bool cut = have_ && pairs_.Code() == 0 && !pairs_.PassedDamage();
     const RecordPairs pairs = PassChecked(Once::kName);
@@ -1186,7 +1199,7 @@ void DxfReader::BlockStart() {
         return;
     }
     if (!pairs.held && cut) pairs_.MarkDamageAt(line);
-    if (wasOpen) SayLostEnd(before, places, end, "ENDBLK");
+    if (wasOpen) SayLostEnd(before, end, "ENDBLK");
     place_ = Place::kBlock;
 }
 

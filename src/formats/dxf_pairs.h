@@ -122,6 +122,16 @@ public:
     size_t ValueLine() const { return lastValue_.number; }
     size_t ValueOffset() const { return lastValue_.offset; }
     size_t CodeLine() const { return lastCodeNumber_; }
+    // The line at offset, which stands at or before the last pair's value:
+    // counted back from that, over the lines between.
+    size_t LineOf(size_t offset) const {
+        if (offset >= lastValue_.offset) return lastValue_.number;
+        const auto from = text_.begin() + static_cast<std::ptrdiff_t>(offset);
+        const auto to = text_.begin() + static_cast<std::ptrdiff_t>(lastValue_.offset);
+        return lastValue_.number - static_cast<size_t>(std::count(from, to, lineEnd_));
+    }
+    // The line of the damage noted last; 0 before any.
+    size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
     // The code line of the first pair after the record whose name is the
     // line at offset (numbered line), and before the line end, whose value
     // reads value; 0 when none does. A record's pairs are read again only
