@@ -194,20 +194,24 @@ enum class Act {
     kMisplaced,  // ReadMisplaced: an entity where the section holds none
     kAmong,      // ReadAmong: the same in a section of records of its own
     kFits,       // a record the section holds, passed over
-    kOwn,        // the same, of the kinds that show the section is the one its name says
+    kClass,      // a class, passed over: a record whose "0" was lost may join it
+    kObject,     // an object, passed over likewise
     kDamage,     // a record the section cannot hold, damage passed over
-    kEntry,      // an entry of the open table fits; another is damage
-    kTable,      // a table starts: its entries are named as it
-    kEndTable,   // the table ends: records after it tell no table's name
-    kOpenBlock,  // a block starts: it holds entities of its own
-    kEndBlock,   // the block ends
+    kEntry,      // TableEntry: an entry of the open table fits; another is damage
+    kTable,      // TableStart: a table starts, its entries named as it
+    kEndTable,   // TableEnd: the table ends
+    kOpenBlock,  // BlockStart: a block starts: it holds entities of its own
+    kEndBlock,   // BlockEnd: the block ends
+    kBlockName,  // BlockRenamed: outside a block only a BLOCK stands, so this one was it
+    kLoneEnd,    // LoneBlockEnd: an ENDBLK outside a block
 };
 
 namespace acts {
 constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Place = Act::kPlace, Read = Act::kRead,
               Stray = Act::kStray, Misplc = Act::kMisplaced, Fits = Act::kFits, Damage = Act::kDamage,
               Entry = Act::kEntry, Table = Act::kTable, OpenBk = Act::kOpenBlock, EndBk = Act::kEndBlock,
-              Among = Act::kAmong, EndTb = Act::kEndTable, Own = Act::kOwn;
+              Among = Act::kAmong, EndTb = Act::kEndTable, Class = Act::kClass, Object = Act::kObject,
+              BkName = Act::kBlockName, Lone = Act::kLoneEnd;
 
 // The recovery rules: what each kind of record does in each place (a row
 // per place, a column per kind, "name" being a section's name). An entity
@@ -215,19 +219,20 @@ constexpr Act Open = Act::kOpen, Close = Act::kClose, Finish = Act::kFinish, Pla
 // that the section's name was damaged ("ENTITIES" read as "TABLES", say), so
 // it is read as an entity (Misplc; ReadMisplaced tells when not). Where the
 // section has records of its own, the records around the entity tell which
-// (Among: ReadAmong).
+// (Among: ReadAmong). A name no record has may be an application's own
+// entity or object, and stands where those do; elsewhere it is damage.
 // clang-format off
 constexpr Act kTable[kPlaces][kRecords] = {
     //               SECTION ENDSEC  EOF     name    CLASS   TABLE   ENDTAB  entry   BLOCK   ENDBLK  object  entity  other
     /* outside  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* unnamed  */ {Open,   Close,  Finish, Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place,  Place},
     /* header   */ {Open,   Close,  Finish, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Damage, Misplc, Damage},
-    /* classes  */ {Open,   Close,  Finish, Damage, Own,    Damage, Damage, Damage, Damage, Damage, Damage, Among,  Damage},
+    /* classes  */ {Open,   Close,  Finish, Damage, Class,  Damage, Damage, Damage, Damage, Damage, Damage, Among,  Damage},
     /* tables   */ {Open,   Close,  Finish, Entry,  Entry,  Table,  EndTb,  Entry,  Entry,  Entry,  Entry,  Among,  Entry},
-    /* blocks   */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, Own,    Fits,   Among,  Fits},
-    /* a block  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   OpenBk, EndBk,  Fits,   Fits,   Fits},
+    /* blocks   */ {Open,   Close,  Finish, Fits,   BkName, BkName, BkName, BkName, OpenBk, Lone,   BkName, Among,  BkName},
+    /* a block  */ {Open,   Close,  Finish, Fits,   Damage, Damage, Damage, Damage, OpenBk, EndBk,  Damage, Fits,   Fits},
     /* entities */ {Open,   Close,  Finish, Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Stray,  Read,   Read},
-    /* objects  */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Own,    Among,  Fits},
+    /* objects  */ {Open,   Close,  Finish, Fits,   Damage, Damage, Damage, Damage, Damage, Damage, Object, Among,  Object},
     /* other    */ {Open,   Close,  Finish, Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Fits,   Misplc, Fits},
 };
 // clang-format on
@@ -397,6 +402,9 @@ bool IsKnownRecord(const RecordName& name) {
 
 bool IsSectionName(std::string_view name) { return Classify(name).record == Record::kSectionName; }
 
+// The names of the tables are the names of their entries.
+bool IsTableName(std::string_view name) { return Classify(name).record == Record::kEntry; }
+
 Act ActOf(Place place, Record record) { return acts::kTable[static_cast<size_t>(place)][static_cast<size_t>(record)]; }
 
 // Names a kind of entity passed over in a report, once, and counts entities.
@@ -476,12 +484,81 @@ private:
     // True when the first record after this one that is no entity is one of
     // the open section's own.
     bool OwnRecordFollows() const;
+    // True when the record, the first of its section, shows that the
+    // section's name was damaged into another's.
+    bool SectionMisnamed(const RecordName& name) const;
     // Passes over one record of another section; fits: the section holds it.
-    // A table's record keeps the table's name.
-    void PassRecord(const RecordName& name, bool fits, bool table = false);
-    // True when the open table may hold a record of this kind (any, in a
-    // table whose name was lost).
-    bool OfOpenTable(std::string_view kind) const;
+    void PassRecord(const RecordName& name, bool fits);
+    // What the pairs of a record may hold once: a record of the tables or
+    // the classes, or a BLOCK, its name (code 2); an ENDBLK holds no name. A
+    // second name that reads as a record's, or a comment that does, stands
+    // where the "0" of a record stood whose "0" was lost or damaged into
+    // another code, so that the record joined the one before it. (Objects
+    // and entities show it by a second handle: PassHandled.)
+    enum class Once { kName, kNoName };
+    struct RecordPairs {
+        bool held = false;               // the record held a pair
+        bool named = false;              // one was a code 2, before any record joined it
+        size_t nameLine = 0;             // the line of that name
+        bool joined = false;             // a record joined it (said as damage at its line)
+        Record last = Record::kUnknown;  // what the last record that joined it names itself
+    };
+    // Passes the pairs from the one just taken up to the next record's name;
+    // each record that joined them is said. name, when given, takes the code 2.
+    RecordPairs PassChecked(Once once, std::string* name = nullptr);
+    // What the pairs passed so far hold, in the record or the last one joined to it.
+    struct PairCheck {
+        Once once;
+        bool named = false;
+    };
+    // Looks at a pair that is a name, or follows a comment.
+    __attribute__((noinline)) void CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name);
+    void Joined(size_t line, Record record, RecordPairs& pairs);
+    // PassFitting, with the pairs checked.
+    void PassFittingChecked(const RecordName& name, Once once);
+    // Passes the pairs of an object, or of an entity not read, from the one
+    // just taken, kept in the reading loops, as a drawing may hold many of
+    // them: a second handle (code 5), or a comment that reads as a record's
+    // name, shows a record joined to them.
+    __attribute__((always_inline)) void PassHandled() {
+        bool have = have_, handled = false;
+        for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
+            const bool handle = pairs_.Code() == 5;
+            if ((handle && handled) || pairs_.AfterNamedComment()) handled = JoinedHandled(handle);
+            else handled = handled || handle;
+        }
+        have_ = have;
+    }
+    // A record that joined an object or an entity, shown by the pair just
+    // taken; true when that pair was the joined record's handle.
+    __attribute__((noinline)) bool JoinedHandled(bool handle);
+    // An object; one that must hold a group code of its own and holds none is damage.
+    __attribute__((always_inline)) void PassObject(const RecordName& name) {
+        const size_t line = pairs_.ValueLine();
+        have_ = pairs_.Next();
+        if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        PassHandled();
+    }
+    // The records of the tables section and of blocks (Act::kEntry ...).
+    void TableStart();
+    void TableEntry(const RecordName& name, std::string_view kind);
+    void TableEnd();
+    void TableJoined(const RecordPairs& pairs);
+    void BlockStart();
+    void BlockEnd();
+    void BlockRenamed(const RecordName& name);
+    void LoneBlockEnd();
+    // The record before the one being read: where its name stands, and the
+    // line of it (found only where a table or block lost its end), and
+    // whether damage was said in it or since.
+    struct LastRecord {
+        size_t offset = 0, line = 0;
+        bool said = false;
+    };
+    LastRecord Last() const;
+    // A table or block that lost its end record, shown by the record whose
+    // code line is end.
+    void SayLostEnd(const LastRecord& last, size_t end, std::string_view marker);
     // Passes the pairs up to the next record's name (kept in a local, not
     // stored at each pair: most pairs of a drawing pass here).
     void PassPairs() {
@@ -497,7 +574,14 @@ private:
         if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         PassPairs();
     }
-    bool NextInEntity() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
+    bool NextInRecord() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
+    // The kinds read hold no code 2: one that reads as a record's name, or a
+    // comment that does, stands where the next record's "0" stood, and ends
+    // the entity (the pairs after it are damage).
+    bool NextInEntity() { return NextInRecord() && !JoinedName() && !pairs_.AfterNamedComment(); }
+    // True when the pair just taken is a code 2 that reads as a record's name
+    // (a name such a record holds, or a record whose "0" became "2").
+    bool JoinedName() const { return pairs_.Code() == 2 && dxfpairs::IsRecordName(pairs_.Value()); }
     // An entity of a kind the reader does not read, counted and named once.
     void Skip(const RecordName& name, std::string_view kind);
     // An entity of a kind the reader reads was met in the entity section.
@@ -525,6 +609,10 @@ private:
     bool misplaced_ = false;      // the entity read stands outside the entity section
     bool misplacedSaid_ = false;  // the open section's name was said as damage for it
     std::string table_;     // the table whose entries the tables section holds now; empty when unknown
+    bool tableOpen_ = false;  // a TABLE has started and no ENDTAB ended it
+    size_t blockEnd_ = 0;     // the line of the ENDBLK that ended the last block
+    size_t lastStart_ = 0;     // where the name of the record before the one being read stands
+    size_t sectionStart_ = 0;  // and the open section's name (or its first record, where that told it)
     // The open section has held a record of its own kinds (a class, a table,
     // ...), or one follows the first entity in it.
     bool ownSeen_ = false;
@@ -563,10 +651,16 @@ void DxfReader::Run() {
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (name.kind != Kind::kText && pending_.active) FlushText();
         const Act act = ActOf(place_, name.record);
+        const size_t start = pairs_.ValueOffset();
         // Most records of a drawing are passed over where they stand: that is
         // done here, in the loop, and every other act by its handler.
         if (act == Act::kFits) PassFitting(name);
+        else if (act == Act::kObject && name.home == place_) {
+            ownSeen_ = true;  // as Dispatch notes it
+            PassObject(name);
+        }
         else if (!Dispatch(act, name, kind, linesMark)) break;
+        lastStart_ = start;
     }
     FlushText();
     if (report_ != nullptr) MoveSkips(pendingSkips_, *report_);
@@ -576,6 +670,11 @@ void DxfReader::Run() {
 // one its name says (never a record passed over as fitting: none of those
 // is of the section's own kinds, and a block's were shown by its opening).
 bool DxfReader::Dispatch(Act act, const RecordName& name, std::string_view kind, int32_t linesMark) {
+    if (SectionMisnamed(name)) {
+        pairs_.MarkDamageAt(nameLine_);
+        Enter(name.home, false, nameLine_);
+        act = ActOf(place_, name.record);
+    }
     if (name.home == place_) ownSeen_ = true;
     switch (act) {
         case Act::kOpen: SectionRecord(); break;
@@ -589,37 +688,42 @@ bool DxfReader::Dispatch(Act act, const RecordName& name, std::string_view kind,
         case Act::kStray: PassStray(name); break;
         case Act::kMisplaced: ReadMisplaced(name, kind, linesMark); break;
         case Act::kAmong: ReadAmong(name, kind, linesMark); break;
-        case Act::kFits: case Act::kOwn: PassFitting(name); break;
+        case Act::kFits: PassFitting(name); break;
+        case Act::kClass: PassFittingChecked(name, Once::kName); break;
+        case Act::kObject: PassObject(name); break;
         case Act::kDamage: PassRecord(name, false); break;
-        case Act::kEntry: PassRecord(name, OfOpenTable(kind)); break;
-        case Act::kTable: PassRecord(name, true, true); break;
-        case Act::kEndTable:
-            table_.clear();
-            PassFitting(name);
-            break;
-        case Act::kOpenBlock:
-            place_ = Place::kBlock;
-            PassFitting(name);
-            break;
-        case Act::kEndBlock:
-            place_ = Place::kBlocks;
-            PassFitting(name);
-            break;
+        case Act::kEntry: TableEntry(name, kind); break;
+        case Act::kTable: TableStart(); break;
+        case Act::kEndTable: TableEnd(); break;
+        case Act::kOpenBlock: BlockStart(); break;
+        case Act::kEndBlock: BlockEnd(); break;
+        case Act::kBlockName: BlockRenamed(name); break;
+        case Act::kLoneEnd: LoneBlockEnd(); break;
     }
     return true;
 }
 
 // Outside any section a pair is damage: the section it stands in is told by
 // a section name, by header variables, else by the records that follow. In
-// the entity section a pair outside a record is damage too.
+// a section that holds only records (the classes, tables, blocks, entities
+// and objects) a pair outside a record is damage too: there it is the first
+// of a record whose "0" was lost or damaged into another code (as the
+// comment before it shows, when the "0" became "999"). In the tables it was
+// a table's start, in the blocks a block's.
 void DxfReader::LoosePair() {
     if (place_ == Place::kOutside) {
         if (!pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
         place_ = Place::kUnnamed;
     }
     if (place_ != Place::kUnnamed) {
-        // Every pair of the entity section belongs to a record.
-        if (place_ == Place::kEntities && !pairs_.PassedDamage()) pairs_.MarkDamageAtCode();
+        const bool records = place_ == Place::kClasses || place_ == Place::kTables || place_ == Place::kBlocks ||
+                             place_ == Place::kBlock || place_ == Place::kEntities || place_ == Place::kObjects;
+        if (records && !pairs_.PassedDamage()) pairs_.MarkDamageAtPair();
+        if (place_ == Place::kTables && !tableOpen_) {
+            tableOpen_ = true;
+            table_.clear();
+        }
+        if (place_ == Place::kBlocks) place_ = Place::kBlock;
         PassPairs();
         return;
     }
@@ -657,14 +761,20 @@ void DxfReader::SectionRecord() {
 // entity after them carries the entity section on).
 void DxfReader::EndRecord() {
     const bool passed = pairs_.PassedDamage(), onCodeLine = pairs_.NameOnCodeLine();
-    const size_t line = pairs_.ValueLine();
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
+    const bool open = place_ == Place::kBlock || (place_ == Place::kTables && tableOpen_);
+    const LastRecord last = open ? Last() : LastRecord();
     have_ = pairs_.Next();
     const bool damaged = place_ == Place::kOutside ||
                          (onCodeLine && have_ && (pairs_.Code() != 0 || pairs_.PassedDamage()));
     if (damaged && !passed) pairs_.MarkDamageAt(line);
     if (place_ == Place::kOutside) return;
-    if (damaged) PassPairs();
-    else CloseSection();
+    if (damaged) {
+        PassPairs();
+        return;
+    }
+    if (open) SayLostEnd(last, end, place_ == Place::kBlock ? "ENDBLK" : "ENDTAB");
+    CloseSection();
 }
 
 // The drawing ends here unless more pairs follow: then the record was a
@@ -713,9 +823,12 @@ void DxfReader::Enter(Place place, bool guessed, size_t line) {
     }
     place_ = place;
     nameLine_ = line;
+    sectionStart_ = pairs_.ValueOffset();
     misplacedSaid_ = false;
     ownSeen_ = entitiesHere_ = false;
     table_.clear();
+    tableOpen_ = false;
+    blockEnd_ = 0;
 }
 
 void DxfReader::CloseSection() {
@@ -765,8 +878,9 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
         if (name.record != Record::kUnknown) kind = name.text;
         else if (kind.data() != kind_.data()) kind = kind_.assign(kind);
     }
-    if (!NextInEntity()) {
-        if (have_ && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    // A pair that ends the entity at once is said as damage where it stands.
+    if (!(read == Kind::kOther ? NextInRecord() : NextInEntity())) {
+        if (have_ && pairs_.Code() == 0 && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         FlushText();
         return;
     }
@@ -776,7 +890,7 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
     }
     if (read == Kind::kOther) {
         Skip(name, kind);
-        PassPairs();
+        PassHandled();
         return;
     }
     Made();
@@ -795,7 +909,7 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
 void DxfReader::PassStray(const RecordName& name) {
     const bool mayBeEmpty = name.mayBeEmpty, passed = pairs_.PassedDamage();
     const size_t line = pairs_.ValueLine();
-    if (!NextInEntity()) {
+    if (!NextInRecord()) {
         if (have_ && !mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         FlushText();
         return;
@@ -838,8 +952,32 @@ void DxfReader::ReadAmong(const RecordName& name, std::string_view kind, int32_t
     FlushText();
     if (!pairs_.PassedDamage()) pairs_.MarkDamage();
     if (place_ == Place::kBlocks) place_ = Place::kBlock;
+    // Where no table is open it was a TABLE, and its entries follow.
+    if (place_ == Place::kTables && !tableOpen_) {
+        tableOpen_ = true;
+        table_.clear();
+    }
     have_ = pairs_.Next();
     PassPairs();
+}
+
+// The sections whose records are their own kinds: classes, tables, blocks, objects.
+bool HoldsOwnRecords(Place place) {
+    return place == Place::kClasses || place == Place::kTables || place == Place::kBlocks || place == Place::kObjects;
+}
+
+// The first record of such a section that is of another such section's
+// kinds (an object where the tables stand), followed by a record of its own
+// section (entities of a block passed), shows that the section's name was
+// damaged into another's; with any other record after it, it was the record
+// that was renamed.
+bool DxfReader::SectionMisnamed(const RecordName& name) const {
+    if (name.home == place_ || !HoldsOwnRecords(place_) || !HoldsOwnRecords(name.home) || nameLine_ == 0 ||
+        lastStart_ >= sectionStart_)
+        return false;
+    const std::string_view next =
+        pairs_.RecordAhead([](std::string_view ahead) { return Classify(ahead).record == Record::kEntity; });
+    return Classify(next).home == name.home;
 }
 
 bool DxfReader::OwnRecordFollows() const {
@@ -852,21 +990,252 @@ bool DxfReader::OwnRecordFollows() const {
 // own though it must, is damage. The name of a record some section holds was
 // damaged on its own line; any other word stands where a code line was
 // damaged into "0".
-void DxfReader::PassRecord(const RecordName& name, bool fits, bool table) {
+void DxfReader::PassRecord(const RecordName& name, bool fits) {
     const bool mayBeEmpty = name.mayBeEmpty;
     const size_t line = pairs_.ValueLine();
     if (!fits && !pairs_.PassedDamage()) {
         if (IsKnownRecord(name)) pairs_.MarkDamage();
         else pairs_.MarkDamageAtCode();
     }
-    if (table) table_.clear();
     have_ = pairs_.Next();
     if (fits && !mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
-    for (; have_ && pairs_.Code() != 0; have_ = pairs_.Next())
-        if (table && pairs_.Code() == 2 && table_.empty()) table_.assign(pairs_.Value());
+    PassPairs();
 }
 
-bool DxfReader::OfOpenTable(std::string_view kind) const { return table_.empty() || kind == table_; }
+// Most pairs are no name and follow no comment: they cost the reading loop
+// two comparisons, and the others are looked at apart.
+DxfReader::RecordPairs DxfReader::PassChecked(Once once, std::string* name) {
+    RecordPairs pairs;
+    PairCheck check{once};
+    pairs.held = have_ && pairs_.Code() != 0;
+    bool have = have_;
+    for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
+        const int32_t code = pairs_.Code();
+        if (code == 2 || pairs_.AfterNamedComment()) CheckPair(check, pairs, name);
+    }
+    have_ = have;
+    return pairs;
+}
+
+void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name) {
+    const auto join = [&](size_t line, Record record) {
+        Joined(line, record, pairs);
+        check.named = false;
+        if (check.once == Once::kNoName) check.once = Once::kName;  // the record that joined has a name
+    };
+    if (pairs_.AfterNamedComment()) {
+        join(pairs_.CommentLine(), Classify(pairs_.CommentName()).record);
+    } else if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named) && JoinedName()) {
+        // The pair stands where the "0" of the record that joined stood.
+        join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
+        return;
+    }
+    if (pairs_.Code() == 2 && !check.named) {
+        check.named = true;
+        if (!pairs.joined) {
+            pairs.named = true;
+            pairs.nameLine = pairs_.ValueLine();
+            if (name != nullptr) name->assign(pairs_.Value());
+        }
+    }
+}
+
+// A record's handle is its first pair: before a second one, the pair
+// before it stood where the joined record's "0" stood.
+bool DxfReader::JoinedHandled(bool handle) {
+    const size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
+    if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    return handle;
+}
+
+void DxfReader::Joined(size_t line, Record record, RecordPairs& pairs) {
+    if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    pairs.joined = true;
+    pairs.last = record;
+}
+
+void DxfReader::PassFittingChecked(const RecordName& name, Once once) {
+    const size_t line = pairs_.ValueLine();
+    have_ = pairs_.Next();
+    if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    PassChecked(once);
+}
+
+// Where the end record of a table or a block stood, the record before the
+// one that shows it lost tells: a pair or comment of it that reads as the end
+// (the end's "0" was damaged into another code), else its name (the end was
+// renamed). Nothing more is said where that record's damage was said already.
+DxfReader::LastRecord DxfReader::Last() const {
+    LastRecord last;
+    last.offset = lastStart_;
+    last.line = pairs_.LineOf(lastStart_);
+    const size_t damage = pairs_.LastDamageLine();
+    last.said = damage != 0 && damage + 1 >= last.line;  // at its "0" line, or after
+    return last;
+}
+
+void DxfReader::SayLostEnd(const LastRecord& last, size_t end, std::string_view marker) {
+    if (last.said || last.line == 0) return;
+    const size_t at = pairs_.FindValue(last.offset, last.line, end, marker);
+    pairs_.MarkDamageAt(at != 0 ? at : last.line);
+}
+
+// A table starts. One that starts while another is open shows that the
+// open one lost its ENDTAB; but a TABLE whose name is no table's is an entry
+// (or the ENDTAB) renamed, while a table is open, and a table whose name is
+// damaged otherwise: its entries may be of any table. A TABLE that holds
+// nothing was the ENDTAB renamed, or lost its pairs.
+void DxfReader::TableStart() {
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
+    const bool passed = pairs_.PassedDamage(), wasOpen = tableOpen_;
+    const LastRecord before = wasOpen ? Last() : LastRecord();
+    std::string name;
+    have_ = pairs_.Next();
+    const bool cut = have_ && pairs_.Code() == 0 && !pairs_.PassedDamage();
+    const RecordPairs pairs = PassChecked(Once::kName, &name);
+    if (!pairs.held) {
+        if (cut) pairs_.MarkDamageAt(line);
+        tableOpen_ = !wasOpen;
+        table_.clear();
+        return;
+    }
+    if (!IsTableName(name)) {
+        if (!passed) pairs_.MarkDamageAt(wasOpen || !pairs.named ? line : pairs.nameLine);
+        if (!wasOpen) table_.clear();
+        tableOpen_ = true;
+    } else {
+        if (wasOpen) SayLostEnd(before, end, "ENDTAB");
+        tableOpen_ = true;
+        table_ = std::move(name);
+    }
+    TableJoined(pairs);
+}
+
+// An entry of the open table (of any table where the table's name is
+// damaged) is passed over; so is a record of a name no record has in a table
+// of that name, which no program writes. Any other record is damage, said at
+// its own line; where no table is open it was a TABLE, renamed, and its
+// table opens.
+void DxfReader::TableEntry(const RecordName& name, std::string_view kind) {
+    const bool ofTable = name.record == Record::kEntry ? table_.empty() || kind == table_
+                                                       : name.record == Record::kUnknown && kind == table_;
+    const bool fits = tableOpen_ && ofTable, opens = !tableOpen_;
+    const size_t line = pairs_.ValueLine();
+    if (!fits && !pairs_.PassedDamage()) {
+        if (IsKnownRecord(name)) pairs_.MarkDamage();
+        else pairs_.MarkDamageAtCode();
+    }
+    std::string tableName;
+    have_ = pairs_.Next();
+    if (fits && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    const RecordPairs pairs = PassChecked(Once::kName, opens ? &tableName : nullptr);
+    if (opens) {
+        tableOpen_ = true;
+        table_ = IsTableName(tableName) ? std::move(tableName) : std::string();
+    }
+    TableJoined(pairs);
+}
+
+// The table ends. An ENDTAB holds no pair: where one holds some, either the
+// next record's "0" was lost (its first pair, or the comment before it,
+// names a TABLE, an entry or the section's end), or another record was
+// renamed ENDTAB (an entry of the open table, or the TABLE of one: its table
+// opens).
+void DxfReader::TableEnd() {
+    const bool passed = pairs_.PassedDamage(), wasOpen = tableOpen_;
+    const size_t line = pairs_.ValueLine();
+    have_ = pairs_.Next();
+    if (!have_ || pairs_.Code() == 0) {
+        if (!wasOpen && !passed) pairs_.MarkDamageAt(line);  // no table to end
+        tableOpen_ = false;
+        table_.clear();
+        return;
+    }
+    const Record first = Classify(pairs_.AfterNamedComment() ? pairs_.CommentName() : pairs_.Value()).record;
+    if (first == Record::kEndSec || (wasOpen && SectionOfRecord(first) == Place::kTables)) {
+        if (!pairs_.PassedDamage()) pairs_.MarkDamageAtPair();
+        if (first == Record::kEndSec) {
+            CloseSection();
+            PassPairs();
+            return;
+        }
+        if (!pairs_.AfterNamedComment()) have_ = pairs_.Next();
+        tableOpen_ = first != Record::kEndTab;
+        table_.clear();
+        TableJoined(PassChecked(Once::kName));
+        return;
+    }
+    if (!passed) pairs_.MarkDamageAt(line);
+    std::string name;
+    const RecordPairs pairs = PassChecked(Once::kName, wasOpen ? nullptr : &name);
+    if (!wasOpen) {
+        tableOpen_ = true;
+        table_ = IsTableName(name) ? std::move(name) : std::string();
+    }
+    TableJoined(pairs);
+}
+
+// A record that joined one of the tables: an ENDTAB ends the table, a TABLE
+// starts one whose name is not known.
+void DxfReader::TableJoined(const RecordPairs& pairs) {
+    if (!pairs.joined) return;
+    if (pairs.last == Record::kEndTab) tableOpen_ = false;
+    if (pairs.last == Record::kTable) tableOpen_ = true;
+    if (pairs.last == Record::kEndTab || pairs.last == Record::kTable) table_.clear();
+}
+
+// A block starts. One that starts while another is open shows that the open
+// one lost its ENDBLK; but a BLOCK without a name (code 2) starts no block:
+// a record of the open block, or its end, was renamed.
+void DxfReader::BlockStart() {
+    const size_t line = pairs_.ValueLine(), end = pairs_.CodeLine();
+    const bool passed = pairs_.PassedDamage(), wasOpen = place_ == Place::kBlock;
+    const LastRecord before = wasOpen ? Last() : LastRecord();
+    have_ = pairs_.Next();
+    const bool cut = have_ && pairs_.Code() == 0 && !pairs_.PassedDamage();
+    const RecordPairs pairs = PassChecked(Once::kName);
+    if (wasOpen && !pairs.named) {
+        if (!passed && (pairs.held || cut)) pairs_.MarkDamageAt(line);
+        return;
+    }
+    if (!pairs.held && cut) pairs_.MarkDamageAt(line);
+    if (wasOpen) SayLostEnd(before, end, "ENDBLK");
+    place_ = Place::kBlock;
+}
+
+// The block ends. An ENDBLK holds no name: a code 2 among its pairs, or a
+// comment that reads as a record's name, stands where the next record's "0"
+// stood (said there); a BLOCK, or a record of a name no record has, opens
+// its block, and the section's end ends the section.
+void DxfReader::BlockEnd() {
+    blockEnd_ = pairs_.ValueLine();
+    place_ = Place::kBlocks;
+    have_ = pairs_.Next();
+    const RecordPairs pairs = PassChecked(Once::kNoName);
+    if (!pairs.joined) return;
+    if (pairs.last == Record::kBlock || pairs.last == Record::kUnknown) place_ = Place::kBlock;
+    else if (pairs.last == Record::kEndSec) CloseSection();
+}
+
+// Outside a block only a BLOCK stands: any other record there is a BLOCK
+// renamed, said at its line, and its block opens.
+void DxfReader::BlockRenamed(const RecordName& name) {
+    PassRecord(name, false);
+    place_ = Place::kBlock;
+}
+
+// An ENDBLK outside a block that holds a name was a BLOCK, renamed: said at
+// its line, and its block opens. Another shows that the block before it
+// ended early, at a record of it renamed ENDBLK: said there.
+void DxfReader::LoneBlockEnd() {
+    const bool passed = pairs_.PassedDamage();
+    const size_t line = pairs_.ValueLine();
+    have_ = pairs_.Next();
+    const RecordPairs pairs = PassChecked(Once::kName);
+    if (!passed) pairs_.MarkDamageAt(pairs.named || blockEnd_ == 0 ? line : blockEnd_);
+    if (pairs.named) place_ = Place::kBlock;
+    else blockEnd_ = line;
+}
 
 void DxfReader::ReadLine() {
     int32_t color = 0;

@@ -81,13 +81,13 @@ public:
     __attribute__((always_inline)) bool Next() {
         if (held_) {
             held_ = false;
-            passedDamage_ = false;
+            passed_ = 0;
             return true;
         }
         const size_t before = report_.damagedPlaces;
-        bool got = NextPair();
-        if (got && code_ == 999) got = PassComments();
-        passedDamage_ = report_.damagedPlaces > before;
+        const bool got = NextPair();
+        if (got && code_ == 999) return PassComments(before);
+        passed_ = report_.damagedPlaces > before ? kPassedDamage : 0;
         return got;
     }
     // The next Next gives the pair just taken again.
@@ -96,7 +96,15 @@ public:
     // then forgets.
     int32_t TakeLinesMark() { return std::exchange(linesMark_, 0); }
     // True when damage was passed over on the way to the pair just taken.
-    bool PassedDamage() const { return passedDamage_; }
+    bool PassedDamage() const { return (passed_ & kPassedDamage) != 0; }
+    // True when the pair just taken follows a comment that reads as a
+    // record's name: inside a record, the line that stood there as that
+    // record's "0" was damaged into "999", and the record joined the one
+    // before it. The comment's code line and text (the first such comment
+    // of the run).
+    bool AfterNamedComment() const { return (passed_ & kPassedNamedComment) != 0; }
+    size_t CommentLine() const { return commentLine_; }
+    std::string_view CommentName() const { return commentName_; }
     int32_t Code() const { return code_; }
     std::string_view Value() const { return Trim(value_); }
     // Texts keep their blanks.
@@ -109,8 +117,36 @@ public:
     // True when the record name of the last pair stood on a code line: the
     // "0" before it was lost, or the code line was damaged into a name.
     bool NameOnCodeLine() const { return lastValue_.number == lastCodeNumber_; }
-    // The line of the last pair's value, from 1.
+    // The line of the last pair's value, from 1, and where it starts in the
+    // file; the line of its code.
     size_t ValueLine() const { return lastValue_.number; }
+    size_t ValueOffset() const { return lastValue_.offset; }
+    size_t CodeLine() const { return lastCodeNumber_; }
+    // The line at offset, which stands at or before the last pair's value:
+    // counted back from that, over the lines between.
+    size_t LineOf(size_t offset) const {
+        if (offset >= lastValue_.offset) return lastValue_.number;
+        const auto from = text_.begin() + static_cast<std::ptrdiff_t>(offset);
+        const auto to = text_.begin() + static_cast<std::ptrdiff_t>(lastValue_.offset);
+        return lastValue_.number - static_cast<size_t>(std::count(from, to, lineEnd_));
+    }
+    // The line of the damage noted last; 0 before any.
+    size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
+    // The code line of the first pair after the record whose name is the
+    // line at offset (numbered line), and before the line end, whose value
+    // reads value; 0 when none does. A record's pairs are read again only
+    // where the record after it shows damage.
+    size_t FindValue(size_t offset, size_t line, size_t end, std::string_view value) const {
+        size_t next = 0, after = 0;
+        LineAt(offset, next);
+        for (size_t number = line + 1; number + 1 < end && next < text_.size(); number += 2) {
+            LineAt(next, next);
+            if (next >= text_.size()) break;
+            if (Trim(LineAt(next, after)) == value) return number;
+            next = after;
+        }
+        return 0;
+    }
     // The name of the first record after the one whose pairs are being
     // taken that skip (called with each name) does not pass over, read ahead
     // without taking anything; empty when damage or the end of the file comes
@@ -149,6 +185,9 @@ public:
     void MarkDamage() { Damage(lastValue_.number); }
     void MarkDamageAtCode() { Damage(lastCodeNumber_); }
     void MarkDamageAt(size_t line) { Damage(line); }
+    // Notes damage at the start of the last pair: the comment before it that
+    // stood as a record's "0", else its code line.
+    void MarkDamageAtPair() { Damage(AfterNamedComment() ? commentLine_ : lastCodeNumber_); }
     const DxfReadReport& Report() const { return report_; }
 
 private:
@@ -158,7 +197,8 @@ private:
         size_t number = 0;  // from 1
     };
 
-    bool NextPair() {
+    // Everything it calls but the handling of damage is kept inline in it.
+    __attribute__((flatten)) bool NextPair() {
         for (;;) {
             Line code, value;
             if (!Take(code, codeStore_) || !Take(value, valueStore_)) return false;
@@ -219,14 +259,22 @@ private:
     }
 
     // Takes the pairs after a comment up to the first that is none, keeping
-    // the mark of the lines of a text.
-    bool PassComments() {
+    // the mark of the lines of a text, and the first comment that reads as a
+    // record's name; notes what was passed since damage had been noted in
+    // places. Comments are few: kept out of the reading loops.
+    __attribute__((noinline)) bool PassComments(size_t places) {
         bool got = true;
+        commentLine_ = 0;
         while (got && code_ == 999) {
             int32_t lines = 0;
             if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
+            if (commentLine_ == 0 && IsRecordName(value_)) {
+                commentLine_ = lastCodeNumber_;
+                commentName_.assign(Value());
+            }
             got = NextPair();
         }
+        passed_ = (report_.damagedPlaces > places ? kPassedDamage : 0) | (commentLine_ != 0 ? kPassedNamedComment : 0);
         return got;
     }
 
@@ -299,8 +347,12 @@ private:
         return ok;
     }
 
-    // The first line noted is the lowest, whatever the order of the notes.
-    void Damage(size_t line) {
+    // The first line noted is the lowest, whatever the order of the notes. A
+    // line noted again at once (a record whose damage two records show) is
+    // one place. Kept out of the taking of sound pairs, which never calls it.
+    __attribute__((noinline, cold)) void Damage(size_t line) {
+        if (report_.damagedPlaces > 0 && line == lastDamage_) return;
+        lastDamage_ = line;
         if (report_.damagedPlaces++ == 0 || line < report_.damagedLine) report_.damagedLine = line;
     }
 
@@ -313,7 +365,12 @@ private:
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
-    bool passedDamage_ = false;
+    // What was passed on the way to the pair just taken.
+    static constexpr uint8_t kPassedDamage = 1, kPassedNamedComment = 2;
+    uint8_t passed_ = 0;
+    size_t commentLine_ = 0;   // the code line of the last comment run's first named comment; 0 for none
+    std::string commentName_;  // and its text
+    size_t lastDamage_ = 0;    // the line last noted
     bool held_ = false;
     int32_t linesMark_ = 0;
     DxfReadReport report_;

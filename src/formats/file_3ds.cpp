@@ -67,7 +67,7 @@ int File3ds::LoadBytes(std::string_view bytes, const std::string& folder) {
         ShowFatalError("This is not a 3ds file");
         return 0;
     }
-    SendStatus(GetModelHost().Translate("Loading 3DS file..."));
+    SendStatus(FileLine(fileName, GetModelHost().Translate("Loading 3DS file...")));
     int32_t length = 0;
     if (!file_.I32(length)) {
         // The file ends inside the main chunk's header: nothing of the model is there.
@@ -443,8 +443,8 @@ int File3ds::BuildGroups(CadGroupArray& groups, TexturePaths& textures) {
     const int loaded = static_cast<int>(objects.size());
     objects.clear();
     materials.clear();
-    SendStatus(FillMessage("Objects loaded=%d", "d", std::to_string(loaded)));
-    SendStatus(FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal)));
+    SendStatus(FileLine(fileName, FillMessage("Objects loaded=%d", "d", std::to_string(loaded))));
+    SendStatus(FileLine(fileName, FillMessage("Triangles Total=%ld", "ld", std::to_string(triangleTotal))));
     if (skipped > 0)
         SendStatus(FileLine(fileName, FillCountMessage("%d damaged record was not read: a number in it is not finite",
                                                        "%d damaged records were not read: a number in them is not "

@@ -432,7 +432,7 @@ void ObjParser::MaterialLibrary(const std::string& name) {
     std::string bytes, text;
     const std::string path = JoinInFolder(file_.directory, name);
     if (!file_.ReadLibrary(path, bytes)) {
-        status_.push_back(FillMessage("Open Materials file failed (%s)", "s", name));
+        status_.push_back(FileLine(file_.fileName, FillMessage("Open Materials file failed (%s)", "s", name)));
         return;
     }
     if (!DecodeModelText(bytes, text)) text = LinesAsText(bytes);
@@ -442,11 +442,9 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 void ObjParser::Finish() {
     if (inRun_) EndRun();
     std::string line = FillCountMessage("%d triangles loaded", "%d triangles loaded", "d", counts_.triangles);
-    // Faces left out are damage, which the history tells after the file's path.
     if (counts_.skippedFaces > 0)
-        line = FileLine(file_.fileName,
-                        line + FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces));
-    status_.push_back(line);
+        line += FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces);
+    status_.push_back(FileLine(file_.fileName, line));
 }
 
 // Feeds the lines of a block that ends at a line break or at the end of the

@@ -1,7 +1,9 @@
 // The history lines that tell what File > Insert met in a damaged drawing or
-// model of another program's format (DXF, OBJ, 3DS, MD2): each begins with the
-// file's path, as the lines of the program's own files do, and says the rest
-// in the interface's language.
+// model of another program's format (DXF, OBJ, 3DS, MD2), and every other line
+// a reader writes about the file it reads (the OBJ and 3DS counts, a material
+// library that cannot be opened): each begins with the file's path, as the
+// lines of the program's own files do, and says the rest in the interface's
+// language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +44,8 @@ TEST(InsertDamage, EachLineBeginsWithTheFilesPathInEitherLanguage) {
     kvtest::WriteBytes(dir.File("damaged.dxf"),
                        "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n11\n2\n0\nLINE\n10\n#\n11\n2\n0\nLINE\n10\n3\n");
     kvtest::WriteBytes(dir.File("skipped.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n");
+    kvtest::WriteBytes(dir.File("library.obj"), "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    kvtest::WriteBytes(dir.File("whole.3ds"), fix3ds::TexturedFile());
     std::string cut3ds = fix3ds::TexturedFile();
     cut3ds.resize(cut3ds.size() - 10);
     kvtest::WriteBytes(dir.File("cut.3ds"), cut3ds);
@@ -60,6 +64,14 @@ TEST(InsertDamage, EachLineBeginsWithTheFilesPathInEitherLanguage) {
          {"El archivo DXF está dañado en la línea 14; se ha pasado por alto lo que no se pudo leer allí",
           "El archivo DXF termina antes de tiempo, sin su registro EOF: puede que esté cortado"}},
         {kInsertObj, "skipped.obj", {"1 triangles loaded, 1 face skipped"}, {"1 triángulo cargado, 1 cara omitida"}},
+        {kInsertObj,
+         "library.obj",
+         {"Open Materials file failed (gone.mtl)", "1 triangles loaded"},
+         {"No se pudo abrir el archivo de materiales (gone.mtl)", "1 triángulo cargado"}},
+        {kInsert3ds,
+         "whole.3ds",
+         {"Loading 3DS file...", "Objects loaded=3", "Triangles Total=6"},
+         {"Cargando archivo 3DS...", "Objetos cargados=3", "Total de triángulos=6"}},
         {kInsert3ds,
          "cut.3ds",
          {"The 3ds file ends early, at byte " + cutAt + "; the rest of the model is missing"},

@@ -399,7 +399,7 @@ TEST(InsertDxf, AFaceBeyondTheDoublesExportsToObjAndReadsBack) {
     d.ClearHistory();
     Script().paths.push_back(dir.File("huge.obj"));
     f.OnInsertObj(*f.nullEvent);
-    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{"2 triangles loaded", "--Move Import--"}));
+    EXPECT_EQ(d.Tail(2), (std::vector<wxString>{dir.File("huge.obj") + ": 2 triangles loaded", "--Move Import--"}));
     ASSERT_GE(f.previewGroups.GetCount(), 1u);
     EXPECT_EQ(f.previewGroups[f.previewGroups.GetCount() - 1].triangles.GetCount(), 2u);
     EXPECT_TRUE(Script().shown.empty());

@@ -87,10 +87,11 @@ TEST(Insert3ds, TexturedMeshesArriveAsPreviewGroupsAndArePlaced) {
     ASSERT_EQ(Script().fileDialogs.size(), 1u);
     EXPECT_EQ(Script().fileDialogs[0].wildcard, "3DS model(*.3ds)|*.3ds");
     EXPECT_TRUE(Script().shown.empty());
-    const int loading = LineIndex(d, "Loading 3DS file...");
+    const wxString scene = dir.File("scene.3ds");
+    const int loading = LineIndex(d, scene + ": Loading 3DS file...");
     ASSERT_GE(loading, 0);
-    EXPECT_EQ(LineIndex(d, "Objects loaded=3", loading), loading + 1);
-    EXPECT_EQ(LineIndex(d, "Triangles Total=6", loading), loading + 2);
+    EXPECT_EQ(LineIndex(d, scene + ": Objects loaded=3", loading), loading + 1);
+    EXPECT_EQ(LineIndex(d, scene + ": Triangles Total=6", loading), loading + 2);
     EXPECT_GT(LineIndex(d, "--Move Import--", loading), loading + 2);
     EXPECT_EQ(d.Prompt(), "Move:");
 

@@ -48,7 +48,7 @@ TEST(InsertObj, TwoPlacementsOfATexturedSquareReloadEveryViewport) {
     EXPECT_EQ(Script().fileDialogs.back().style, wxFD_OPEN);
     ASSERT_EQ(f.commands->m_textureNames.GetCount(), 2u);
     EXPECT_EQ(f.commands->m_textureNames[1], dir.File("maps/brick.png"));
-    EXPECT_EQ(CountLines(d, "2 triangles loaded"), 1u);
+    EXPECT_EQ(CountLines(d, dir.File("square.obj") + ": 2 triangles loaded"), 1u);
     EXPECT_EQ(CountLines(d, "--Move Import--"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
     int checked = 0;
@@ -105,7 +105,7 @@ TEST(InsertObj, CancelAndUnreadableFilesStartNoPlacing) {
     SetModelHost(nullptr);
     EXPECT_EQ(Script().shown.size(), 1u);
     EXPECT_EQ(f.previewGroups.GetCount(), 1u);
-    EXPECT_EQ(CountLines(d, "1 triangles loaded"), 1u);
+    EXPECT_EQ(CountLines(d, dir.File("latin.obj") + ": 1 triangles loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
 }
 

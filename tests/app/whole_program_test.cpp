@@ -100,7 +100,7 @@ TEST_F(WholeProgram, OneSittingFromImportToExport) {
     // Insert > OBJ, placed once at (4, 4, 0).
     Script().paths.push_back(WriteObjModel());
     d.Menu(kInsertObj);
-    EXPECT_EQ(kvtest::CountLines(d, "2 triangles loaded"), 1u);
+    EXPECT_EQ(kvtest::CountLines(d, dir.File("square.obj") + ": 2 triangles loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
     d.Point(4, 4, 0);
     d.Word("");

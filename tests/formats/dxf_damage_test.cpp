@@ -489,6 +489,229 @@ TEST_F(DxfDamage, RecordsOfOtherSectionsNamedAsEntitiesInAnEzdxfDrawing) {
     ExpectRecordsNamedAsEntitiesPassedOver(SplitLines(bytes), "ezdxf drawing", kEveryTableRecord);
 }
 
+namespace {
+
+// A record of a section other than the header, the kind the damage table
+// knows it by, and its lines.
+struct RecordLine {
+    std::string kind;  // TABLE, ENDTAB, entry, BLOCK, ENDBLK, in a block, CLASS, object, entity
+    std::string name;
+    size_t at = 0;        // the index of its "0" line
+    size_t end = 0;       // and of the next record's
+    bool handle = false;  // its first pair is its handle
+};
+
+std::vector<RecordLine> RecordLines(const std::vector<std::string>& lines) {
+    std::vector<RecordLine> records;
+    std::string section;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string code = Trimmed(lines[i]), value = Trimmed(lines[i + 1]);
+        if (code == "2" && i >= 2 && Trimmed(lines[i - 1]) == "SECTION") section = value;
+        if (code != "0") continue;
+        if (!records.empty() && records.back().end == 0) records.back().end = i;
+        if (value == "SECTION" || value == "ENDSEC" || value == "EOF") continue;
+        std::string kind;
+        if (section == "CLASSES") kind = "CLASS";
+        else if (section == "TABLES") kind = value == "TABLE" || value == "ENDTAB" ? value : "entry";
+        else if (section == "BLOCKS") kind = value == "BLOCK" || value == "ENDBLK" ? value : "in a block";
+        else if (section == "OBJECTS") kind = "object";
+        else if (section == "ENTITIES") kind = "entity";
+        else continue;
+        records.push_back({kind, value, i, 0, i + 2 < lines.size() && Trimmed(lines[i + 2]) == "5"});
+    }
+    return records;
+}
+
+bool ReadKind(const std::string& name) {
+    return name == "LINE" || name == "3DFACE" || name == "TEXT" || name == "MTEXT" || name == "LWPOLYLINE";
+}
+
+// How each kind of record is damaged: its name made into a word ("+X": the
+// name with an X after it), or its "0" line into another code ("=2").
+using DamageWays = std::map<std::string, std::vector<std::string>>;
+const DamageWays kRecordDamage = {
+    {"TABLE", {"x", "+X", "12a", "=2", "=999", "LAYER", "ENDTAB", "BLOCK", "ENDBLK", "CLASS", "DICTIONARY"}},
+    {"ENDTAB", {"x", "+X", "12a", "=2", "=999", "TABLE", "LAYER", "BLOCK", "ENDBLK", "CLASS", "DICTIONARY"}},
+    {"entry", {"x", "+X", "12a", "=2", "=999", "TABLE", "ENDTAB", "LAYER", "BLOCK", "ENDBLK", "CLASS", "DICTIONARY"}},
+    {"BLOCK", {"x", "+X", "12a", "=2", "=999", "TABLE", "ENDTAB", "LAYER", "ENDBLK", "CLASS", "DICTIONARY"}},
+    {"ENDBLK",
+     {"LINE", "3DFACE", "TEXT", "x", "+X", "12a", "=2", "=999", "TABLE", "ENDTAB", "LAYER", "BLOCK", "CLASS",
+      "DICTIONARY"}},
+    {"in a block", {"TABLE", "ENDTAB", "LAYER", "CLASS", "DICTIONARY", "BLOCK"}},
+    {"CLASS", {"x", "+X", "12a", "=2", "=999", "TABLE", "ENDTAB", "LAYER", "BLOCK", "ENDBLK", "DICTIONARY"}},
+    // A name no record has may be an application's own object.
+    {"object", {"=2", "=999", "TABLE", "ENDTAB", "LAYER", "BLOCK", "ENDBLK", "CLASS"}},
+    {"entity", {"=2", "=999"}},
+};
+
+// Each record damaged in each way its kind has: the damage is said once, at
+// the record's own line (a "0" made into another code at that line, a name
+// at its line or at the "0" before it, as a word no record has may stand
+// where a code line was damaged into "0"), and the drawing gives exactly the
+// entities of the sound drawing and passes over its kinds. An entity damaged
+// so is the one left out: the others come back as the drawing without it
+// gives them (its "0" made into another code joins it to the entity before,
+// which keeps its own values). An entity is damaged so only where the
+// record before it shows where it starts: an entity the reader reads holds
+// no code 2, and a record's handle comes first.
+void ExpectEachRecordDamageSaidAtItsLine(const std::vector<std::string>& lines, const std::string& name,
+                                         const DamageWays& ways) {
+    const Reading whole = Read(lines);
+    ASSERT_EQ(whole.report.damagedPlaces, 0u) << name << " line " << whole.report.damagedLine;
+    ASSERT_FALSE(whole.pieces.empty()) << name;
+    const std::vector<RecordLine> records = RecordLines(lines);
+    std::map<std::string, size_t> tried;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const RecordLine& record = records[r];
+        const auto kindWays = ways.find(record.kind);
+        if (kindWays == ways.end()) continue;
+        Reading expected = whole;
+        if (record.kind == "entity") {
+            const RecordLine& before = records[r - 1];
+            if (before.kind == "entity" && !ReadKind(before.name) && !(before.handle && record.handle)) continue;
+            std::vector<std::string> without = lines;
+            without.erase(without.begin() + static_cast<long>(record.at), without.begin() + static_cast<long>(record.end));
+            expected = Read(without);
+        }
+        for (const std::string& way : kindWays->second) {
+            std::vector<std::string> damaged = lines;
+            const bool zeroLine = way[0] == '=';
+            if (zeroLine) damaged[record.at] = way.substr(1);
+            else damaged[record.at + 1] = way == "+X" ? record.name + "X" : way;
+            if (!zeroLine && damaged[record.at + 1] == record.name) continue;
+            const Reading got = Read(damaged);
+            const std::string where = name + " line " + std::to_string(record.at + 1) + ", " + record.kind + " '" +
+                                      record.name + "', " + (zeroLine ? "its 0 as '" : "its name as '") +
+                                      (zeroLine ? way.substr(1) : damaged[record.at + 1]) + "'";
+            ++tried[record.kind];
+            EXPECT_EQ(got.pieces, expected.pieces) << where;
+            EXPECT_EQ(got.kinds.skippedKinds, expected.kinds.skippedKinds) << where;
+            EXPECT_EQ(got.kinds.skippedEntities, expected.kinds.skippedEntities) << where;
+            EXPECT_EQ(got.report.damagedPlaces, 1u) << where << ", first at " << got.report.damagedLine;
+            if (zeroLine)
+                EXPECT_EQ(got.report.damagedLine, record.at + 1) << where;
+            else
+                EXPECT_TRUE(got.report.damagedLine == record.at + 1 || got.report.damagedLine == record.at + 2)
+                    << where << ": said at " << got.report.damagedLine;
+            EXPECT_FALSE(got.report.endedEarly) << where;
+        }
+    }
+    for (const auto& kind : ways) EXPECT_GT(tried[kind.first], 0u) << name << " holds no " << kind.first;
+}
+
+// A drawing as ezdxf writes it in the given release, with every table
+// holding entries, blocks with and without entities, and every kind of
+// entity the reader reads beside two it passes over.
+std::string EzdxfDrawing(const TempFolder& dir, const std::string& release, bool* ok) {
+    const std::string out =
+        RunPython(dir,
+                  "import ezdxf, sys\n"
+                  "doc = ezdxf.new(sys.argv[2])\n"
+                  "doc.layers.add('Walls', color=1)\n"
+                  "doc.views.new('Front')\n"
+                  "doc.ucs.new('Tilted')\n"
+                  "doc.blocks.new('Door').add_line((0, 0), (1, 0))\n"
+                  "msp = doc.modelspace()\n"
+                  "msp.add_line((1, 0.5, 0), (2.25, 2, -1), dxfattribs={'color': 3, 'layer': 'Walls'})\n"
+                  "msp.add_3dface([(0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1.5, 1)])\n"
+                  "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3)})\n"
+                  "if sys.argv[2] != 'R12':\n"
+                  "    msp.add_mtext('Note', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                  "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True)\n"
+                  "msp.add_circle((6, 6), 1)\n"
+                  "msp.add_blockref('Door', (7, 7))\n"
+                  "msp.add_line((8, 8), (9, 9))\n"
+                  "doc.saveas(sys.argv[1])\n",
+                  dir.File("drawing.dxf") + " " + release, ok);
+    std::string bytes;
+    if (*ok && !ReadWholeFile(dir.File("drawing.dxf"), bytes)) *ok = false;
+    return *ok ? bytes : out;
+}
+
+}  // namespace
+
+// A TABLE's name garbled ("x", "TABLEX", "12a") or its "0" made "2" or
+// "999", an ENDBLK renamed into an entity's name, the "0" of an ENDTAB or a
+// table entry made "2", and every other record of the classes, tables,
+// blocks and objects damaged so: each is said at its own line, and the
+// drawing gives its own entities, no more.
+TEST_F(DxfDamage, EveryRecordDamagedIsSaidAtItsOwnLine) {
+    ExpectEachRecordDamageSaidAtItsLine(SplitLines(EveryTableDrawing()), "every table", kRecordDamage);
+}
+
+TEST_F(DxfDamage, EveryRecordDamagedInEzdxfDrawingsIsSaidAtItsOwnLine) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    for (const char* release : {"R2010", "R12"}) {
+        TempFolder dir;
+        bool ok = false;
+        const std::string bytes = EzdxfDrawing(dir, release, &ok);
+        ASSERT_TRUE(ok) << bytes;
+        DamageWays ways = kRecordDamage;
+        if (std::string(release) == "R12") ways.erase("CLASS"), ways.erase("object");  // it has neither
+        ExpectEachRecordDamageSaidAtItsLine(SplitLines(bytes), std::string("ezdxf ") + release, ways);
+    }
+}
+
+// What a sound drawing may hold that reads like a damaged record is none: a
+// layer named TABLE and one named LAYER, a block named ENDBLK and its
+// insert, a dictionary entry named LINE, and comments of one word between
+// records. Nothing is said, and everything is read.
+TEST_F(DxfDamage, NamesLikeRecordsWhereNamesStandAreNoDamage) {
+    const std::string text =
+        "999\nDrawing\n0\nSECTION\n2\nTABLES\n999\nLayers\n"
+        "0\nTABLE\n2\nLAYER\n5\n2\n70\n2\n"
+        "0\nLAYER\n5\n10\n2\nTABLE\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n5\n11\n2\nLAYER\n70\n0\n62\n1\n6\nCONTINUOUS\n999\nEnd\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n2\nENDBLK\n70\n0\n10\n0\n20\n0\n30\n0\n3\nENDBLK\n"
+        "0\nLINE\n5\n21\n10\n9\n20\n0\n11\n9\n21\n1\n0\nENDBLK\n5\n22\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n8\nTABLE\n10\n1\n20\n2\n11\n3\n21\n4\n"
+        "0\nINSERT\n5\n31\n2\nENDBLK\n10\n7\n20\n7\n999\nText\n"
+        "0\nTEXT\n5\n32\n7\nSTANDARD\n10\n2\n20\n3\n40\n0.5\n1\nLINE\n0\nENDSEC\n"
+        "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nLINE\n350\nD\n0\nXRECORD\n5\nD\n1\nTABLE\n2\nLAYER\n0\nENDSEC\n"
+        "0\nEOF\n";
+    DxfDoc doc;
+    DxfImportReport kinds;
+    const DxfReadReport report = ImportDxfText(text, doc.triangles, doc.lines, doc.texts, &kinds);
+    EXPECT_EQ(report.damagedPlaces, 0u) << "line " << report.damagedLine;
+    ASSERT_EQ(doc.lines.GetCount(), 1u);
+    EXPECT_EQ(doc.lines[0].p1.x, 3);
+    ASSERT_EQ(doc.texts.GetCount(), 1u);
+    EXPECT_EQ(doc.texts[0].text, u"LINE");
+    EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"INSERT"});
+}
+
+// A section of records under the name of another such section (objects
+// under TABLES, a block under OBJECTS) is said once, at its name's line, and
+// read as its records show; a record of another section standing alone there
+// was the one renamed, said at its own line.
+TEST_F(DxfDamage, RecordsUnderAnotherSectionsNameAreSaidAtTheName) {
+    const auto section = [](const std::string& name, const std::string& records) {
+        return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n";
+    };
+    const std::string objects = "0\nDICTIONARY\n5\nC\n3\nA\n350\nD\n0\nDICTIONARY\n5\nD\n0\nXRECORD\n5\nE\n1\nx\n";
+    const std::string blocks = "0\nBLOCK\n5\n20\n2\nB\n0\nLINE\n10\n9\n0\nENDBLK\n5\n21\n0\nBLOCK\n5\n22\n2\nC\n0\nENDBLK\n";
+    const std::string entities = section("ENTITIES", "0\nLINE\n10\n1\n11\n2\n");
+    const struct {
+        const char* what;
+        std::string text;
+        size_t said, places;
+    } cases[] = {
+        {"objects under TABLES", section("TABLES", objects) + entities, 4, 1},
+        {"objects under CLASSES", section("CLASSES", objects) + entities, 4, 1},
+        {"blocks under OBJECTS", section("OBJECTS", blocks) + entities, 4, 1},
+        {"blocks under TABLES", section("TABLES", blocks) + entities, 4, 1},
+        {"one object under TABLES", section("TABLES", "0\nDICTIONARY\n5\nC\n") + entities, 6, 1},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text + "0\nEOF\n", doc.triangles, doc.lines, doc.texts);
+        ASSERT_EQ(doc.lines.GetCount(), 1u) << c.what;  // the entity's, not the block's
+        EXPECT_EQ(doc.lines[0].p0.x, 1) << c.what;
+        EXPECT_EQ(report.damagedLine, c.said) << c.what;
+        EXPECT_EQ(report.damagedPlaces, c.places) << c.what;
+    }
+}
+
 // The records around an entity tell what it is: where none before it and
 // none after it shows the section (an entity of a section that holds only
 // entities), the section's name was damaged from "ENTITIES" and the entity
@@ -601,7 +824,8 @@ TEST_F(DxfDamage, EveryOtherSectionNameInPlaceOfEntitiesKeepsTheEntities) {
 
 // The other orders: the entity section read before a section of another
 // name that holds entities (only one entity section is read, and the damage
-// is said), two sections named ENTITIES, a damaged name before the entity
+// is said; an object alone where the tables stand is said at its line), two
+// sections named ENTITIES, a damaged name before the entity
 // section (both are read), a block's line beside entities whose section reads
 // BLOCKS, and records named like sections inside the entity section, which
 // are damage and no kind passed over.
@@ -619,7 +843,7 @@ TEST_F(DxfDamage, EntitiesWhereAnotherSectionStandsInEveryOrder) {
         size_t said;  // the first line said as damage; 0 for none
     } cases[] = {
         {"entities, then objects whose name reads TABLES",
-         section("ENTITIES", line(1)) + section("TABLES", "0\nDICTIONARY\n5\nC\n") + "0\nEOF\n", {1}, {}, 0},
+         section("ENTITIES", line(1)) + section("TABLES", "0\nDICTIONARY\n5\nC\n") + "0\nEOF\n", {1}, {}, 18},
         {"entities, then lines in a section named TABLES",
          section("ENTITIES", line(1)) + section("TABLES", line(2)) + "0\nEOF\n", {1}, {}, 18},
         {"two sections named ENTITIES",

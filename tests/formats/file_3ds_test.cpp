@@ -520,3 +520,26 @@ TEST(File3ds, FacesWithNumbersThatAreNotFiniteAreLeftOutAndCounted) {
     EXPECT_EQ(r.status[r.status.size() - 2], "Triangles Total=4");
     EXPECT_EQ(r.status.back(), "2 damaged records were not read: a number in them is not finite");
 }
+
+// Every line the reader writes about the file it reads begins with the
+// file's path; a texture it cannot find is named by its own.
+TEST(File3ds, EveryLineAboutTheFileBeginsWithItsPath) {
+    Folder dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = dir.path + "/model.3ds";
+    std::ofstream(path, std::ios::binary) << TexturedFile();
+    BoxRecorder host;
+    SetModelHost(&host);
+    File3ds file;
+    std::vector<std::string> status;
+    file.SetOwner([&status](const std::string& line) { status.push_back(line); });
+    ASSERT_EQ(file.Load(path), 1);
+    CadGroupArray groups;
+    TexturePaths textures;
+    file.BuildGroups(groups, textures);
+    SetModelHost(nullptr);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(status, (std::vector<std::string>{path + ": Loading 3DS file...",
+                                                "Texture file not found: " + dir.path + "/wood.png",
+                                                path + ": Objects loaded=3", path + ": Triangles Total=6"}));
+}

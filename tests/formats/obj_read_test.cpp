@@ -63,7 +63,7 @@ TEST(ObjRead, FixtureSceneGivesItsGroupsTexturesAndCorners) {
     EXPECT_EQ(r.obj.Import(folder + "/model.obj", r.groups, r.textures), 1);
     EXPECT_EQ(r.obj.directory, folder);
     EXPECT_EQ(r.textures, (TexturePaths{folder + "/tex/wood.png", folder + "/stone.png"}));
-    EXPECT_EQ(r.status, std::vector<std::string>{"9 triangles loaded"});
+    EXPECT_EQ(r.status, std::vector<std::string>{folder + "/model.obj: 9 triangles loaded"});
     ASSERT_EQ(r.groups.GetCount(), 4u);
     const int ids[] = {300, 301, 302, 303};
     const size_t counts[] = {0, 4, 3, 2};
@@ -349,10 +349,12 @@ TEST_F(ObjFileRead, BlocksReadLikeTheWholeFile) {
     }
     Imported whole(bytes.substr(3));
     Imported streamed;
-    streamed.obj.Import(Put("big.obj", bytes), streamed.groups, streamed.textures);
+    const std::string path = Put("big.obj", bytes);
+    streamed.obj.Import(path, streamed.groups, streamed.textures);
     ASSERT_EQ(streamed.groups.GetCount(), whole.groups.GetCount());
     ASSERT_GT(whole.Triangles(), 40000u);
-    EXPECT_EQ(streamed.status, whole.status);
+    ASSERT_EQ(whole.status.size(), 1u);
+    EXPECT_EQ(streamed.status, std::vector<std::string>{path + ": " + whole.status[0]});
     for (size_t g = 0; g < whole.groups.GetCount(); ++g) {
         ASSERT_EQ(streamed.groups[g].triangles.GetCount(), whole.groups[g].triangles.GetCount());
         for (size_t i = 0; i < whole.groups[g].triangles.GetCount(); ++i)
@@ -413,7 +415,23 @@ TEST_F(ObjFileRead, LatinBytesInAFileAreRead) {
     Imported r;
     EXPECT_EQ(r.obj.Import(path, r.groups, r.textures), 1);
     EXPECT_EQ(r.groups.GetCount(), 2u);
-    EXPECT_EQ(r.status, std::vector<std::string>{"2 triangles loaded"});
+    EXPECT_EQ(r.status, std::vector<std::string>{path + ": 2 triangles loaded"});
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+// Every line the reader writes about a file begins with the file's path: a
+// material library it cannot open, and the closing count with and without
+// faces skipped.
+TEST_F(ObjFileRead, EveryLineBeginsWithTheFilesPath) {
+    const std::string path = Put("lines.obj", "mtllib gone lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    Imported r;
+    EXPECT_EQ(r.obj.Import(path, r.groups, r.textures), 1);
+    EXPECT_EQ(r.status, (std::vector<std::string>{path + ": Open Materials file failed (gone lib.mtl)",
+                                                  path + ": 1 triangles loaded"}));
+    const std::string skipped = Put("skipped.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n");
+    Imported s;
+    EXPECT_EQ(s.obj.Import(skipped, s.groups, s.textures), 1);
+    EXPECT_EQ(s.status, std::vector<std::string>{skipped + ": 1 triangles loaded, 1 face skipped"});
     EXPECT_TRUE(host_.boxes.empty());
 }
 
