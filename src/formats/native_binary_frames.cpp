@@ -446,11 +446,11 @@ bool FrameFinder::Strings(size_t at, const SectionHead& head, Frame& frame) {
             return take(payload, byShape - kSectionEndString.size(), byShape, true);
     }
     // A sound head of its own tag is read by its length, as it stands, when
-    // that leads to the next section.
+    // that leads to the next section or to its own whole "[END]".
     if (!exact) return false;
     const size_t payload = at + 6 + own.size();
     const size_t e = at + static_cast<size_t>(head.length);
-    if (!NextSectionAt(e)) return false;
+    if (!NextSectionAt(e) && !EndStringAt(e - kSectionEndString.size())) return false;
     const size_t n = kSectionEndString.size();
     const bool closed = e - payload >= 4 + n && EndStringAt(e - n);
     return take(payload, closed ? e - n : e, e, false);

@@ -34,6 +34,9 @@ struct SectionPlan {
     Action action = kStop;
     Frame frame;
     bool ranOut = false;  // kStop: the file ends inside its head
+    // Passed over: the place of the writers' order it stands in, or -1 when
+    // it is a section more.
+    int passedPlace = -1;
 };
 
 class BinaryReader {
@@ -182,6 +185,12 @@ void BinaryReader::Before::Take(const SectionPlan& plan) {
     } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
         place = PlaceOfKind(plan.frame.kind);
         afterText = place == kTextPlace;
+    } else if ((plan.action == SectionPlan::kPassUnfit || plan.action == SectionPlan::kPassUnknown) &&
+               plan.passedPlace >= 0) {
+        // The section in its place, not read: what follows it is found as
+        // after it (the strings section after the texts).
+        place = plan.passedPlace;
+        afterText = place == kTextPlace;
     }
 }
 
@@ -223,6 +232,9 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     if (end != 0) {
         plan.action = head.tagRead && KnownTag(head.tag) ? SectionPlan::kPassUnfit : SectionPlan::kPassUnknown;
         plan.frame.end = end;
+        // It stands in the place of the section a writer puts there, unless
+        // that section follows it whole (it is then one more).
+        if (next < kSectionCount && (exact == next || !finder_.GenuineAt(end, next))) plan.passedPlace = next;
         return plan;
     }
     // A section the file ends in: its tag (or the one a writer puts there,
@@ -247,6 +259,7 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     if (whole != 0) {
         plan.action = SectionPlan::kPassUnfit;
         plan.frame.end = whole;
+        if (next < kSectionCount) plan.passedPlace = next;
     }
     return plan;
 }
@@ -276,7 +289,7 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
     // damaged tag.
     if (PlanByPlace(at, head, exact, before, next, plan)) return true;
     const size_t end = at + static_cast<size_t>(head.length);
-    if (!finder_.NextSectionAt(end)) return false;
+    if (!finder_.NextSectionAt(end) && !finder_.EndStringAt(end - kSectionEndString.size())) return false;
     const size_t n = kSectionEndString.size();
     const size_t payload = at + 6 + head.tag.size();
     const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
