@@ -546,10 +546,11 @@ bool BinaryReader::KnownGroup(int32_t id) {
     if (!groupIdsLoaded_) {
         groupIdsLoaded_ = true;
         // Row 0 is the top level's; each later row starts with its group's id.
-        char row[24];
-        for (size_t at = sizeRowsAt_ + 4 + 24; sizeRowsAt_ != 0 && at + 24 <= sizeRowsEnd_; at += 24)
-            if (in_.PeekAt(at, row, 4)) groupIds_.push_back(byteio::LoadLe<int32_t>(row));
+        const size_t pos = in_.Pos();
+        for (size_t at = sizeRowsAt_ + 4 + 24; sizeRowsAt_ != 0 && at + 24 <= sizeRowsEnd_ && in_.Seek(at); at += 24)
+            if (const char* row = in_.Take(4)) groupIds_.push_back(byteio::LoadLe<int32_t>(row));
         std::sort(groupIds_.begin(), groupIds_.end());
+        in_.Seek(pos);
     }
     return sizeRowsAt_ == 0 || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
 }
@@ -587,14 +588,21 @@ void BinaryReader::ShiftedRecords(const Frame& frame) {
     const size_t bytes = frame.contentEnd - base;
     const bool gained = bytes % record == 1;
     const long n = static_cast<long>(bytes / record) + (gained ? 0 : 1);
+    // Each pass goes forward through the reader's window.
     in_.SetLimit(fileEnd_);
-    char p[kTriangleRecord + 1];
+    const auto bytesAt = [this](size_t at, size_t n) { return in_.Seek(at) ? in_.Take(n) : nullptr; };
+    char p[kTriangleRecord];
     const auto fromStart = [&](long i) { return base + static_cast<size_t>(i) * record; };
     const auto fromEnd = [&](long i) { return gained ? fromStart(i) + 1 : fromStart(i) - 1; };
-    const auto sound = [&](size_t at, char* into) { return in_.PeekAt(at, into, record) && SoundRecord(kind, into); };
+    const auto sound = [&](size_t at, char* into) {
+        const char* bytes = bytesAt(at, record);
+        if (bytes == nullptr) return false;
+        std::memcpy(into, bytes, record);
+        return SoundRecord(kind, into);
+    };
     const auto unsound = [&](size_t at) { return sound(at, p) ? 0L : 1L; };
-    char count[4];
-    const bool countRight = in_.PeekAt(frame.payload, count, 4) && byteio::LoadLe<int32_t>(count) == n;
+    const char* count = bytesAt(frame.payload, 4);
+    const bool countRight = count != nullptr && byteio::LoadLe<int32_t>(count) == n;
     // Records from lo to hi are in question: those before from the start,
     // those after from the end.
     long lo = 0, hi = -1;
@@ -622,7 +630,7 @@ void BinaryReader::ShiftedRecords(const Frame& frame) {
     std::vector<Known> known;
     if (gained && hi >= lo && hi - lo < kMostInQuestion) {
         known.resize(static_cast<size_t>(hi - lo + 1));
-        char window[kTriangleRecord + 1], rebuilt[kTriangleRecord], other[kTriangleRecord];
+        char window[kTriangleRecord + 1], rebuilt[kTriangleRecord];
         const auto offer = [&](long i, const char* v) {
             Known& slot = known[static_cast<size_t>(i - lo)];
             if (slot.readings == 0) std::memcpy(slot.bytes, v, record);
@@ -630,14 +638,16 @@ void BinaryReader::ShiftedRecords(const Frame& frame) {
             slot.readings = std::max(slot.readings, 1);
         };
         for (long k = lo; k <= hi; ++k) {
-            if (!in_.PeekAt(fromStart(k), window, record + 1)) continue;
+            const char* bytes = bytesAt(fromStart(k), record + 1);
+            if (bytes == nullptr) continue;
+            std::memcpy(window, bytes, record + 1);
             for (size_t j = 0; j <= record; ++j) {
                 std::memcpy(rebuilt, window, j);
                 std::memcpy(rebuilt + j, window + j + 1, record - j);
                 if (!SoundRecord(kind, rebuilt)) continue;
                 for (long i = lo; i <= hi; ++i) {
-                    if (i == k) offer(i, rebuilt);
-                    else if (in_.PeekAt(i < k ? fromStart(i) : fromEnd(i), other, record)) offer(i, other);
+                    const char* read = i == k ? rebuilt : bytesAt(i < k ? fromStart(i) : fromEnd(i), record);
+                    if (read != nullptr) offer(i, read);
                 }
             }
         }
