@@ -209,7 +209,8 @@ bool FrameFinder::Trusted(size_t at, const SectionHead& head, Frame& frame) cons
 size_t FrameFinder::EndByLength(size_t at, int32_t length) const {
     size_t e;
     for (const int d : {0, -1, 1})
-        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) && NextSectionAt(e, true))
+        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) &&
+            NextSectionAt(e, true))
             return e;
     if (length >= 0 && Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
     return 0;
@@ -485,8 +486,11 @@ size_t FrameFinder::NextWholeSection(size_t from) const {
     for (size_t start = from + 6; start < fileEnd_; start += kPiece) {
         const size_t n = std::min(kPiece, fileEnd_ - start);
         if (!Peek(start, piece.data(), n)) return 0;
-        for (const char* c = piece.data(); (c = static_cast<const char*>(std::memchr(c, '[', n - (c - piece.data())))) != nullptr; ++c) {
-            const size_t at = start + static_cast<size_t>(c - piece.data()) - 6;
+        for (size_t i = 0; i < n; ++i) {
+            const void* found = std::memchr(piece.data() + i, '[', n - i);
+            if (found == nullptr) break;
+            i = static_cast<size_t>(static_cast<const char*>(found) - piece.data());
+            const size_t at = start + i - 6;
             const SectionHead head = HeadAt(at);
             Frame frame;
             if (head.tagRead && SectionPlace(head.tag) >= 0 && Trusted(at, head, frame)) return at;

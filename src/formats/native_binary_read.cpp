@@ -432,17 +432,22 @@ Point3 LoadPoint(const char* p) {
     return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
 }
 
+// A frame whose records are one byte short or long of whole ones holds a
+// byte lost or gained among them: found so, or as written (a tag byte
+// doubled into the count with a length grown to match).
+bool OneByteOff(const Frame& frame, size_t record) {
+    if (frame.notes & kShifted) return true;
+    const size_t bytes = frame.contentEnd - frame.payload;
+    const size_t left = bytes >= 4 ? (bytes - 4) % record : 0;
+    return left == 1 || left == record - 1;
+}
+
 // Line and triangle records have a fixed size, so each record is taken whole
 // and decoded in place. Within a section's frame, the records it holds are
 // read up to its count, and a count that disagrees with them is said (a
 // section cut short reads on until the file ends).
 bool BinaryReader::Lines(const Frame& frame) {
-    // A frame as written whose records are one byte short or long of whole
-    // ones holds a byte lost or gained among them (a tag byte doubled into
-    // the count with a length grown to match).
-    const size_t bytes = frame.contentEnd - frame.payload;
-    if ((frame.notes & kShifted) ||
-        (!cutting_ && bytes >= 4 && ((bytes - 4) % kLineRecord == 1 || (bytes - 4) % kLineRecord == kLineRecord - 1))) {
+    if (!cutting_ && OneByteOff(frame, kLineRecord)) {
         ShiftedRecords(frame);
         return true;
     }
@@ -476,12 +481,7 @@ inline void BinaryReader::TakeLine(const char* p) {
 }
 
 bool BinaryReader::Triangles(const Frame& frame) {
-    // A frame as written whose records are one byte short or long of whole
-    // ones holds a byte lost or gained among them (a tag byte doubled into
-    // the count with a length grown to match).
-    const size_t bytes = frame.contentEnd - frame.payload;
-    if ((frame.notes & kShifted) ||
-        (!cutting_ && bytes >= 4 && ((bytes - 4) % kTriangleRecord == 1 || (bytes - 4) % kTriangleRecord == kTriangleRecord - 1))) {
+    if (!cutting_ && OneByteOff(frame, kTriangleRecord)) {
         ShiftedRecords(frame);
         return true;
     }
@@ -517,8 +517,6 @@ inline void BinaryReader::TakeTriangle(const char* p) {
 
 // ---- records around a lost or gained byte ----
 
-namespace {
-
 // A value a writer gives: 0, or of a size models hold. A value read a byte
 // off takes its top bytes from its neighbours' low ones, which seldom makes
 // it so.
@@ -538,8 +536,6 @@ bool Colours(const char* p, int n) {
     }
     return true;
 }
-
-}  // namespace
 
 bool BinaryReader::KnownGroup(int32_t id) {
     if (id == 0) return true;

@@ -206,12 +206,13 @@ TEST(NativeBinaryTagBytes, ATagAndALengthDamagedTogetherCostOnlyTheirSection) {
                     for (const uint8_t with : {uint8_t(v + 1), uint8_t(v - 1), uint8_t(v ^ 0x20), uint8_t(0xFF)}) {
                         std::string d = b;
                         d[start + i] = static_cast<char>(with);
-                        if (t == 0) std::fill(d.begin() + static_cast<long>(name), d.begin() + static_cast<long>(close), 'Q');
+                        const auto first = d.begin() + static_cast<long>(name);
+                        if (t == 0) std::fill(first, first + static_cast<long>(close - name), 'Q');
                         else if (t == 1) d.erase(name + 1, 1);
                         else d.insert(close, 1, ']');
                         ++cases;
-                        SCOPED_TRACE(testing::Message() << tag << (t == 0 ? " renamed" : t == 1 ? " lost a byte" : " doubled its ]")
-                                                        << ", length byte " << i << " made " << +with
+                        const char* how = t == 0 ? " renamed" : t == 1 ? " lost a byte" : " doubled its ]";
+                        SCOPED_TRACE(testing::Message() << tag << how << ", length byte " << i << " made " << +with
                                                         << (wide ? " (with [UTF8])" : ""));
                         TestDoc back;
                         const NativeReadResult r = back.Read(d);
@@ -220,7 +221,9 @@ TEST(NativeBinaryTagBytes, ATagAndALengthDamagedTogetherCostOnlyTheirSection) {
                             Compare(RecordsOf(sound, latin, back.textures), RecordsOf(back, latin, back.textures));
                         EXPECT_EQ(kept.neverHeld, 0);
                         EXPECT_EQ(kept.LostBeyond(HeldBy(tag)), 0);
-                        if (start != starts.back()) EXPECT_FALSE(r.damaged);
+                        if (start != starts.back()) {
+                            EXPECT_FALSE(r.damaged);
+                        }
                         EXPECT_TRUE(SaidOf(r).any);
                     }
                 }

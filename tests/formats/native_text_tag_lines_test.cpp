@@ -150,8 +150,11 @@ TEST(NativeTextTagLines, ALineBreakInOrBeforeATagLineIsReadAsTheTag) {
                 EXPECT_FALSE(r.result.damaged);
                 EXPECT_EQ(r.result.strayLines, 0);
                 EXPECT_EQ(r.result.skippedRecords, 0);
-                if (how == "a CR before it") EXPECT_FALSE(r.said.any);
-                else EXPECT_TRUE(r.said.Within(line, line + 1));
+                if (how == "a CR before it") {
+                    EXPECT_FALSE(r.said.any);
+                } else {
+                    EXPECT_TRUE(r.said.Within(line, line + 1));
+                }
             }
         }
         EXPECT_GT(cases, 250);
