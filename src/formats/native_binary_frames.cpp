@@ -478,22 +478,24 @@ bool FrameFinder::GenuineAt(size_t at, int maxPlace) {
            contentEnd == frame.contentEnd;
 }
 
-// Read in pieces, each byte once: a head is sought only where a "[" stands
-// as a tag's first character.
+// Read in pieces, each byte about once: a head is looked at only where a
+// known section's tag STRING stands, its length bytes before its "[".
 size_t FrameFinder::NextWholeSection(size_t from) const {
     constexpr size_t kPiece = size_t{1} << 16;
-    std::string piece(kPiece, '\0');
-    for (size_t start = from + 6; start < fileEnd_; start += kPiece) {
-        const size_t n = std::min(kPiece, fileEnd_ - start);
+    std::string piece(kPiece + 6 + kLongestTagString, '\0');
+    for (size_t start = from; start < fileEnd_; start += kPiece) {
+        const size_t n = std::min(piece.size(), fileEnd_ - start);
         if (!Peek(start, piece.data(), n)) return 0;
-        for (size_t i = 0; i < n; ++i) {
-            const void* found = std::memchr(piece.data() + i, '[', n - i);
+        for (size_t i = 6; i < n && i < kPiece + 6; ++i) {
+            const void* found = std::memchr(piece.data() + i, '[', std::min(n, kPiece + 6) - i);
             if (found == nullptr) break;
             i = static_cast<size_t>(static_cast<const char*>(found) - piece.data());
+            const auto length = static_cast<size_t>(byteio::LoadLe<uint16_t>(piece.data() + i - 2));
+            if (length > n - i || SectionPlace(std::string_view(piece.data() + i, length)) < 0) continue;
             const size_t at = start + i - 6;
             const SectionHead head = HeadAt(at);
             Frame frame;
-            if (head.tagRead && SectionPlace(head.tag) >= 0 && Trusted(at, head, frame)) return at;
+            if (Trusted(at, head, frame)) return at;
         }
     }
     return 0;
