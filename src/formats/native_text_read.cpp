@@ -606,8 +606,12 @@ private:
     // the tag, said (at the first piece's line) unless only a blank line
     // stood before it.
     bool JoinedTag(std::initializer_list<std::string_view> tags, DamageTally& said);
-    // The same of this version's section tags.
+    // The same of this version's section tags, and of tags inside a section
+    // (or the "[END]" that closes it).
     bool JoinedSectionTag();
+    bool JoinedPartTag(std::initializer_list<std::string_view> parts) {
+        return JoinedTag(parts, damagedPartTags_) || JoinedTag({kEnd}, damagedEnds_);
+    }
     bool LaterSection();
     // Sections in the writers' order: this version's, the one a writer puts
     // after the section of place before (-1 when none), the place of a
@@ -1108,17 +1112,18 @@ void TextReader::GroupSection() {
     int index = 0;
     if (version_ == 3) {
         index = 2;
+        JoinedPartTag({kGroupParts[2]});
         if (!(line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_))) {
-            NameRow();
+            if (!line_.empty()) NameRow();
             NameRows();
             if (endedEarly_) return;
         }
     }
     for (;;) {
         // A blank line where a part's tag stands is one a line break left.
-        while (line_.empty() && !JoinedTag({kGroupParts[0], kGroupParts[1], kGroupParts[2], kEnd}, damagedPartTags_))
+        while (line_.empty() && !JoinedPartTag({kGroupParts[0], kGroupParts[1], kGroupParts[2]}))
             if (!Take()) return;
-        JoinedTag({kGroupParts[0], kGroupParts[1], kGroupParts[2], kEnd}, damagedPartTags_);
+        JoinedPartTag({kGroupParts[0], kGroupParts[1], kGroupParts[2]});
         if (line_ == kEnd) return;
         const int part = GroupPart(index);
         if (part < 0) {
@@ -1138,7 +1143,7 @@ void TextReader::GroupSection() {
 // follow them.
 void TextReader::SizeRows() {
     while (Take()) {
-        JoinedTag({kQuotedNamesTag, kGroupParts[1], kGroupParts[2], kEnd}, damagedPartTags_);
+        JoinedPartTag({kQuotedNamesTag, kGroupParts[1], kGroupParts[2]});
         if (line_ == kQuotedNamesTag || WithinOneEdit(line_, kQuotedNamesTag)) {
             if (line_ != kQuotedNamesTag) damagedPartTags_.Add(taken_);
             NoteQuotedNames();
@@ -1156,7 +1161,7 @@ void TextReader::SizeRows() {
 // link (or a section's tag, or the file ends).
 void TextReader::NameRows() {
     while (Take()) {
-        JoinedTag({kGroupParts[2], kEnd}, damagedPartTags_);
+        JoinedPartTag({kGroupParts[2]});
         if (line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_) || TagForm(line_)) return;
         // A writer's name row always holds a comma: a blank line is one a
         // line break left.
@@ -1190,12 +1195,12 @@ void TextReader::SettingsSection() {
     // Blank lines where a tag or the offset stands are ones line breaks left.
     const auto take = [this] {
         while (Take())
-            if (!line_.empty() || JoinedTag({kOffsetTag, kEnd}, damagedPartTags_)) return true;
+            if (!line_.empty() || JoinedPartTag({kOffsetTag})) return true;
         return false;
     };
     if (!take()) return;
     if (line_ == "[PAGE]" && !(Take() && take())) return;
-    JoinedTag({kOffsetTag, kEnd}, damagedPartTags_);
+    JoinedPartTag({kOffsetTag});
     bool offsetTag = line_ == kOffsetTag;
     if (!offsetTag && WithinOneEdit(line_, kOffsetTag)) {
         damagedPartTags_.Add(taken_);
