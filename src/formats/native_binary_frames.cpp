@@ -202,11 +202,17 @@ bool FrameFinder::Trusted(size_t at, const SectionHead& head, Frame& frame) cons
     return true;
 }
 
+// A head as a writer gives it a byte either side is taken before one a byte
+// off where the length leads: a section whose content lost or gained a byte
+// ends a byte from where its length leads, right before a whole head. A head
+// itself damaged is taken only where the length leads.
 size_t FrameFinder::EndByLength(size_t at, int32_t length) const {
     size_t e;
     for (const int d : {0, -1, 1})
-        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) && NextSectionAt(e))
+        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) &&
+            NextSectionAt(e, true))
             return e;
+    if (length >= 0 && Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
     return 0;
 }
 
@@ -232,6 +238,25 @@ size_t FrameFinder::WalkStrings(size_t from, int32_t count, int perRecord, size_
         }
     }
     return q;
+}
+
+bool FrameFinder::WholeRecords(BlockKind kind, size_t from, size_t end) {
+    const int perRecord = kind == BlockKind::kTextures ? 1 : 2;
+    const size_t between = kind == BlockKind::kText ? kTextRecordMiddle : 0;
+    ReaderPlace place(in_, fileEnd_);
+    size_t q = from;
+    while (q < end) {
+        for (int s = 0; s < perRecord; ++s) {
+            if (!reading_ && --walkSteps_ < 0) return false;
+            q = place.StringEnd(q, end);
+            if (q == 0) return false;
+            if (s + 1 < perRecord) {
+                if (end - q < between) return false;
+                q += between;
+            }
+        }
+    }
+    return q == end;
 }
 
 size_t FrameFinder::WalkTexts(size_t from, int32_t count, size_t bound) {
@@ -265,11 +290,51 @@ size_t FrameFinder::Walk(BlockKind kind, size_t payload, size_t bound) {
     }
 }
 
+// An "[END]" one byte off closes the content; a whole one does only right
+// after it. The content that runs a byte into a whole "[END]" lost a byte of
+// its own, so what it reads there is not what was written. A byte between
+// the content and a whole "[END]" is the "[END]"'s when it is that STRING's
+// own first byte doubled, or, after a section that ends in a string (a
+// texture's file name, a text's font name), a byte no such name ends with;
+// else it may as well have been added inside the last record. The parts of
+// the group and settings sections each end where their lengths say (one
+// whose start cannot be told, not read, may end a byte either side).
+bool FrameFinder::ClosedBy(BlockKind kind, size_t contentEnd, size_t e) const {
+    const size_t n = e - contentEnd;
+    if (!EndNear(contentEnd, n)) return false;
+    if (n == kSectionEndString.size() || !EndStringAt(e - kSectionEndString.size()) || kind == BlockKind::kGroup ||
+        kind == BlockKind::kSettings)
+        return true;
+    if (n < kSectionEndString.size()) return false;
+    char bytes[2];
+    if (!Peek(contentEnd - 1, bytes, 2)) return false;
+    const auto before = static_cast<uint8_t>(bytes[0]), x = static_cast<uint8_t>(bytes[1]);
+    if (x == static_cast<uint8_t>(kSectionEndString[0])) return true;
+    switch (kind) {
+        case BlockKind::kTextures:
+        case BlockKind::kText: return x < 0x20 || x == 0x7F || (x >= 0x80 && before < 0x80);
+        default: return false;
+    }
+}
+
 // The content of kind from payload on ends where the "[END]" that closes
-// the section at e starts (that STRING as written, or one byte off).
-bool FrameFinder::SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd) {
+// the section at e starts. Records of a fixed size before a whole "[END]"
+// that are one byte short or long of whole records lost or gained a byte
+// among them: the frame is the section's all the same (shifted), and what
+// it holds is read from both ends.
+bool FrameFinder::SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
+                                bool& shifted) {
+    shifted = false;
     contentEnd = Walk(kind, payload, e);
-    return contentEnd != 0 && EndNear(contentEnd, e - contentEnd);
+    if (contentEnd != 0 && ClosedBy(kind, contentEnd, e)) return true;
+    const size_t record = kind == BlockKind::kLines ? kLineRecord : kind == BlockKind::kTriangles ? kTriangleRecord : 0;
+    const size_t end = kSectionEndString.size();
+    if (!mayShift || record == 0 || e - payload < 4 + end || !EndStringAt(e - end)) return false;
+    const size_t bytes = e - end - payload - 4;
+    if (bytes % record != 1 && bytes % record != record - 1) return false;
+    contentEnd = e - end;
+    shifted = true;
+    return true;
 }
 
 bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const SectionHead& head, Frame& frame) {
@@ -289,29 +354,55 @@ bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const Secti
             const TagFit& fit = fits[i];
             const size_t payload = at + fit.after;
             if (payload > fileEnd_) continue;
-            const auto take = [&](size_t e, size_t contentEnd) {
+            // A section whose records lost or gained a byte keeps its own
+            // length: its end is a byte from where the length leads.
+            const auto take = [&](size_t e, size_t contentEnd, bool shifted) {
                 const long long endBytes = static_cast<long long>(e - contentEnd);
-                const long long written = static_cast<long long>(length) + fit.shift + endBytes - 7;
+                long long written = static_cast<long long>(length) + fit.shift + endBytes - 7;
                 frame = {kind, at, payload, contentEnd, e, 0};
+                if (shifted) {
+                    frame.notes |= kShifted;
+                    const size_t record = kind == BlockKind::kLines ? kLineRecord : kTriangleRecord;
+                    written += (contentEnd - payload - 4) % record == 1 ? 1 : -1;
+                }
                 if (!fit.exact) frame.notes |= kTagDamaged;
                 if (fit.lengthMoved || static_cast<long long>(e - at) != written) frame.notes |= kLengthDamaged;
                 if (endBytes != 7 || !EndStringAt(contentEnd)) frame.notes |= kEndDamaged;
                 return true;
             };
+            // Only the section's own tag, or one a byte off it, frames
+            // records read from both ends.
+            const bool mayShift = !storedTag || fit.exact;
             // Where its length leads, or a byte either side of it.
             size_t contentEnd = 0, e = 0;
+            bool shifted = false;
             for (const int d : {fit.shift, 0, -1, 1}) {
                 if (length > 0 && Offset(at, static_cast<long long>(length) + d, payload, fileEnd_, e) &&
-                    NextSectionAt(e, strict) && SectionEndsAt(kind, payload, e, contentEnd))
-                    return take(e, contentEnd);
+                    NextSectionAt(e, strict) && SectionEndsAt(kind, payload, e, contentEnd, mayShift, shifted))
+                    return take(e, contentEnd, shifted);
             }
             // Where its content leads.
             contentEnd = Walk(kind, payload, fileEnd_);
             if (contentEnd == 0) continue;
             for (const size_t n : {size_t{7}, size_t{6}, size_t{8}}) {
-                if (fileEnd_ - contentEnd >= n && EndNear(contentEnd, n) && NextSectionAt(contentEnd + n, strict))
-                    return take(contentEnd + n, contentEnd);
+                if (fileEnd_ - contentEnd >= n && ClosedBy(kind, contentEnd, contentEnd + n) &&
+                    NextSectionAt(contentEnd + n, strict))
+                    return take(contentEnd + n, contentEnd, false);
             }
+        }
+    }
+    // The next head damaged beyond a byte (its tag and its length): a section
+    // whose length leads to its whole "[END]" right after content that fills
+    // it exactly is the section as written.
+    for (size_t i = 0; i < count; ++i) {
+        const TagFit& fit = fits[i];
+        const size_t payload = at + fit.after;
+        const size_t end = kSectionEndString.size();
+        size_t e = 0;
+        if (fit.shift == 0 && length > 0 && Offset(at, length, payload + end, fileEnd_, e) &&
+            EndStringAt(e - end) && Walk(kind, payload, e - end) == e - end) {
+            frame = {kind, at, payload, e - end, e, static_cast<uint8_t>(fit.exact ? 0 : kTagDamaged)};
+            return true;
         }
     }
     return false;
@@ -355,10 +446,12 @@ bool FrameFinder::Strings(size_t at, const SectionHead& head, Frame& frame) {
         if (byShape != 0 && NextSectionAt(byShape) && (count > 0 || checkHolds))
             return take(payload, byShape - kSectionEndString.size(), byShape, true);
     }
-    // A sound head of its own tag is read by its length, as it stands.
+    // A sound head of its own tag is read by its length, as it stands, when
+    // that leads to the next section or to its own whole "[END]".
     if (!exact) return false;
     const size_t payload = at + 6 + own.size();
     const size_t e = at + static_cast<size_t>(head.length);
+    if (!NextSectionAt(e) && !EndStringAt(e - kSectionEndString.size())) return false;
     const size_t n = kSectionEndString.size();
     const bool closed = e - payload >= 4 + n && EndStringAt(e - n);
     return take(payload, closed ? e - n : e, e, false);
@@ -380,7 +473,32 @@ bool FrameFinder::GenuineAt(size_t at, int maxPlace) {
     if (place < 0 || place > maxPlace || !Trusted(at, head, frame)) return false;
     if (frame.kind == BlockKind::kStrings) return true;
     size_t contentEnd;
-    return SectionEndsAt(frame.kind, frame.payload, frame.end, contentEnd) && contentEnd == frame.contentEnd;
+    bool shifted;
+    return SectionEndsAt(frame.kind, frame.payload, frame.end, contentEnd, false, shifted) &&
+           contentEnd == frame.contentEnd;
+}
+
+// Read in pieces, each byte about once: a head is looked at only where a
+// known section's tag STRING stands, its length bytes before its "[".
+size_t FrameFinder::NextWholeSection(size_t from) const {
+    constexpr size_t kPiece = size_t{1} << 16;
+    std::string piece(kPiece + 6 + kLongestTagString, '\0');
+    for (size_t start = from; start < fileEnd_; start += kPiece) {
+        const size_t n = std::min(piece.size(), fileEnd_ - start);
+        if (!Peek(start, piece.data(), n)) return 0;
+        for (size_t i = 6; i < n && i < kPiece + 6; ++i) {
+            const void* found = std::memchr(piece.data() + i, '[', std::min(n, kPiece + 6) - i);
+            if (found == nullptr) break;
+            i = static_cast<size_t>(static_cast<const char*>(found) - piece.data());
+            const auto length = static_cast<size_t>(byteio::LoadLe<uint16_t>(piece.data() + i - 2));
+            if (length > n - i || SectionPlace(std::string_view(piece.data() + i, length)) < 0) continue;
+            const size_t at = start + i - 6;
+            const SectionHead head = HeadAt(at);
+            Frame frame;
+            if (Trusted(at, head, frame)) return at;
+        }
+    }
+    return 0;
 }
 
 bool FrameFinder::StoredTagAt(size_t at, size_t bound) const {

@@ -35,6 +35,7 @@ enum FrameNote : uint8_t {
     kEndDamaged = 4,     // its closing "[END]" is not as written
     kUnchecked = 8,      // a part as written whose content does not fit its frame
     kAmbiguous = 16,     // a part whose content may start at either of two bytes: not read
+    kShifted = 32,       // records of a fixed size one byte short or long before a whole "[END]"
 };
 
 struct Frame {
@@ -100,9 +101,16 @@ public:
     size_t TagAfter(size_t at, BlockKind kind, bool section) const;
     // A writer's section of a place no later than maxPlace stands there, whole.
     bool GenuineAt(size_t at, int maxPlace);
+    // The first byte from `from` on where a section of a known tag stands as
+    // a writer gives it (its length leading to its "[END]" and the next
+    // head); 0 when none does.
+    size_t NextWholeSection(size_t from) const;
     // Where a section that starts there ends when its length (or a byte either
     // side of it) leads to the next section's head; 0 when it does not.
     size_t EndByLength(size_t at, int32_t length) const;
+    // Whether the records of kind (of strings: textures, names, texts) from
+    // `from` on are whole and end at end exactly, however many.
+    bool WholeRecords(BlockKind kind, size_t from, size_t end);
     // Where the content of kind that starts at payload ends, within bound; 0
     // when it does not fit there.
     size_t Walk(BlockKind kind, size_t payload, size_t bound);
@@ -141,7 +149,11 @@ private:
     bool PlainHeadAt(size_t at, int32_t& length) const;
     bool PartTagAt(size_t at, size_t bound) const;
     bool EndLikeAt(size_t at) const;
-    bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd);
+    // The content of kind that ends at contentEnd is closed by an "[END]"
+    // that ends at e: as written, or one byte off.
+    bool ClosedBy(BlockKind kind, size_t contentEnd, size_t e) const;
+    bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
+                       bool& shifted);
     // Walks of records of variable size, counted against the walk allowance.
     size_t WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound);
     size_t WalkTexts(size_t from, int32_t count, size_t bound);

@@ -7,6 +7,7 @@
 #include "formats/native_binary_read.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ struct SectionPlan {
     Action action = kStop;
     Frame frame;
     bool ranOut = false;  // kStop: the file ends inside its head
+    // Passed over: the place of the writers' order it stands in, or -1 when
+    // it is a section more.
+    int passedPlace = -1;
 };
 
 class BinaryReader {
@@ -97,12 +101,24 @@ private:
     bool Read(const SectionPlan& plan);
     bool ReadFrame(const SectionPlan& plan);
     bool Textures();
-    bool Lines();
-    bool Triangles();
+    bool Lines(const Frame& frame);
+    bool Triangles(const Frame& frame);
     bool Texts();
+    // A line or triangle record, decoded where it stands, into the document.
+    void TakeLine(const char* p);
+    void TakeTriangle(const char* p);
+    // The records of a line or triangle section one byte short or long: those
+    // before the byte from the section's start, those after it from its end.
+    void ShiftedRecords(const Frame& frame);
+    // A record holds what a writer gives: values of a size models hold,
+    // colours from 0 to 1, a snap flag of 0 or 1, a texture of the file and a
+    // group of its size rows (when those were read).
+    bool SoundRecord(BlockKind kind, const char* p);
+    bool KnownGroup(int32_t id);
     // The group or settings section's parts, each read as the walk finds it.
     bool Parts(const SectionPlan& plan);
     static void VisitPart(void* self, const Frame& part);
+    bool WholePart(const Frame& part);
     void ReadPart(const Frame& part);
     bool SizeRows();
     bool Names();
@@ -131,8 +147,15 @@ private:
     long long sizeSnapLines_ = -1;
     bool stringsHeadDamaged_ = false;
     size_t stringsAt_ = 0;
+    // What a record read around a lost or gained byte is checked against:
+    // the file's textures (-1 before they are read) and the ids of its size
+    // rows, found again from where they stand only when such a section is read.
+    long texturesInFile_ = -1;
+    size_t sizeRowsAt_ = 0, sizeRowsEnd_ = 0;
+    bool groupIdsLoaded_ = false;
+    std::vector<int32_t> groupIds_;
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
-        countMismatches_;
+        countMismatches_, shiftedSections_;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -161,6 +184,12 @@ void BinaryReader::Before::Take(const SectionPlan& plan) {
         if (place == kTextPlace) place = kStringsPlace;
     } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
         place = PlaceOfKind(plan.frame.kind);
+        afterText = place == kTextPlace;
+    } else if ((plan.action == SectionPlan::kPassUnfit || plan.action == SectionPlan::kPassUnknown) &&
+               plan.passedPlace >= 0) {
+        // The section in its place, not read: what follows it is found as
+        // after it (the strings section after the texts).
+        place = plan.passedPlace;
         afterText = place == kTextPlace;
     }
 }
@@ -203,6 +232,9 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     if (end != 0) {
         plan.action = head.tagRead && KnownTag(head.tag) ? SectionPlan::kPassUnfit : SectionPlan::kPassUnknown;
         plan.frame.end = end;
+        // It stands in the place of the section a writer puts there, unless
+        // that section follows it whole (it is then one more).
+        if (next < kSectionCount && (exact == next || !finder_.GenuineAt(end, next))) plan.passedPlace = next;
         return plan;
     }
     // A section the file ends in: its tag (or the one a writer puts there,
@@ -221,6 +253,14 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     int16_t n = -1;
     if (in_.PeekAt(at + 4, length, 2)) n = byteio::LoadLe<int16_t>(length);
     plan.ranOut = !head.tagRead && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString;
+    // A head whose tag and length are both damaged frames nothing: it is
+    // passed over up to the next section that stands whole.
+    const size_t whole = plan.ranOut ? 0 : finder_.NextWholeSection(at + 1);
+    if (whole != 0) {
+        plan.action = SectionPlan::kPassUnfit;
+        plan.frame.end = whole;
+        if (next < kSectionCount) plan.passedPlace = next;
+    }
     return plan;
 }
 
@@ -249,6 +289,7 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
     // damaged tag.
     if (PlanByPlace(at, head, exact, before, next, plan)) return true;
     const size_t end = at + static_cast<size_t>(head.length);
+    if (!finder_.NextSectionAt(end) && !finder_.EndStringAt(end - kSectionEndString.size())) return false;
     const size_t n = kSectionEndString.size();
     const size_t payload = at + 6 + head.tag.size();
     const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
@@ -361,8 +402,8 @@ bool BinaryReader::ReadFrame(const SectionPlan& plan) {
     switch (f.kind) {
         case BlockKind::kTextures: return Textures();
         case BlockKind::kGroup: return Parts(plan);
-        case BlockKind::kLines: return Lines();
-        case BlockKind::kTriangles: return Triangles();
+        case BlockKind::kLines: return Lines(f);
+        case BlockKind::kTriangles: return Triangles(f);
         case BlockKind::kText: return Texts();
         case BlockKind::kSettings: sawSettings_ = true; return Parts(plan);
         default: return true;
@@ -383,6 +424,7 @@ bool BinaryReader::Textures() {
         sink_.Texture(FileNameToUtf8(name));
     }
     if (!cutting_ && in_.Left() != 0) Disagrees();
+    texturesInFile_ = n;
     return true;
 }
 
@@ -390,11 +432,25 @@ Point3 LoadPoint(const char* p) {
     return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
 }
 
+// A frame whose records are one byte short or long of whole ones holds a
+// byte lost or gained among them: found so, or as written (a tag byte
+// doubled into the count with a length grown to match).
+bool OneByteOff(const Frame& frame, size_t record) {
+    if (frame.notes & kShifted) return true;
+    const size_t bytes = frame.contentEnd - frame.payload;
+    const size_t left = bytes >= 4 ? (bytes - 4) % record : 0;
+    return left == 1 || left == record - 1;
+}
+
 // Line and triangle records have a fixed size, so each record is taken whole
 // and decoded in place. Within a section's frame, the records it holds are
 // read up to its count, and a count that disagrees with them is said (a
 // section cut short reads on until the file ends).
-bool BinaryReader::Lines() {
+bool BinaryReader::Lines(const Frame& frame) {
+    if (!cutting_ && OneByteOff(frame, kLineRecord)) {
+        ShiftedRecords(frame);
+        return true;
+    }
     int32_t n;
     if (!Count(n)) return !cutting_;
     sink_.Target().lineTotal = lineTotal_ = n;
@@ -405,22 +461,30 @@ bool BinaryReader::Lines() {
         item_ = in_.Pos();
         const char* p = Take(kLineRecord);
         if (p == nullptr) return false;
-        CadLine line;
-        line.p0 = LoadPoint(p);
-        line.p1 = LoadPoint(p + 24);
-        line.color0 = LoadPoint(p + 48);
-        line.color1 = LoadPoint(p + 72);
-        line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
-        const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
-        const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
-        ++lineRecords_;
-        groupSnapRecords_ += groupSnap ? 1 : 0;
-        linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
+        TakeLine(p);
     }
     return true;
 }
 
-bool BinaryReader::Triangles() {
+inline void BinaryReader::TakeLine(const char* p) {
+    CadLine line;
+    line.p0 = LoadPoint(p);
+    line.p1 = LoadPoint(p + 24);
+    line.color0 = LoadPoint(p + 48);
+    line.color1 = LoadPoint(p + 72);
+    line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
+    const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
+    const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
+    ++lineRecords_;
+    groupSnapRecords_ += groupSnap ? 1 : 0;
+    linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
+}
+
+bool BinaryReader::Triangles(const Frame& frame) {
+    if (!cutting_ && OneByteOff(frame, kTriangleRecord)) {
+        ShiftedRecords(frame);
+        return true;
+    }
     int32_t n;
     if (!Count(n)) return !cutting_;
     sink_.Target().triangleTotal = triangleTotal_ = n;
@@ -431,20 +495,177 @@ bool BinaryReader::Triangles() {
         item_ = in_.Pos();
         const char* p = Take(kTriangleRecord);
         if (p == nullptr) return false;
-        const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
-            CadTriangle tri;
-            for (int c = 0; c < 3; ++c) {
-                tri.Vertex(c) = LoadPoint(p + 24 * c);
-                tri.Color(c) = LoadPoint(p + 72 + 24 * c);
-                tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
-            }
-            tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
-            for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
-            return tri;
-        });
-        trianglesKept_ += kept ? 1 : 0;
+        TakeTriangle(p);
     }
     return true;
+}
+
+inline void BinaryReader::TakeTriangle(const char* p) {
+    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
+        CadTriangle tri;
+        for (int c = 0; c < 3; ++c) {
+            tri.Vertex(c) = LoadPoint(p + 24 * c);
+            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
+            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
+        }
+        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
+        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
+        return tri;
+    });
+    trianglesKept_ += kept ? 1 : 0;
+}
+
+// ---- records around a lost or gained byte ----
+
+// A value a writer gives: 0, or of a size models hold. A value read a byte
+// off takes its top bytes from its neighbours' low ones, which seldom makes
+// it so.
+bool ModelValue(double v) {
+    const double a = std::fabs(v);
+    return v == 0 || (a >= 1e-40 && a <= 1e40);
+}
+bool ModelValues(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!ModelValue(byteio::LoadF64(p + 8 * i))) return false;
+    return true;
+}
+bool Colours(const char* p, int n) {
+    for (int i = 0; i < n; ++i) {
+        const double c = byteio::LoadF64(p + 8 * i);
+        if (!(c >= 0 && c <= 1)) return false;
+    }
+    return true;
+}
+
+bool BinaryReader::KnownGroup(int32_t id) {
+    if (id == 0) return true;
+    if (!groupIdsLoaded_) {
+        groupIdsLoaded_ = true;
+        // Row 0 is the top level's; each later row starts with its group's id.
+        const size_t pos = in_.Pos();
+        for (size_t at = sizeRowsAt_ + 4 + 24; sizeRowsAt_ != 0 && at + 24 <= sizeRowsEnd_ && in_.Seek(at); at += 24)
+            if (const char* row = in_.Take(4)) groupIds_.push_back(byteio::LoadLe<int32_t>(row));
+        std::sort(groupIds_.begin(), groupIds_.end());
+        in_.Seek(pos);
+    }
+    return sizeRowsAt_ == 0 || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
+}
+
+bool BinaryReader::SoundRecord(BlockKind kind, const char* p) {
+    if (kind == BlockKind::kLines) {
+        const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
+        return ModelValues(p, 6) && Colours(p + 48, 6) && (snap == 0 || snap == 1) &&
+               KnownGroup(byteio::LoadLe<int32_t>(p + 100));
+    }
+    const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
+    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) && texture >= 0 &&
+           (texturesInFile_ < 0 || texture <= texturesInFile_) && ModelValues(p + 220, 6) &&
+           KnownGroup(byteio::LoadLe<int32_t>(p + 268));
+}
+
+// The records are whole but one, the one the byte was lost from (or added
+// to): each record before it stands where the section's start puts it, each
+// one after it where its end does. A count that is not the section's records
+// lost or gained the byte itself, and every record stands where the end puts
+// it. Else the record the byte fell in is where reading from the start stops
+// giving sound records and reading from the end starts to: the places that
+// take the fewest records read either way for unsound. A record holding an
+// added byte is whole again without it; when deleting one byte of it (or of
+// its neighbours, where several places do as well) gives one sound record
+// only, that is the record. Where that cannot be told, or a byte was lost,
+// the records in question are left out. Every record kept is sound; those
+// left out are counted, and the section is said at the byte of the first
+// record in question.
+void BinaryReader::ShiftedRecords(const Frame& frame) {
+    const BlockKind kind = frame.kind;
+    const bool lines = kind == BlockKind::kLines;
+    const size_t record = lines ? kLineRecord : kTriangleRecord;
+    const size_t base = frame.payload + 4;
+    const size_t bytes = frame.contentEnd - base;
+    const bool gained = bytes % record == 1;
+    const long n = static_cast<long>(bytes / record) + (gained ? 0 : 1);
+    // Each pass goes forward through the reader's window.
+    in_.SetLimit(fileEnd_);
+    const auto bytesAt = [this](size_t at, size_t n) { return in_.Seek(at) ? in_.Take(n) : nullptr; };
+    char p[kTriangleRecord];
+    const auto fromStart = [&](long i) { return base + static_cast<size_t>(i) * record; };
+    const auto fromEnd = [&](long i) { return gained ? fromStart(i) + 1 : fromStart(i) - 1; };
+    const auto sound = [&](size_t at, char* into) {
+        const char* bytes = bytesAt(at, record);
+        if (bytes == nullptr) return false;
+        std::memcpy(into, bytes, record);
+        return SoundRecord(kind, into);
+    };
+    const auto unsound = [&](size_t at) { return sound(at, p) ? 0L : 1L; };
+    const char* count = bytesAt(frame.payload, 4);
+    const bool countRight = count != nullptr && byteio::LoadLe<int32_t>(count) == n;
+    // Records from lo to hi are in question: those before from the start,
+    // those after from the end.
+    long lo = 0, hi = -1;
+    long endUnsound = 0;
+    for (long i = 0; i < n; ++i) endUnsound += unsound(fromEnd(i));
+    if (countRight || endUnsound != 0) {
+        long cost = endUnsound, best = -1;
+        for (long k = 0; k < n; ++k) {
+            cost += (k > 0 ? unsound(fromStart(k - 1)) : 0) - unsound(fromEnd(k));
+            if (best < 0 || cost < best) {
+                best = cost;
+                lo = hi = k;
+            } else if (cost == best) {
+                hi = k;
+            }
+        }
+    }
+    // What each record in question is under every reading that holds: one
+    // sound record, or none known.
+    constexpr long kMostInQuestion = 4;
+    struct Known {
+        int readings = 0;  // 0 none, 1 one, 2 several
+        char bytes[kTriangleRecord];
+    };
+    std::vector<Known> known;
+    if (gained && hi >= lo && hi - lo < kMostInQuestion) {
+        known.resize(static_cast<size_t>(hi - lo + 1));
+        char window[kTriangleRecord + 1], rebuilt[kTriangleRecord];
+        const auto offer = [&](long i, const char* v) {
+            Known& slot = known[static_cast<size_t>(i - lo)];
+            if (slot.readings == 0) std::memcpy(slot.bytes, v, record);
+            else if (std::memcmp(slot.bytes, v, record) != 0) slot.readings = 2;
+            slot.readings = std::max(slot.readings, 1);
+        };
+        for (long k = lo; k <= hi; ++k) {
+            const char* bytes = bytesAt(fromStart(k), record + 1);
+            if (bytes == nullptr) continue;
+            std::memcpy(window, bytes, record + 1);
+            for (size_t j = 0; j <= record; ++j) {
+                std::memcpy(rebuilt, window, j);
+                std::memcpy(rebuilt + j, window + j + 1, record - j);
+                if (!SoundRecord(kind, rebuilt)) continue;
+                for (long i = lo; i <= hi; ++i) {
+                    const char* read = i == k ? rebuilt : bytesAt(i < k ? fromStart(i) : fromEnd(i), record);
+                    if (read != nullptr) offer(i, read);
+                }
+            }
+        }
+    }
+    shiftedSections_.Add(hi >= lo ? fromStart(lo) : frame.payload);
+    if (lines) sink_.Target().lineTotal = lineTotal_ = n;
+    else sink_.Target().triangleTotal = triangleTotal_ = n;
+    for (long i = 0; i < n; ++i) {
+        bool kept = false;
+        if (i < lo || i > hi) {
+            kept = sound(i < lo ? fromStart(i) : fromEnd(i), p);
+        } else if (!known.empty() && known[static_cast<size_t>(i - lo)].readings == 1) {
+            std::memcpy(p, known[static_cast<size_t>(i - lo)].bytes, record);
+            kept = SoundRecord(kind, p);
+        }
+        if (kept && lines) TakeLine(p);
+        else if (kept) TakeTriangle(p);
+        if (kept) continue;
+        if (lines) ++lineRecords_;
+        sink_.DamagedRecord();
+    }
+    in_.Seek(frame.contentEnd);
 }
 
 bool BinaryReader::Texts() {
@@ -491,6 +712,18 @@ bool BinaryReader::Parts(const SectionPlan& plan) {
     return true;
 }
 
+bool BinaryReader::WholePart(const Frame& part) {
+    if (part.contentEnd - part.payload < 4) return false;
+    const size_t records = part.contentEnd - part.payload - 4;
+    switch (part.kind) {
+        case BlockKind::kNames: return finder_.WholeRecords(BlockKind::kNames, part.payload + 4, part.contentEnd);
+        case BlockKind::kIds: return records % 8 == 0;
+        case BlockKind::kSize: return records % 24 == 0;
+        case BlockKind::kOffset: return part.contentEnd - part.payload == 24;
+        default: return false;
+    }
+}
+
 void BinaryReader::VisitPart(void* self, const Frame& part) { static_cast<BinaryReader*>(self)->ReadPart(part); }
 
 void BinaryReader::ReadPart(const Frame& part) {
@@ -500,13 +733,26 @@ void BinaryReader::ReadPart(const Frame& part) {
     }
     if (part.notes & kTagDamaged) damagedPartTags_.Add(part.at);
     if (part.notes & kLengthDamaged) damagedLengths_.Add(part.at);
+    countAt_ = part.payload;
+    // A part whose content does not fit its frame is read only when it holds
+    // whole records: names one of whose bytes was lost or gained are never
+    // read as names, nor links a byte off as links.
+    if ((part.notes & kUnchecked) && !WholePart(part)) {
+        if (!cutting_) Disagrees();
+        return;
+    }
     in_.SetLimit(fileEnd_);
     in_.Seek(part.payload);
     in_.SetLimit(part.contentEnd);
-    countAt_ = part.payload;
     bool whole = true;
     switch (part.kind) {
-        case BlockKind::kSize: whole = SizeRows(); break;
+        case BlockKind::kSize:
+            whole = SizeRows();
+            if (whole && in_.Left() == 0 && part.notes == 0) {
+                sizeRowsAt_ = part.payload;
+                sizeRowsEnd_ = part.contentEnd;
+            }
+            break;
         case BlockKind::kNames: whole = Names(); break;
         case BlockKind::kIds: whole = Links(); break;
         case BlockKind::kOffset: whole = Offset(); break;
@@ -606,6 +852,8 @@ void BinaryReader::Report(NativeReadResult& result) const {
     result.unfitSectionsAt = unfitSections_.at;
     result.countMismatches = countMismatches_.count;
     result.countMismatchesAt = countMismatches_.at;
+    result.shiftedSections = shiftedSections_.count;
+    result.shiftedSectionsAt = shiftedSections_.at;
 }
 
 }  // namespace

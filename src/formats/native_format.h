@@ -181,6 +181,13 @@ struct NativeReadResult {
     // count.
     long countMismatches = 0;
     size_t countMismatchesAt = 0;
+    // Binary: line and triangle sections whose records are one byte short or
+    // long of whole ones (a byte lost or added among them): the records before
+    // the byte were read from the section's start, those after it from its
+    // end, and the one it fell in (or those where it cannot be told) left out
+    // and counted among the damaged records; the byte of the first left out.
+    long shiftedSections = 0;
+    size_t shiftedSectionsAt = 0;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its
     // size (NativeSink's stroke allowance); their content is whole.

@@ -348,6 +348,28 @@ bool TagLike(std::string_view line) {
     return line.size() <= 8 || (line.size() <= 24 && line.find(',') == kNone);
 }
 
+// What a line break does to a tag line: it takes the place of one of the
+// tag's bytes, or stands between two of them, splitting the tag over two
+// lines (a break in place of its first or last byte leaves a blank line
+// before or after the rest); a line break before the tag leaves a blank line
+// before it whole. 1: the blank line before the whole tag, which is no
+// damage; 2: the tag split; 0: neither.
+int SplitTag(std::string_view a, std::string_view b, std::string_view tag) {
+    if (a.empty() && b == tag) return 1;
+    if (!a.empty() && !b.empty() && a.size() + b.size() == tag.size() && tag.substr(0, a.size()) == a &&
+        tag.substr(a.size()) == b)
+        return 2;
+    if (a.size() + b.size() + 1 == tag.size() && tag.substr(0, a.size()) == a && tag.substr(a.size() + 1) == b)
+        return 2;
+    return 0;
+}
+
+// A line that may be the first piece of a split tag, or the blank line
+// before one: rows of numbers, names and texts seldom start so.
+bool TagPieceLike(std::string_view line) {
+    return line.empty() || (line.front() == '[' && line.back() != ']' && line.size() < 16);
+}
+
 // A row of exactly these values ("r" reals, "d" integers).
 bool NumberRowOf(std::string_view row, const char* kinds) {
     double r[40];
@@ -579,6 +601,17 @@ private:
     void Version1Rows(Kind rows, int32_t count, const char* kinds);
     void SectionLoop();
     bool IsSectionTag(std::string_view line) const;
+    // The current line and the next are one of tags split by a line break,
+    // or a blank line before it: both are taken and the current line becomes
+    // the tag, said (at the first piece's line) unless only a blank line
+    // stood before it.
+    bool JoinedTag(std::initializer_list<std::string_view> tags, DamageTally& said);
+    // The same of this version's section tags, and of tags inside a section
+    // (or the "[END]" that closes it).
+    bool JoinedSectionTag();
+    bool JoinedPartTag(std::initializer_list<std::string_view> parts) {
+        return JoinedTag(parts, damagedPartTags_) || JoinedTag({kEnd}, damagedEnds_);
+    }
     bool LaterSection();
     // Sections in the writers' order: this version's, the one a writer puts
     // after the section of place before (-1 when none), the place of a
@@ -638,7 +671,8 @@ private:
     // row of the section after it is a row damaged beyond reading: the rows
     // after it are read.
     bool SectionEnds() {
-        if (line_ == kEnd) return true;
+        if (JoinedTag({kEnd}, damagedEnds_) || line_ == kEnd) return true;
+        if (JoinedSectionTag()) return redo_ = true;
         if (WithinOneEdit(line_, kEnd)) {
             damagedEnds_.Add(taken_);
             return true;
@@ -823,6 +857,28 @@ bool TextReader::IsSectionTag(std::string_view line) const {
     return version_ >= 3 && (line == "[GROUP]" || (version_ == 4 && (line == "[ARCS]" || line == "[SETTINGS]")));
 }
 
+bool TextReader::JoinedTag(std::initializer_list<std::string_view> tags, DamageTally& said) {
+    std::string_view next;
+    if (!TagPieceLike(line_) || !Peek(next)) return false;
+    for (const std::string_view tag : tags) {
+        const int split = SplitTag(line_, next, tag);
+        if (split == 0) continue;
+        const size_t at = taken_;
+        if (!Take()) return false;
+        line_ = tag;
+        if (split == 2) said.Add(at);
+        return true;
+    }
+    return false;
+}
+
+bool TextReader::JoinedSectionTag() {
+    if (!TagPieceLike(line_)) return false;
+    for (int place = 0; place < kSectionCount; ++place)
+        if (HasSection(place) && JoinedTag({kSectionOrder[place]}, damagedTags_)) return true;
+    return false;
+}
+
 // A section of a later version than the file's (groups in a 2.0 file, arcs
 // and settings in a 3.0 one): this version reads nothing of it, and its lines
 // are passed over without counting them as lost. It ends at its closing
@@ -943,6 +999,7 @@ void TextReader::SectionLoop() {
             continue;
         }
         if (LaterSection()) continue;
+        JoinedSectionTag();
         const int place = OpenedSection();
         if (place < 0) {
             if (!IsBlank(line_) && strayLines_++ == 0) strayAt_ = taken_;
@@ -971,25 +1028,42 @@ void TextReader::SectionLoop() {
 // section; before that it may be a texture's name.
 void TextReader::TextureRows() {
     sink_.TextureSection();
-    long read = 0;
+    std::vector<std::string> rows;
     while (Take()) {
-        if (line_ == kEnd) return;
+        const long read = static_cast<long>(rows.size());
+        if (read >= counts_[2]) JoinedTag({kEnd}, damagedEnds_);
+        if (line_ == kEnd) break;
         if (IsSectionTag(line_)) {
             redo_ = true;
-            return;
+            break;
         }
         if (read >= counts_[2] && TagLike(line_) && WithinOneEdit(line_, kEnd)) {
             damagedEnds_.Add(taken_);
-            return;
+            break;
         }
-        if (CutHere()) return;
-        TextureRow();
-        ++read;
+        if (CutHere()) break;
+        rows.emplace_back(line_);
     }
+    // A blank row is the texture of an empty name only where the header's
+    // count needs it: blank lines beyond the count are ones line breaks left
+    // (after the tag line, before the closing one), passed over, those at the
+    // section's edges first.
+    size_t drop = counted_[2] && rows.size() > static_cast<size_t>(std::max(counts_[2], 0))
+                      ? rows.size() - static_cast<size_t>(std::max(counts_[2], 0))
+                      : 0;
+    std::vector<bool> passed(rows.size(), false);
+    const auto pass = [&](size_t i) {
+        if (drop > 0 && rows[i].empty() && !passed[i]) passed[i] = true, --drop;
+    };
+    for (size_t i = 0; i < rows.size() && rows[i].empty(); ++i) pass(i);
+    for (size_t i = rows.size(); i-- > 0 && rows[i].empty();) pass(i);
+    for (size_t i = 0; i < rows.size(); ++i) pass(i);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!passed[i]) sink_.Texture(rows[i]);
 }
 
 bool TextReader::ClosesSection() {
-    if (line_ == kEnd) return true;
+    if (JoinedTag({kEnd}, damagedEnds_) || line_ == kEnd) return true;
     if (TagLike(line_) && WithinOneEdit(line_, kEnd)) {
         damagedEnds_.Add(taken_);
         return true;
@@ -1038,13 +1112,18 @@ void TextReader::GroupSection() {
     int index = 0;
     if (version_ == 3) {
         index = 2;
+        JoinedPartTag({kGroupParts[2]});
         if (!(line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_))) {
-            NameRow();
+            if (!line_.empty()) NameRow();
             NameRows();
             if (endedEarly_) return;
         }
     }
     for (;;) {
+        // A blank line where a part's tag stands is one a line break left.
+        while (line_.empty() && !JoinedPartTag({kGroupParts[0], kGroupParts[1], kGroupParts[2]}))
+            if (!Take()) return;
+        JoinedPartTag({kGroupParts[0], kGroupParts[1], kGroupParts[2]});
         if (line_ == kEnd) return;
         const int part = GroupPart(index);
         if (part < 0) {
@@ -1064,6 +1143,7 @@ void TextReader::GroupSection() {
 // follow them.
 void TextReader::SizeRows() {
     while (Take()) {
+        JoinedPartTag({kQuotedNamesTag, kGroupParts[1], kGroupParts[2]});
         if (line_ == kQuotedNamesTag || WithinOneEdit(line_, kQuotedNamesTag)) {
             if (line_ != kQuotedNamesTag) damagedPartTags_.Add(taken_);
             NoteQuotedNames();
@@ -1081,7 +1161,11 @@ void TextReader::SizeRows() {
 // link (or a section's tag, or the file ends).
 void TextReader::NameRows() {
     while (Take()) {
+        JoinedPartTag({kGroupParts[2]});
         if (line_ == kGroupParts[2] || line_ == kEnd || IsSectionTag(line_) || TagForm(line_)) return;
+        // A writer's name row always holds a comma: a blank line is one a
+        // line break left.
+        if (line_.empty()) continue;
         if (TagLike(line_) && (WithinOneEdit(line_, kGroupParts[2]) || WithinOneEdit(line_, kEnd))) {
             if (line_.find(',') == kNone) return;
             std::string_view next;
@@ -1094,6 +1178,7 @@ void TextReader::NameRows() {
 
 void TextReader::LinkRows() {
     while (Take()) {
+        JoinedTag({kEnd}, damagedEnds_);
         if (line_ == kEnd || IsSectionTag(line_) || TagForm(line_)) return;
         if (TagLike(line_) && WithinOneEdit(line_, kEnd)) return;
         if (CutHere()) return;
@@ -1107,8 +1192,15 @@ void TextReader::LinkRows() {
 // offset only to pass it over. Lines of the section after the offset, up to
 // its closing line, are the section's own.
 void TextReader::SettingsSection() {
-    if (!Take()) return;
-    if (line_ == "[PAGE]" && !(Take() && Take())) return;
+    // Blank lines where a tag or the offset stands are ones line breaks left.
+    const auto take = [this] {
+        while (Take())
+            if (!line_.empty() || JoinedPartTag({kOffsetTag})) return true;
+        return false;
+    };
+    if (!take()) return;
+    if (line_ == "[PAGE]" && !(Take() && take())) return;
+    JoinedPartTag({kOffsetTag});
     bool offsetTag = line_ == kOffsetTag;
     if (!offsetTag && WithinOneEdit(line_, kOffsetTag)) {
         damagedPartTags_.Add(taken_);
@@ -1123,7 +1215,7 @@ void TextReader::SettingsSection() {
         }
     }
     if (offsetTag) {
-        if (!Take()) return;
+        if (!take()) return;
         if (!(line_ == kEnd || (TagLike(line_) && WithinOneEdit(line_, kEnd)))) {
             if (CutHere()) return void(endedEarly_ = true);
             Point3 offset;

@@ -143,8 +143,9 @@ wxString CountInFile(const NativeReadResult& result, const CountedText& text, lo
 // use, a damaged head of their section, sections and the tags inside them
 // read by their place whose tags are damaged, closing "[END]"s and lengths
 // read around, sections of names it does not know, sections whose content fits
-// no tag, counts that disagree with their records, a section that held more
-// rows than the header counts, and what it read against the file's own totals.
+// no tag, counts that disagree with their records, sections of records a byte
+// short or long, a section that held more rows than the header counts, and
+// what it read against the file's own totals.
 void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
     const auto say = [&](const wxString& text) { commands.AppendText("\n" + path + ": " + text); };
     if (result.damaged) commands.AppendText(DamageLine(path, result));
@@ -223,6 +224,13 @@ void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& 
                                 "%d counts disagree with the records their sections hold; the whole records there were "
                                 "read"),
                         result.countMismatches, result.countMismatchesAt));
+    if (result.shiftedSections > 0)
+        say(CountInFile(result,
+                        Counted("%d section of lines or triangles lost or gained a byte among its records; the records "
+                                "before and after it were read",
+                                "%d sections of lines or triangles lost or gained a byte among their records; the "
+                                "records before and after it were read"),
+                        result.shiftedSections, result.shiftedSectionsAt));
     if (result.moreRowsThanCounted)
         say(Tr("the file holds more rows than its header counts; every sound row was read"));
     if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)

@@ -510,6 +510,36 @@ size_t LineOf(const std::string& text, const std::string& line, int nth = 0) {
 
 }  // namespace
 
+// A byte lost among the line records of a binary file costs the record it
+// fell in, and the history says so with the section's byte and the totals.
+TEST(NativeDamage, AByteLostAmongTheLinesCostsTheLineItFellIn) {
+    TempDir dir;
+    std::string binary = GroupedModel(false);
+    const size_t records = binary.find("[LINES]") + 7 + 4;
+    binary.erase(records + 104 + 30, 1);  // a byte of the second line's end point
+    const wxString path = dir.File("lost.kvr");
+    kvtest::WriteBytes(path, binary);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    EXPECT_EQ(SaidAbout(d, path),
+              (std::vector<std::string>{kOneDamaged,
+                                        "1 section of lines or triangles lost or gained a byte among its records; the "
+                                        "records before and after it were read (at byte " +
+                                            std::to_string(records + 104) + ")",
+                                        "2 of 3 lines read"}));
+    ASSERT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.lines[0].p1.x, 0);
+    ASSERT_EQ(f.groups.GetCount(), 1u);
+    EXPECT_EQ(f.groups[0].lines.GetCount(), 1u);
+    EXPECT_EQ(f.groups[0].snapLines.GetCount(), 1u);
+    EXPECT_EQ(f.triangles.GetCount(), 1u);
+    EXPECT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 2);
+}
+
 // A drawing of three lines (one in a group that has a snap line too) opens
 // with "Lines Total=3" from either encoding. One damaged byte of a tag, of a
 // tag inside a section, of a closing "[END]" or of a length, in either
@@ -520,6 +550,7 @@ TEST(NativeDamage, ADamagedTagEndOrLengthIsSaidAtItsPlaceAndCostsNothing) {
     const std::string binary = GroupedModel(false), text = GroupedModel(true);
     const size_t triangles = binary.find("[TRIANGLES]") - 6, names = binary.find("[NAMES]") - 2;
     const size_t groupEnd = binary.find("[LINES]") - 6 - 7, lines = binary.find("[LINES]") - 6;
+    const size_t linesEnd = binary.find("[TRIANGLES]") - 6 - 7;
     const auto deleted = [](std::string s, size_t at) { return s.erase(at, 1); };
     const auto changed = [](std::string s, size_t at, char c) {
         s[at] = c;
@@ -572,6 +603,19 @@ TEST(NativeDamage, ADamagedTagEndOrLengthIsSaidAtItsPlaceAndCostsNothing) {
          "1 section whose tag is damaged was read as the section every file has in its place" + on +
              std::to_string(LineOf(text, "[LINES]")) + ")",
          nullptr},
+        // A line break in place of a tag's byte splits it over two lines; one
+        // before a tag leaves a blank line, which is no damage.
+        {"names-split.kvr", replaced(text, "[NAMES]", "[NA\rES]"),
+         "1 tag inside a section is damaged and was read as the tag every file has in its place" + on +
+             std::to_string(LineOf(text, "[NAMES]")) + ")",
+         nullptr},
+        {"offset-blank.kvr", replaced(text, "[ORIGIN_OFFSET]", "\r[ORIGIN_OFFSET]"), "", nullptr},
+        // A byte put before the lines' "[END]": the last line is whole without it.
+        {"lines-byte.kvr", binary.substr(0, linesEnd) + '\xA5' + binary.substr(linesEnd),
+         "1 section of lines or triangles lost or gained a byte among its records; the records before and after it "
+         "were read" + by + std::to_string(linesEnd - 104) + ")",
+         "1 sección de líneas o triángulos perdió o ganó un byte entre sus registros; se leyeron los registros de "
+         "antes y de después de él (en el byte "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 // at a byte of that section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,6 +180,56 @@ TEST(NativeBinaryTagBytes, EveryByteChangedDeletedAndDoubledCostsOnlyItsSection)
             }
         }
         EXPECT_GT(cases, 700);
+    }
+}
+
+// A section's tag and its length damaged together: the tag's name wholly
+// changed, a byte of it lost, or its closing bracket doubled (a length grown
+// by one then frames it as written), with each byte of the length changed
+// four ways. The section is passed over up to the next whole one when
+// nothing frames it: it costs at most what it holds, never the file (the
+// last one, with none after it, is where reading stops).
+TEST(NativeBinaryTagBytes, ATagAndALengthDamagedTogetherCostOnlyTheirSection) {
+    for (const bool wide : {false, true}) {
+        const TestDoc doc = EveryRecordKind(wide);
+        const std::string b = EncodeNativeBinary(doc.View());
+        TestDoc sound;
+        sound.Read(b);
+        long cases = 0;
+        const std::vector<size_t> starts = SectionStarts(b);
+        for (const size_t start : starts) {
+            const std::string tag = TagAt(b, start);
+            const size_t name = start + 7, close = start + 6 + tag.size() - 1;
+            for (int t = 0; t < 3; ++t) {
+                for (size_t i = 0; i < 4; ++i) {
+                    const auto v = static_cast<uint8_t>(b[start + i]);
+                    for (const uint8_t with : {uint8_t(v + 1), uint8_t(v - 1), uint8_t(v ^ 0x20), uint8_t(0xFF)}) {
+                        std::string d = b;
+                        d[start + i] = static_cast<char>(with);
+                        const auto first = d.begin() + static_cast<long>(name);
+                        if (t == 0) std::fill(first, first + static_cast<long>(close - name), 'Q');
+                        else if (t == 1) d.erase(name + 1, 1);
+                        else d.insert(close, 1, ']');
+                        ++cases;
+                        const char* how = t == 0 ? " renamed" : t == 1 ? " lost a byte" : " doubled its ]";
+                        SCOPED_TRACE(testing::Message() << tag << how << ", length byte " << i << " made " << +with
+                                                        << (wide ? " (with [UTF8])" : ""));
+                        TestDoc back;
+                        const NativeReadResult r = back.Read(d);
+                        const bool latin = tag == "[UTF8]";
+                        const Kept kept =
+                            Compare(RecordsOf(sound, latin, back.textures), RecordsOf(back, latin, back.textures));
+                        EXPECT_EQ(kept.neverHeld, 0);
+                        EXPECT_EQ(kept.LostBeyond(HeldBy(tag)), 0);
+                        if (start != starts.back()) {
+                            EXPECT_FALSE(r.damaged);
+                        }
+                        EXPECT_TRUE(SaidOf(r).any);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(cases, 250);
     }
 }
 

@@ -53,11 +53,21 @@ std::string LineKey(const CadLine& l, int32_t snap, int32_t id, const Point3& of
            std::to_string(snap) + ";" + std::to_string(id);
 }
 
-std::string TriangleKey(const CadTriangle& t, int32_t id, const Point3& off) {
+// The texture as its index, or, given the document's textures and the ones
+// a read kept, as its file ("-" for none, or one the read lost).
+std::string TextureOf(int32_t index, const TexturePaths* textures, const TexturePaths* kept) {
+    if (kept == nullptr) return std::to_string(index);
+    if (index < 1 || static_cast<size_t>(index) > textures->size()) return "-";
+    const std::string& path = (*textures)[static_cast<size_t>(index) - 1];
+    return std::find(kept->begin(), kept->end(), path) != kept->end() ? path : "-";
+}
+
+std::string TriangleKey(const CadTriangle& t, int32_t id, const Point3& off, const TexturePaths* textures,
+                        const TexturePaths* kept) {
     std::string key;
     for (int c = 0; c < 3; ++c) key += Pt(t.Vertex(c), off) + ";" + Pt(t.Color(c)) + ";" + Pt(t.Normal(c)) + ";";
     for (int c = 0; c < 3; ++c) key += Number(t.UvAt(c).u) + "," + Number(t.UvAt(c).v) + ";";
-    return key + std::to_string(t.textureIndex) + ";" + std::to_string(id);
+    return key + TextureOf(t.textureIndex, textures, kept) + ";" + std::to_string(id);
 }
 
 std::string TextKey(const CadText& t, int32_t id, const Point3& off, bool latin) {
@@ -98,7 +108,10 @@ TestDoc EveryRecordKind(bool wideStrings) {
     return doc;
 }
 
-HeldRecords RecordsOf(const TestDoc& doc, bool latin) {
+namespace {
+
+HeldRecords Records(const TestDoc& doc, bool latin, const TexturePaths* kept) {
+    const TexturePaths* textures = &doc.textures;
     HeldRecords r;
     auto& of = r.of;
     const Point3 off = doc.originOffset;
@@ -113,7 +126,7 @@ HeldRecords RecordsOf(const TestDoc& doc, bool latin) {
     auto& triangles = of[static_cast<int>(Held::kTriangles)];
     auto& texts = of[static_cast<int>(Held::kTexts)];
     for (size_t i = 0; i < doc.lines.GetCount(); ++i) lines.insert(LineKey(doc.lines[i], doc.lines[i].isSnapLine, 0, off));
-    for (size_t i = 0; i < doc.triangles.GetCount(); ++i) triangles.insert(TriangleKey(doc.triangles[i], 0, off));
+    for (size_t i = 0; i < doc.triangles.GetCount(); ++i) triangles.insert(TriangleKey(doc.triangles[i], 0, off, textures, kept));
     for (size_t i = 0; i < doc.texts.GetCount(); ++i) texts.insert(TextKey(doc.texts[i], 0, off, latin));
     for (size_t g = 0; g < doc.groups.GetCount(); ++g) {
         const CadGroup& group = doc.groups[g];
@@ -122,11 +135,19 @@ HeldRecords RecordsOf(const TestDoc& doc, bool latin) {
             for (size_t i = 0; i < group.snapLines.GetCount(); ++i)
                 lines.insert(LineKey(group.snapLines[i], 1, group.id, off));
         for (size_t i = 0; i < group.triangles.GetCount(); ++i)
-            triangles.insert(TriangleKey(group.triangles[i], group.id, off));
+            triangles.insert(TriangleKey(group.triangles[i], group.id, off, textures, kept));
         for (size_t i = 0; i < group.texts.GetCount(); ++i) texts.insert(TextKey(group.texts[i], group.id, off, latin));
     }
     of[static_cast<int>(Held::kOffset)].insert(Pt(doc.originOffset));
     return r;
+}
+
+}  // namespace
+
+HeldRecords RecordsOf(const TestDoc& doc, bool latin) { return Records(doc, latin, nullptr); }
+
+HeldRecords RecordsOf(const TestDoc& doc, bool latin, const TexturePaths& kept) {
+    return Records(doc, latin, &kept);
 }
 
 std::set<Held> HeldBy(const std::string& tag) {
@@ -187,6 +208,7 @@ Said SaidOf(const NativeReadResult& r) {
     add(r.damagedLengths, r.damagedLengthsAt);
     add(r.unfitSections, r.unfitSectionsAt);
     add(r.countMismatches, r.countMismatchesAt);
+    add(r.shiftedSections, r.shiftedSectionsAt);
     said.any = said.any || r.skippedRecords > 0 || r.moreRowsThanCounted ||
                (r.lineTotal >= 0 && r.lineTotal != r.linesRead) ||
                (r.triangleTotal >= 0 && r.triangleTotal != r.trianglesRead) || r.offsetDropped != OffsetDropped::kNo;

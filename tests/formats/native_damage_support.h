@@ -32,6 +32,10 @@ struct HeldRecords {
     std::multiset<std::string> of[kHeldKinds];
 };
 HeldRecords RecordsOf(const TestDoc& doc, bool latin);
+// The same with each triangle's texture named by its file, or "-" when the
+// read's texture list (kept) does not hold that file: a triangle whose
+// texture went with a damaged "[TEXTURES]" section keeps all the rest.
+HeldRecords RecordsOf(const TestDoc& doc, bool latin, const TexturePaths& kept);
 
 // What a read kept of the sound read's records: those it holds that the
 // sound read does not (records the file never held), and, kind by kind,

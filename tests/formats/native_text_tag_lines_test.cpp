@@ -112,6 +112,55 @@ TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
     EXPECT_GT(cases, 500);
 }
 
+// A line break in a tag line: every byte of every tag line made a CR, and
+// made an LF (the tag split over two lines, one of them blank where the break
+// took its first or last byte), and a CR put before each tag line (a blank
+// line before it). A split tag is read as the tag, said at its line; a blank
+// line before a tag is no damage.
+TEST(NativeTextTagLines, ALineBreakInOrBeforeATagLineIsReadAsTheTag) {
+    for (const bool wide : {false, true}) {
+        const TestDoc doc = EveryRecordKind(wide);
+        const std::vector<std::string> lines = LinesOf(EncodeNativeText(doc.View()));
+        const std::vector<std::string> owners = OwnersOf(lines);
+        TestDoc sound;
+        ASSERT_FALSE(SaidOf(sound.Read(Joined(lines))).any);
+        const HeldRecords held = RecordsOf(sound, false);
+        long cases = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!IsTagLine(lines[i])) continue;
+            const size_t line = i + 1;
+            std::vector<std::pair<std::string, std::string>> damaged;
+            for (size_t at = 0; at < lines[i].size(); ++at) {
+                for (const char c : {'\r', '\n'}) {
+                    std::string d = lines[i];
+                    d[at] = c;
+                    damaged.emplace_back(std::string(c == '\r' ? "CR" : "LF") + " for byte " + std::to_string(at), d);
+                }
+            }
+            damaged.emplace_back("a CR before it", "\r" + lines[i]);
+            for (const auto& [how, text] : damaged) {
+                ++cases;
+                SCOPED_TRACE(testing::Message() << lines[i] << " (line " << line << ", of " << owners[i] << ") " << how
+                                                << (wide ? ", wide strings" : ""));
+                std::vector<std::string> file = lines;
+                file[i] = text;
+                const Read r = ReadDamaged(file, held);
+                EXPECT_EQ(r.kept.neverHeld, 0);
+                EXPECT_EQ(r.kept.Lost(), 0);
+                EXPECT_FALSE(r.result.damaged);
+                EXPECT_EQ(r.result.strayLines, 0);
+                EXPECT_EQ(r.result.skippedRecords, 0);
+                if (how == "a CR before it") {
+                    EXPECT_FALSE(r.said.any);
+                } else {
+                    EXPECT_TRUE(r.said.Within(line, line + 1));
+                }
+            }
+        }
+        EXPECT_GT(cases, 250);
+    }
+}
+
 // Every pair of known tag lines swapped: what stands under each is read as
 // the section (or part) its place says when its first row is of that kind,
 // or else costs at most the two sections' records, and is said.
