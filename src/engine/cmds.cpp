@@ -69,7 +69,33 @@ bool cmds::LookUpWord(const wxString& word) {
     return true;
 }
 
+// Running out of memory ends the command here, whichever step it reached,
+// the word's lookup included; the program goes on. A word that starts no
+// command yet names the command that ran out.
 void cmds::RunWord(const wxString& word) {
+    const bool starting = !m_commandActive && !word.empty();
+    try {
+        DispatchWord(word);
+    } catch (const std::bad_alloc&) {
+        EndOutOfMemory(starting ? word : m_lastCommand);
+    } catch (const std::length_error&) {
+        EndOutOfMemory(starting ? word : m_lastCommand);
+    }
+}
+
+void cmds::RunWordForStep(const wxString& word) {
+    try {
+        DispatchWord(word);
+    } catch (const std::bad_alloc&) {
+        EndRanOut();
+        throw;
+    } catch (const std::length_error&) {
+        EndRanOut();
+        throw;
+    }
+}
+
+void cmds::DispatchWord(const wxString& word) {
     if (PropertyDialogIsModal()) {
         Print(Tr("Command not found"));
         return;
@@ -81,18 +107,8 @@ void cmds::RunWord(const wxString& word) {
     }
     const auto it = m_keywords.find(m_lastCommand);
     if (it == m_keywords.end()) return;
-    // Running out of memory ends the command here, whichever handler or step
-    // it reached; the program goes on.
-    try {
-        if (TakesSnapshot(it->second)) SaveUndoSnapshot();
-        RunCode(it->second);
-    } catch (const std::bad_alloc&) {
-        EndOutOfMemory();
-        return;
-    } catch (const std::length_error&) {
-        EndOutOfMemory();
-        return;
-    }
+    if (TakesSnapshot(it->second)) SaveUndoSnapshot();
+    RunCode(it->second);
     SettleSnapshot();
 }
 

@@ -52,6 +52,11 @@ public:
 
     // Dispatcher and handler protocol.
     void RunWord(const wxString& word);
+    // RunWord as a step of a larger command of the main window (the import
+    // hand-over starting the move import): running out of memory ends the
+    // command as RunWord ends it, without its line, and is thrown again to
+    // the caller, which says what could not be finished.
+    void RunWordForStep(const wxString& word);
     // A word typed into the input line: never one of the engine's notes.
     void RunTypedWord(const wxString& word);
     void EndCommand();
@@ -97,9 +102,11 @@ public:
     // container would have grown past its limit) ends as a cancelled one:
     // the document goes back to what it was when the command began (the undo
     // level its first word took is moved back in, which itself needs no
-    // memory), selection entries that name nothing any more go, and the
-    // history says "Not enough memory to finish COMMAND".
-    void EndOutOfMemory();
+    // memory, before anything else), selection entries that name nothing any
+    // more go, and the history says "Not enough memory to finish COMMAND".
+    void EndOutOfMemory(const wxString& command);
+    // The same without the line.
+    void EndRanOut();
     void SetSnapMode(int mode);
     void ToggleOrtho();
     void CmdToggleLines();
@@ -399,6 +406,8 @@ private:
     void BuildKeywordTable();
     bool PropertyDialogIsModal() const;
     bool LookUpWord(const wxString& word);
+    // RunWord's work: the word to the running command, or the command it starts.
+    void DispatchWord(const wxString& word);
     void RunCode(int code);
     int32_t* StateOf(int kind, int index);
     void ShowSelectionStates();

@@ -142,10 +142,13 @@ void cmds::SettleSnapshot() {
 // none of them.
 void cmds::DropSnapshotIfSame() {
     if (!m_snapshotOpen) return;
-    m_snapshotOpen = false;
     const int last = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
     UndoSnapshot& slot = m_undoRing[static_cast<size_t>(last)];
-    if (DocumentSameAs(slot)) {
+    // Compared while the level is still open, so that a comparison that ran
+    // out of memory leaves it to be taken back.
+    const bool same = DocumentSameAs(slot);
+    m_snapshotOpen = false;
+    if (same) {
         slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
         m_undoIndex = last;
         if (!m_displacedHeld) --m_undoCount;
@@ -204,14 +207,17 @@ void cmds::DropSelectionOfNothing() {
 
 // The document first, which needs no memory; then the command's end and its
 // line, which need a little, freed by the work the command let go.
-void cmds::EndOutOfMemory() {
-    const wxString command = m_lastCommand;
+void cmds::EndOutOfMemory(const wxString& command) {
+    EndRanOut();
+    Print(FormatWithPath("Not enough memory to finish %s", command.utf8_string()));
+}
+
+void cmds::EndRanOut() {
     TakeBackOpenLevel();
-    DropSelectionOfNothing();
     m_transparentMode = kTransparentNone;
     m_transparentStep = 0;
+    DropSelectionOfNothing();
     EndCommand();
-    Print(FormatWithPath("Not enough memory to finish %s", command.utf8_string()));
 }
 
 // What an undo would bring back, compared cheaply first; the arrays cost only

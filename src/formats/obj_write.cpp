@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -121,7 +120,8 @@ struct Piece {
     size_t from = 0, to = 0;
     TextPiece text;
     FaceLookup lookups[3];
-    bool failed = false;  // the memory for it could not be had
+    // Running out of memory here, on a helper thread too, throws on the
+    // writing thread when the piece comes to be written.
     void Format();
 };
 
@@ -160,31 +160,26 @@ private:
     FaceLookup faceLookups_[3];
     long long before_[3] = {0, 0, 0};  // entries of each kind written for earlier groups
     unsigned helpers_ = std::min(HelperThreads(), kMostHelpers);
-    bool failed_ = false;
     // Last, so that its helpers are stopped before what they read goes.
     std::unique_ptr<OrderedWork<Piece>> work_;
 };
 
 void Piece::Format() {
     text.Clear();
-    try {
-        if (kind == kPositions) writer->ValueLines<kPositions>(text, from, to);
-        else if (kind == kUvs) writer->ValueLines<kUvs>(text, from, to);
-        else if (kind == kNormals) writer->ValueLines<kNormals>(text, from, to);
-        else writer->FaceLines(text, from, to, lookups);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
+    if (kind == kPositions) writer->ValueLines<kPositions>(text, from, to);
+    else if (kind == kUvs) writer->ValueLines<kUvs>(text, from, to);
+    else if (kind == kNormals) writer->ValueLines<kNormals>(text, from, to);
+    else writer->FaceLines(text, from, to, lookups);
 }
 
 bool ObjWriter::Run() {
-    for (size_t g = 0; g < groups_.GetCount() && out_.Ok() && !failed_; ++g) {
+    for (size_t g = 0; g < groups_.GetCount() && out_.Ok(); ++g) {
         if (groups_[g].triangles.GetCount() > kMaxGroupTriangles) return false;
         triangles_ = &groups_[g].triangles;
         Group();
     }
     work_.reset();
-    return out_.Flush() && !failed_;
+    return out_.Flush();
 }
 
 void ObjWriter::Group() {
@@ -284,11 +279,8 @@ void ObjWriter::Spread(int kind, Direct direct) {
         return;
     }
     if (!work_) work_ = std::make_unique<OrderedWork<Piece>>([](Piece& piece) { piece.Format(); }, helpers_);
-    const auto write = [this](Piece& piece) {
-        failed_ = failed_ || piece.failed;
-        if (!failed_) out_.Raw(piece.text.View());
-    };
-    for (size_t from = 0; from < n && out_.Ok() && !failed_; from += kPieceTriangles) {
+    const auto write = [this](Piece& piece) { out_.Raw(piece.text.View()); };
+    for (size_t from = 0; from < n && out_.Ok(); from += kPieceTriangles) {
         Piece& piece = work_->ToFill(write);
         piece.writer = this;
         piece.kind = kind;

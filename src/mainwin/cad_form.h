@@ -24,6 +24,7 @@
 #include "engine/document_refs.h"
 #include "engine/input.h"
 #include "formats/native_format.h"
+#include "mainwin/document_file.h"
 #include "mainwin/edit_cmd.h"
 
 class GLApp;
@@ -136,8 +137,9 @@ public:
     // Ends a running command first, as Open and New do (nothing of it is
     // renumbered or copied by the import, and the previews hold this import
     // alone), then shows the open dialog of the File > Insert items (translated
-    // filter); empty on Cancel, and then nothing more happens. A chosen file
-    // that cannot be opened for reading is said as SayIfUnreadable says it.
+    // filter); empty on Cancel, and then nothing more happens. The Insert
+    // then says a chosen file that cannot be opened for reading as
+    // SayIfUnreadable says it, within ReadWithinMemory.
     wxString AskImportPath(const char* filter);
     // A chosen file that Open or Insert cannot open for reading: "Could not
     // open PATH: REASON" in the history, the system's reason in the
@@ -149,7 +151,8 @@ public:
     // once each (a path the list holds already is reused, and the preview
     // triangles are renumbered to it), "moveimport" starts (its undo snapshot
     // taken before they join) and every viewport reloads its textures, or only
-    // refreshes when none joined.
+    // refreshes when none joined. A move import that has no memory to start
+    // throws, for ReadWithinMemory to end the Insert.
     void HandOverImport(const TexturePaths& textures);
     // The same for an import that brings no textures.
     void HandOverImport();
@@ -160,6 +163,12 @@ public:
     // paths it added (a move import it started is cancelled); the history says
     // "Not enough memory to open PATH" and false is returned.
     bool ReadWithinMemory(const wxString& path, const std::function<void()>& read);
+    // Runs step, File > New or Viewport > New Viewport (name, untranslated).
+    // Running out of memory in it leaves the document and its viewports as
+    // they were before it (each builds what may fail first and then changes
+    // them by moves that cannot); the history says "Not enough memory to
+    // finish NAME".
+    void FinishWithinMemory(const char* name, const std::function<void()>& step);
     // Runs write, a save or export to path that returns whether it wrote the
     // file. Running out of memory in it fails it as a save that changed
     // nothing: "Could not save PATH: Cannot allocate memory", in the history
@@ -180,6 +189,8 @@ public:
     // when what a save would keep of it differs from when it was last saved,
     // opened or made new.
     uint64_t DocumentFingerprint() const;
+    // The same of a document not (yet) on screen.
+    static uint64_t FingerprintOf(const NativeDocument& document);
     void MarkDocumentUnchanged();
     bool DocumentChanged() const;
     // Before a changed document is replaced or left: asks whether to save it.
@@ -204,7 +215,7 @@ public:
     int32_t orthoMode = 0;
     int32_t gripDragActive = 0;
     std::array<wxCursor, kCursorCount> cursors;
-    wxFileName fileName;
+    DocumentFile fileName;
     std::list<GLApp*> viewports;
     CadLineArray lines;
     CadTriangleArray triangles;
@@ -231,11 +242,36 @@ public:
     double zoomFactor = 1.0;
 
 private:
+    // A new viewport built whole (BuildViewport), before it joins the list of
+    // viewports: Join puts it at the end, which needs no memory. A viewport
+    // that never joined is destroyed with this object, and the viewport
+    // active before it came is active again.
+    class PendingViewport {
+    public:
+        explicit PendingViewport(CadForm& form);
+        ~PendingViewport();
+        PendingViewport(const PendingViewport&) = delete;
+        PendingViewport& operator=(const PendingViewport&) = delete;
+        void Join(std::list<GLApp*>& viewports) noexcept;
+
+    private:
+        friend class CadForm;
+        std::list<GLApp*> node_;
+        wxMDIChildFrame* activeBefore_;
+    };
+
     void BuildCommandPane();
     void HandEngineItsReferences();
     void LoadCursors();
     void OpenFirstViewport();
+    // The frame, its canvas wired to the document, shown; titled with number,
+    // the count of viewports once it joins.
+    void BuildViewport(PendingViewport& viewport, int number);
+    // Destroys the frames at once and empties the list that held them.
+    void DestroyViewports(std::list<GLApp*>& frames);
     void ClearInputLine();
+    // The keyboard focus to the command input line.
+    void FocusInputLine();
     void WireCanvas(GLAppArea& canvas);
     void ShowPredefinedView(int view);
     void SetWorkPlane(int plane);
@@ -253,8 +289,20 @@ private:
     bool WriteBinary(const wxString& path);
     // Writes the text encoding to path, which becomes the document's file.
     bool WriteText(const wxString& path);
-    // Empties the document for File > New.
-    void EmptyDocument();
+    // File > New after its question, run within FinishWithinMemory.
+    void NewDocument();
+    // The title of a document whose file is name.
+    wxString TitleOf(const DocumentFile& name) const;
+    // The last steps that may fail before another document takes the place
+    // of the one on screen: the title names its file and the history takes
+    // its lines. When they run out of memory the old title comes back.
+    void ShowNextDocument(const DocumentFile& name, const wxString& lines);
+    // Another document takes the place of the one on screen, by moves and
+    // swaps that need no memory: next's arrays become the document's, name
+    // becomes its file (name takes the old one), it has no selection and no
+    // undo level, and fingerprint (FingerprintOf) is what it is unchanged
+    // from. The texture list and the origin offset are the caller's.
+    void TakeDocument(UndoSnapshot& next, DocumentFile& name, uint64_t fingerprint);
     // The reading of a chosen file by Open and the Inserts, each run within
     // ReadWithinMemory.
     void OpenFile(const wxString& path);

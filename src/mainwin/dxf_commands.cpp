@@ -43,7 +43,10 @@ void ReportDxfImport(cmds& history, const CadGroup& group, const DxfImportReport
 // takes, leaves no group: no placing starts.
 void CadForm::OnInsertDxf(wxCommandEvent&) {
     const wxString path = AskImportPath(kDxfFilter);
-    if (!path.empty()) ReadWithinMemory(path, [&] { InsertDxf(path); });
+    if (!path.empty()) ReadWithinMemory(path, [&] {
+        SayIfUnreadable(path);
+        InsertDxf(path);
+    });
 }
 
 void CadForm::InsertDxf(const wxString& path) {

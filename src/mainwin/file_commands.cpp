@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "engine/checked_format.h"
@@ -37,7 +38,7 @@ wxString CountLine(const char* format, long value) {
     return FormatNumber(Tr(format), format, static_cast<double>(value));
 }
 
-bool HasName(const wxFileName& name) { return !name.GetFullPath().empty(); }
+bool HasName(const DocumentFile& name) { return !name.GetFullPath().empty(); }
 
 // What a saved model will not find again: textures kept outside its folder.
 void TellTexturesLeftOutside(CadForm& f, const wxString& path) {
@@ -79,34 +80,59 @@ void CadForm::SayIfUnreadable(const wxString& path) {
 // A changed document is saved first when the user says so; the new document
 // has no file, so the next Save asks for a name.
 void CadForm::OnNew(wxCommandEvent&) {
+    FinishWithinMemory("New", [this] { NewDocument(); });
+}
+
+// The empty document, its title and its line are made before the old
+// document goes. It keeps the texture list, the origin offset and the
+// previews of lines, triangles and texts.
+void CadForm::NewDocument() {
     if (!SaveChangesFirst(true)) return;
     // A running command may still point into the arrays emptied here.
     if (commands->m_commandActive) commands->CancelEverything();
-    EmptyDocument();
-    fileName.Clear();
-    ShowFileInTitle();
-    // An undo would bring the old document's geometry into the new one.
-    commands->ClearUndo();
-    commands->AppendText(Tr("\nNew File"));
-    MarkDocumentUnchanged();
+    UndoSnapshot empty;
+    empty.names.AddNew();
+    const TexturePaths textures = TexturePathsOfList();
+    const uint64_t fingerprint = FingerprintOf(
+        {empty.lines, empty.triangles, empty.texts, empty.groups, empty.names, empty.links, textures, originOffset});
+    // The repaint asked for here comes after the document below has changed.
     OnRefreshViews(*nullEvent);
-}
-
-void CadForm::EmptyDocument() {
-    lines.Empty();
-    triangles.Empty();
-    texts.Empty();
-    selection.Empty();
-    groupNames.Empty();
-    groupNameLinks.Empty();
-    groups.AGroup.Empty();
+    DocumentFile none;
+    ShowNextDocument(none, Tr("\nNew File"));
+    TakeDocument(empty, none, fingerprint);
     previewGroups.AGroup.Empty();
     previewNameLinks.Empty();
-    groupNames.AddNew();
 }
 
-void CadForm::ShowFileInTitle() {
-    SetTitle(HasName(fileName) ? Tr("Kelvaro--") + fileName.GetFullPath() : wxString("Kelvaro"));
+void CadForm::ShowFileInTitle() { SetTitle(TitleOf(fileName)); }
+
+wxString CadForm::TitleOf(const DocumentFile& name) const {
+    return HasName(name) ? Tr("Kelvaro--") + name.GetFullPath() : wxString("Kelvaro");
+}
+
+void CadForm::ShowNextDocument(const DocumentFile& name, const wxString& lines) {
+    try {
+        SetTitle(TitleOf(name));
+        commands->AppendText(lines);
+    } catch (...) {
+        ShowFileInTitle();
+        throw;
+    }
+}
+
+// An undo would bring the old document's geometry into the new one, and the
+// selection names records of the old one.
+void CadForm::TakeDocument(UndoSnapshot& next, DocumentFile& name, uint64_t fingerprint) {
+    selection.Empty();
+    lines = std::move(next.lines);
+    triangles = std::move(next.triangles);
+    texts = std::move(next.texts);
+    groups.AGroup = std::move(next.groups.AGroup);
+    groupNames = std::move(next.names);
+    groupNameLinks = std::move(next.links);
+    fileName.swap(name);
+    commands->ClearUndo();
+    unchangedFingerprint_ = fingerprint;
 }
 
 // ---- Open ----
@@ -137,18 +163,18 @@ wxString CountInFile(const NativeReadResult& result, const CountedText& text, lo
                          : CountAt(text, count, " (at line %d)", " (the first at line %d)", at);
 }
 
-// What a read found damaged, one history line each, naming the file: where
-// reading stopped, lines outside every section, how many damaged records it
-// left out and how many split rows it joined, the whole strings it could not
-// use, a damaged head of their section, sections and the tags inside them
-// read by their place whose tags are damaged, closing "[END]"s and lengths
-// read around, sections of names it does not know, sections whose content fits
-// no tag, counts that disagree with their records, sections of records a byte
-// short or long, a section that held more rows than the header counts, and
-// what it read against the file's own totals.
-void ReportDamage(cmds& commands, const wxString& path, const NativeReadResult& result) {
-    const auto say = [&](const wxString& text) { commands.AppendText("\n" + path + ": " + text); };
-    if (result.damaged) commands.AppendText(DamageLine(path, result));
+// What a read found damaged, one history line each added to report, naming
+// the file: where reading stopped, lines outside every section, how many
+// damaged records it left out and how many split rows it joined, the whole
+// strings it could not use, a damaged head of their section, sections and the
+// tags inside them read by their place whose tags are damaged, closing
+// "[END]"s and lengths read around, sections of names it does not know,
+// sections whose content fits no tag, counts that disagree with their
+// records, sections of records a byte short or long, a section that held more
+// rows than the header counts, and what it read against the file's own totals.
+void ReportDamage(wxString& report, const wxString& path, const NativeReadResult& result) {
+    const auto say = [&](const wxString& text) { report += "\n" + path + ": " + text; };
+    if (result.damaged) report += DamageLine(path, result);
     if (result.strayLines > 0)
         say(CountAt(Counted("%d line outside every section was not read",
                             "%d lines outside every section were not read"),
@@ -257,20 +283,20 @@ wxString OffsetDroppedLine(OffsetDropped why) {
 
 // Texture files a model names but its folder does not hold: the triangles
 // show their plain colour, so the user is told which, once each.
-void ReportTexturesNotFound(cmds& commands, const TexturePaths& paths) {
-    for (const std::string& line : TextureNotFoundLines(paths)) commands.Print(wxString::FromUTF8(line));
+void ReportTexturesNotFound(wxString& report, const TexturePaths& paths) {
+    for (const std::string& line : TextureNotFoundLines(paths)) report += "\n" + wxString::FromUTF8(line);
 }
 
 // How many texts the read brought in hold characters their font cannot draw,
 // and how many are too long to draw whole.
-void ReportTexts(cmds& commands, const wxString& path, const NativeReadResult& result, const CadTextArray& texts,
+void ReportTexts(wxString& report, const wxString& path, const NativeReadResult& result, const CadTextArray& texts,
                  const CadGroupArray& groups) {
     const long long missingGlyphs = filemessages::TextsMissingGlyphs(texts, groups);
-    if (missingGlyphs > 0) commands.AppendText("\n" + path + ": " + filemessages::MissingGlyphs(missingGlyphs));
+    if (missingGlyphs > 0) report += "\n" + path + ": " + filemessages::MissingGlyphs(missingGlyphs);
     const long long beyond = result.textsBeyondStrokeAllowance;
     const long long tooLong = filemessages::TextsLaidOutInPart(texts, groups) - beyond;
-    if (tooLong > 0) commands.AppendText("\n" + path + ": " + filemessages::LaidOutInPart(tooLong));
-    if (beyond > 0) commands.AppendText("\n" + path + ": " + filemessages::BeyondStrokeAllowance(beyond));
+    if (tooLong > 0) report += "\n" + path + ": " + filemessages::LaidOutInPart(tooLong);
+    if (beyond > 0) report += "\n" + path + ": " + filemessages::BeyondStrokeAllowance(beyond);
 }
 
 }  // namespace
@@ -282,20 +308,48 @@ void CadForm::OnOpen(wxCommandEvent&) {
     const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString, Tr(kKvrFilter),
                                            wxFD_OPEN);
     if (path.empty()) return;
-    commands->CancelEverything();
-    ClearInputLine();
-    commands->AppendText(Tr("\n--Open File--"));
-    SayIfUnreadable(path);
-    ReadWithinMemory(path, [&] { OpenFile(path); });
+    ReadWithinMemory(path, [&] {
+        commands->CancelEverything();
+        ClearInputLine();
+        commands->AppendText(Tr("\n--Open File--"));
+        SayIfUnreadable(path);
+        OpenFile(path);
+    });
 }
 
-// The document and its viewports are replaced only once the whole file is
-// read and every list the new document needs is built: until then a read that
-// fails, for want of memory too, leaves them as they were.
+namespace {
+
+// The history lines of an opened file, after what its read found damaged:
+// why its origin offset was set to 0, the textures its folder does not hold,
+// what the document holds (a file whose own totals differ was said before),
+// and the lines of the viewport it opens in, whose cancel finds the engine
+// idle.
+wxString OpenedLines(const wxString& path, const NativeReadResult& result, const UndoSnapshot& read,
+                     const TexturePaths& textures) {
+    wxString lines;
+    ReportDamage(lines, path, result);
+    ReportTexts(lines, path, result, read.texts, read.groups);
+    if (result.offsetDropped != OffsetDropped::kNo)
+        lines += "\n" + path + ": " + OffsetDroppedLine(result.offsetDropped);
+    ReportTexturesNotFound(lines, textures);
+    lines += CountLine("\nLines Total=%d", result.linesRead);
+    lines += CountLine("\nTriangles Total=%d", result.trianglesRead);
+    lines += "\n" + Tr("**Cancel**") + Tr("\n--New Viewport--");
+    return lines;
+}
+
+}  // namespace
+
+// The file is read, and everything the opened document needs (its texture
+// list, file name, history lines and the viewport it shows in) is built,
+// beside the document on screen; only then does it take the old document's
+// place, by moves and swaps that need no memory. Until then a read that fails,
+// for want of memory too, leaves the document, its file name and title, its
+// undo levels and its viewports as they were.
 void CadForm::OpenFile(const wxString& path) {
     MessageGathering gathering;
     // The file is read apart from the document on screen (into arrays shaped
-    // like an undo slot) until it has shown that it is a model.
+    // like an undo slot).
     UndoSnapshot read;
     read.names.AddNew();
     TexturePaths textures = TexturePathsOfList();
@@ -308,35 +362,24 @@ void CadForm::OpenFile(const wxString& path) {
         ShowFatalBox(Tr(result.message.c_str()));
         return;
     }
-    TextureList textureList;
-    ToList(textures, textureList);
-    // Every viewport closes as a user's close request would close it; the
-    // frames go at once, so the viewport opened next counts from an empty list.
-    for (GLApp* frame : std::list<GLApp*>(viewports))
-        if (!frame->m_closing) frame->Close(false);
-    for (GLApp* frame : std::list<GLApp*>(viewports)) frame->Destroy();
-    selection.Empty();
-    ReportDamage(*commands, path, result);
-    ReportTexts(*commands, path, result, read.texts, read.groups);
-    lines = std::move(read.lines);
-    triangles = std::move(read.triangles);
-    texts = std::move(read.texts);
-    groups.AGroup = std::move(read.groups.AGroup);
-    groupNames = std::move(read.names);
-    groupNameLinks = std::move(read.links);
+    ToList(textures, read.textures);
+    DocumentFile name;
+    name.Assign(path);
+    const uint64_t fingerprint =
+        FingerprintOf({read.lines, read.triangles, read.texts, read.groups, read.names, read.links, textures, offset});
+    // Every viewport of the old document goes; the opened one shows in a new
+    // viewport, the first of the list.
+    PendingViewport viewport(*this);
+    BuildViewport(viewport, 1);
+    ShowNextDocument(name, OpenedLines(path, result, read, textures));
+    // Nothing fails from here on.
+    std::list<GLApp*> leaving;
+    leaving.swap(viewports);
+    viewport.Join(viewports);
+    TakeDocument(read, name, fingerprint);
     originOffset = offset;
-    commands->ClearUndo();
-    fileName.Assign(path);
-    commands->m_textureNames.swap(textureList);
-    ShowFileInTitle();
-    MarkDocumentUnchanged();
-    if (result.offsetDropped != OffsetDropped::kNo)
-        commands->AppendText("\n" + path + ": " + OffsetDroppedLine(result.offsetDropped));
-    ReportTexturesNotFound(*commands, textures);
-    // What the document holds; a file whose own totals differ was said above.
-    commands->AppendText(CountLine("\nLines Total=%d", result.linesRead));
-    commands->AppendText(CountLine("\nTriangles Total=%d", result.trianglesRead));
-    OnNewViewport(*nullEvent);
+    commands->m_textureNames.swap(read.textures);
+    DestroyViewports(leaving);
 }
 
 // ---- Save, Save As, Export ----
@@ -524,7 +567,10 @@ TexturePaths FileTextures(const TexturePaths& textures, size_t before, const Nat
 
 void CadForm::OnInsertNative(wxCommandEvent&) {
     const wxString path = AskImportPath(kKvrFilter);
-    if (!path.empty()) ReadWithinMemory(path, [&] { InsertNative(path); });
+    if (!path.empty()) ReadWithinMemory(path, [&] {
+        SayIfUnreadable(path);
+        InsertNative(path);
+    });
 }
 
 void CadForm::InsertNative(const wxString& path) {
@@ -549,17 +595,19 @@ void CadForm::InsertNative(const wxString& path) {
         return;
     }
     // The title names the document's file, which an insert does not change.
-    ReportDamage(*commands, path, result);
-    ReportTexts(*commands, path, result, previewTexts, previewGroups);
-    ReportTexturesNotFound(*commands, FileTextures(textures, texturesBefore, options));
+    wxString lines;
+    ReportDamage(lines, path, result);
+    ReportTexts(lines, path, result, previewTexts, previewGroups);
+    ReportTexturesNotFound(lines, FileTextures(textures, texturesBefore, options));
+    if (result.status == NativeReadStatus::kRead && result.version == 4.0f) {
+        for (size_t i = 0; i < options.textureMap.size(); ++i)
+            lines += wxString::FromUTF8("\n------ntexid--i=" + std::to_string(i) +
+                                        ",ntexid.Item(i)=" + std::to_string(options.textureMap[i]));
+    }
     if (result.status == NativeReadStatus::kRead && result.version >= 3.0f) {
         MergeNames(fileNames, groupNames);
         RenumberPreviewGroups(*this, fileNames, fileLinks);
     }
-    if (result.status == NativeReadStatus::kRead && result.version == 4.0f) {
-        for (size_t i = 0; i < options.textureMap.size(); ++i)
-            commands->AppendText(wxString::Format("\n------ntexid--i=%d,ntexid.Item(i)=%d", static_cast<int>(i),
-                                                  static_cast<int>(options.textureMap[i])));
-    }
+    commands->AppendText(lines);
     HandOverImport(textures);
 }

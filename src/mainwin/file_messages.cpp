@@ -5,6 +5,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <string>
+
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
 #include "formats/file_compare.h"
@@ -35,12 +37,15 @@ namespace {
 
 wxString Reason(int error) { return wxGetTranslation(wxString::FromUTF8(SystemErrorText(error))); }
 
+// The toolkit's own formatting ends the program when it runs out of memory.
+wxString Decimal(long long n) { return wxString::FromUTF8(std::to_string(n)); }
+
 }  // namespace
 
 wxString SaveFailed(const std::string& message, const std::string& path, int error, int restoreError,
                     long long mostRecords) {
     if (mostRecords > 0)
-        return FormatWithTexts(message, {wxString::FromUTF8(path), wxString::Format("%lld", mostRecords)});
+        return FormatWithTexts(message, {wxString::FromUTF8(path), Decimal(mostRecords)});
     if (error == 0) return FormatWithPath(message, path);
     if (message == kSaveDamagedMessage)
         return FormatWithTexts(message, {wxString::FromUTF8(path), Reason(error), Reason(restoreError)});
@@ -135,9 +140,8 @@ wxString BeyondStrokeAllowance(long long texts) {
 
 wxString ReadOfTotal(long long read, long long total, bool triangles) {
     const auto counted = [triangles](long long n) { return triangles ? Triangles(n) : Lines(n); };
-    const wxString number = wxString::Format("%lld", read);
-    if (read < total) return FormatWithTexts("%s of %s read", {number, counted(total)});
-    return FormatWithTexts("%s read; the file counts %s", {counted(read), wxString::Format("%lld", total)});
+    if (read < total) return FormatWithTexts("%s of %s read", {Decimal(read), counted(total)});
+    return FormatWithTexts("%s read; the file counts %s", {counted(read), Decimal(total)});
 }
 
 std::vector<wxString> TexturesLeftOutside(const wxArrayString& textures, const wxString& modelFolder) {

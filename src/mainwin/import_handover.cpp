@@ -2,7 +2,8 @@
 // ended and the open dialog of the common shape, new preview groups, the
 // reader's status lines, the import's texture paths joining the engine's list
 // once each, the "moveimport" word and the texture reload (or refresh) in
-// every viewport.
+// every viewport; and the guards that end Open, the Inserts, New and New
+// Viewport when memory runs out.
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
@@ -20,10 +21,8 @@ wxString CadForm::AskImportPath(const char* filter) {
     // A waiting grip edit or array would otherwise take the word as an answer
     // and keep the import in its previews, renumbered with its own copies.
     if (commands->m_commandActive) commands->CancelEverything();
-    const wxString path = Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
-                                           wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
-    if (!path.empty()) SayIfUnreadable(path);
-    return path;
+    return Modal().FilePath(this, wxEmptyString, wxEmptyString, wxEmptyString,
+                            wxGetTranslation(wxString::FromUTF8(filter)), wxFD_OPEN);
 }
 
 // What the reading took is let go first, so the lines after it find the
@@ -49,6 +48,17 @@ bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>
     commands->Print(FormatWithPath("Not enough memory to open %s", path.utf8_string()));
     OnRefreshViews(*nullEvent);
     return false;
+}
+
+void CadForm::FinishWithinMemory(const char* name, const std::function<void()>& step) {
+    try {
+        step();
+        return;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    commands->Print(FormatWithPath("Not enough memory to finish %s", wxGetTranslation(name).utf8_string()));
+    OnRefreshViews(*nullEvent);
 }
 
 CadGroup& CadForm::AppendImportGroup() {
@@ -131,8 +141,9 @@ void CadForm::HandOverImport(const TexturePaths& textures) {
                 t.textureIndex = join.ids[static_cast<size_t>(t.textureIndex) - before - 1];
         });
     }
-    commands->RunWord("moveimport");
-    // A move import that had no memory to start has let the previews go.
+    // A move import that has no memory to start lets the previews go, and
+    // the Insert ends as ReadWithinMemory ends it.
+    commands->RunWordForStep("moveimport");
     if (join.added.empty() || !commands->m_commandActive) {
         OnRefreshViews(*nullEvent);
         return;

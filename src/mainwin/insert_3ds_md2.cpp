@@ -17,7 +17,10 @@ const char* const kMd2Filter = "MD2 model(*.md2)|*.md2";
 // A refused file has shown its box and built nothing: no placing starts.
 void CadForm::OnInsert3ds(wxCommandEvent&) {
     const wxString path = AskImportPath(k3dsFilter);
-    if (!path.empty()) ReadWithinMemory(path, [&] { Insert3ds(path); });
+    if (!path.empty()) ReadWithinMemory(path, [&] {
+        SayIfUnreadable(path);
+        Insert3ds(path);
+    });
 }
 
 void CadForm::Insert3ds(const wxString& path) {
@@ -38,7 +41,10 @@ void CadForm::Insert3ds(const wxString& path) {
 // and says so); when there are none, nothing is placed.
 void CadForm::OnInsertMd2(wxCommandEvent&) {
     const wxString path = AskImportPath(kMd2Filter);
-    if (!path.empty()) ReadWithinMemory(path, [&] { InsertMd2(path); });
+    if (!path.empty()) ReadWithinMemory(path, [&] {
+        SayIfUnreadable(path);
+        InsertMd2(path);
+    });
 }
 
 void CadForm::InsertMd2(const wxString& path) {

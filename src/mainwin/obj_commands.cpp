@@ -19,7 +19,10 @@ const char* const kObjFilter = "OBJ model(*.obj)|*.obj";
 // placing starts.
 void CadForm::OnInsertObj(wxCommandEvent&) {
     const wxString path = AskImportPath(kObjFilter);
-    if (!path.empty()) ReadWithinMemory(path, [&] { InsertObj(path); });
+    if (!path.empty()) ReadWithinMemory(path, [&] {
+        SayIfUnreadable(path);
+        InsertObj(path);
+    });
 }
 
 void CadForm::InsertObj(const wxString& path) {

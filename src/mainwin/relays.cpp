@@ -20,8 +20,11 @@ void CadForm::OnCommandLine(wxCommandEvent& event) {
     OnRefreshViews(*nullEvent);
 }
 
+// Without a text event: an empty line holds no piece to send, and running
+// out of memory in the event's dispatch would reach the unexpected-error box
+// instead of the command that cleared the line.
 void CadForm::ClearInputLine() {
-    if (commandInput) commandInput->SetValue(wxEmptyString);
+    if (commandInput) commandInput->ChangeValue(wxEmptyString);
 }
 
 void CadForm::OnPrintLine(wxCommandEvent& event) { commands->Print(event.GetString()); }
@@ -55,7 +58,14 @@ void CadForm::OnStatusText(wxCommandEvent& event) {
     if (GetStatusBar()) SetStatusText(event.GetString(), 0);
 }
 
-void CadForm::OnFocusInput(wxCommandEvent&) { commandInput->SetFocus(); }
+void CadForm::OnFocusInput(wxCommandEvent&) { FocusInputLine(); }
+
+// The toolkit's focus change formats a trace of the window as it goes, and
+// ends the program when that runs out of memory: it is asked for only when
+// the focus is elsewhere.
+void CadForm::FocusInputLine() {
+    if (wxWindow::FindFocus() != commandInput) commandInput->SetFocus();
+}
 
 void CadForm::OnToggleOrtho(wxCommandEvent&) {
     orthoMode = orthoMode == 0 ? 1 : 0;

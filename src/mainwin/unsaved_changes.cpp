@@ -9,15 +9,20 @@
 #include "model/fingerprint.h"
 
 uint64_t CadForm::DocumentFingerprint() const {
+    const TexturePaths textures = TexturePathsOfList();
+    return FingerprintOf({lines, triangles, texts, groups, groupNames, groupNameLinks, textures, originOffset});
+}
+
+uint64_t CadForm::FingerprintOf(const NativeDocument& document) {
     Fingerprint print;
-    print.Add(lines);
-    print.Add(triangles);
-    print.Add(texts);
-    print.Add(groups);
-    print.Add(groupNames);
-    print.Add(groupNameLinks);
-    print.Add(TexturePathsOfList());
-    print.Add(originOffset);
+    print.Add(document.lines);
+    print.Add(document.triangles);
+    print.Add(document.texts);
+    print.Add(document.groups);
+    print.Add(document.names);
+    print.Add(document.links);
+    print.Add(document.textures);
+    print.Add(document.originOffset);
     return print.Value();
 }
 

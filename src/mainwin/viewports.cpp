@@ -15,21 +15,74 @@ GLAppArea* CadForm::ActiveCanvas() {
     return nullptr;
 }
 
+// The viewport is built whole (frame, canvas wired to the document, shown)
+// before it joins the list: running out of memory on the way leaves no trace
+// of it, and the history says so.
 void CadForm::OnNewViewport(wxCommandEvent&) {
-    commands->CancelEverything();
-    ClearInputLine();
-    const wxString title = viewtext::FormatInts("Viewport-%d", {static_cast<int>(viewports.size()) + 1});
-    auto* frame = new GLApp(this, title, &commands->m_textureNames, wxPoint(10, 10), wxSize(300, 300),
-                            wxDEFAULT_FRAME_STYLE, &viewports);
-    frame->Show();
-    WireCanvas(*frame->m_canvas);
-    commands->AppendText(wxGetTranslation("\n--New Viewport--"));
+    FinishWithinMemory("New Viewport", [this] {
+        commands->CancelEverything();
+        ClearInputLine();
+        PendingViewport viewport(*this);
+        BuildViewport(viewport, static_cast<int>(viewports.size()) + 1);
+        commands->AppendText(wxGetTranslation("\n--New Viewport--"));
+        viewport.Join(viewports);
+    });
+}
+
+namespace {
+
+// A frame goes at once. Should its destroy event run out of memory before the
+// frame is deleted, the deletion goes on without the event.
+void DestroyFrame(GLApp* frame) {
+    try {
+        frame->Destroy();
+    } catch (...) {
+        delete frame;
+    }
+}
+
+}  // namespace
+
+CadForm::PendingViewport::PendingViewport(CadForm& form) : activeBefore_(form.GetActiveChild()) {}
+
+// A frame that never joined goes (one whose construction failed is gone
+// already), and the viewport that was active before it came is active again.
+CadForm::PendingViewport::~PendingViewport() {
+    if (node_.empty()) return;
+    if (node_.front() != nullptr) DestroyFrame(node_.front());
+    try {
+        if (activeBefore_ != nullptr) activeBefore_->Activate();
+    } catch (...) {
+    }
+}
+
+void CadForm::PendingViewport::Join(std::list<GLApp*>& viewports) noexcept {
+    viewports.splice(viewports.end(), node_);
+}
+
+// The frame takes its place in the list only at Join, through a node made
+// here; number is the one its title shows, and the count of viewports there
+// will be (one is maximised, more are tiled).
+void CadForm::BuildViewport(PendingViewport& viewport, int number) {
+    const wxString title = viewtext::FormatInts("Viewport-%d", {number});
+    viewport.node_.push_back(nullptr);
+    viewport.node_.front() = new GLApp(this, title, &commands->m_textureNames, wxPoint(10, 10), wxSize(300, 300),
+                                       wxDEFAULT_FRAME_STYLE, &viewports);
+    GLApp& frame = *viewport.node_.front();
+    frame.Show();
+    WireCanvas(*frame.m_canvas);
     wxCommandEvent select(EVT_CAD_SET_MOUSE_MODE, 0);
     select.SetInt(kMouseSelect);
     OnSetMouseMode(select);
-    if (viewports.size() == 1) frame->Maximize();
+    frame.m_canvas->SetCursor(CursorFor(mouseMode));
+    if (number == 1) frame.Maximize();
     else Tile(wxVERTICAL);
-    commandInput->SetFocus();
+    FocusInputLine();
+}
+
+void CadForm::DestroyViewports(std::list<GLApp*>& frames) {
+    for (GLApp* frame : frames) DestroyFrame(frame);
+    frames.clear();
 }
 
 void CadForm::WireCanvas(GLAppArea& c) {

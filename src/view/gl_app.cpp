@@ -1,5 +1,5 @@
-// The viewport child frame: registration in the viewport list, deferred close
-// and the focus hand-back to the command input on activation.
+// The viewport child frame: leaving the viewport list, deferred close and the
+// focus hand-back to the command input on activation.
 #include "view/gl_app.h"
 
 #include <wx/app.h>
@@ -17,7 +17,6 @@ wxEND_EVENT_TABLE()
 GLApp::GLApp(wxMDIParentFrame* parent, const wxString& title, TextureList* textures, const wxPoint& pos,
              const wxSize& size, long style, std::list<GLApp*>* viewports)
     : wxMDIChildFrame(parent, wxID_ANY, title, pos, size, style, "frame"), m_viewports(viewports) {
-    if (m_viewports) m_viewports->push_back(this);
     m_canvas = new GLAppArea(this, wxID_ANY, textures, wxDefaultPosition, wxDefaultSize, 0, "TestGLCanvas");
 }
 

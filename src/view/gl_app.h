@@ -1,5 +1,7 @@
-// A viewport's child frame: carries the title bar, holds the canvas and keeps
-// itself in the main window's viewport list for its whole life.
+// A viewport's child frame: carries the title bar, holds the canvas and leaves
+// the main window's viewport list when it is destroyed. It joins the list only
+// once it is built whole (the main window puts it there), so the list never
+// holds a frame without its canvas.
 #pragma once
 
 #include <wx/mdi.h>
@@ -12,6 +14,7 @@ class GLAppArea;
 
 class GLApp : public wxMDIChildFrame {
 public:
+    // viewports: the list the frame leaves when it is destroyed.
     GLApp(wxMDIParentFrame* parent, const wxString& title, TextureList* textures, const wxPoint& pos,
           const wxSize& size, long style, std::list<GLApp*>* viewports);
     ~GLApp() override;

@@ -29,7 +29,7 @@ NOT_SHOWN = {
     "MouseRButton", "BlankCommand", "setCmdData", "setSelData", "/MainWindow/ProgramPath",
     "/MainWindow/Language", "/usr/share/Kelvaromesh", "/images/splash.png", "/images/", "map_Kd",
     "MemAvailable", "SwapFree", "Max address space",
-    "Message", "PxU", "PxV", "\\n--Save--", "\\n------ntexid--i=%d,ntexid.Item(i)=%d",
+    "Message", "PxU", "PxV", "\\n--Save--", "\\n------ntexid--i=", ",ntexid.Item(i)=",
     "Kelvaromesh: the next ", " TEXT records are the lines of one text",
 }
 ABOUT_NOTICE = "Kelvaromesh 3.50"

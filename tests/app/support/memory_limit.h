@@ -4,7 +4,8 @@
 // limit (RLIMIT_AS), less the free memory the heap holds mapped already;
 // AddressSanitizer reserves terabytes of address space for itself, so in its
 // build the test binary's operator new refuses (throws std::bad_alloc) an
-// allocation that would take the heap past the limit.
+// allocation that would take the heap past the limit. The same operator new,
+// in every build, can also refuse one chosen allocation of chosen threads.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +36,39 @@ private:
     unsigned long long oldSoft_ = 0;
 };
 
+// One allocation refused on purpose, as memory running out at that very
+// point would: while an object of this class lives, the test binary's
+// operator new counts the allocations made on the threads it watches, and the
+// one numbered `refused` (from 1; 0 refuses none, to count them) throws
+// std::bad_alloc, and every one after it too when andAfter (memory that stays
+// short). Every other allocation is made as usual. Only one may live at a
+// time.
+class RefusedAllocation {
+public:
+    enum class Threads {
+        kThisOne,  // the thread that makes the object
+        kOthers,   // every thread but that one (helper threads)
+    };
+    RefusedAllocation(size_t refused, Threads threads, bool andAfter = false);
+    ~RefusedAllocation();
+    RefusedAllocation(const RefusedAllocation&) = delete;
+    RefusedAllocation& operator=(const RefusedAllocation&) = delete;
+    // Allocations counted so far, the refused one included.
+    static size_t Counted();
+    // Whether the refused allocation came.
+    static bool Refused();
+};
+
 // Runs one test of this binary (a gtest filter) in a new process with the
 // environment variables given (name, value) set, so that a test doing nothing
 // without them runs its body there. True when the child ended normally with
 // status 0 within timeoutSeconds; its output in output.
 bool RunTestInChild(const char* filter, const std::vector<std::pair<std::string, std::string>>& environment,
                     int timeoutSeconds, std::string& output);
+// The same test in several children at once, one for each environment;
+// whether each passed, and its output.
+std::vector<bool> RunTestInChildren(const char* filter,
+                                    const std::vector<std::vector<std::pair<std::string, std::string>>>& environments,
+                                    int timeoutSeconds, std::vector<std::string>& outputs);
 
 }  // namespace kvtest

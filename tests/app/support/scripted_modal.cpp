@@ -35,6 +35,7 @@ wxString ScriptedModal::FilePath(wxWindow*, const wxString&, const wxString&, co
     fileDialogs.push_back({wildcard, style});
     wxString path;
     Take(paths, path, "file dialog");
+    if (pathTaken) pathTaken();
     return path;
 }
 

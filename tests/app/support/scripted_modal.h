@@ -28,6 +28,7 @@ public:
         long style;
     };
     std::vector<FileDialog> fileDialogs;     // every file dialog shown, in order
+    std::function<void()> pathTaken;         // called when a file dialog has its answer
     std::vector<wxColour> colourPresets;     // the colour each colour dialog started with
     std::deque<int> popupChoices;            // popup menus: the id chosen, wxID_NONE = closed
     struct PopupEntry {

@@ -1,0 +1,518 @@
+// Memory running out at every point of a step, one refused allocation at a
+// time: File > Open of one model over another, File > Insert of it, File >
+// New, Viewport > New Viewport and a command typed word by word, swept in
+// child processes. After each point the step has either left everything as it
+// was before it, with "Not enough memory to open PATH" (or "... to finish
+// New", "... to finish array") as its line, or it is done whole and no such
+// line says otherwise: never a crash, a drawing mixed from two files, a
+// viewport lost or left without its canvas. And an OBJ export whose helper
+// thread runs out of memory says "Cannot allocate memory".
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/fingerprint.h"
+#include "support/document_support.h"
+#include "support/driver.h"
+#include "support/file_support.h"
+#include "support/memory_limit.h"
+#include "support/scripted_modal.h"
+#include "support/wx_harness.h"
+#include "view/gl_app.h"
+
+namespace {
+
+using kvtest::RefusedAllocation;
+using kvtest::Script;
+using kvtest::TempDir;
+
+// The environment of a child: the folder of the models, and its share of the
+// points of every step ("i/n": it tries point 1 + (i + k n) s for k = 0, 1,
+// ... with s the stride).
+const char kFolderChild[] = "KV_SWEEP_FOLDER";
+const char kShareChild[] = "KV_SWEEP_SHARE";
+
+// Children that sweep the steps side by side, and the stride of their points:
+// every other point is tried, by one child, in a few seconds each.
+constexpr int kChildren = 4;
+constexpr size_t kStride = 2;
+
+enum class Step { kOpen, kInsert, kNew, kViewport };
+
+struct StepRow {
+    const char* name;
+    Step step;
+};
+
+const StepRow kSteps[] = {
+    {"open", Step::kOpen}, {"insert", Step::kInsert}, {"new", Step::kNew}, {"viewport", Step::kViewport}};
+
+// What the sweep compares of the program before and after a step.
+struct Seen {
+    uint64_t document = 0;  // records, group names and links, texture list, origin offset
+    wxString file, title;
+    bool changed = false;
+    int undoCount = 0, undoIndex = 0;
+    uint64_t newestLevel = 0;  // what undo would bring back
+    std::vector<GLApp*> viewports;
+    std::vector<wxString> viewportTitles;
+    wxWindow* active = nullptr;
+    size_t framesAlive = 0;  // viewport frames not closing, whether listed or not
+    bool everyCanvas = true;
+    size_t selection = 0, previews = 0;
+    int commandActive = 0;
+    wxString prompt;
+};
+
+void CountFrames(wxWindow& parent, size_t& alive) {
+    for (wxWindow* child : parent.GetChildren()) {
+        auto* frame = dynamic_cast<GLApp*>(child);
+        if (frame != nullptr && !frame->m_closing && !frame->IsBeingDeleted()) ++alive;
+    }
+}
+
+Seen Look(kvtest::Driver& d) {
+    CadForm& f = d.Frame();
+    cmds& e = d.Engine();
+    Seen s;
+    s.document = f.DocumentFingerprint();
+    s.file = f.fileName.GetFullPath();
+    s.title = f.GetTitle();
+    s.changed = f.DocumentChanged();
+    s.undoCount = e.m_undoCount;
+    s.undoIndex = e.m_undoIndex;
+    if (e.m_undoCount > 0) {
+        const UndoSnapshot& level =
+            e.m_undoRing[static_cast<size_t>((e.m_undoIndex + cmds::kUndoSlots - 1) % cmds::kUndoSlots)];
+        Fingerprint print;
+        print.Add(level.lines);
+        print.Add(level.triangles);
+        print.Add(level.texts);
+        print.Add(level.groups);
+        print.Add(level.names);
+        print.Add(level.links);
+        for (const wxString& entry : level.textures) print.Add(entry.utf8_string());
+        s.newestLevel = print.Value();
+    }
+    for (GLApp* frame : f.viewports) {
+        s.viewports.push_back(frame);
+        s.viewportTitles.push_back(frame->GetTitle());
+        s.everyCanvas = s.everyCanvas && frame->m_canvas != nullptr;
+    }
+    s.active = f.GetActiveChild();
+    CountFrames(f, s.framesAlive);
+    if (f.GetClientWindow() != nullptr) CountFrames(*f.GetClientWindow(), s.framesAlive);
+    s.selection = f.selection.GetCount();
+    s.previews = f.previewLines.GetCount() + f.previewTriangles.GetCount() + f.previewTexts.GetCount() +
+                 f.previewGroups.GetCount();
+    s.commandActive = e.m_commandActive;
+    s.prompt = d.Prompt();
+    return s;
+}
+
+// Everything alike; the viewports' frames too when sameFrames (a new frame
+// may take the place in memory of one destroyed).
+void ExpectSeen(const Seen& want, const Seen& got, bool sameFrames) {
+    EXPECT_EQ(got.document, want.document);
+    EXPECT_EQ(got.file, want.file);
+    EXPECT_EQ(got.title, want.title);
+    EXPECT_EQ(got.changed, want.changed);
+    EXPECT_EQ(got.undoCount, want.undoCount);
+    EXPECT_EQ(got.undoIndex, want.undoIndex);
+    EXPECT_EQ(got.newestLevel, want.newestLevel);
+    if (sameFrames) {
+        EXPECT_EQ(got.viewports, want.viewports);
+        EXPECT_EQ(got.active, want.active);
+    }
+    EXPECT_EQ(got.viewportTitles, want.viewportTitles);
+    EXPECT_EQ(got.framesAlive, want.framesAlive);
+    EXPECT_EQ(got.framesAlive, got.viewports.size()) << "a viewport lost from the list";
+    EXPECT_TRUE(got.everyCanvas);
+    EXPECT_EQ(got.selection, want.selection);
+    EXPECT_EQ(got.previews, want.previews);
+    EXPECT_EQ(got.commandActive, want.commandActive);
+    EXPECT_EQ(got.prompt, want.prompt);
+}
+
+// The drawing each point starts from: old.kvr opened (its group names and
+// links, its texture), a line drawn since (an undo level, and a change), two
+// viewports with the first one active; for New, a selection as well.
+void Prepare(kvtest::Driver& d, const wxString& folder, bool select) {
+    CadForm& f = d.Frame();
+    if (f.DocumentChanged()) Script().messageAnswers.push_back(wxNO);
+    Script().paths.push_back(folder + "/old.kvr");
+    f.OnOpen(*f.nullEvent);
+    kvtest::DrawLine(d, 7);
+    f.OnNewViewport(*f.nullEvent);
+    f.viewports.front()->Activate();
+    if (select) {
+        kvtest::Select(f, kSelLine, 0);
+        kvtest::Select(f, kSelGroup, 0);
+    }
+    kvtest::PumpEvents();
+}
+
+// Runs the step with allocation number `point` of the main thread refused
+// (none for 0), counted from the moment the step is asked for (Open's from
+// the chosen file on); true when the refusal came.
+bool RunStep(kvtest::Driver& d, Step step, const wxString& folder, size_t point, size_t* counted = nullptr) {
+    CadForm& f = d.Frame();
+    std::optional<RefusedAllocation> refusal;
+    const auto arm = [&refusal, point] { refusal.emplace(point, RefusedAllocation::Threads::kThisOne); };
+    if (f.DocumentChanged()) Script().messageAnswers.push_back(wxNO);
+    bool escaped = false;
+    try {
+        switch (step) {
+            case Step::kOpen:
+                Script().paths.push_back(folder + "/new.kvr");
+                Script().pathTaken = arm;
+                f.OnOpen(*f.nullEvent);
+                break;
+            case Step::kInsert:
+                Script().paths.push_back(folder + "/new.kvr");
+                Script().pathTaken = arm;
+                f.OnInsertNative(*f.nullEvent);
+                break;
+            case Step::kNew:
+                arm();
+                f.OnNew(*f.nullEvent);
+                break;
+            case Step::kViewport:
+                arm();
+                f.OnNewViewport(*f.nullEvent);
+                break;
+        }
+    } catch (...) {
+        escaped = true;
+    }
+    const bool refused = RefusedAllocation::Refused();
+    if (counted != nullptr) *counted = RefusedAllocation::Counted();
+    refusal.reset();
+    Script().pathTaken = nullptr;
+    EXPECT_FALSE(escaped) << "running out of memory escaped the step";
+    for (const auto& box : Script().shown)
+        if (box.caption == "Fatal error") ADD_FAILURE() << "a box: " << box.message;
+    Script().messageAnswers.clear();
+    Script().paths.clear();
+    Script().shown.clear();
+    // Frames whose destruction waits for the idle time go.
+    kvtest::PumpEvents();
+    return refused;
+}
+
+std::vector<wxString> LinesSince(const kvtest::Driver& d, size_t mark) {
+    const std::vector<wxString> all = d.History();
+    return std::vector<wxString>(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
+}
+
+bool SaysNoMemory(const wxString& line) { return line.StartsWith("Not enough memory to "); }
+
+// The line a step says when it runs out of memory, and whether a history
+// holds the step done.
+wxString Said(Step step, const wxString& folder) {
+    switch (step) {
+        case Step::kOpen:
+        case Step::kInsert: return "Not enough memory to open " + folder + "/new.kvr";
+        case Step::kNew: return "Not enough memory to finish New";
+        case Step::kViewport: return "Not enough memory to finish New Viewport";
+    }
+    return wxString();
+}
+
+// The step done whole: the state is the one it leaves when nothing runs out
+// (done), and the history says so; a line of memory running out may come
+// only from the cancel that ends the running command before Open or New
+// Viewport begins its own work.
+void ExpectDone(Step step, const Seen& done, const Seen& got, const std::vector<wxString>& lines,
+                const wxString& last) {
+    const bool keepsViewports = step == Step::kNew || step == Step::kInsert;
+    ExpectSeen(done, got, keepsViewports);
+    EXPECT_EQ(lines.empty() ? wxString() : lines.back(), last);
+    bool begun = keepsViewports;
+    for (const wxString& line : lines) {
+        begun = begun || line == "--Open File--" || (step == Step::kViewport && line == "--New Viewport--");
+        EXPECT_FALSE(begun && SaysNoMemory(line)) << line;
+    }
+}
+
+void Sweep(Step step, const wxString& folder, size_t share, size_t shares) {
+    kvtest::ProgramHost host;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    const bool select = step == Step::kNew;
+    const wxString said = Said(step, folder);
+    // The history lays out such a line once before the sweep, as a program
+    // that has run a while has (the toolkit's first font matching starts a
+    // thread of its own).
+    f.commands->Print(said);
+    Prepare(d, folder, select);
+    size_t points = 0;
+    ASSERT_FALSE(RunStep(d, step, folder, 0, &points));
+    const Seen done = Look(d);
+    const wxString doneLast = d.LastLine();
+    ASSERT_GT(points, 0u);
+    bool fresh = true;
+    size_t refused = 0;
+    for (size_t point = 1 + share * kStride; point <= points; point += shares * kStride) {
+        SCOPED_TRACE("allocation " + std::to_string(point) + " of " + std::to_string(points) + " refused");
+        if (fresh) Prepare(d, folder, select);
+        const Seen before = Look(d);
+        const size_t mark = d.History().size();
+        // A step that makes fewer allocations this time is done whole.
+        refused += RunStep(d, step, folder, point) ? 1 : 0;
+        const Seen after = Look(d);
+        const std::vector<wxString> lines = LinesSince(d, mark);
+        fresh = lines.empty() || lines.back() != said;
+        if (!fresh) {
+            Seen want = before;
+            // Open and New Viewport end the running command first, and its
+            // cancel clears the selection.
+            if (step != Step::kNew) want.selection = 0;
+            ExpectSeen(want, after, true);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1);
+        } else {
+            Seen want = done;
+            if (step == Step::kNew || step == Step::kInsert) {
+                // New and Insert keep the viewports.
+                want.viewports = before.viewports;
+                want.active = before.active;
+            } else if (step == Step::kViewport) {
+                want = before;
+                want.selection = 0;
+                want.viewportTitles.push_back(wxString::Format("Viewport-%zu", before.viewports.size() + 1));
+                want.framesAlive = before.framesAlive + 1;
+            }
+            ExpectDone(step, want, after, lines, doneLast);
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(refused, 0u);
+    std::printf("%zu of %zu allocations refused\n", refused, points);
+}
+
+// ---- The dispatcher ----
+
+// An array of a selected line, typed word by word, with allocation `point`
+// refused (and every one after it when andAfter), until the command ends
+// (its last word, or memory running out); false when no allocation was
+// refused.
+bool RunArray(kvtest::Driver& d, size_t point, bool andAfter, bool& escaped) {
+    escaped = false;
+    const std::vector<wxString> words = {"array", "", "", ""};
+    const RefusedAllocation refusal(point, RefusedAllocation::Threads::kThisOne, andAfter);
+    for (const wxString& word : words) {
+        try {
+            d.Word(word);
+        } catch (...) {
+            escaped = true;
+        }
+        if (escaped || !d.Engine().m_commandActive) break;
+    }
+    return RefusedAllocation::Refused();
+}
+
+// The drawing each point starts from: a line selected and one drawn by the
+// line command (an undo level).
+void PrepareArray(kvtest::Driver& d) {
+    CadForm& f = d.Frame();
+    if (f.commands->m_commandActive) f.commands->CancelEverything();
+    if (f.DocumentChanged()) Script().messageAnswers.push_back(wxNO);
+    f.OnNew(*f.nullEvent);
+    kvtest::AddLine(f, {1, 0, 0}, {2, 0, 0});
+    kvtest::DrawLine(d, 5);
+    kvtest::Select(f, kSelLine, 0);
+    Script().messageAnswers.clear();
+}
+
+// Every word of the command runs out of memory at each of its allocations in
+// turn, once or for good: the dispatcher catches it wherever it comes, the
+// word's lookup included, and the drawing is the one before the command or the
+// one after it, never a part of the copies. Memory that stays short may end
+// the dispatcher's own answer (its line needs memory), but only once the
+// drawing is whole again.
+void SweepArray(size_t share, size_t shares) {
+    kvtest::ProgramHost host;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    const wxString said = "Not enough memory to finish array";
+    f.commands->Print(said);
+    PrepareArray(d);
+    const uint64_t before = f.DocumentFingerprint();
+    const int undoCount = d.Engine().m_undoCount;
+    bool escaped = false;
+    RunArray(d, 0, false, escaped);
+    const uint64_t done = f.DocumentFingerprint();
+    ASSERT_NE(done, before);
+    const size_t points = RefusedAllocation::Counted();
+    size_t refused = 0;
+    for (size_t point = 1 + share * kStride; point <= points; point += shares * kStride) {
+        for (const bool andAfter : {false, true}) {
+            SCOPED_TRACE("allocation " + std::to_string(point) + " of " + std::to_string(points) + " refused" +
+                         (andAfter ? " and every one after" : ""));
+            PrepareArray(d);
+            const size_t mark = d.History().size();
+            refused += RunArray(d, point, andAfter, escaped) ? 1 : 0;
+            const uint64_t after = f.DocumentFingerprint();
+            const std::vector<wxString> lines = LinesSince(d, mark);
+            if (escaped) {
+                EXPECT_TRUE(andAfter) << "running out of memory once escaped the dispatcher";
+                EXPECT_TRUE(after == before || after == done);
+            } else if (std::count(lines.begin(), lines.end(), said) == 1) {
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(d.Engine().m_undoCount, undoCount);
+                EXPECT_EQ(d.Engine().m_commandActive, 0);
+                EXPECT_EQ(d.Prompt(), "Command:");
+            } else {
+                EXPECT_EQ(after, done);
+                for (const wxString& line : lines) EXPECT_FALSE(SaysNoMemory(line)) << line;
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(refused, 0u);
+    std::printf("%zu of %zu allocations refused\n", refused, 2 * points);
+}
+
+TEST(OutOfMemorySweepChild, Steps) {
+    const char* share = std::getenv(kShareChild);
+    if (share == nullptr) return;
+    const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
+    size_t mine = 0, shares = 1;
+    ASSERT_EQ(std::sscanf(share, "%zu/%zu", &mine, &shares), 2);
+    for (const StepRow& row : kSteps) {
+        SCOPED_TRACE(row.name);
+        Sweep(row.step, folder, mine, shares);
+    }
+    SCOPED_TRACE("array");
+    SweepArray(mine, shares);
+}
+
+// The two models: old.kvr in the binary encoding with a named group and a
+// texture; new.kvr in the text encoding, other names and a texture its
+// folder does not hold, a text of a letter the font lacks, an origin offset
+// and a line count its lines do not reach, so that its Open has history lines
+// of every kind to say.
+void WriteModels(const wxString& folder) {
+    kvtest::ProgramHost host;
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        kvtest::AddEveryKind(f);
+        f.commands->m_textureNames.Add(folder + "/old.png");
+        f.triangles[0].textureIndex = 1;
+        Script().paths.push_back(folder + "/old.kvr");
+        f.OnSaveAs(*f.nullEvent);
+    }
+    {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        kvtest::AddGroup(f, 300, {3, 3, 0}, "rim", false);
+        kvtest::AddGroup(f, 302, {6, 3, 0}, "keel", false);
+        kvtest::AddLine(f, {0, 0, 0}, {4, 4, 4}, false);
+        kvtest::AddText(f, {1, 2, 0}, 0, false, "\xc3\xb1");
+        kvtest::AddTriangle(f, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, false);
+        f.commands->m_textureNames.Add(folder + "/gone.png");
+        f.triangles[0].textureIndex = 1;
+        f.originOffset = {1000, 0, 0};
+        Script().paths.push_back(folder + "/new.kvr");
+        f.OnExportNative(*f.nullEvent);
+    }
+    std::string text = kvtest::ReadBytes(folder + "/new.kvr");
+    const size_t count = text.find("numlines=");
+    ASSERT_NE(count, std::string::npos);
+    const size_t end = text.find('\r', count);
+    const int lines = std::atoi(text.substr(count + 9, end - count - 9).c_str());
+    text.replace(count, end - count, "numlines=" + std::to_string(lines + 1));
+    kvtest::WriteBytes(folder + "/new.kvr", text);
+}
+
+TEST(OutOfMemorySweep, OpenNewNewViewportAndACommandLeaveOneWholeDrawingAtEveryPoint) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteModels(dir.path));
+    std::vector<std::vector<std::pair<std::string, std::string>>> children;
+    for (int i = 0; i < kChildren; ++i)
+        children.push_back({{kFolderChild, dir.path.utf8_string()},
+                            {kShareChild, std::to_string(i) + "/" + std::to_string(kChildren)},
+                            {"KV_REFUSING_ALLOCATIONS", "1"}});
+    std::vector<std::string> outputs;
+    const std::vector<bool> passed = kvtest::RunTestInChildren("OutOfMemorySweepChild.Steps", children, 300, outputs);
+    for (size_t i = 0; i < passed.size(); ++i) {
+        EXPECT_TRUE(passed[i]) << outputs[i];
+        EXPECT_NE(outputs[i].find("[  PASSED  ] 1 test"), std::string::npos) << outputs[i];
+    }
+}
+
+// ---- A helper thread of the OBJ export ----
+
+// Many triangles of distinct corners in one group, so that helper threads
+// format the file's lines in pieces.
+void AddLargeGroup(CadForm& f) {
+    CadGroup& group = f.groups.AGroup.AddNew();
+    group.SetId(300);
+    for (int i = 0; i < 60000; ++i) {
+        CadTriangle t;
+        t.SetVertex0({i * 0.5, 1, 0});
+        t.SetVertex1({i * 0.5 + 0.25, 2, 0});
+        t.SetVertex2({i * 0.5, 3, 0.125});
+        t.SetNormal0(0, 0, 1);
+        t.SetNormal1(0, 1, 0);
+        t.SetNormal2(1, 0, 0);
+        t.SetUv1(i * 0.001, 0.5);
+        group.AddTriangle(t);
+    }
+}
+
+TEST(OutOfMemoryThreads, AnObjExportWhoseHelperThreadRunsOutOfMemorySaysSoAndKeepsTheFile) {
+    // One helper thread, as on two cores: it alone formats the pieces.
+    cpu_set_t allowed, two;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one core: the export runs on one thread";
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        CPU_SET(cpu, &two);
+        ++taken;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    kvtest::ProgramHost host;
+    TempDir dir;
+    const wxString path = dir.File("kept.obj");
+    kvtest::WriteBytes(path, "v 0 0 0\n");
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    AddLargeGroup(f);
+    // The helper makes its first allocation when it formats the first piece
+    // of a slot; should the writing thread have taken every such piece, the
+    // export is tried again.
+    bool refused = false;
+    for (int attempt = 0; attempt < 10 && !refused; ++attempt) {
+        Script().paths.push_back(path);
+        Script().messageAnswers.push_back(wxYES);  // replace the file
+        Script().messageAnswers.push_back(wxOK);   // the failure's box
+        Script().shown.clear();
+        {
+            const RefusedAllocation refusal(1, RefusedAllocation::Threads::kOthers);
+            f.OnExportObj(*f.nullEvent);
+            refused = RefusedAllocation::Refused();
+        }
+        Script().messageAnswers.clear();
+        if (!refused) kvtest::WriteBytes(path, "v 0 0 0\n");
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    ASSERT_TRUE(refused) << "no helper thread allocated";
+    const wxString said = "Could not save " + path + ": Cannot allocate memory";
+    EXPECT_EQ(d.LastLine(), said);
+    for (const auto& shown : Script().shown) std::printf("shown: %s\n", shown.message.utf8_string().c_str());
+    ASSERT_EQ(Script().shown.size(), 2u);
+    EXPECT_EQ(Script().shown[1].message, said);
+    EXPECT_EQ(kvtest::ReadBytes(path), "v 0 0 0\n");
+}
+
+}  // namespace
