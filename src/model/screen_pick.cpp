@@ -122,16 +122,20 @@ void ScreenPick::End() { corners_ = 0; }
 void ScreenPick::Color(const Point3& rgb) { colourId_ = PickIdOf(rgb); }
 
 void ScreenPick::Vertex(const Point3& p) {
-    if (overflowed_ || batch_ == SinkBatch::kPoints) return;
-    if (corners_ == 0) primitiveId_ = colourId_;
-    if (batch_ == SinkBatch::kTriangles) given_[corners_] = p;
-    corner_[corners_++] = box_.Window(p);
-    if (batch_ == SinkBatch::kLines && corners_ == 2) {
-        Line();
+    if (overflowed_) return;
+    if (batch_ == SinkBatch::kTriangles) {
+        if (corners_ == 0) primitiveId_ = colourId_;
+        given_[corners_] = p;
+        corner_[corners_] = box_.Window(p);
+        if (++corners_ < 3) return;
         corners_ = 0;
-    } else if (batch_ == SinkBatch::kTriangles && corners_ == 3) {
         Triangle();
+    } else if (batch_ == SinkBatch::kLines) {
+        if (corners_ == 0) primitiveId_ = colourId_;
+        corner_[corners_] = box_.Window(p);
+        if (++corners_ < 2) return;
         corners_ = 0;
+        Line();
     }
 }
 
