@@ -59,7 +59,6 @@ TextStrokes& TextStrokes::operator=(TextStrokes&& other) noexcept {
         origin_ = other.origin_;
         shift_ = std::exchange(other.shift_, NoShift());
         records_ = std::move(other.records_);
-        mirror_.reset();
     }
     return *this;
 }
@@ -297,7 +296,6 @@ void TextStrokes::MoveTo(const Point3& origin) {
     }
     origin_ = origin;
     shift_ = NoShift();
-    mirror_.reset();
 }
 
 size_t TextStrokes::GetCount() const {
@@ -390,12 +388,11 @@ void TextStrokes::AppendAsRecords(CadLineArray& records) const {
     });
 }
 
-TextStrokes::operator const CadLineArray&() const {
+TextStrokes::operator CadLineArray() const {
     if (records_) return *records_;
-    if (!mirror_) mirror_ = std::make_unique<CadLineArray>();
-    mirror_->Empty();
-    AppendAsRecords(*mirror_);
-    return *mirror_;
+    CadLineArray records;
+    AppendAsRecords(records);
+    return records;
 }
 
 CadLineArray& TextStrokes::Records() {
@@ -418,7 +415,6 @@ void TextStrokes::Empty() {
     if (block_ != nullptr) Release(std::exchange(block_, nullptr));
     shift_ = NoShift();
     records_.reset();
-    mirror_.reset();
 }
 
 namespace {

@@ -205,9 +205,9 @@ public:
     // kept as points or records, or a bound beyond the doubles): read the
     // points then.
     double ReachBound() const;
-    // The strokes as line records, for code that reads them as lines; made
-    // anew at each call from laid-out strokes, so it costs a record a stroke.
-    operator const CadLineArray&() const;
+    // The strokes as line records, for code that reads them as lines (a
+    // test's digest): made anew at each call, a record a stroke.
+    operator CadLineArray() const;
     // A box in model space that holds every point of the strokes; false when
     // there are none. Laid-out strokes give it from where each glyph was
     // placed and the font's reach, without working their points out, so it
@@ -600,6 +600,4 @@ private:
     Point3 shift_ = NoShift();
     // Set while the strokes are kept as line records (block_ then null).
     std::unique_ptr<CadLineArray> records_;
-    // The records operator const CadLineArray& last handed out.
-    mutable std::unique_ptr<CadLineArray> mirror_;
 };
