@@ -23,10 +23,11 @@
 //                       likewise (infinity where the points must be read)
 //   HeapBytes()         the heap it reads
 //   Held(), Copy(), Free()
-// A way is a value over its block: a text holding it holds one count on its
-// Held() block. Copy() takes another count for a copy of the text, Free()
-// gives the text's back; a text passing to another way that reads the same
-// block hands its count on.
+// A way is a plain value over its block: a text holding it holds one count
+// on its Held() block (records, the array). Copy() takes another count for a
+// copy of the text (records, a copy of the array), Free() gives the text's
+// back; a text passing to another way that reads the same block hands its
+// count on.
 #pragma once
 
 #include <algorithm>
@@ -627,7 +628,7 @@ private:
 // what a line record keeps besides its ends (colours, snap flag, state), and
 // hand out records to be written; so they are kept as loose lines are.
 struct Records {
-    std::unique_ptr<CadLineArray> lines;
+    CadLineArray* lines;  // the text's own
 
     Block* Held() const { return nullptr; }
     size_t Count() const { return lines->GetCount(); }
@@ -651,8 +652,17 @@ struct Records {
     double ReachBound() const { return HUGE_VAL; }
     size_t HeapBytes() const { return lines->GetCount() * sizeof(CadLine); }
     Point3 Origin() const { return {}; }
-    Records Copy() const { return {std::make_unique<CadLineArray>(*lines)}; }
-    void Free() { lines.reset(); }
+    Records Copy() const { return {new CadLineArray(*lines)}; }
+    void Free() { delete lines; }
 };
+
+// The ways an Offset reads, and the Offsets.
+template <class Way>
+inline constexpr bool kIsBase =
+    std::is_same_v<Way, Placed> || std::is_same_v<Way, Moved> || std::is_same_v<Way, Points>;
+template <class Way>
+inline constexpr bool kIsOffset = false;
+template <class Base>
+inline constexpr bool kIsOffset<Offset<Base>> = true;
 
 }  // namespace stroke_ways

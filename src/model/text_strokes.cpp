@@ -9,18 +9,8 @@ using stroke_ways::OffsetBlock;
 using stroke_ways::PlacedBlock;
 using stroke_ways::PointBlock;
 
-namespace {
-
-template <class Way>
-constexpr bool kIsOffset = std::is_same_v<Way, stroke_ways::Offset<stroke_ways::Placed>> ||
-                           std::is_same_v<Way, stroke_ways::Offset<stroke_ways::Moved>> ||
-                           std::is_same_v<Way, stroke_ways::Offset<stroke_ways::Points>>;
-// The ways an Offset reads.
-template <class Way>
-constexpr bool kIsBase = std::is_same_v<Way, stroke_ways::Placed> || std::is_same_v<Way, stroke_ways::Moved> ||
-                         std::is_same_v<Way, stroke_ways::Points>;
-
-}  // namespace
+using stroke_ways::kIsBase;
+using stroke_ways::kIsOffset;
 
 // ---- Copies ----
 
@@ -99,16 +89,6 @@ bool TextStrokes::SharesWith(const TextStrokes& other) const {
            SameBits(Latest(), other.Latest());
 }
 
-const Block* TextStrokes::BaseBlock() const {
-    return std::visit(
-        [](const auto& way) -> const Block* {
-            using W = std::decay_t<decltype(way)>;
-            if constexpr (kIsOffset<W>) return way.base.Held();
-            else return way.Held();
-        },
-        way_);
-}
-
 PlacedBlock* TextStrokes::PlacementRead(OffsetBlock** earlier) const {
     return std::visit(
         [earlier](const auto& way) -> PlacedBlock* {
@@ -123,29 +103,6 @@ PlacedBlock* TextStrokes::PlacementRead(OffsetBlock** earlier) const {
             }
         },
         way_);
-}
-
-bool TextStrokes::HasLatest() const {
-    return std::visit(
-        [](const auto& way) {
-            if constexpr (kIsOffset<std::decay_t<decltype(way)>>) return way.HasLatest();
-            else return false;
-        },
-        way_);
-}
-
-Point3 TextStrokes::Latest() const {
-    return std::visit(
-        [](const auto& way) {
-            if constexpr (kIsOffset<std::decay_t<decltype(way)>>) return way.latest;
-            else return NoOffset();
-        },
-        way_);
-}
-
-bool TextStrokes::PointsAlone() const {
-    const Block* held = Held();
-    return held != nullptr && held->kind == stroke_ways::Kind::kPoints && stroke_ways::Alone(held);
 }
 
 // ---- Passing from one way to another ----
@@ -357,7 +314,7 @@ CadLineArray& TextStrokes::ByHand() {
     });
     Empty();
     CadLineArray& made = *lines;
-    way_ = stroke_ways::Records{std::move(lines)};
+    way_ = stroke_ways::Records{lines.release()};
     return made;
 }
 

@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -219,6 +220,9 @@ private:
     using Offset = stroke_ways::Offset<Base>;
     using Way = std::variant<stroke_ways::None, Placed, Moved, Points, Offset<Placed>, Offset<Moved>, Offset<Points>,
                              stroke_ways::Records>;
+    // Every way is a plain value (the text holds its counts), so that
+    // passing from one way to another is a store, with nothing to destroy.
+    static_assert(std::is_trivially_copyable_v<Way> && std::is_trivially_destructible_v<Way>);
 
     // The block the text holds a count on; null for none and records.
     stroke_ways::Block* Held() const {
@@ -226,14 +230,40 @@ private:
     }
     // The block the strokes are read from: the placement or points an
     // Offset moves.
-    const stroke_ways::Block* BaseBlock() const;
+    const stroke_ways::Block* BaseBlock() const {
+        return std::visit(
+            [](const auto& way) -> const stroke_ways::Block* {
+                if constexpr (stroke_ways::kIsOffset<std::decay_t<decltype(way)>>) return way.base.Held();
+                else return way.Held();
+            },
+            way_);
+    }
     // The placement the strokes are read from, moved or not; null for other
     // ways. Of an Offset, earlier is set to its block of offsets.
     stroke_ways::PlacedBlock* PlacementRead(stroke_ways::OffsetBlock** earlier = nullptr) const;
-    bool HasLatest() const;
-    Point3 Latest() const;
-    // Strokes kept as points that no copy shares.
-    bool PointsAlone() const;
+    bool HasLatest() const {
+        return std::visit(
+            [](const auto& way) {
+                if constexpr (stroke_ways::kIsOffset<std::decay_t<decltype(way)>>) return way.HasLatest();
+                else return false;
+            },
+            way_);
+    }
+    Point3 Latest() const {
+        return std::visit(
+            [](const auto& way) {
+                if constexpr (stroke_ways::kIsOffset<std::decay_t<decltype(way)>>) return way.latest;
+                else return stroke_ways::NoOffset();
+            },
+            way_);
+    }
+    // Strokes kept as points that no copy shares (the block held is the
+    // points themselves).
+    bool PointsAlone() const {
+        if (const auto* points = std::get_if<Points>(&way_)) return stroke_ways::Alone(points->block);
+        const auto* offset = std::get_if<Offset<Points>>(&way_);
+        return offset != nullptr && offset->earlier == nullptr && stroke_ways::Alone(offset->base.block);
+    }
     template <class Start, class Next>
     void Walk(Start start, Next next) const {
         std::visit([&](const auto& way) { way.Walk(start, next); }, way_);
