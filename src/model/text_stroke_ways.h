@@ -22,6 +22,8 @@
 //   ReachBound()        at least the largest magnitude of any coordinate,
 //                       likewise (infinity where the points must be read)
 //   HeapBytes()         the heap it reads
+//   Origin()            where a placement is read from (copies sharing a
+//                       placement read alike only from the same point)
 //   Held(), Copy(), Free()
 // A way is a plain value over its block: a text holding it holds one count
 // on its Held() block (records, the array). Copy() takes another count for a
