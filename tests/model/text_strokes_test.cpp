@@ -3,7 +3,9 @@
 // and turned into line records when a stroke is made by hand.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -367,6 +369,183 @@ TEST_F(TextStrokesTest, BoxHoldsEveryStrokeHoweverTheTextWasMade) {
     check(byHand.strokes, 1e-6, "by hand");
     Point3 low, high;
     EXPECT_FALSE(Make(u"", 1).strokes.Bounds(low, high));
+}
+
+// Every stroke end of s is the one expected, bit for bit, read by walk, by
+// index and as records; the box and the reach hold every finite point.
+void ExpectStrokes(const TextStrokes& s, const std::vector<Segment>& expected, const std::string& what) {
+    const std::vector<Segment> walked = Walked(s);
+    const CadLineArray records = s;
+    ASSERT_EQ(walked.size(), expected.size()) << what;
+    ASSERT_EQ(s.GetCount(), expected.size()) << what;
+    ASSERT_EQ(records.GetCount(), expected.size()) << what;
+    Point3 low, high;
+    const bool boxed = s.Bounds(low, high);
+    EXPECT_EQ(boxed, !expected.empty()) << what;
+    const double reach = s.ReachBound();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Segment& e = expected[i];
+        ASSERT_TRUE(Same(walked[i].p0, e.p0) && Same(walked[i].p1, e.p1)) << what << ", stroke " << i;
+        ASSERT_TRUE(Same(s[i].p0, e.p0) && Same(s[i].p1, e.p1)) << what << ", stroke " << i << " by index";
+        ASSERT_TRUE(Same(records[i].p0, e.p0) && Same(records[i].p1, e.p1)) << what << ", stroke " << i << " as a record";
+        for (const Point3& p : {e.p0, e.p1}) {
+            if (!std::isfinite(p.x + p.y + p.z)) continue;
+            EXPECT_TRUE(boxed && low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y && low.z <= p.z &&
+                        p.z <= high.z)
+                << what << ", stroke " << i << " outside the box";
+            EXPECT_GE(reach, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)})) << what << ", stroke " << i;
+        }
+    }
+}
+
+// A long run of the steps that take a text's strokes from one way of keeping
+// them to another, over texts that copy one another: moves by an offset (up
+// to well past the sixth in a row), copies moved alike as undo snapshots
+// are, moves to a point (the text's own included), changes of every point,
+// strokes made by hand, new layouts. After each step every text reads the
+// strokes the same strokes kept as stored points would: those points moved
+// by the same sums, changed by the same change, or laid out anew where the
+// text was moved to.
+TEST_F(TextStrokesTest, EveryPassageBetweenWaysKeepsEveryStrokeEnd) {
+    constexpr int kTexts = 4;
+    CadTextArray arrays[2];
+    std::vector<Segment> expected[2][kTexts];
+    for (int a = 0; a < 2; ++a)
+        for (int i = 0; i < kTexts; ++i) {
+            arrays[a].Append(Make(i % 2 ? u"AB\\nBA" : u"BA B", 1 + (a * kTexts + i) % 9,
+                                  {a * 10.0 + i, -i * 3.5, 0.25 * i}));
+            expected[a][i] = Walked(static_cast<const CadTextArray&>(arrays[a])[i].strokes);
+        }
+    const Point3 offsets[] = {{10, 20, 30}, {0.1, -0.3, 1e-9}, {-7, 0, 0}, {1e6, 1, 1}, {3, 3, 3}, {-0.0, 0.5, 0}};
+    const Point3 targets[] = {{1e5, -0.3, 0.125}, {-2.5, 1e9, 0}, {0.1, 0.2, 0.3}};
+    const auto moved = [](std::vector<Segment>& segments, const Point3& by) {
+        for (Segment& s : segments)
+            for (Point3* p : {&s.p0, &s.p1}) *p = {p->x + by.x, p->y + by.y, p->z + by.z};
+    };
+    const auto change = [](Point3& p) { p = {p.x * 0.5 + 3, p.y - 1e-9, -p.z}; };
+    std::mt19937 random(20240607);
+    for (int step = 0; step < 3000; ++step) {
+        const int a = static_cast<int>(random() % 2), i = static_cast<int>(random() % kTexts);
+        CadText& t = arrays[a][i];
+        std::vector<Segment>& e = expected[a][i];
+        const Point3& by = offsets[random() % 6];
+        std::string what = std::to_string(step) + ": ";
+        switch (random() % 16) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+                what += "moved by an offset";
+                t.strokes.Shift(by);
+                moved(e, by);
+                break;
+            case 5:
+            case 6: {
+                what += "a copy";
+                const int b = static_cast<int>(random() % 2), j = static_cast<int>(random() % kTexts);
+                arrays[b][j] = static_cast<const CadTextArray&>(arrays[a])[i];
+                expected[b][j] = e;
+                break;
+            }
+            case 7:
+            case 8: {
+                what += "moved to a point";
+                const Point3 to = random() % 3 ? targets[random() % 3] : t.baseLine.p0;
+                t.MoveTo(to);
+                CadText laid = t;
+                laid.SetPosition(to);
+                laid.Regenerate();
+                e = Walked(laid.strokes);
+                break;
+            }
+            case 9:
+            case 10: {
+                // Once or twice in a row, as undo snapshots under a new origin.
+                what += "the texts moved alike";
+                for (int times = 1 + step % 2; times > 0; --times) {
+                    CadLineArray lines, lines1, lines2;
+                    CadTriangleArray triangles, triangles1, triangles2;
+                    CadTextArray texts;
+                    CadGroupArray groups, groups1, groups2;
+                    ASSERT_TRUE(TranslateDocumentAndCopies(lines, triangles, texts, groups,
+                                                           {{&lines1, &triangles1, &arrays[0], &groups1},
+                                                            {&lines2, &triangles2, &arrays[1], &groups2}},
+                                                           by));
+                    for (auto& array : expected)
+                        for (std::vector<Segment>& each : array) moved(each, by);
+                }
+                break;
+            }
+            case 11:
+                what += "every point changed";
+                t.strokes.ChangePoints(change);
+                for (Segment& s : e) {
+                    change(s.p0);
+                    change(s.p1);
+                }
+                break;
+            case 12: {
+                what += "a stroke made by hand";
+                CadLine& line = t.strokes.AddNew();
+                line.SetP0(step, -1, 2);
+                line.SetP1(0.5, step, 0);
+                e.push_back({line.p0, line.p1});
+                if (e.size() > 2 && step % 3 == 0) {
+                    t.strokes.RemoveAt(1);
+                    e.erase(e.begin() + 1);
+                }
+                break;
+            }
+            case 13: {
+                // Then moved twice under one map, as a snapshot that alone
+                // holds a text is under two new origins.
+                what += "laid out anew, then moved alike twice";
+                t.Layout(step % 5 == 0 ? u"" : step % 2 ? u"A\\nB" : u"AB A");
+                e = Walked(t.strokes);
+                TextStrokes::ChangeMap map;
+                CadLineArray::ChunkMap lineMap;
+                for (int times = 0; times < 2; ++times) {
+                    EXPECT_TRUE(t.strokes.ShiftAlike(map, lineMap, by)) << what;
+                    moved(e, by);
+                }
+                break;
+            }
+            case 14: {
+                // As a grip move's working copy is moved to its target.
+                what += "a copy moved to a point";
+                CadText copy = t;
+                const Point3& to = targets[random() % 3];
+                copy.MoveTo(to);
+                CadText laid = t;
+                laid.SetPosition(to);
+                laid.Regenerate();
+                ExpectStrokes(copy.strokes, Walked(laid.strokes), what);
+                break;
+            }
+            default: {
+                // An offset whose x is not a number cannot be kept beside the
+                // block: tried on a copy, which is then let go.
+                what += "a copy moved by an offset x NaN";
+                CadText scratch = t;
+                const Point3 odd{std::numeric_limits<double>::quiet_NaN(), 1, 2};
+                std::vector<Segment> oddExpected = e;
+                scratch.strokes.Shift(odd);
+                moved(oddExpected, odd);
+                ExpectStrokes(scratch.strokes, oddExpected, what);
+                scratch.strokes.Shift(by);
+                moved(oddExpected, by);
+                ExpectStrokes(scratch.strokes, oddExpected, what + " then by another");
+                break;
+            }
+        }
+        for (int b = 0; b < 2; ++b)
+            for (int j = 0; j < kTexts; ++j) {
+                ExpectStrokes(static_cast<const CadTextArray&>(arrays[b])[j].strokes, expected[b][j],
+                              what + ", text " + std::to_string(b * kTexts + j));
+                if (HasFatalFailure()) return;
+            }
+    }
 }
 
 }  // namespace
