@@ -235,23 +235,30 @@ TextureRun OpenTextures(wxWindow& parent, const wxArrayString& files, const wxSt
 
 // The bare widget: a list in icon view of the same items, every one showing
 // one shared 64 x 64 picture, in a dialog of the size of the texture list's.
+wxDialog* MakeBareList(wxWindow& parent, const wxArrayString& files, const wxSize& size, wxListCtrl*& list) {
+    auto* dialog = new wxDialog(&parent, wxID_ANY, "Bare list", wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
+    auto* images = new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
+    images->Add(wxBitmap(textureitems::kThumbnailSize, textureitems::kThumbnailSize));
+    list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
+    for (size_t i = 0; i < files.size(); ++i)
+        list->InsertItem(static_cast<long>(i), textureitems::ItemText(static_cast<int>(i + 1), files[i]), 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    dialog->SetSizer(sizer);
+    dialog->SetSize(size);
+    dialog->CentreOnParent();
+    return dialog;
+}
+
+// Opening the bare list, to its first paint.
 double OpenBareList(wxWindow& parent, const wxArrayString& files, const wxSize& size) {
     wxDialog* dialog = nullptr;
     PaintCount count;
     const double ms = bench::Millis([&] {
-        dialog = new wxDialog(&parent, wxID_ANY, "Bare list", wxDefaultPosition, wxDefaultSize,
-                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-        auto* list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
-        auto* images = new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
-        images->Add(wxBitmap(textureitems::kThumbnailSize, textureitems::kThumbnailSize));
-        list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
-        for (size_t i = 0; i < files.size(); ++i)
-            list->InsertItem(static_cast<long>(i), textureitems::ItemText(static_cast<int>(i + 1), files[i]), 0);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(list, 1, wxEXPAND);
-        dialog->SetSizer(sizer);
-        dialog->SetSize(size);
-        dialog->CentreOnParent();
+        wxListCtrl* list = nullptr;
+        dialog = MakeBareList(parent, files, size, list);
         count.Follow(*dialog);
         ShowUntilPainted(*dialog, [&] { return count.paints > 1; });
     });
@@ -325,19 +332,8 @@ void MeasureRemove(wxWindow& parent, const wxArrayString& files, const wxString&
     form->Destroy();
     Idle();
 
-    auto* dialog = new wxDialog(&parent, wxID_ANY, "Bare list", wxDefaultPosition, wxDefaultSize,
-                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    auto* list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
-    auto* images = new wxImageList(textureitems::kThumbnailSize, textureitems::kThumbnailSize, true);
-    images->Add(wxBitmap(textureitems::kThumbnailSize, textureitems::kThumbnailSize));
-    list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
-    for (size_t i = 0; i < files.size(); ++i)
-        list->InsertItem(static_cast<long>(i), textureitems::ItemText(static_cast<int>(i + 1), files[i]), 0);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(list, 1, wxEXPAND);
-    dialog->SetSizer(sizer);
-    dialog->SetSize(size);
-    dialog->CentreOnParent();
+    wxListCtrl* list = nullptr;
+    wxDialog* dialog = MakeBareList(parent, files, size, list);
     PaintCount bareShown;
     bareShown.Follow(*dialog);
     ShowUntilPainted(*dialog, [&] { return bareShown.paints > 1; });
