@@ -72,6 +72,20 @@ Read ReadDamaged(const std::vector<std::string>& lines, const HeldRecords& sound
     return r;
 }
 
+// The file with line i made text, read: every record it holds read as in the
+// sound file, and nothing counted as damage.
+Read ReadAsTheTag(const std::vector<std::string>& lines, size_t i, const std::string& text, const HeldRecords& held) {
+    std::vector<std::string> file = lines;
+    file[i] = text;
+    const Read r = ReadDamaged(file, held);
+    EXPECT_EQ(r.kept.neverHeld, 0);
+    EXPECT_EQ(r.kept.Lost(), 0);
+    EXPECT_FALSE(r.result.damaged);
+    EXPECT_EQ(r.result.strayLines, 0);
+    EXPECT_EQ(r.result.skippedRecords, 0);
+    return r;
+}
+
 TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
     const TestDoc doc = EveryRecordKind(true);
     const std::vector<std::string> lines = LinesOf(EncodeNativeText(doc.View()));
@@ -97,14 +111,7 @@ TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
                 ++cases;
                 SCOPED_TRACE(testing::Message() << lines[i] << " (line " << line << ", of " << owners[i] << ") byte "
                                                 << at << " " << how << ": " << text);
-                std::vector<std::string> file = lines;
-                file[i] = text;
-                const Read r = ReadDamaged(file, held);
-                EXPECT_EQ(r.kept.neverHeld, 0);
-                EXPECT_EQ(r.kept.Lost(), 0);
-                EXPECT_FALSE(r.result.damaged);
-                EXPECT_EQ(r.result.strayLines, 0);
-                EXPECT_EQ(r.result.skippedRecords, 0);
+                const Read r = ReadAsTheTag(lines, i, text, held);
                 EXPECT_TRUE(r.said.Within(line, line));
             }
         }
@@ -142,14 +149,7 @@ TEST(NativeTextTagLines, ALineBreakInOrBeforeATagLineIsReadAsTheTag) {
                 ++cases;
                 SCOPED_TRACE(testing::Message() << lines[i] << " (line " << line << ", of " << owners[i] << ") " << how
                                                 << (wide ? ", wide strings" : ""));
-                std::vector<std::string> file = lines;
-                file[i] = text;
-                const Read r = ReadDamaged(file, held);
-                EXPECT_EQ(r.kept.neverHeld, 0);
-                EXPECT_EQ(r.kept.Lost(), 0);
-                EXPECT_FALSE(r.result.damaged);
-                EXPECT_EQ(r.result.strayLines, 0);
-                EXPECT_EQ(r.result.skippedRecords, 0);
+                const Read r = ReadAsTheTag(lines, i, text, held);
                 if (how == "a CR before it") {
                     EXPECT_FALSE(r.said.any);
                 } else {
