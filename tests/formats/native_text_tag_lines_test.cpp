@@ -72,6 +72,24 @@ Read ReadDamaged(const std::vector<std::string>& lines, const HeldRecords& sound
     return r;
 }
 
+// The text file of every record kind, its lines, the owner of each tag line
+// and the records it holds, read sound.
+struct SoundText {
+    std::vector<std::string> lines, owners;
+    HeldRecords held;
+};
+
+SoundText SoundTextOf(bool wide) {
+    const TestDoc doc = EveryRecordKind(wide);
+    SoundText out;
+    out.lines = LinesOf(EncodeNativeText(doc.View()));
+    out.owners = OwnersOf(out.lines);
+    TestDoc sound;
+    EXPECT_FALSE(SaidOf(sound.Read(Joined(out.lines))).any);
+    out.held = RecordsOf(sound, false);
+    return out;
+}
+
 // The file with line i made text, read: every record it holds read as in the
 // sound file, and nothing counted as damage.
 Read ReadAsTheTag(const std::vector<std::string>& lines, size_t i, const std::string& text, const HeldRecords& held) {
@@ -87,12 +105,10 @@ Read ReadAsTheTag(const std::vector<std::string>& lines, size_t i, const std::st
 }
 
 TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
-    const TestDoc doc = EveryRecordKind(true);
-    const std::vector<std::string> lines = LinesOf(EncodeNativeText(doc.View()));
-    const std::vector<std::string> owners = OwnersOf(lines);
-    TestDoc sound;
-    ASSERT_FALSE(SaidOf(sound.Read(Joined(lines))).any);
-    const HeldRecords held = RecordsOf(sound, false);
+    const SoundText sound = SoundTextOf(true);
+    const std::vector<std::string>& lines = sound.lines;
+    const std::vector<std::string>& owners = sound.owners;
+    const HeldRecords& held = sound.held;
     long cases = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!IsTagLine(lines[i])) continue;
@@ -126,12 +142,10 @@ TEST(NativeTextTagLines, EveryByteChangedDeletedAndDoubledIsReadAsTheTag) {
 // line before a tag is no damage.
 TEST(NativeTextTagLines, ALineBreakInOrBeforeATagLineIsReadAsTheTag) {
     for (const bool wide : {false, true}) {
-        const TestDoc doc = EveryRecordKind(wide);
-        const std::vector<std::string> lines = LinesOf(EncodeNativeText(doc.View()));
-        const std::vector<std::string> owners = OwnersOf(lines);
-        TestDoc sound;
-        ASSERT_FALSE(SaidOf(sound.Read(Joined(lines))).any);
-        const HeldRecords held = RecordsOf(sound, false);
+        const SoundText sound = SoundTextOf(wide);
+        const std::vector<std::string>& lines = sound.lines;
+        const std::vector<std::string>& owners = sound.owners;
+        const HeldRecords& held = sound.held;
         long cases = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!IsTagLine(lines[i])) continue;
