@@ -24,7 +24,11 @@ SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     invertNormals = new wxCheckBox(this, wxID_ANY, wxGetTranslation("Invert Normals"), wxDefaultPosition,
                                    wxDefaultSize, 0, wxDefaultValidator, "check");
 
+    // The dialog owns the grid before a window joins it: a dialog whose
+    // building runs out of memory lets the grid go with its windows, each of
+    // which tells the grid it leaves while the grid still stands.
     auto* grid = new wxGridSizer(3, 2, 5, 5);
+    SetSizer(grid);
     grid->Add(invertNormals, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     grid->AddStretchSpacer(1);
     grid->Add(frameLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -159,7 +160,12 @@ class FrameCentring {
 public:
     static void Follow(wxTopLevelWindow& window, const wxWindow* owner) {
         const auto found = Following().find(&window);
-        FrameCentring* centring = found != Following().end() ? found->second : new FrameCentring(window);
+        FrameCentring* centring = found != Following().end() ? found->second : nullptr;
+        if (centring == nullptr) {
+            std::unique_ptr<FrameCentring> made(new FrameCentring(window));
+            made->Hook();
+            centring = made.release();
+        }
         centring->owner_ = const_cast<wxWindow*>(owner);
         centring->looks_ = 0;
         centring->framedLooks_ = 0;
@@ -174,14 +180,38 @@ private:
     static constexpr int kFramedLooks = 25;
     static constexpr int kMostLooks = 500;
 
-    explicit FrameCentring(wxTopLevelWindow& window) : window_(window) {
-        Following()[&window] = this;
-        window.Bind(wxEVT_MOVE, &FrameCentring::OnMove, this);
-        window.Bind(wxEVT_SIZE, &FrameCentring::OnSize, this);
-        window.Bind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
-        window.Bind(wxEVT_SHOW, &FrameCentring::OnShow, this);
-        window.Bind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
-        timer_.Bind(wxEVT_TIMER, &FrameCentring::OnTimer, this);
+    explicit FrameCentring(wxTopLevelWindow& window) : window_(window) {}
+
+    // Every binding and the entry of the window, or, when memory runs out on
+    // the way, none: a window (a dialog on the stack, whose place the next one
+    // takes) never keeps a handler or an entry of an object that is gone.
+    void Hook() {
+        try {
+            Following()[&window_] = this;
+            window_.Bind(wxEVT_MOVE, &FrameCentring::OnMove, this);
+            window_.Bind(wxEVT_SIZE, &FrameCentring::OnSize, this);
+            window_.Bind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
+            window_.Bind(wxEVT_SHOW, &FrameCentring::OnShow, this);
+            window_.Bind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
+            timer_.Bind(wxEVT_TIMER, &FrameCentring::OnTimer, this);
+        } catch (...) {
+            Unhook();
+            throw;
+        }
+    }
+
+    // Takes back what Hook made; a binding not made is passed over. Needs no
+    // memory.
+    void Unhook() {
+        timer_.Stop();
+        timer_.Unbind(wxEVT_TIMER, &FrameCentring::OnTimer, this);
+        window_.Unbind(wxEVT_MOVE, &FrameCentring::OnMove, this);
+        window_.Unbind(wxEVT_SIZE, &FrameCentring::OnSize, this);
+        window_.Unbind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
+        window_.Unbind(wxEVT_SHOW, &FrameCentring::OnShow, this);
+        window_.Unbind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
+        const auto found = Following().find(&window_);
+        if (found != Following().end() && found->second == this) Following().erase(found);
     }
 
     static std::map<const wxWindow*, FrameCentring*>& Following() {
@@ -232,13 +262,7 @@ private:
 
     // Called last in a handler: the object is gone after it.
     void End() {
-        timer_.Stop();
-        window_.Unbind(wxEVT_MOVE, &FrameCentring::OnMove, this);
-        window_.Unbind(wxEVT_SIZE, &FrameCentring::OnSize, this);
-        window_.Unbind(wxEVT_ACTIVATE, &FrameCentring::OnActivate, this);
-        window_.Unbind(wxEVT_SHOW, &FrameCentring::OnShow, this);
-        window_.Unbind(wxEVT_DESTROY, &FrameCentring::OnDestroy, this);
-        Following().erase(&window_);
+        Unhook();
         delete this;
     }
 

@@ -1,24 +1,34 @@
 // Memory running out at every point of a step, one refused allocation at a
-// time: File > Open of one model over another, File > Insert of it, File >
-// New, Viewport > New Viewport and a command typed word by word, swept in
-// child processes. After each point the step has either left everything as it
-// was before it, with "Not enough memory to open PATH" (or "... to finish
-// New", "... to finish array") as its line, or it is done whole and no such
-// line says otherwise: never a crash, a drawing mixed from two files, a
-// viewport lost or left without its canvas. And an OBJ export whose helper
+// time: File > Open of one model over another, File > Insert of it and of an
+// OBJ, DXF, 3DS and MD2 file, File > New, Viewport > New Viewport and a
+// command typed word by word, swept in child processes. After each point the
+// step has either left everything as it was before it, with "Not enough
+// memory to open PATH" (or "... to finish New", "... to finish array") as its
+// line, or it is done whole and no line says otherwise: never a crash, a
+// drawing mixed from two files, a viewport lost or left without its canvas,
+// an import read in part or said damaged. And an OBJ export whose helper
 // thread runs out of memory says "Cannot allocate memory".
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 #include <sched.h>
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "../formats/build_3ds.h"
+#include "../formats/build_md2.h"
+#include "dialogs/sel_frame.h"
 #include "model/fingerprint.h"
+#include "support/dialog_support.h"
 #include "support/document_support.h"
 #include "support/driver.h"
 #include "support/file_support.h"
@@ -26,6 +36,7 @@
 #include "support/scripted_modal.h"
 #include "support/wx_harness.h"
 #include "view/gl_app.h"
+#include "view/gl_app_area.h"
 
 namespace {
 
@@ -38,21 +49,37 @@ using kvtest::TempDir;
 // ... with s the stride).
 const char kFolderChild[] = "KV_SWEEP_FOLDER";
 const char kShareChild[] = "KV_SWEEP_SHARE";
+// Which steps a child sweeps: "document" (Open, the native Insert, New, New
+// Viewport and the command) or "imports" (the Inserts of the other formats).
+const char kStepsChild[] = "KV_SWEEP_STEPS";
 
 // Children that sweep the steps side by side, and the stride of their points:
 // every other point is tried, by one child, in a few seconds each.
 constexpr int kChildren = 4;
 constexpr size_t kStride = 2;
 
-enum class Step { kOpen, kInsert, kNew, kViewport };
+enum class Step { kOpen, kInsert, kInsertObj, kInsertDxf, kInsert3ds, kInsertMd2, kNew, kViewport };
 
 struct StepRow {
     const char* name;
     Step step;
+    const char* file;  // the file read, in the models' folder
 };
 
-const StepRow kSteps[] = {
-    {"open", Step::kOpen}, {"insert", Step::kInsert}, {"new", Step::kNew}, {"viewport", Step::kViewport}};
+const StepRow kDocumentSteps[] = {{"open", Step::kOpen, "new.kvr"},
+                                  {"insert", Step::kInsert, "new.kvr"},
+                                  {"new", Step::kNew, ""},
+                                  {"viewport", Step::kViewport, ""}};
+
+const StepRow kImportSteps[] = {{"insert OBJ", Step::kInsertObj, "in.obj"},
+                                {"insert DXF", Step::kInsertDxf, "in.dxf"},
+                                {"insert 3DS", Step::kInsert3ds, "in.3ds"},
+                                {"insert MD2", Step::kInsertMd2, "in.md2"}};
+
+bool IsInsert(Step step) { return step != Step::kOpen && step != Step::kNew && step != Step::kViewport; }
+
+// Repaints of each viewport shown on the screen so far.
+std::map<const wxObject*, size_t> g_paints;
 
 // What the sweep compares of the program before and after a step.
 struct Seen {
@@ -66,7 +93,11 @@ struct Seen {
     wxWindow* active = nullptr;
     size_t framesAlive = 0;  // viewport frames not closing, whether listed or not
     bool everyCanvas = true;
+    // Every viewport on the screen, once drawn again, holds a live picture
+    // in each slot of the texture list.
+    bool everyPicture = true;
     size_t selection = 0, previews = 0;
+    uint64_t previewPrint = 0;  // the previews' records, names and links
     int commandActive = 0;
     wxString prompt;
 };
@@ -106,12 +137,47 @@ Seen Look(kvtest::Driver& d) {
         s.viewportTitles.push_back(frame->GetTitle());
         s.everyCanvas = s.everyCanvas && frame->m_canvas != nullptr;
     }
+    // The viewports on the screen are drawn again, as the event loop draws
+    // them after the step: the drawing of what the step left must not fail,
+    // and the pictures of the list are then in their slots.
+    std::vector<std::pair<GLAppArea*, size_t>> drawn;
+    for (GLApp* frame : f.viewports) {
+        GLAppArea* canvas = frame->m_canvas;
+        const auto counted = g_paints.find(canvas);
+        if (canvas == nullptr || counted == g_paints.end() || !canvas->IsShownOnScreen()) continue;
+        drawn.emplace_back(canvas, counted->second);
+        canvas->Refresh(false);
+    }
+    const auto allDrawn = [&drawn] {
+        for (const auto& [canvas, paints] : drawn)
+            if (g_paints[canvas] == paints) return false;
+        return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!allDrawn() && std::chrono::steady_clock::now() < deadline) {
+        kvtest::PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(allDrawn()) << "a viewport not drawn again";
+    for (const auto& [canvas, paints] : drawn) {
+        if (!canvas->MakeCurrent()) continue;
+        const size_t slots = std::min<size_t>(e.m_textureNames.GetCount(), GLAppArea::kTextureSlots - 1);
+        for (size_t slot = 1; slot <= slots; ++slot)
+            s.everyPicture = s.everyPicture && glIsTexture(canvas->m_textureIds[slot]) == GL_TRUE;
+    }
     s.active = f.GetActiveChild();
     CountFrames(f, s.framesAlive);
     if (f.GetClientWindow() != nullptr) CountFrames(*f.GetClientWindow(), s.framesAlive);
     s.selection = f.selection.GetCount();
     s.previews = f.previewLines.GetCount() + f.previewTriangles.GetCount() + f.previewTexts.GetCount() +
                  f.previewGroups.GetCount();
+    Fingerprint previews;
+    previews.Add(f.previewLines);
+    previews.Add(f.previewTriangles);
+    previews.Add(f.previewTexts);
+    previews.Add(f.previewGroups);
+    previews.Add(f.previewNameLinks);
+    s.previewPrint = previews.Value();
     s.commandActive = e.m_commandActive;
     s.prompt = d.Prompt();
     return s;
@@ -135,16 +201,39 @@ void ExpectSeen(const Seen& want, const Seen& got, bool sameFrames) {
     EXPECT_EQ(got.framesAlive, want.framesAlive);
     EXPECT_EQ(got.framesAlive, got.viewports.size()) << "a viewport lost from the list";
     EXPECT_TRUE(got.everyCanvas);
+    EXPECT_TRUE(got.everyPicture) << "a viewport left without a picture of the list";
     EXPECT_EQ(got.selection, want.selection);
     EXPECT_EQ(got.previews, want.previews);
+    EXPECT_EQ(got.previewPrint, want.previewPrint);
     EXPECT_EQ(got.commandActive, want.commandActive);
     EXPECT_EQ(got.prompt, want.prompt);
 }
 
+// Shows the main window and waits until every viewport's context is ready,
+// as on a screen, so that a change of the texture list loads the pictures at
+// once; the viewports' repaints are counted.
+void ShowViewports(CadForm& f) {
+    f.Show();
+    g_paints.clear();
+    for (GLApp* frame : f.viewports) {
+        GLAppArea* canvas = frame->m_canvas;
+        g_paints[canvas] = 0;
+        canvas->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+            const auto counted = g_paints.find(event.GetEventObject());
+            if (counted != g_paints.end()) ++counted->second;
+            event.Skip();
+        });
+        kvtest::WaitFor([canvas] { return canvas->GetClientSize().y > 10 && canvas->MakeCurrent(); });
+        ASSERT_TRUE(canvas->MakeCurrent());
+        if (!canvas->m_glReady) canvas->InitGL();
+    }
+}
+
 // The drawing each point starts from: old.kvr opened (its group names and
 // links, its texture), a line drawn since (an undo level, and a change), two
-// viewports with the first one active; for New, a selection as well.
-void Prepare(kvtest::Driver& d, const wxString& folder, bool select) {
+// viewports with the first one active (shown on the screen when shown); for
+// New, a selection as well.
+void Prepare(kvtest::Driver& d, const wxString& folder, bool select, bool shown) {
     CadForm& f = d.Frame();
     if (f.DocumentChanged()) Script().messageAnswers.push_back(wxNO);
     Script().paths.push_back(folder + "/old.kvr");
@@ -156,29 +245,45 @@ void Prepare(kvtest::Driver& d, const wxString& folder, bool select) {
         kvtest::Select(f, kSelLine, 0);
         kvtest::Select(f, kSelGroup, 0);
     }
+    if (shown) ShowViewports(f);
     kvtest::PumpEvents();
 }
 
 // Runs the step with allocation number `point` of the main thread refused
 // (none for 0), counted from the moment the step is asked for (Open's from
 // the chosen file on); true when the refusal came.
-bool RunStep(kvtest::Driver& d, Step step, const wxString& folder, size_t point, size_t* counted = nullptr) {
+bool RunStep(kvtest::Driver& d, const StepRow& row, const wxString& folder, size_t point,
+             size_t* counted = nullptr) {
     CadForm& f = d.Frame();
     std::optional<RefusedAllocation> refusal;
     const auto arm = [&refusal, point] { refusal.emplace(point, RefusedAllocation::Threads::kThisOne); };
     if (f.DocumentChanged()) Script().messageAnswers.push_back(wxNO);
+    const auto insert = [&](void (CadForm::*handler)(wxCommandEvent&)) {
+        Script().paths.push_back(folder + "/" + row.file);
+        Script().pathTaken = arm;
+        (f.*handler)(*f.nullEvent);
+    };
     bool escaped = false;
     try {
-        switch (step) {
+        switch (row.step) {
             case Step::kOpen:
-                Script().paths.push_back(folder + "/new.kvr");
+                Script().paths.push_back(folder + "/" + row.file);
                 Script().pathTaken = arm;
                 f.OnOpen(*f.nullEvent);
                 break;
-            case Step::kInsert:
-                Script().paths.push_back(folder + "/new.kvr");
-                Script().pathTaken = arm;
-                f.OnInsertNative(*f.nullEvent);
+            case Step::kInsert: insert(&CadForm::OnInsertNative); break;
+            case Step::kInsertObj: insert(&CadForm::OnInsertObj); break;
+            case Step::kInsertDxf: insert(&CadForm::OnInsertDxf); break;
+            case Step::kInsert3ds: insert(&CadForm::OnInsert3ds); break;
+            case Step::kInsertMd2:
+                // Frame 1, its normals as the file has them.
+                Script().dialogs.push_back([](wxDialog& dialog) {
+                    auto& frame = dynamic_cast<SelFrame&>(dialog);
+                    frame.frameField->SetValue("1");
+                    kvtest::Press(frame, wxID_OK);
+                    return frame.GetReturnCode();
+                });
+                insert(&CadForm::OnInsertMd2);
                 break;
             case Step::kNew:
                 arm();
@@ -201,6 +306,7 @@ bool RunStep(kvtest::Driver& d, Step step, const wxString& folder, size_t point,
         if (box.caption == "Fatal error") ADD_FAILURE() << "a box: " << box.message;
     Script().messageAnswers.clear();
     Script().paths.clear();
+    Script().dialogs.clear();
     Script().shown.clear();
     // Frames whose destruction waits for the idle time go.
     kvtest::PumpEvents();
@@ -216,25 +322,27 @@ bool SaysNoMemory(const wxString& line) { return line.StartsWith("Not enough mem
 
 // The line a step says when it runs out of memory, and whether a history
 // holds the step done.
-wxString Said(Step step, const wxString& folder) {
-    switch (step) {
-        case Step::kOpen:
-        case Step::kInsert: return "Not enough memory to open " + folder + "/new.kvr";
+wxString Said(const StepRow& row, const wxString& folder) {
+    switch (row.step) {
         case Step::kNew: return "Not enough memory to finish New";
         case Step::kViewport: return "Not enough memory to finish New Viewport";
+        default: return "Not enough memory to open " + folder + "/" + row.file;
     }
-    return wxString();
 }
 
 // The step done whole: the state is the one it leaves when nothing runs out
-// (done), and the history says so; a line of memory running out may come
-// only from the cancel that ends the running command before Open or New
-// Viewport begins its own work.
+// (done), and the history says so (an Insert's lines are those of its whole
+// run, none said of damage that is not there); a line of memory running out
+// may come only from the cancel that ends the running command before Open or
+// New Viewport begins its own work.
 void ExpectDone(Step step, const Seen& done, const Seen& got, const std::vector<wxString>& lines,
-                const wxString& last) {
-    const bool keepsViewports = step == Step::kNew || step == Step::kInsert;
+                const std::vector<wxString>& doneLines) {
+    const bool keepsViewports = step == Step::kNew || IsInsert(step);
     ExpectSeen(done, got, keepsViewports);
-    EXPECT_EQ(lines.empty() ? wxString() : lines.back(), last);
+    EXPECT_EQ(lines.empty() ? wxString() : lines.back(), doneLines.empty() ? wxString() : doneLines.back());
+    if (IsInsert(step)) {
+        EXPECT_EQ(lines, doneLines);
+    }
     bool begun = keepsViewports;
     for (const wxString& line : lines) {
         begun = begun || line == "--Open File--" || (step == Step::kViewport && line == "--New Viewport--");
@@ -242,31 +350,40 @@ void ExpectDone(Step step, const Seen& done, const Seen& got, const std::vector<
     }
 }
 
-void Sweep(Step step, const wxString& folder, size_t share, size_t shares) {
+void Sweep(const StepRow& row, const wxString& folder, size_t share, size_t shares) {
     kvtest::ProgramHost host;
     kvtest::Driver d;
     CadForm& f = d.Frame();
+    const Step step = row.step;
     const bool select = step == Step::kNew;
-    const wxString said = Said(step, folder);
+    const wxString said = Said(row, folder);
     // The history lays out such a line once before the sweep, as a program
     // that has run a while has (the toolkit's first font matching starts a
     // thread of its own).
     f.commands->Print(said);
-    Prepare(d, folder, select);
+    // The Inserts of the other formats run with the viewports on the screen:
+    // the pictures their files name are loaded as part of the Insert.
+    const bool shown = IsInsert(step) && step != Step::kInsert;
+    Prepare(d, folder, select, shown);
     size_t points = 0;
-    ASSERT_FALSE(RunStep(d, step, folder, 0, &points));
+    const size_t doneMark = d.History().size();
+    ASSERT_FALSE(RunStep(d, row, folder, 0, &points));
     const Seen done = Look(d);
-    const wxString doneLast = d.LastLine();
+    const std::vector<wxString> doneLines = LinesSince(d, doneMark);
     ASSERT_GT(points, 0u);
+    if (IsInsert(step)) {
+        ASSERT_EQ(done.commandActive, 1) << "the Insert does not start placing";
+        ASSERT_GT(done.previews, 0u);
+    }
     bool fresh = true;
     size_t refused = 0;
     for (size_t point = 1 + share * kStride; point <= points; point += shares * kStride) {
         SCOPED_TRACE("allocation " + std::to_string(point) + " of " + std::to_string(points) + " refused");
-        if (fresh) Prepare(d, folder, select);
+        if (fresh) Prepare(d, folder, select, shown);
         const Seen before = Look(d);
         const size_t mark = d.History().size();
         // A step that makes fewer allocations this time is done whole.
-        refused += RunStep(d, step, folder, point) ? 1 : 0;
+        refused += RunStep(d, row, folder, point) ? 1 : 0;
         const Seen after = Look(d);
         const std::vector<wxString> lines = LinesSince(d, mark);
         fresh = lines.empty() || lines.back() != said;
@@ -279,7 +396,7 @@ void Sweep(Step step, const wxString& folder, size_t share, size_t shares) {
             EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1);
         } else {
             Seen want = done;
-            if (step == Step::kNew || step == Step::kInsert) {
+            if (step == Step::kNew || IsInsert(step)) {
                 // New and Insert keep the viewports.
                 want.viewports = before.viewports;
                 want.active = before.active;
@@ -289,12 +406,12 @@ void Sweep(Step step, const wxString& folder, size_t share, size_t shares) {
                 want.viewportTitles.push_back(wxString::Format("Viewport-%zu", before.viewports.size() + 1));
                 want.framesAlive = before.framesAlive + 1;
             }
-            ExpectDone(step, want, after, lines, doneLast);
+            ExpectDone(step, want, after, lines, doneLines);
         }
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(refused, 0u);
-    std::printf("%zu of %zu allocations refused\n", refused, points);
+    std::printf("%s: %zu of %zu allocations refused\n", row.name, refused, points);
 }
 
 // ---- The dispatcher ----
@@ -386,9 +503,17 @@ TEST(OutOfMemorySweepChild, Steps) {
     const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
     size_t mine = 0, shares = 1;
     ASSERT_EQ(std::sscanf(share, "%zu/%zu", &mine, &shares), 2);
-    for (const StepRow& row : kSteps) {
+    const char* steps = std::getenv(kStepsChild);
+    if (steps != nullptr && std::string(steps) == "imports") {
+        for (const StepRow& row : kImportSteps) {
+            SCOPED_TRACE(row.name);
+            Sweep(row, folder, mine, shares);
+        }
+        return;
+    }
+    for (const StepRow& row : kDocumentSteps) {
         SCOPED_TRACE(row.name);
-        Sweep(row.step, folder, mine, shares);
+        Sweep(row, folder, mine, shares);
     }
     SCOPED_TRACE("array");
     SweepArray(mine, shares);
@@ -433,20 +558,80 @@ void WriteModels(const wxString& folder) {
     kvtest::WriteBytes(folder + "/new.kvr", text);
 }
 
+// The files of the other formats' Inserts: an OBJ whose material (in its
+// .mtl) maps a picture beside it, a DXF drawing of a line, a 3DFACE and a
+// TEXT, a 3DS square of a material mapping the same picture, and an MD2 model
+// of three frames.
+void WriteImports(const wxString& folder) {
+    wxImage picture(4, 4);
+    picture.SetRGB(wxRect(0, 0, 4, 4), 200, 80, 40);
+    ASSERT_TRUE(picture.SaveFile(folder + "/brick.png", wxBITMAP_TYPE_PNG));
+    kvtest::WriteBytes(folder + "/in.mtl", "newmtl brick\nKd 0.8 0.3 0.2\nmap_Kd brick.png\n");
+    kvtest::WriteBytes(folder + "/in.obj",
+                       "mtllib in.mtl\ng wall\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                       "vt 0 1\nvn 0 0 1\nusemtl brick\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
+    kvtest::WriteBytes(folder + "/in.dxf",
+                       "0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n62\n1\n10\n1\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                       "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n"
+                       "23\n1\n33\n0\n"
+                       "0\nTEXT\n10\n0\n20\n3\n30\n0\n40\n1\n1\nhi\n"
+                       "0\nENDSEC\n0\nEOF\n");
+    kvtest::WriteBytes(folder + "/in.3ds", fix3ds::File(fix3ds::Material("brick", "brick.png") +
+                                                         fix3ds::MeshObject(fix3ds::Square("square", 0, "brick"))));
+    kvtest::WriteBytes(folder + "/in.md2", fixmd2::Sample());
+}
+
+// Whether a child passed its sweep and then said nothing either way about
+// leaks: the leak checker's own tracer crashed while it stopped the child's
+// threads at exit (seen in a few runs of a hundred with viewports on the
+// screen), so the heap was never looked at.
+bool LeakCheckerCrashedAfterAPass(const std::string& output) {
+    return output.find("[  PASSED  ] 1 test") != std::string::npos &&
+           output.find("[  FAILED  ]") == std::string::npos &&
+           output.find("Tracer caught signal") != std::string::npos &&
+           output.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
+// Runs the children of one set of steps side by side, each with its share
+// of the points. A child whose leak checker crashed after its pass is run
+// again, up to twice, as the test script runs again such a test.
+void SweepInChildren(const wxString& folder, const char* steps) {
+    std::vector<std::vector<std::pair<std::string, std::string>>> children;
+    for (int i = 0; i < kChildren; ++i)
+        children.push_back({{kFolderChild, folder.utf8_string()},
+                            {kShareChild, std::to_string(i) + "/" + std::to_string(kChildren)},
+                            {kStepsChild, steps},
+                            {"KV_REFUSING_ALLOCATIONS", "1"}});
+    for (int round = 0; round < 3 && !children.empty(); ++round) {
+        std::vector<std::string> outputs;
+        const std::vector<bool> passed =
+            kvtest::RunTestInChildren("OutOfMemorySweepChild.Steps", children, 300, outputs);
+        std::vector<std::vector<std::pair<std::string, std::string>>> again;
+        for (size_t i = 0; i < passed.size(); ++i) {
+            if (!passed[i] && round < 2 && LeakCheckerCrashedAfterAPass(outputs[i])) {
+                std::printf("a child passed, then its leak checker crashed: it runs again\n");
+                again.push_back(children[i]);
+                continue;
+            }
+            EXPECT_TRUE(passed[i]) << outputs[i];
+            EXPECT_NE(outputs[i].find("[  PASSED  ] 1 test"), std::string::npos) << outputs[i];
+        }
+        children = std::move(again);
+    }
+}
+
 TEST(OutOfMemorySweep, OpenNewNewViewportAndACommandLeaveOneWholeDrawingAtEveryPoint) {
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteModels(dir.path));
-    std::vector<std::vector<std::pair<std::string, std::string>>> children;
-    for (int i = 0; i < kChildren; ++i)
-        children.push_back({{kFolderChild, dir.path.utf8_string()},
-                            {kShareChild, std::to_string(i) + "/" + std::to_string(kChildren)},
-                            {"KV_REFUSING_ALLOCATIONS", "1"}});
-    std::vector<std::string> outputs;
-    const std::vector<bool> passed = kvtest::RunTestInChildren("OutOfMemorySweepChild.Steps", children, 300, outputs);
-    for (size_t i = 0; i < passed.size(); ++i) {
-        EXPECT_TRUE(passed[i]) << outputs[i];
-        EXPECT_NE(outputs[i].find("[  PASSED  ] 1 test"), std::string::npos) << outputs[i];
-    }
+    SweepInChildren(dir.path, "document");
+}
+
+TEST(OutOfMemorySweep, InsertOfEveryFormatIsDoneWholeOrLeavesTheDrawingAtEveryPoint) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteModels(dir.path));
+    ASSERT_NO_FATAL_FAILURE(WriteImports(dir.path));
+    SweepInChildren(dir.path, "imports");
 }
 
 // ---- A helper thread of the OBJ export ----

@@ -59,11 +59,14 @@ bool WaitUntilCurrent(wxGLCanvas* canvas, wxGLContext* context) {
 // Mesa's software driver its screen state for the life of the process. A child
 // process that refuses allocations inside the toolkit and the GL driver's
 // compiler (out_of_memory_sweep_test.cpp) lets what they leak then go too:
-// neither lets go of what it held when one of its allocations fails. Nothing
-// of ours is suppressed.
+// neither lets go of what it held when one of its allocations fails. The
+// toolkit's allocations include the handler its header makes inline for a
+// Bind before its library, which then runs out, takes it. Nothing of ours is
+// suppressed.
 extern "C" const char* __lsan_default_suppressions() {
     if (std::getenv("KV_REFUSING_ALLOCATIONS") != nullptr)
-        return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libwx_\nleak:libLLVM\n";
+        return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libwx_\nleak:libLLVM\n"
+               "leak:wxNewEventFunctor\n";
     return "leak:libfontconfig.so\nleak:swrast_dri.so\n";
 }
 
