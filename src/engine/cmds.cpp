@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "model/within_memory.h"
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
            GroupNameLinkArray* links)
@@ -74,13 +75,7 @@ bool cmds::LookUpWord(const wxString& word) {
 // command yet names the command that ran out.
 void cmds::RunWord(const wxString& word) {
     const bool starting = !m_commandActive && !word.empty();
-    try {
-        DispatchWord(word);
-    } catch (const std::bad_alloc&) {
-        EndOutOfMemory(starting ? word : m_lastCommand);
-    } catch (const std::length_error&) {
-        EndOutOfMemory(starting ? word : m_lastCommand);
-    }
+    if (!RanWithinMemory([&] { DispatchWord(word); })) EndOutOfMemory(starting ? word : m_lastCommand);
 }
 
 void cmds::RunWordForStep(const wxString& word) {

@@ -17,13 +17,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "formats/safe_file.h"
 #include "formats/save_calls.h"
+#include "model/within_memory.h"
 
 SaveCalls& SaveSystemCalls() {
     static SaveCalls calls{::write, ::pwrite, ::fsync, ::ftruncate, ::fallocate, ::rename, ::close, ::fsetxattr};
@@ -446,11 +445,8 @@ private:
 // allocation that fails, a container grown past its limit) fails the save
 // like any step that fails, with ENOMEM, before the file takes its place.
 bool Produce(const std::function<bool(const PieceWriter&)>& produce, const PieceWriter& write, int& error) {
-    try {
-        return produce(write);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    bool produced = false;
+    if (RanWithinMemory([&] { produced = produce(write); })) return produced;
     error = ENOMEM;
     return false;
 }

@@ -6,8 +6,6 @@
 #include <wx/msgdlg.h>
 
 #include <cerrno>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +18,7 @@
 #include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"
 #include "model/free_ids.h"
+#include "model/within_memory.h"
 #include "view/gl_app.h"
 
 namespace {
@@ -441,11 +440,8 @@ bool CadForm::SaveDocumentAs() {
 }
 
 bool CadForm::WriteWithinMemory(const std::string& path, const std::function<bool()>& write) {
-    try {
-        return write();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    bool written = false;
+    if (RanWithinMemory([&] { written = write(); })) return written;
     TellSaveFailed(kSaveFailedMessage, path, ENOMEM);
     return false;
 }

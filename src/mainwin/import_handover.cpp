@@ -7,8 +7,6 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
-#include <new>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
 #include "modal/modal_seam.h"
+#include "model/within_memory.h"
 
 wxString CadForm::AskImportPath(const char* filter) {
     // A waiting grip edit or array would otherwise take the word as an answer
@@ -30,12 +29,7 @@ wxString CadForm::AskImportPath(const char* filter) {
 bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>& read) {
     const size_t names = groupNames.GetCount();
     const size_t textures = commands->m_textureNames.GetCount();
-    try {
-        read();
-        return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    if (RanWithinMemory(read)) return true;
     TextureList& list = commands->m_textureNames;
     if (list.GetCount() > textures) list.RemoveAt(textures, list.GetCount() - textures);
     if (commands->m_commandActive) commands->CancelEverything();
@@ -51,12 +45,7 @@ bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>
 }
 
 void CadForm::FinishWithinMemory(const char* name, const std::function<void()>& step) {
-    try {
-        step();
-        return;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    if (RanWithinMemory(step)) return;
     commands->Print(FormatWithPath("Not enough memory to finish %s", wxGetTranslation(name).utf8_string()));
     OnRefreshViews(*nullEvent);
 }
