@@ -84,8 +84,7 @@ const TextStrokes::Source* TextStrokes::LaidOutFrom(const GlyphRuns** font, cons
 bool TextStrokes::SharesWith(const TextStrokes& other) const {
     const Block* held = Held();
     return held != nullptr && way_.index() == other.way_.index() && held == other.Held() &&
-           SameBits(std::visit([](const auto& way) { return way.Origin(); }, way_),
-                    std::visit([](const auto& way) { return way.Origin(); }, other.way_)) &&
+           SameBits(Origin(), other.Origin()) &&
            SameBits(Latest(), other.Latest());
 }
 
@@ -185,7 +184,7 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
         return checked();
     }
     Block* const from = Held();
-    const Point3 origin = std::visit([](const auto& way) { return way.Origin(); }, way_);
+    const Point3 origin = Origin();
     const Point3 latest = Latest();
     const auto it = map.map_.find(from);
     const bool found = it != map.map_.end();
@@ -209,79 +208,55 @@ bool TextStrokes::ShiftAlike(ChangeMap& map, CadLineArray::ChunkMap& lineMap, co
     return checked();
 }
 
+// Should the block not be had, the text keeps its latest offset: nothing is
+// let go of before what replaces it is made.
 void TextStrokes::FoldLatest() {
     if (!HasLatest()) return;
     const Point3 by = Latest();
-    Way next = std::visit(
-        [](const auto& way) -> Way {
-            using W = std::decay_t<decltype(way)>;
-            if constexpr (kIsOffset<W>) {
-                // Without earlier offsets the strokes are the base's again.
-                if (way.earlier == nullptr) return way.base;
-                return W{way.base, way.earlier, NoOffset()};
-            } else {
-                return stroke_ways::None{};  // never asked: no latest offset
-            }
-        },
-        way_);
-    way_ = std::move(next);
-    AddToBlock(by);
+    const Way before = way_;
+    Reoffset(Earlier(), NoOffset());
+    try {
+        AddToBlock(by);
+    } catch (...) {
+        way_ = before;
+        throw;
+    }
 }
 
 void TextStrokes::AddToBlock(const Point3& by) {
-    OffsetBlock* earlier = nullptr;
-    std::visit(
-        [&earlier](const auto& way) {
-            if constexpr (kIsOffset<std::decay_t<decltype(way)>>) earlier = way.earlier;
-        },
-        way_);
+    OffsetBlock* const earlier = Earlier();
     if (PointsAlone() || (earlier != nullptr && earlier->count == stroke_ways::kMaxOffsets)) {
         Own().Change([&by](Point3& p) { p = stroke_ways::Shifted(p, by); });
         return;
     }
     // A new block of offsets over the same base, one offset longer.
-    Way next = std::visit(
-        [&by](const auto& way) -> Way {
-            using W = std::decay_t<decltype(way)>;
-            if constexpr (kIsOffset<W>) {
-                OffsetBlock* offsets = OffsetBlock::New(way.base.Held(), way.earlier, by);
-                stroke_ways::Release(way.Held());
-                return W{way.base, offsets, NoOffset()};
-            } else if constexpr (kIsBase<W>) {
-                OffsetBlock* offsets = OffsetBlock::New(way.block, nullptr, by);
-                stroke_ways::Release(way.block);
-                return stroke_ways::Offset<W>{way, offsets, NoOffset()};
-            } else {
-                return stroke_ways::None{};  // never asked: no block
-            }
-        },
-        way_);
-    way_ = std::move(next);
+    Block* const base = BaseBlock();
+    if (base == nullptr) return;  // never asked: no block
+    OffsetBlock* offsets = OffsetBlock::New(base, earlier, by);
+    stroke_ways::Release(Held());
+    Reoffset(offsets, NoOffset());
 }
 
-void TextStrokes::SetLatest(const Point3& by) {
-    Way next = std::visit(
-        [&by](const auto& way) -> Way {
-            using W = std::decay_t<decltype(way)>;
-            if constexpr (kIsOffset<W>) return W{way.base, way.earlier, by};
-            else if constexpr (kIsBase<W>) return stroke_ways::Offset<W>{way, nullptr, by};
-            else return stroke_ways::None{};  // never asked: no block
-        },
-        way_);
-    way_ = std::move(next);
-}
+void TextStrokes::SetLatest(const Point3& by) { Reoffset(Earlier(), by); }
 
 void TextStrokes::Become(Block* became) {
     if (became->kind == stroke_ways::Kind::kPoints) {
         way_ = Points{static_cast<PointBlock*>(became)};
         return;
     }
-    auto* offsets = static_cast<OffsetBlock*>(became);
+    Reoffset(static_cast<OffsetBlock*>(became), NoOffset());
+}
+
+void TextStrokes::Reoffset(OffsetBlock* earlier, const Point3& latest) {
+    const auto over = [earlier, &latest](const auto& base) -> Way {
+        if (earlier == nullptr && std::isnan(latest.x)) return base;
+        return stroke_ways::Offset<std::decay_t<decltype(base)>>{base, earlier, latest};
+    };
     Way next = std::visit(
-        [offsets](const auto& way) -> Way {
+        [&over](const auto& way) -> Way {
             using W = std::decay_t<decltype(way)>;
-            if constexpr (kIsOffset<W>) return W{way.base, offsets, NoOffset()};
-            else if constexpr (kIsBase<W>) return stroke_ways::Offset<W>{way, offsets, NoOffset()};
+            if constexpr (kIsOffset<W>) return over(way.base);
+            else if constexpr (kIsBase<W>) return over(way);
             else return stroke_ways::None{};  // never asked: no block
         },
         way_);

@@ -230,9 +230,9 @@ private:
     }
     // The block the strokes are read from: the placement or points an
     // Offset moves.
-    const stroke_ways::Block* BaseBlock() const {
+    stroke_ways::Block* BaseBlock() const {
         return std::visit(
-            [](const auto& way) -> const stroke_ways::Block* {
+            [](const auto& way) -> stroke_ways::Block* {
                 if constexpr (stroke_ways::kIsOffset<std::decay_t<decltype(way)>>) return way.base.Held();
                 else return way.Held();
             },
@@ -257,6 +257,18 @@ private:
             },
             way_);
     }
+    // An Offset's block of earlier offsets; null for none and other ways.
+    stroke_ways::OffsetBlock* Earlier() const {
+        return std::visit(
+            [](const auto& way) -> stroke_ways::OffsetBlock* {
+                if constexpr (stroke_ways::kIsOffset<std::decay_t<decltype(way)>>) return way.earlier;
+                else return nullptr;
+            },
+            way_);
+    }
+    Point3 Origin() const {
+        return std::visit([](const auto& way) { return way.Origin(); }, way_);
+    }
     // Strokes kept as points that no copy shares (the block held is the
     // points themselves).
     bool PointsAlone() const {
@@ -279,6 +291,10 @@ private:
     // Takes the block a copy's strokes became (points, or offsets of the same
     // base), already held.
     void Become(stroke_ways::Block* became);
+    // The same base moved by these offsets: earlier ones in a block (or none)
+    // and the latest (or NoOffset()); the base alone when there are neither.
+    // Lets go of nothing and takes no count.
+    void Reoffset(stroke_ways::OffsetBlock* earlier, const Point3& latest);
     // Makes the strokes points of this text's own block before they are written.
     Points Own();
     // Turns the strokes into line records.
