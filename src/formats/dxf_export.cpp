@@ -341,7 +341,7 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
                                 const Point3& originOffset) {
     DxfExportResult result;
     // A pipe, a device or a socket is not read: the save refuses it.
-    if (FileExists(path) && !SpecialFileExists(path) && !MayReplace(path)) {
+    if (FileOrFolderExists(path) && !MayReplace(path)) {
         result.messages.push_back({"Open file failed %s", path});
         return result;
     }

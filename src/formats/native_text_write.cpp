@@ -321,7 +321,7 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
     NativeWriteResult result;
     result.messageArgument = path;
     // A pipe, a device or a socket is not read: the save refuses it.
-    if (FileExists(path) && !SpecialFileExists(path) && !MayReplace(path)) {
+    if (FileOrFolderExists(path) && !MayReplace(path)) {
         result.message = "Open file failed %s";
         return result;
     }

@@ -549,7 +549,7 @@ bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const
         return false;
     };
     // A pipe, a device or a socket is not read: the save refuses it.
-    if (FileExists(path) && !SpecialFileExists(path) && !ReadsAsText(path))
+    if (FileOrFolderExists(path) && !ReadsAsText(path))
         return failed(FillMessage("Open file failed %s", "s", path));
     // A group too large for the writer's corner numbers is refused before any
     // file is touched.

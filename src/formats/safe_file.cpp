@@ -35,6 +35,11 @@ bool SpecialFileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+bool FileOrFolderExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 namespace {
 
 bool SameIgnoringCase(const char* a, const std::string& b) {

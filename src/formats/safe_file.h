@@ -48,6 +48,9 @@ bool RegularFileExists(const std::string& path);
 // True when the path names a named pipe, a device or a socket (neither a
 // regular file nor a folder): what no save replaces or writes into.
 bool SpecialFileExists(const std::string& path);
+// True when the path names a regular file or a folder: what a save may look
+// into before it replaces it (a pipe, a device or a socket is not read).
+bool FileOrFolderExists(const std::string& path);
 // The name under which a file of the folder (the current folder when empty)
 // is found: name itself when it exists as written, else the name of a regular
 // file that differs from it only in letter case (ASCII; the first such name in

@@ -244,13 +244,6 @@ Existing Examine(const std::string& target) {
 // (a folder is refused by its open, EISDIR).
 bool NeitherFileNorFolder(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
 
-// Whether the target has become a pipe, a device or a socket since the save
-// looked at it, so that the rename would put the new file in its place.
-bool BecameNoFile(const std::string& target) {
-    struct stat st;
-    return stat(target.c_str(), &st) == 0 && NeitherFileNorFolder(st);
-}
-
 // Gives the new file the old one's owner and group; false when the system
 // refuses (an ordinary user saving a file that another user owns).
 bool KeepOwner(int fd, const Existing& old) {
@@ -731,7 +724,9 @@ SaveOutcome SaveThroughNewFile(const std::string& target, const Existing& old, O
     if (held.Arrived()) return Failed(EINTR);
     if (!file.Close()) return Failed(LastError());
     if (held.Arrived()) return Failed(EINTR);
-    if (BecameNoFile(target)) return Failed(kNotRegularFile);
+    // The target may have become a pipe, a device or a socket since the save
+    // looked at it: the rename would put the new file in its place.
+    if (SpecialFileExists(target)) return Failed(kNotRegularFile);
     if (Sys().rename(file.Name().c_str(), target.c_str()) != 0) return Failed(errno);
     file.Placed();
     if (!SyncFolder(FolderOf(target), error)) return {SaveStep::kNotConfirmed, error, 0};
