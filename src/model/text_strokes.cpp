@@ -88,20 +88,9 @@ bool TextStrokes::SharesWith(const TextStrokes& other) const {
            SameBits(Latest(), other.Latest());
 }
 
-PlacedBlock* TextStrokes::PlacementRead(OffsetBlock** earlier) const {
-    return std::visit(
-        [earlier](const auto& way) -> PlacedBlock* {
-            using W = std::decay_t<decltype(way)>;
-            if constexpr (std::is_same_v<W, Placed> || std::is_same_v<W, Moved>) {
-                return way.block;
-            } else if constexpr (std::is_same_v<W, Offset<Placed>> || std::is_same_v<W, Offset<Moved>>) {
-                if (earlier != nullptr) *earlier = way.earlier;
-                return way.base.block;
-            } else {
-                return nullptr;
-            }
-        },
-        way_);
+PlacedBlock* TextStrokes::PlacementRead() const {
+    Block* const base = BaseBlock();
+    return base != nullptr && base->kind == stroke_ways::Kind::kPlaced ? static_cast<PlacedBlock*>(base) : nullptr;
 }
 
 // ---- Passing from one way to another ----
@@ -122,9 +111,9 @@ void TextStrokes::Empty() {
 // A placement, however it was moved, is read from origin: where it was made,
 // or from elsewhere. Points stay as they are.
 void TextStrokes::MoveTo(const Point3& origin) {
-    OffsetBlock* earlier = nullptr;
-    PlacedBlock* b = PlacementRead(&earlier);
+    PlacedBlock* b = PlacementRead();
     if (b == nullptr) return;
+    OffsetBlock* const earlier = Earlier();
     if (earlier != nullptr) {
         if (stroke_ways::Alone(earlier)) {
             // The offsets' hold on the placement becomes this text's: a grip
@@ -281,12 +270,7 @@ TextStrokes::Points TextStrokes::Own() {
 
 CadLineArray& TextStrokes::ByHand() {
     if (auto* records = std::get_if<stroke_ways::Records>(&way_)) return *records->lines;
-    auto lines = std::make_unique<CadLineArray>();
-    ForEach([&lines](const Point3& a, const Point3& b) {
-        CadLine& line = lines->AddNew();
-        line.p0 = a;
-        line.p1 = b;
-    });
+    auto lines = std::make_unique<CadLineArray>(static_cast<CadLineArray>(*this));
     Empty();
     CadLineArray& made = *lines;
     way_ = stroke_ways::Records{lines.release()};

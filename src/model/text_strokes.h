@@ -239,8 +239,8 @@ private:
             way_);
     }
     // The placement the strokes are read from, moved or not; null for other
-    // ways. Of an Offset, earlier is set to its block of offsets.
-    stroke_ways::PlacedBlock* PlacementRead(stroke_ways::OffsetBlock** earlier = nullptr) const;
+    // ways.
+    stroke_ways::PlacedBlock* PlacementRead() const;
     bool HasLatest() const {
         return std::visit(
             [](const auto& way) {
