@@ -23,8 +23,6 @@ constexpr int kShownRows = 12;
 
 // The least widths of the check, name and description columns.
 constexpr int kLeastColumnWidths[] = {30, 80, 300};
-// Room a cell leaves beside its text.
-constexpr int kCellMargin = 8;
 // Texts measured whole when a column is sized: the widest by their
 // characters' widths.
 constexpr size_t kMeasuredWhole = 16;
@@ -291,7 +289,7 @@ void GroupNameDiag::SizeColumns() {
         const int widest = WidestText(widths, rows, [&](size_t row) -> const wxString& {
             return row == 0 ? head : col == 1 ? rows_->Name(row) : rows_->Description(row);
         });
-        grid->SetColSize(col, std::clamp(widest + kCellMargin, kLeastColumnWidths[col], MostColumnWidth(*this)));
+        grid->SetColSize(col, std::clamp(widest + propgrid::kCellMargin, kLeastColumnWidths[col], MostColumnWidth(*this)));
     }
 }
 
@@ -300,8 +298,7 @@ void GroupNameDiag::OnCellChanged(wxGridEvent& event) {
     event.Skip();
     const int col = event.GetCol();
     if (col < 1 || col > 2 || event.GetRow() < 0 || event.GetRow() >= grid->GetNumberRows()) return;
-    const wxFont font = grid->GetDefaultCellFont();
-    const int wanted = TextWidths(*grid, font).Whole(grid->GetCellValue(event.GetRow(), col)) + kCellMargin;
+    const int wanted = propgrid::CellTextWidth(*grid, grid->GetCellValue(event.GetRow(), col));
     if (wanted > grid->GetColSize(col)) grid->SetColSize(col, std::min(wanted, MostColumnWidth(*this)));
 }
 

@@ -165,17 +165,19 @@ void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel, cons
     ShowWholeGrid(dialog, grid, ok);
 }
 
-void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok) {
+int CellTextWidth(const wxGrid& grid, const wxString& text) {
     const wxFont font = grid.GetDefaultCellFont();
+    int width = 0, height = 0;
+    grid.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+    return width + kCellMargin;
+}
+
+void ShowWholeGrid(wxDialog& dialog, wxGrid& grid, wxButton& ok) {
     int width = 0, height = 0;
     for (int col = 0; col < grid.GetNumberCols(); ++col) {
         int widest = 0;
-        for (int row = 0; row < grid.GetNumberRows(); ++row) {
-            if (!grid.IsReadOnly(row, col)) continue;
-            int w = 0, h = 0;
-            grid.GetTextExtent(grid.GetCellValue(row, col), &w, &h, nullptr, nullptr, &font);
-            widest = std::max(widest, w + 8);
-        }
+        for (int row = 0; row < grid.GetNumberRows(); ++row)
+            if (grid.IsReadOnly(row, col)) widest = std::max(widest, CellTextWidth(grid, grid.GetCellValue(row, col)));
         if (widest > grid.GetColSize(col)) grid.SetColSize(col, widest);
         width += grid.GetColSize(col);
     }

@@ -99,6 +99,11 @@ void ColourCell(wxGrid& grid, int row, int col, const wxString& text, CellColor*
 void LayOut(wxDialog& dialog, wxGrid& grid, wxButton& ok, wxButton& cancel, const wxSize& gridFirst,
             const wxSize& gridThen, const wxSize& dialogSize);
 
+// Room a grid cell leaves beside its text.
+constexpr int kCellMargin = 8;
+// The width a cell of the grid takes to show text whole, in the grid's cell font.
+int CellTextWidth(const wxGrid& grid, const wxString& text);
+
 // After the dialog took its usual size: widens a column whose labels do not fit
 // and enlarges the dialog until the whole grid shows above the buttons, for
 // fonts and row heights larger than the sizes were chosen for. Never shrinks.

@@ -35,7 +35,7 @@ SelFrame::SelFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     grid->AddStretchSpacer(1);
     grid->Add(frameField, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
     grid->Add(okButton, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
-    SetSizerAndFit(grid);
+    grid->SetSizeHints(this);
     SetEscapeId(wxID_NONE);
     TransferDataToWindow();
 }
