@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,14 @@ void ShowUntilPainted(wxWindow& window, Painted painted) {
 }
 
 // Counts the paints of a window and of its children.
+// The handlers hold the count with the counter, so that a window drawn after
+// the counter is gone writes to nothing that is gone.
 struct PaintCount {
-    int paints = 0;
+    std::shared_ptr<int> seen = std::make_shared<int>(0);
+    int Paints() const { return *seen; }
     void Follow(wxWindow& window) {
-        window.Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++paints;
+        window.Bind(wxEVT_PAINT, [seen = seen](wxPaintEvent& event) {
+            ++*seen;
             event.Skip();
         });
         for (wxWindow* child : window.GetChildren()) Follow(*child);
@@ -109,7 +113,7 @@ Opened OpenUntilPainted(Make make) {
     o.ms = bench::Millis([&] {
         dialog = make();
         count.Follow(*dialog);
-        ShowUntilPainted(*dialog, [&] { return count.paints > 0; });
+        ShowUntilPainted(*dialog, [&] { return count.Paints() > 0; });
     });
     o.rect = dialog->GetRect();
     dialog->Destroy();
@@ -218,7 +222,7 @@ TextureRun OpenTextures(wxWindow& parent, const wxArrayString& files, const wxSt
         placement::FitToContents(*form);
         placement::CentreOver(*form, &parent);
         count.Follow(*form);
-        ShowUntilPainted(*form, [&] { return count.paints > 1; });
+        ShowUntilPainted(*form, [&] { return count.Paints() > 1; });
     });
     benchwx::Pump();
     r.heapOpen = HeapMb();
@@ -260,7 +264,7 @@ double OpenBareList(wxWindow& parent, const wxArrayString& files, const wxSize& 
         wxListCtrl* list = nullptr;
         dialog = MakeBareList(parent, files, size, list);
         count.Follow(*dialog);
-        ShowUntilPainted(*dialog, [&] { return count.paints > 1; });
+        ShowUntilPainted(*dialog, [&] { return count.Paints() > 1; });
     });
     dialog->Destroy();
     Idle();
@@ -303,12 +307,12 @@ Removals RemoveFirst(wxDialog& dialog, wxListCtrl& list, int rounds, Remove remo
     for (int round = 0; round < rounds; ++round) {
         list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         Redraw(dialog);
-        const int before = count.paints;
+        const int before = count.Paints();
         times.push_back(bench::Millis([&] {
             remove();
             Redraw(dialog);
         }));
-        r.paints = count.paints - before;
+        r.paints = count.Paints() - before;
     }
     r.ms = bench::Median(times);
     return r;
@@ -325,7 +329,7 @@ void MeasureRemove(wxWindow& parent, const wxArrayString& files, const wxString&
     placement::CentreOver(*form, &parent);
     PaintCount shown;
     shown.Follow(*form);
-    ShowUntilPainted(*form, [&] { return shown.paints > 1; });
+    ShowUntilPainted(*form, [&] { return shown.Paints() > 1; });
     wxCommandEvent click(wxEVT_BUTTON, TexForm::kRemoveId);
     const Removals ours = RemoveFirst(*form, *form->list, rounds, [&] { form->OnRemove(click); });
     const wxSize size = form->GetSize();
@@ -336,7 +340,7 @@ void MeasureRemove(wxWindow& parent, const wxArrayString& files, const wxString&
     wxDialog* dialog = MakeBareList(parent, files, size, list);
     PaintCount bareShown;
     bareShown.Follow(*dialog);
-    ShowUntilPainted(*dialog, [&] { return bareShown.paints > 1; });
+    ShowUntilPainted(*dialog, [&] { return bareShown.Paints() > 1; });
     size_t removed = 0;
     const Removals bare = RemoveFirst(*dialog, *list, rounds, [&] {
         list->DeleteItem(0);
