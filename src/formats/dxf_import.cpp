@@ -534,9 +534,7 @@ private:
     __attribute__((noinline)) bool JoinedHandled(bool handle);
     // An object; one that must hold a group code of its own and holds none is damage.
     __attribute__((always_inline)) void PassObject(const RecordName& name) {
-        const size_t line = pairs_.ValueLine();
-        have_ = pairs_.Next();
-        if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        TakeName(name, true);
         PassHandled();
     }
     // The records of the tables section and of blocks (Act::kEntry ...).
@@ -566,12 +564,23 @@ private:
         while (have && pairs_.Code() != 0) have = pairs_.Next();
         have_ = have;
     }
-    // Passes over a record the section holds; one that must hold a group code
-    // of its own and holds none is damage.
-    void PassFitting(const RecordName& name) {
+    // Takes a record's name. A record the section cannot hold is damage: the
+    // name of a record some section holds was damaged on its own line; any
+    // other word stands where a code line was damaged into "0". One that fits
+    // but must hold a group code of its own and holds none is damage too.
+    __attribute__((always_inline)) void TakeName(const RecordName& name, bool fits) {
         const size_t line = pairs_.ValueLine();
+        if (!fits && !pairs_.PassedDamage()) {
+            if (IsKnownRecord(name)) pairs_.MarkDamage();
+            else pairs_.MarkDamageAtCode();
+        }
         have_ = pairs_.Next();
-        if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        if (fits && !name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage())
+            pairs_.MarkDamageAt(line);
+    }
+    // Passes over a record the section holds.
+    void PassFitting(const RecordName& name) {
+        TakeName(name, true);
         PassPairs();
     }
     bool NextInRecord() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
@@ -986,19 +995,8 @@ bool DxfReader::OwnRecordFollows() const {
     return Classify(next).home == place_;
 }
 
-// A record the section cannot hold, or one that holds no group code of its
-// own though it must, is damage. The name of a record some section holds was
-// damaged on its own line; any other word stands where a code line was
-// damaged into "0".
 void DxfReader::PassRecord(const RecordName& name, bool fits) {
-    const bool mayBeEmpty = name.mayBeEmpty;
-    const size_t line = pairs_.ValueLine();
-    if (!fits && !pairs_.PassedDamage()) {
-        if (IsKnownRecord(name)) pairs_.MarkDamage();
-        else pairs_.MarkDamageAtCode();
-    }
-    have_ = pairs_.Next();
-    if (fits && !mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    TakeName(name, fits);
     PassPairs();
 }
 
@@ -1055,9 +1053,7 @@ void DxfReader::Joined(size_t line, Record record, RecordPairs& pairs) {
 }
 
 void DxfReader::PassFittingChecked(const RecordName& name, Once once) {
-    const size_t line = pairs_.ValueLine();
-    have_ = pairs_.Next();
-    if (!name.mayBeEmpty && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+    TakeName(name, true);
     PassChecked(once);
 }
 
@@ -1120,14 +1116,8 @@ void DxfReader::TableEntry(const RecordName& name, std::string_view kind) {
     const bool ofTable = name.record == Record::kEntry ? table_.empty() || kind == table_
                                                        : name.record == Record::kUnknown && kind == table_;
     const bool fits = tableOpen_ && ofTable, opens = !tableOpen_;
-    const size_t line = pairs_.ValueLine();
-    if (!fits && !pairs_.PassedDamage()) {
-        if (IsKnownRecord(name)) pairs_.MarkDamage();
-        else pairs_.MarkDamageAtCode();
-    }
+    TakeName(name, fits);
     std::string tableName;
-    have_ = pairs_.Next();
-    if (fits && have_ && pairs_.Code() == 0 && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
     const RecordPairs pairs = PassChecked(Once::kName, opens ? &tableName : nullptr);
     if (opens) {
         tableOpen_ = true;
