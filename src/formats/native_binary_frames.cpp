@@ -226,7 +226,7 @@ bool FrameFinder::CountAt(size_t at, size_t bound, int32_t& n) const {
 size_t FrameFinder::WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound) {
     ReaderPlace place(in_, fileEnd_);
     size_t q = from;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; count < 0 ? q < bound : i < count; ++i) {
         for (int s = 0; s < perRecord; ++s) {
             if (!reading_ && --walkSteps_ < 0) return 0;
             q = place.StringEnd(q, bound);
@@ -238,25 +238,6 @@ size_t FrameFinder::WalkStrings(size_t from, int32_t count, int perRecord, size_
         }
     }
     return q;
-}
-
-bool FrameFinder::WholeRecords(BlockKind kind, size_t from, size_t end) {
-    const int perRecord = kind == BlockKind::kTextures ? 1 : 2;
-    const size_t between = kind == BlockKind::kText ? kTextRecordMiddle : 0;
-    ReaderPlace place(in_, fileEnd_);
-    size_t q = from;
-    while (q < end) {
-        for (int s = 0; s < perRecord; ++s) {
-            if (!reading_ && --walkSteps_ < 0) return false;
-            q = place.StringEnd(q, end);
-            if (q == 0) return false;
-            if (s + 1 < perRecord) {
-                if (end - q < between) return false;
-                q += between;
-            }
-        }
-    }
-    return q == end;
 }
 
 size_t FrameFinder::WalkTexts(size_t from, int32_t count, size_t bound) {

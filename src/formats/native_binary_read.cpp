@@ -716,7 +716,8 @@ bool BinaryReader::WholePart(const Frame& part) {
     if (part.contentEnd - part.payload < 4) return false;
     const size_t records = part.contentEnd - part.payload - 4;
     switch (part.kind) {
-        case BlockKind::kNames: return finder_.WholeRecords(BlockKind::kNames, part.payload + 4, part.contentEnd);
+        case BlockKind::kNames:
+            return finder_.WalkStrings(part.payload + 4, -1, 2, 0, part.contentEnd) == part.contentEnd;
         case BlockKind::kIds: return records % 8 == 0;
         case BlockKind::kSize: return records % 24 == 0;
         case BlockKind::kOffset: return part.contentEnd - part.payload == 24;
