@@ -427,15 +427,20 @@ bool FrameFinder::Strings(size_t at, const SectionHead& head, Frame& frame) {
         if (byShape != 0 && NextSectionAt(byShape) && (count > 0 || checkHolds))
             return take(payload, byShape - kSectionEndString.size(), byShape, true);
     }
-    // A sound head of its own tag is read by its length, as it stands, when
-    // that leads to the next section or to its own whole "[END]".
-    if (!exact) return false;
-    const size_t payload = at + 6 + own.size();
-    const size_t e = at + static_cast<size_t>(head.length);
-    if (!NextSectionAt(e) && !EndStringAt(e - kSectionEndString.size())) return false;
+    return exact && StringsByLength(at, head, frame);
+}
+
+// A whole "[END]" at the end closes the section even when the content before
+// it is too short for a count: the count is what is missing, not the
+// "[END]".
+bool FrameFinder::StringsByLength(size_t at, const SectionHead& head, Frame& frame) const {
     const size_t n = kSectionEndString.size();
-    const bool closed = e - payload >= 4 + n && EndStringAt(e - n);
-    return take(payload, closed ? e - n : e, e, false);
+    const size_t payload = at + 6 + head.tag.size();
+    const size_t e = at + static_cast<size_t>(head.length);
+    if (!NextSectionAt(e) && !EndStringAt(e - n)) return false;
+    const bool closed = e - payload >= n && EndStringAt(e - n);
+    frame = {BlockKind::kStrings, at, payload, closed ? e - n : e, e, static_cast<uint8_t>(closed ? 0 : kEndDamaged)};
+    return true;
 }
 
 size_t FrameFinder::TagAfter(size_t at, BlockKind kind, bool section) const {

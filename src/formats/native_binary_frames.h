@@ -95,6 +95,10 @@ public:
     // by its entries (followed once a read); a section of another name only
     // when a check of its entries holds.
     bool Strings(size_t at, const SectionHead& head, Frame& frame);
+    // A sound head of the "[UTF8]" tag read by its length, as it stands, when
+    // that leads to the next section or to its own whole "[END]" (an end not
+    // closed by one is noted damaged).
+    bool StringsByLength(size_t at, const SectionHead& head, Frame& frame) const;
     // Where the tag STRING of kind ends in the head of a section (or of a
     // part) that starts there, as written or one byte off; 0 when it does not
     // stand there.

@@ -288,13 +288,10 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
     // Elsewhere, what it holds may be the section in its place under a
     // damaged tag.
     if (PlanByPlace(at, head, exact, before, next, plan)) return true;
-    const size_t end = at + static_cast<size_t>(head.length);
-    if (!finder_.NextSectionAt(end) && !finder_.EndStringAt(end - kSectionEndString.size())) return false;
-    const size_t n = kSectionEndString.size();
-    const size_t payload = at + 6 + head.tag.size();
-    const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
+    if (!finder_.StringsByLength(at, head, plan.frame)) return false;
+    // Out of its place each of its entries is said, and its end is not.
+    plan.frame.notes = 0;
     plan.action = SectionPlan::kStrings;
-    plan.frame = {BlockKind::kStrings, at, payload, closed ? end - n : end, end, 0};
     if (!ahead_) ReadStrings(plan.frame, false);
     return true;
 }
