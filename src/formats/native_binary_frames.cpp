@@ -226,7 +226,7 @@ bool FrameFinder::CountAt(size_t at, size_t bound, int32_t& n) const {
 size_t FrameFinder::WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound) {
     ReaderPlace place(in_, fileEnd_);
     size_t q = from;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; count < 0 ? q < bound : i < count; ++i) {
         for (int s = 0; s < perRecord; ++s) {
             if (!reading_ && --walkSteps_ < 0) return 0;
             q = place.StringEnd(q, bound);
@@ -238,25 +238,6 @@ size_t FrameFinder::WalkStrings(size_t from, int32_t count, int perRecord, size_
         }
     }
     return q;
-}
-
-bool FrameFinder::WholeRecords(BlockKind kind, size_t from, size_t end) {
-    const int perRecord = kind == BlockKind::kTextures ? 1 : 2;
-    const size_t between = kind == BlockKind::kText ? kTextRecordMiddle : 0;
-    ReaderPlace place(in_, fileEnd_);
-    size_t q = from;
-    while (q < end) {
-        for (int s = 0; s < perRecord; ++s) {
-            if (!reading_ && --walkSteps_ < 0) return false;
-            q = place.StringEnd(q, end);
-            if (q == 0) return false;
-            if (s + 1 < perRecord) {
-                if (end - q < between) return false;
-                q += between;
-            }
-        }
-    }
-    return q == end;
 }
 
 size_t FrameFinder::WalkTexts(size_t from, int32_t count, size_t bound) {
@@ -446,15 +427,20 @@ bool FrameFinder::Strings(size_t at, const SectionHead& head, Frame& frame) {
         if (byShape != 0 && NextSectionAt(byShape) && (count > 0 || checkHolds))
             return take(payload, byShape - kSectionEndString.size(), byShape, true);
     }
-    // A sound head of its own tag is read by its length, as it stands, when
-    // that leads to the next section or to its own whole "[END]".
-    if (!exact) return false;
-    const size_t payload = at + 6 + own.size();
-    const size_t e = at + static_cast<size_t>(head.length);
-    if (!NextSectionAt(e) && !EndStringAt(e - kSectionEndString.size())) return false;
+    return exact && StringsByLength(at, head, frame);
+}
+
+// A whole "[END]" at the end closes the section even when the content before
+// it is too short for a count: the count is what is missing, not the
+// "[END]".
+bool FrameFinder::StringsByLength(size_t at, const SectionHead& head, Frame& frame) const {
     const size_t n = kSectionEndString.size();
-    const bool closed = e - payload >= 4 + n && EndStringAt(e - n);
-    return take(payload, closed ? e - n : e, e, false);
+    const size_t payload = at + 6 + head.tag.size();
+    const size_t e = at + static_cast<size_t>(head.length);
+    if (!NextSectionAt(e) && !EndStringAt(e - n)) return false;
+    const bool closed = e - payload >= n && EndStringAt(e - n);
+    frame = {BlockKind::kStrings, at, payload, closed ? e - n : e, e, static_cast<uint8_t>(closed ? 0 : kEndDamaged)};
+    return true;
 }
 
 size_t FrameFinder::TagAfter(size_t at, BlockKind kind, bool section) const {

@@ -95,6 +95,10 @@ public:
     // by its entries (followed once a read); a section of another name only
     // when a check of its entries holds.
     bool Strings(size_t at, const SectionHead& head, Frame& frame);
+    // A sound head of the "[UTF8]" tag read by its length, as it stands, when
+    // that leads to the next section or to its own whole "[END]" (an end not
+    // closed by one is noted damaged).
+    bool StringsByLength(size_t at, const SectionHead& head, Frame& frame) const;
     // Where the tag STRING of kind ends in the head of a section (or of a
     // part) that starts there, as written or one byte off; 0 when it does not
     // stand there.
@@ -108,9 +112,11 @@ public:
     // Where a section that starts there ends when its length (or a byte either
     // side of it) leads to the next section's head; 0 when it does not.
     size_t EndByLength(size_t at, int32_t length) const;
-    // Whether the records of kind (of strings: textures, names, texts) from
-    // `from` on are whole and end at end exactly, however many.
-    bool WholeRecords(BlockKind kind, size_t from, size_t end);
+    // Where count records of perRecord strings each (between bytes between
+    // a record's strings) from `from` on end, within bound; a negative count
+    // walks records until bound. 0 when a string does not fit. Counted
+    // against the walk allowance.
+    size_t WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound);
     // Where the content of kind that starts at payload ends, within bound; 0
     // when it does not fit there.
     size_t Walk(BlockKind kind, size_t payload, size_t bound);
@@ -154,8 +160,6 @@ private:
     bool ClosedBy(BlockKind kind, size_t contentEnd, size_t e) const;
     bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
                        bool& shifted);
-    // Walks of records of variable size, counted against the walk allowance.
-    size_t WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound);
     size_t WalkTexts(size_t from, int32_t count, size_t bound);
     bool CountAt(size_t at, size_t bound, int32_t& n) const;
     bool Peek(size_t at, char* to, size_t n) const;

@@ -120,7 +120,8 @@ private:
     static void VisitPart(void* self, const Frame& part);
     bool WholePart(const Frame& part);
     void ReadPart(const Frame& part);
-    bool SizeRows();
+    // asWritten: the part's frame is as its writer gave it.
+    bool SizeRows(bool asWritten);
     bool Names();
     bool Links();
     bool Offset();
@@ -148,11 +149,11 @@ private:
     bool stringsHeadDamaged_ = false;
     size_t stringsAt_ = 0;
     // What a record read around a lost or gained byte is checked against:
-    // the file's textures (-1 before they are read) and the ids of its size
-    // rows, found again from where they stand only when such a section is read.
+    // the file's textures (-1 before they are read) and the ids of the last
+    // size rows that fill a part as written exactly, sorted (none read: any
+    // group is known).
     long texturesInFile_ = -1;
-    size_t sizeRowsAt_ = 0, sizeRowsEnd_ = 0;
-    bool groupIdsLoaded_ = false;
+    bool sizeRowsRead_ = false;
     std::vector<int32_t> groupIds_;
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
         countMismatches_, shiftedSections_;
@@ -288,13 +289,10 @@ bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, in
     // Elsewhere, what it holds may be the section in its place under a
     // damaged tag.
     if (PlanByPlace(at, head, exact, before, next, plan)) return true;
-    const size_t end = at + static_cast<size_t>(head.length);
-    if (!finder_.NextSectionAt(end) && !finder_.EndStringAt(end - kSectionEndString.size())) return false;
-    const size_t n = kSectionEndString.size();
-    const size_t payload = at + 6 + head.tag.size();
-    const bool closed = end - payload >= n && finder_.EndStringAt(end - n);
+    if (!finder_.StringsByLength(at, head, plan.frame)) return false;
+    // Out of its place each of its entries is said, and its end is not.
+    plan.frame.notes = 0;
     plan.action = SectionPlan::kStrings;
-    plan.frame = {BlockKind::kStrings, at, payload, closed ? end - n : end, end, 0};
     if (!ahead_) ReadStrings(plan.frame, false);
     return true;
 }
@@ -538,17 +536,7 @@ bool Colours(const char* p, int n) {
 }
 
 bool BinaryReader::KnownGroup(int32_t id) {
-    if (id == 0) return true;
-    if (!groupIdsLoaded_) {
-        groupIdsLoaded_ = true;
-        // Row 0 is the top level's; each later row starts with its group's id.
-        const size_t pos = in_.Pos();
-        for (size_t at = sizeRowsAt_ + 4 + 24; sizeRowsAt_ != 0 && at + 24 <= sizeRowsEnd_ && in_.Seek(at); at += 24)
-            if (const char* row = in_.Take(4)) groupIds_.push_back(byteio::LoadLe<int32_t>(row));
-        std::sort(groupIds_.begin(), groupIds_.end());
-        in_.Seek(pos);
-    }
-    return sizeRowsAt_ == 0 || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
+    return id == 0 || !sizeRowsRead_ || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
 }
 
 bool BinaryReader::SoundRecord(BlockKind kind, const char* p) {
@@ -716,7 +704,8 @@ bool BinaryReader::WholePart(const Frame& part) {
     if (part.contentEnd - part.payload < 4) return false;
     const size_t records = part.contentEnd - part.payload - 4;
     switch (part.kind) {
-        case BlockKind::kNames: return finder_.WholeRecords(BlockKind::kNames, part.payload + 4, part.contentEnd);
+        case BlockKind::kNames:
+            return finder_.WalkStrings(part.payload + 4, -1, 2, 0, part.contentEnd) == part.contentEnd;
         case BlockKind::kIds: return records % 8 == 0;
         case BlockKind::kSize: return records % 24 == 0;
         case BlockKind::kOffset: return part.contentEnd - part.payload == 24;
@@ -747,11 +736,7 @@ void BinaryReader::ReadPart(const Frame& part) {
     bool whole = true;
     switch (part.kind) {
         case BlockKind::kSize:
-            whole = SizeRows();
-            if (whole && in_.Left() == 0 && part.notes == 0) {
-                sizeRowsAt_ = part.payload;
-                sizeRowsEnd_ = part.contentEnd;
-            }
+            whole = SizeRows(part.notes == 0);
             break;
         case BlockKind::kNames: whole = Names(); break;
         case BlockKind::kIds: whole = Links(); break;
@@ -764,16 +749,33 @@ void BinaryReader::ReadPart(const Frame& part) {
 
 // The size rows are not used, but for the snap lines of the groups: the
 // line total of the text encoding leaves them out.
-bool BinaryReader::SizeRows() {
+bool BinaryReader::SizeRows(bool asWritten) {
     int32_t rows;
     if (!I32(rows) || rows < 0) return false;
+    // Rows that fill the part exactly give the group ids records are checked
+    // against: row 0 is the top level's, each later row starts with its
+    // group's id. They follow the ids kept so far, which stay until every
+    // row is read.
+    const bool ids = asWritten && in_.Left() == uint64_t{static_cast<uint32_t>(rows)} * 24;
+    const size_t kept = groupIds_.size();
+    if (ids && rows > 1) groupIds_.reserve(kept + static_cast<size_t>(rows) - 1);
     long long snapLines = 0;
     for (int32_t i = 0; i < rows; ++i) {
         const char* p = Take(24);
-        if (p == nullptr) return false;
-        if (i > 0) snapLines += byteio::LoadLe<int32_t>(p + 20);
+        if (p == nullptr) {
+            groupIds_.resize(kept);
+            return false;
+        }
+        if (i == 0) continue;
+        snapLines += byteio::LoadLe<int32_t>(p + 20);
+        if (ids) groupIds_.push_back(byteio::LoadLe<int32_t>(p));
     }
     sizeSnapLines_ = snapLines;
+    if (ids) {
+        groupIds_.erase(groupIds_.begin(), groupIds_.begin() + static_cast<std::ptrdiff_t>(kept));
+        std::sort(groupIds_.begin(), groupIds_.end());
+        sizeRowsRead_ = true;
+    }
     return true;
 }
 

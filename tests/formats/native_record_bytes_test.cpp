@@ -173,4 +173,34 @@ TEST(NativeRecordBytes, AByteLostInsideAStringCostsOnlyItsSection) {
     }
 }
 
+// A triangle section that lost a byte read before the group section (out of
+// the writers' order) checks its records' groups with no size rows read yet;
+// the lines after the group section are checked against that section's rows
+// all the same, and keep what they keep in a file of the writers' order.
+TEST(NativeRecordBytes, RecordsAroundALostByteAreCheckedAgainstTheSizeRowsReadLast) {
+    const TestDoc doc = EveryRecordKind(false);
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<Span> spans = Spans(b);
+    const auto find = [&](const std::string& tag) {
+        return *std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.tag == tag; });
+    };
+    const Span group = find("[GROUP]"), lines = find("[LINES]"), triangles = find("[TRIANGLES]");
+    ASSERT_TRUE(group.end == lines.at && lines.end == triangles.at);
+    const auto lostAtSeam = [&](const Span& s, size_t record) {
+        const size_t at = s.content + 4 + record - 1;
+        return b.substr(s.at, at - s.at) + b.substr(at + 1, s.end - at - 1);
+    };
+    const std::string lostLines = lostAtSeam(lines, kLineRecord);
+    const std::string inOrder = b.substr(0, lines.at) + lostLines + b.substr(lines.end);
+    const std::string trianglesFirst = b.substr(0, group.at) + lostAtSeam(triangles, kTriangleRecord) +
+                                       b.substr(group.at, lines.at - group.at) + lostLines + b.substr(lines.end);
+    TestDoc a, c;
+    const NativeReadResult ra = a.Read(inOrder), rc = c.Read(trianglesFirst);
+    EXPECT_EQ(ra.shiftedSections, 1);
+    EXPECT_EQ(rc.shiftedSections, 2);
+    const auto linesOf = [](const TestDoc& d) { return RecordsOf(d, false).of[static_cast<int>(Held::kLines)]; };
+    ASSERT_FALSE(linesOf(a).empty());
+    EXPECT_EQ(linesOf(a), linesOf(c));
+}
+
 }  // namespace

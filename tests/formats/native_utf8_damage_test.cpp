@@ -126,6 +126,37 @@ TEST(NativeUtf8Damage, EveryUnusableEntryIsSaidAndNoStringLandsOnAnotherRecord) 
     }
 }
 
+// A section whose length leads to its whole "[END]" right after its tag has
+// lost its count, not its "[END]": in its place or out of it, the missing
+// count is said as one unusable entry at the count's byte, no damaged "[END]"
+// is said, and the strings keep their Latin form.
+TEST(NativeUtf8Damage, ASectionWithoutItsCountIsClosedByItsWholeEnd) {
+    const ThreeTexts doc;
+    const std::string b = EncodeNativeBinary(doc.View());
+    const std::vector<size_t> s = SectionStarts(b);
+    ASSERT_EQ(TagAt(b, s[5]), "[UTF8]");
+    const std::string bare = std::string("\x13\x00\x00\x00\x06\x00[UTF8]\x05\x00[END]", 19);
+    struct Place {
+        const char* what;
+        std::string file;
+        size_t countAt;
+    };
+    const Place places[] = {
+        {"in its place", b.substr(0, s[5]) + bare + b.substr(s[6]), s[5] + 12},
+        {"before the texts", b.substr(0, s[4]) + bare + b.substr(s[4], s[5] - s[4]) + b.substr(s[6]), s[4] + 12},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        TestDoc back;
+        const NativeReadResult r = back.Read(p.file);
+        EXPECT_FALSE(r.damaged);
+        EXPECT_EQ(r.damagedEnds, 0);
+        EXPECT_EQ(r.unusableStrings, 1);
+        EXPECT_EQ(r.unusableStringsAt, p.countAt);
+        ExpectThreeTexts(back, false, r, "???", u"???", u"????");
+    }
+}
+
 // Each byte of the section's head, its length L (4 bytes), its tag's length
 // (2) and its tag (6), damaged in turn into several values: the section is
 // found where a writer puts it, by a tag one byte from its own or by its
