@@ -82,23 +82,29 @@ void cmds::CmdOriginOffset() {
     // An absolute point arrives less the current offset, so either kind is the
     // shift itself.
     const Point3 shift{m_cmdInput.x, m_cmdInput.y, m_cmdInput.z};
-    if (shift.x != 0 || shift.y != 0 || shift.z != 0) {
-        Point3& o = *m_originOffset;
-        const Point3 offset{o.x + shift.x, o.y + shift.y, o.z + shift.z};
-        ShiftOutcome outcome;
-        if (IsFinite(offset)) outcome = ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z});
-        else outcome.verdict = ShiftVerdict::kNotFinite;
-        if (outcome.verdict != ShiftVerdict::kKept) {
-            SayRefused(*this, outcome);
-            return;
-        }
-        o = offset;
-    }
-    // Back to idle without EndCommand: bands, previews and entity states are
-    // left as they are.
+    // Back to idle without EndCommand (bands, previews and entity states are
+    // left as they are), before the shift: the shift puts its moved document
+    // and levels in place last, by moves, and nothing needs memory after it,
+    // so a shift said not made was not made.
     m_commandActive = 0;
     m_dataWord = "BlankCommand";
     SetPrompt(Tr("Command:"));
     SetMouseMode(kMouseSelect);
     m_step = 0;
+    if (shift.x == 0 && shift.y == 0 && shift.z == 0) return;
+    Point3& o = *m_originOffset;
+    const Point3 offset{o.x + shift.x, o.y + shift.y, o.z + shift.z};
+    ShiftOutcome outcome;
+    if (IsFinite(offset)) outcome = ShiftDocumentAndUndo(*this, {-shift.x, -shift.y, -shift.z});
+    else outcome.verdict = ShiftVerdict::kNotFinite;
+    if (outcome.verdict == ShiftVerdict::kKept) {
+        o = offset;
+        return;
+    }
+    // Refused: the command waits at its point again.
+    m_commandActive = 1;
+    m_step = 1;
+    ShowPrompt(m_prompt);
+    SetMouseMode(kMousePoint);
+    SayRefused(*this, outcome);
 }

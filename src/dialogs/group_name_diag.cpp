@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dialogs/dialog_common.h"
+#include "modal/dialog_placement.h"
 #include "dialogs/property_grid.h"
 
 namespace {
@@ -327,6 +328,8 @@ void GroupNameDiag::OnDelete(wxCommandEvent&) {
 
 // Rows with an empty name are dropped (a name of blanks is a name); the links
 // follow their names to the new places, and a link whose name went goes too.
+// The new table and both sets of links are made whole before any takes its
+// place, by moves that need no memory: names and links never disagree.
 void GroupNameDiag::OnOK(wxCommandEvent&) {
     propgrid::KeepOpenEdit(*grid);
     if (names != nullptr) {
@@ -344,9 +347,12 @@ void GroupNameDiag::OnOK(wxCommandEvent&) {
             if (old > 0 && static_cast<size_t>(old) < kept.size())
                 kept[static_cast<size_t>(old)] = static_cast<int>(rebuilt.GetCount()) - 1;
         }
+        GroupNameLinkArray relinked, otherRelinked;
+        if (links != nullptr) relinked = groupnames::Relinked(*links, kept);
+        if (otherLinks != nullptr) otherRelinked = groupnames::Relinked(*otherLinks, kept);
         *names = std::move(rebuilt);
-        if (links != nullptr) groupnames::RelinkNames(*links, kept);
-        if (otherLinks != nullptr) groupnames::RelinkNames(*otherLinks, kept);
+        if (links != nullptr) *links = std::move(relinked);
+        if (otherLinks != nullptr) *otherLinks = std::move(otherRelinked);
     }
     dialogs::EndWith(*this, 1);
 }
@@ -395,15 +401,12 @@ void ListGName::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 namespace groupnames {
 
 int PickName(wxWindow* parent, const wxString& title, const GroupNameArray* names) {
-    auto* dialog = new ListGName(parent, wxID_ANY, title, names);
-    const int result = dialogs::RunModal(*dialog);
-    dialog->Destroy();
-    return result;
+    const placement::DialogOwner<ListGName> dialog(new ListGName(parent, wxID_ANY, title, names));
+    return dialogs::RunModal(*dialog);
 }
 
 // Rebuilt in one pass rather than removing links one at a time.
-void RelinkNames(GroupNameLinkArray& links, const std::vector<int>& kept) {
-    const GroupNameLinkArray& old = links;
+GroupNameLinkArray Relinked(const GroupNameLinkArray& old, const std::vector<int>& kept) {
     GroupNameLinkArray rebuilt;
     for (size_t i = 0; i < old.GetCount(); ++i) {
         const int index = old[i].nameIndex;
@@ -413,7 +416,7 @@ void RelinkNames(GroupNameLinkArray& links, const std::vector<int>& kept) {
         link.groupId = old[i].groupId;
         link.nameIndex = kept[static_cast<size_t>(index)];
     }
-    links = std::move(rebuilt);
+    return rebuilt;
 }
 
 }  // namespace groupnames

@@ -75,10 +75,10 @@ namespace groupnames {
 // entry's index + 1, or 0 when nothing was chosen.
 int PickName(wxWindow* parent, const wxString& title, const GroupNameArray* names);
 
-// The new table index of every old entry after an edit: kept[i] is the new
-// index of old entry i, or -1 for an entry that went. The links follow: a link
-// to a gone entry, or to no entry of the old table, is dropped; the others take
+// The links after an edit of the table, made apart from the old ones: kept[i]
+// is the new index of old entry i, or -1 for an entry that went. A link to a
+// gone entry, or to no entry of the old table, is dropped; the others take
 // their entry's new index, in their order.
-void RelinkNames(GroupNameLinkArray& links, const std::vector<int>& kept);
+GroupNameLinkArray Relinked(const GroupNameLinkArray& old, const std::vector<int>& kept);
 
 }  // namespace groupnames

@@ -172,11 +172,13 @@ namespace texdialogs {
 
 bool PickTexturePoint(wxWindow* parent, const wxString& title, const wxImage& image, double& u, double& v) {
     double pair[2] = {u, v};
-    auto* dialog = new PickTex(parent, wxID_ANY, title, image, pair);
-    // Centred on its window; its size is the picture's, which the user stretches.
-    placement::CentreOver(*dialog, parent);
-    const int result = Modal().ShowModal(*dialog);
-    dialog->Destroy();
+    int result = 0;
+    {
+        const placement::DialogOwner<PickTex> dialog(new PickTex(parent, wxID_ANY, title, image, pair));
+        // Centred on its window; its size is the picture's, which the user stretches.
+        placement::CentreOver(*dialog, parent);
+        result = placement::ShowModalAfresh(*dialog);
+    }
     u = pair[0];
     v = pair[1];
     return result == 1;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dialogs/dialog_common.h"
+#include "modal/dialog_placement.h"
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
 #include "formats/file_compare.h"
@@ -339,17 +340,16 @@ void TexFormSel::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 namespace texdialogs {
 
 int ChooseTexture(wxWindow* parent, const wxString& title, const wxArrayString* textures, int currentId) {
-    auto* dialog = new TexFormSel(parent, wxID_ANY, title, textures, currentId);
+    const placement::DialogOwner<TexFormSel> dialog(new TexFormSel(parent, wxID_ANY, title, textures, currentId));
     int result = dialogs::RunModal(*dialog);
     // OK with no item selected hands back the id the caller gave: no choice was made.
     if (dialog->list->GetSelectedItemCount() == 0) result = 0;
-    dialog->Destroy();
     return result;
 }
 
 bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayString& current,
                       const std::vector<long long>& uses, const wxString& folder, TextureListEdit& result) {
-    auto* dialog = new TexForm(parent, wxID_ANY, title, &current, folder);
+    const placement::DialogOwner<TexForm> dialog(new TexForm(parent, wxID_ANY, title, &current, folder));
     dialog->uses = uses;
     TexForm::ReportUnreadable(parent, dialog->unreadable);
     const bool ok = dialogs::RunModal(*dialog) != 0;
@@ -358,7 +358,6 @@ bool EditTextureFiles(wxWindow* parent, const wxString& title, const wxArrayStri
         result.from = dialog->Origins();
         result.outside = dialog->outsideLines;
     }
-    dialog->Destroy();
     return ok;
 }
 

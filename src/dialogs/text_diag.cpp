@@ -6,6 +6,7 @@
 #include <wx/valtext.h>
 
 #include "dialogs/dialog_common.h"
+#include "modal/dialog_placement.h"
 
 wxBEGIN_EVENT_TABLE(TextDiag, wxDialog)
     EVT_BUTTON(wxID_OK, TextDiag::OnOK)
@@ -54,10 +55,9 @@ void TextDiag::OnCancel(wxCommandEvent&) { dialogs::EndWith(*this, 0); }
 // answer that never runs the modal loop sees it too.
 bool EnterText(wxWindow* parent, const wxString& title, wxString& text) {
     wxString edited(text);
-    auto* dialog = new TextDiag(parent, wxID_ANY, title, &edited);
+    const placement::DialogOwner<TextDiag> dialog(new TextDiag(parent, wxID_ANY, title, &edited));
     dialog->TransferDataToWindow();
     const bool ok = dialogs::RunModal(*dialog) != 0;
-    dialog->Destroy();
     if (ok) text = edited;
     return ok;
 }

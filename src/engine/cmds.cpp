@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "model/memory_reserve.h"
 #include "model/within_memory.h"
 
 cmds::cmds(wxWindow* parent, wxWindowID id, const wxString& text, GroupNameArray* names,
@@ -70,12 +71,18 @@ bool cmds::LookUpWord(const wxString& word) {
     return true;
 }
 
+void cmds::AfterOutermostStep(bool finished) {
+    if (memoryreserve::TakeRanShort() && finished)
+        RanWithinMemory([this] { Print(Tr("Memory ran short while this was done; save the drawing")); });
+    memoryreserve::TakeBack();
+}
+
 // Running out of memory ends the command here, whichever step it reached,
 // the word's lookup included; the program goes on. A word that starts no
 // command yet names the command that ran out.
 void cmds::RunWord(const wxString& word) {
     const bool starting = !m_commandActive && !word.empty();
-    if (!RanWithinMemory([&] { DispatchWord(word); })) EndOutOfMemory(starting ? word : m_lastCommand);
+    RunStep([&] { DispatchWord(word); }, [&] { EndOutOfMemory(starting ? word : m_lastCommand); });
 }
 
 void cmds::RunWordForStep(const wxString& word) {
@@ -126,19 +133,22 @@ void cmds::RunTypedWord(const wxString& word) {
     }
 }
 
+// The engine is idle before anything that needs memory: memory that stays
+// short may leave the prompt and the cursor as they were, never a command
+// waiting at a step whose level is gone.
 void cmds::EndCommand() {
     if (m_gripDragActive) *m_gripDragActive = 0;
     m_rubberBand.kind = 0;
     m_rubberBand.secondOn = 0;
-    SetMouseMode(kMouseSelect);
-    SetPrompt(Tr("Command:"));
     m_step = 0;
     m_commandActive = 0;
-    m_dataWord = "BlankCommand";
     m_previewMode = kPreviewNone;
     m_texPreview = 0;
     m_basePoint.flag = 0;
     m_snapPoint.flag = 0;
+    SetMouseMode(kMouseSelect);
+    SetPrompt(Tr("Command:"));
+    m_dataWord = "BlankCommand";
     TakeBackImportTextures();
     EmptyPreviews();
     ShowSelectionStates();
@@ -221,6 +231,15 @@ void cmds::ShowSelectionStates() {
     show(m_triangles, kSelTriangle);
     show(m_texts, kSelText);
     if (DSGr) show(&DSGr->AGroup, kSelGroup);
+}
+
+void cmds::ShowUnselected(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
+                          CadGroupArray& groups) {
+    const int32_t selected = WithEntityState(kStateNormal, kStateSelected);
+    SetStates(&lines, nullptr, kStateNormal, selected);
+    SetStates(&triangles, nullptr, kStateNormal, selected);
+    SetStates(&texts, nullptr, kStateNormal, selected);
+    SetStates(&groups.AGroup, nullptr, kStateNormal, selected);
 }
 
 void cmds::EmptyPreviews() {

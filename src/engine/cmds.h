@@ -18,6 +18,7 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "model/text.h"
+#include "model/within_memory.h"
 
 class WriteCheckpoint;  // model/finite.h
 
@@ -49,6 +50,40 @@ public:
     ~cmds() override;
 
     void SetDocument(const DocumentRefs& doc);
+
+    // The one guard every step the user asks for runs under (a word, a typed
+    // answer, a menu item, tool, popup entry or key, a dialog). Runs step;
+    // when memory runs out in it, ranOut puts back what the step changed and
+    // says its line ("Not enough memory to finish STEP"). The outermost step
+    // then says whether memory ran short while it finished (the reserve was
+    // let go for it) and takes the reserve back when memory allows. True when
+    // step ran to its end.
+    // The guard itself needs no memory.
+    template <class Step, class RanOut>
+    bool RunStep(Step&& step, RanOut&& ranOut) {
+        bool finished = false;
+        bool outermost = false;
+        {
+            const stepdepth::Scope scope;
+            outermost = scope.Outermost();
+            finished = RanWithinMemory(std::forward<Step>(step));
+            // Its line may find no memory either; nothing more can be done then.
+            if (!finished) RanWithinMemory(std::forward<RanOut>(ranOut));
+        }
+        if (outermost) AfterOutermostStep(finished);
+        return finished;
+    }
+    // A step of the running command, or one that may start a command (a
+    // typed answer): running out of memory ends the command as the
+    // dispatcher ends it, its line naming the running command, else name()
+    // (asked only then).
+    template <class Step, class Name>
+    void RunCommandStep(Step&& step, Name&& name) {
+        RunStep(std::forward<Step>(step), [&] { EndOutOfMemory(m_commandActive ? m_lastCommand : wxString(name())); });
+    }
+    // Says that memory ran short when the reserve was let go for a step that
+    // finished, and takes the reserve back when memory allows.
+    void AfterOutermostStep(bool finished);
 
     // Dispatcher and handler protocol.
     void RunWord(const wxString& word);
@@ -96,7 +131,9 @@ public:
     // Forgets every snapshot (a new or opened document has nothing to undo).
     void ClearUndo();
     // Ends whatever runs, a transparent view command and the command under it
-    // alike, as "**Cancel**" does (at idle it clears the selection).
+    // alike, as "**Cancel**" does (at idle it clears the selection). Running
+    // out of memory in it ends the command all the same and is thrown again
+    // to the caller, whose step it is part of.
     void CancelEverything();
     // A command whose word ran out of memory (an allocation failed, or a
     // container would have grown past its limit) ends as a cancelled one:
@@ -350,6 +387,9 @@ public:
     bool m_snapshotOpen = false;
     bool m_displacedHeld = false;
     UndoSnapshot m_displacedSlot;
+    // The selection when the open level was taken (its entries name the
+    // level's records): a command taken back gets it back with them.
+    SelItemArray m_levelSelection;
     // The property dialogs in creation order: line, group, triangle, text. The
     // properties command makes them (commands/properties.cpp); the engine only
     // holds them.
@@ -411,6 +451,9 @@ private:
     void RunCode(int code);
     int32_t* StateOf(int kind, int index);
     void ShowSelectionStates();
+    // Every record of the arrays in the normal state (none selected).
+    static void ShowUnselected(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
+                               CadGroupArray& groups);
     void EmptyPreviews();
     void CopyDisplayFlagsToGroups();
 

@@ -29,6 +29,8 @@ void cmds::SaveUndoSnapshot() {
     DropSnapshotIfSame();
     // The oldest level of a full ring is kept aside, to come back if this
     // command changes nothing.
+    SelItemArray selection;
+    if (m_selection) selection = *m_selection;
     m_displacedHeld = m_undoCount == kUndoSlots;
     if (m_displacedHeld) m_displacedSlot = std::move(m_undoRing[static_cast<size_t>(m_undoIndex)]);
     try {
@@ -40,6 +42,7 @@ void cmds::SaveUndoSnapshot() {
         m_displacedHeld = false;
         throw;
     }
+    m_levelSelection = std::move(selection);
     m_snapshotOpen = true;
 }
 
@@ -129,6 +132,7 @@ void cmds::ClearUndo() {
     m_undoCount = 0;
     m_snapshotOpen = m_displacedHeld = false;
     m_displacedSlot = UndoSnapshot();
+    m_levelSelection.Empty();
 }
 
 // Called whenever a command may have ended: the open snapshot is settled once
@@ -148,6 +152,7 @@ void cmds::DropSnapshotIfSame() {
     // out of memory leaves it to be taken back.
     const bool same = DocumentSameAs(slot);
     m_snapshotOpen = false;
+    m_levelSelection.Empty();
     if (same) {
         slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
         m_undoIndex = last;
@@ -171,6 +176,7 @@ void cmds::TakeBackOpenLevel() {
     if (AGrn) *AGrn = std::move(slot.names);
     if (AGrx) *AGrx = std::move(slot.links);
     m_textureNames.swap(slot.textures);
+    if (m_selection) *m_selection = std::move(m_levelSelection);
     slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
     m_undoIndex = last;
     if (!m_displacedHeld) --m_undoCount;
@@ -232,11 +238,13 @@ bool cmds::DocumentSameAs(const UndoSnapshot& slot) const {
 
 // One "**Cancel**" inside a transparent zoom, pan or rotate ends only that; the
 // command under it needs one more. A command that still runs after that is
-// ended without asking it.
+// ended without asking it. It is the first part of a larger step (Open, a
+// new viewport): running out of memory in it ends the command and is the
+// step's, which goes no further.
 void cmds::CancelEverything() {
     const wxString cancel = Tr("**Cancel**");
-    RunWord(cancel);
-    if (m_commandActive) RunWord(cancel);
+    RunWordForStep(cancel);
+    if (m_commandActive) RunWordForStep(cancel);
     if (!m_commandActive) return;
     m_transparentMode = kTransparentNone;
     m_transparentStep = 0;

@@ -7,7 +7,8 @@
 namespace {
 
 // After an undo a copy's group may be gone while its name link stays; the next
-// group given that id would then inherit the name. Such links go with their group.
+// group given that id would then inherit the name. Such links go with their
+// group: they are dropped from the level before it comes back.
 void DropLinksOfMissingGroups(const CadGroupArray& groups, GroupNameLinkArray& links) {
     std::unordered_set<int32_t> ids;
     ids.reserve(groups.GetCount());
@@ -134,28 +135,33 @@ void cmds::CmdUcsIcon() {
     NoMatch();
 }
 
+// Everything that needs memory is done before the level comes back: its
+// links of groups it does not hold go, its records are shown unselected (the
+// selection goes with the arrays it indexes) and the command ends. Then the
+// level leaves the ring, moved in whole, which needs no memory: the document
+// is never left half undone, and an undo said not done was not done.
 void cmds::CmdUndo() {
     Print(Tr("--UNDO--"));
     if (m_undoCount == 0) {
         Print(Tr("**Max Undo level reached**"));
-    } else {
-        // The level leaves the ring: it is moved in whole, which needs no
-        // memory, so the document is never left half undone.
-        m_undoIndex = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
-        UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
-        *m_lines = std::move(slot.lines);
-        *m_triangles = std::move(slot.triangles);
-        *m_texts = std::move(slot.texts);
-        DSGr->AGroup = std::move(slot.groups.AGroup);
-        if (AGrn) *AGrn = std::move(slot.names);
-        if (AGrx) *AGrx = std::move(slot.links);
-        // The viewports see the list change at their next repaint and reload.
-        m_textureNames.swap(slot.textures);
-        slot.textures.Clear();
-        --m_undoCount;
-        if (AGrx) DropLinksOfMissingGroups(*DSGr, *AGrx);
-        // The entries index the arrays just replaced; no state is touched through them.
-        m_selection->Empty();
+        EndCommand();
+        return;
     }
+    const int at = (m_undoIndex + kUndoSlots - 1) % kUndoSlots;
+    UndoSnapshot& slot = m_undoRing[static_cast<size_t>(at)];
+    if (AGrx) DropLinksOfMissingGroups(slot.groups, slot.links);
+    ShowUnselected(slot.lines, slot.triangles, slot.texts, slot.groups);
     EndCommand();
+    m_undoIndex = at;
+    *m_lines = std::move(slot.lines);
+    *m_triangles = std::move(slot.triangles);
+    *m_texts = std::move(slot.texts);
+    DSGr->AGroup = std::move(slot.groups.AGroup);
+    if (AGrn) *AGrn = std::move(slot.names);
+    if (AGrx) *AGrx = std::move(slot.links);
+    // The viewports see the list change at their next repaint and reload.
+    m_textureNames.swap(slot.textures);
+    slot.textures.Clear();
+    --m_undoCount;
+    m_selection->Empty();
 }

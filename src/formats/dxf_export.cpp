@@ -366,7 +366,11 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
         else missing.push_back({"testfin.txt not found", ""});
     }
     // A failed write is said, never passed over as a finished export; a
-    // missing template matters only to a file that was written.
+    // missing template matters only to a file that was written. What a
+    // written file says is made before it takes the old one's place, so
+    // that its outcome is taken without memory.
+    missing.reserve(missing.size() + 1);
+    DxfExportResult::Message notConfirmed{kSaveNotConfirmedMessage, path, 0, 0};
     const SaveOutcome outcome =
         SaveFileAtomically(path, [&content](const PieceWriter& write) { return content.Write(write); });
     if (!outcome.Saved()) {
@@ -374,7 +378,10 @@ DxfExportResult DxfFile::Export(const std::string& path, const CadTriangleArray&
         return result;
     }
     result.messages = std::move(missing);
-    if (!outcome.Done()) result.messages.push_back({SaveOutcomeMessage(outcome), path, outcome.error, 0});
+    if (!outcome.Done()) {
+        notConfirmed.error = outcome.error;
+        result.messages.push_back(std::move(notConfirmed));
+    }
     result.written = true;
     return result;
 }

@@ -351,10 +351,11 @@ NativeWriteResult SaveNativeBinaryFile(const std::string& path, const NativeDocu
                                                                              : 0);
         return result;
     }
+    result.Prepare(path);
     const SaveOutcome outcome = SaveFileAtomically(path, [&](const PieceWriter& write) {
         return Stream(doc, layout, write);
     });
     result.opened = outcome.step != SaveStep::kCreateFailed && outcome.step != SaveStep::kNotWritable;
-    result.Take(path, outcome);
+    result.Take(outcome);
     return result;
 }

@@ -242,8 +242,11 @@ struct NativeWriteResult {
     // (kBinaryTooManyTriangles, kBinaryTooManyLines): the most records its
     // section holds, the message's second %s. 0 otherwise.
     long long mostRecords = 0;
+    // Makes room for what Take writes, before the save: once a file has
+    // taken the old one's place, its outcome is taken without memory.
+    void Prepare(const std::string& path);
     // Takes a save's outcome: ok, and the message for any but a plain success.
-    void Take(const std::string& path, const SaveOutcome& outcome);
+    void Take(const SaveOutcome& outcome);
 };
 
 // File > Export > KVR: text version 4.0 ("Open file failed %s" when an existing

@@ -326,15 +326,24 @@ NativeWriteResult SaveNativeTextFile(const std::string& path, const NativeDocume
         return result;
     }
     result.opened = true;
-    result.Take(path, SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); }));
+    result.Prepare(path);
+    result.Take(SaveFileAtomically(path, [&doc](const PieceWriter& write) { return WriteText(doc, write); }));
     return result;
 }
 
-void NativeWriteResult::Take(const std::string& path, const SaveOutcome& outcome) {
+void NativeWriteResult::Prepare(const std::string& path) {
+    messageArgument = path;
+    message.reserve(std::max({sizeof kSaveFailedMessage, sizeof kSaveNotConfirmedMessage, sizeof kSaveDamagedMessage}));
+}
+
+void NativeWriteResult::Take(const SaveOutcome& outcome) {
     ok = outcome.Saved();
-    const bool said = !outcome.Done();
-    message = said ? SaveOutcomeMessage(outcome) : "";
-    messageArgument = said ? path : "";
     error = outcome.error;
     restoreError = outcome.restoreError;
+    if (outcome.Done()) {
+        message.clear();
+        messageArgument.clear();
+    } else {
+        message.assign(SaveOutcomeMessage(outcome));
+    }
 }

@@ -25,6 +25,7 @@
 #include "formats/safe_file.h"
 #include "formats/text_decode.h"
 #include "model/host.h"
+#include "model/within_memory.h"
 
 namespace {
 
@@ -557,9 +558,11 @@ bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const
         LargestGroupOf(groups) > kMaxGroupTriangles
             ? SaveOutcome{SaveStep::kWriteFailed, EFBIG, 0}
             : SaveFileAtomically(path, [&](const PieceWriter& write) { return WriteObj(groups, originOffset, write); });
-    // A file saved without the system's confirmation is saved all the same.
-    if (!outcome.Done()) failed(SaveOutcomeText(path, outcome));
-    return outcome.Saved();
+    if (!outcome.Saved()) return failed(SaveOutcomeText(path, outcome));
+    // A file saved without the system's confirmation is saved all the same;
+    // when there is no memory to say so, it is not said.
+    if (!outcome.Done()) RanWithinMemory([&] { failed(SaveOutcomeText(path, outcome)); });
+    return true;
 }
 
 std::string WithObjExtension(const std::string& path) {

@@ -727,9 +727,12 @@ SaveOutcome SaveThroughNewFile(const std::string& target, const Existing& old, O
     // The target may have become a pipe, a device or a socket since the save
     // looked at it: the rename would put the new file in its place.
     if (SpecialFileExists(target)) return Failed(kNotRegularFile);
+    // Once the file has taken the old one's place, the save is done: what
+    // follows needs no memory, so nothing can say otherwise.
+    const std::string folder = FolderOf(target);
     if (Sys().rename(file.Name().c_str(), target.c_str()) != 0) return Failed(errno);
     file.Placed();
-    if (!SyncFolder(FolderOf(target), error)) return {SaveStep::kNotConfirmed, error, 0};
+    if (!SyncFolder(folder, error)) return {SaveStep::kNotConfirmed, error, 0};
     return {};
 }
 

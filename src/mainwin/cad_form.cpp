@@ -23,9 +23,8 @@ wxBEGIN_EVENT_TABLE(CadForm, wxMDIParentFrame)
     EVT_COMMAND(wxID_ANY, EVT_CAD_REFRESH_VIEWS, CadForm::OnRefreshViews)
     EVT_COMMAND(wxID_ANY, EVT_CAD_FOCUS_INPUT, CadForm::OnFocusInput)
     EVT_COMMAND(wxID_ANY, EVT_CAD_TOGGLE_ORTHO, CadForm::OnToggleOrtho)
-    // Menu, tool, accelerator and popup ids are bound from the item table (BindItems).
-    // Id 14 exports the text encoding like File > Export > KVR but has no item of its own.
-    EVT_MENU(14, CadForm::OnExportNative)
+    // Menu, tool, accelerator and popup ids are bound from the item table
+    // (BindItems), and so is id 14 (kExportTextId).
 wxEND_EVENT_TABLE()
 
 CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -51,8 +50,15 @@ CadForm::CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
 // The windows that point into the document (viewports, the command pane) go
 // before the document itself.
 CadForm::~CadForm() {
+    destroying_ = true;
     DestroyChildren();
     delete nullEvent;
+}
+
+CadForm* CadForm::MainFrame() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<CadForm*>(window); frame != nullptr && !frame->destroying_) return frame;
+    return nullptr;
 }
 
 void CadForm::BuildCommandPane() {
@@ -71,6 +77,7 @@ void CadForm::BuildCommandPane() {
     inputRowSizer = new wxBoxSizer(wxHORIZONTAL);
     commands = new cmds(panel, kHistoryId, wxEmptyString, &groupNames, &groupNameLinks);
     commandInput = new EditCmd(panel, kInputLineId, wxEmptyString);
+    commandInput->engine = commands;
     HandEngineItsReferences();
     commands->SetBackgroundColour(wxColour(200, 200, 255));
     commands->ClearBackground();

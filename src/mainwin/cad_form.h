@@ -29,6 +29,9 @@
 
 class GLApp;
 class GLAppArea;
+namespace menus {
+struct Item;
+}
 
 class CadForm : public wxMDIParentFrame {
 public:
@@ -39,6 +42,8 @@ public:
     CadForm(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
             long style);
     ~CadForm() override;
+    // The program's main window, or null (none yet, or it is being destroyed).
+    static CadForm* MainFrame();
 
     // Layout.
     void OnSize(wxSizeEvent& event);
@@ -95,6 +100,19 @@ public:
     void OnViewportProperties(wxCommandEvent& event);
     // The word family: the translated keyword to the engine, then every viewport repaints.
     void RunMenuWord(const char* word);
+    // What every id of the item table is bound to (and id 14, which exports
+    // the text encoding like File > Export > KVR but has no item of its
+    // own): the row that carries the id's action, run by RunItem.
+    static constexpr int kExportTextId = 14;
+    void OnItem(wxCommandEvent& event);
+    // A menu item, tool, popup entry or key of the item table, run under the
+    // engine's guard: memory running out in it says "Not enough memory to
+    // finish STEP", STEP the item's name (ItemStepName).
+    void RunItem(const menus::Item& item, wxCommandEvent& event);
+    static wxString ItemStepName(const menus::Item& item);
+    // "Not enough memory to finish STEP" (step already translated), and the
+    // viewports drawn again.
+    void SayNotFinished(const wxString& step);
     // The plane tool at its fixed position shows the current working plane.
     void ShowWorkPlaneTool();
     // The colour tool at its fixed position shows this colour.
@@ -129,6 +147,8 @@ public:
     // OBJ models (obj_commands.cpp).
     void OnInsertObj(wxCommandEvent& event);
     void OnExportObj(wxCommandEvent& event);
+    // The history lines of an OBJ export written to the file named.
+    wxString ObjWrittenLines(const wxString& written) const;
     // Insert of 3DS and MD2 models (insert_3ds_md2.cpp).
     void OnInsert3ds(wxCommandEvent& event);
     void OnInsertMd2(wxCommandEvent& event);
@@ -182,6 +202,9 @@ public:
     std::function<void(const std::string&)> ImportStatusLines();
     // The engine's texture list as the readers and writers take it: UTF-8 paths.
     TexturePaths TexturePathsOfList() const;
+    // The keyboard focus to the command input line, asked of the toolkit only
+    // when it is elsewhere.
+    void FocusInputLine();
     // A "Fatal error" box with the error icon for an already translated message.
     void ShowFatalBox(const wxString& message);
 
@@ -270,8 +293,6 @@ private:
     // Destroys the frames at once and empties the list that held them.
     void DestroyViewports(std::list<GLApp*>& frames);
     void ClearInputLine();
-    // The keyboard focus to the command input line.
-    void FocusInputLine();
     void WireCanvas(GLAppArea& canvas);
     void ShowPredefinedView(int view);
     void SetWorkPlane(int plane);
@@ -285,10 +306,38 @@ private:
     // none is.
     bool CloseOpenMenu();
     void ReloadViewportTextures();
+    // What the drawing takes from a save once the file holds it (it counts
+    // as unchanged, and a Save As or an Export binds it to the file), made
+    // before the file is written (the new title is shown then) and put in
+    // place by Commit, which needs no memory; left uncommitted, the old
+    // title comes back.
+    class SavedDrawing {
+    public:
+        SavedDrawing() = default;
+        ~SavedDrawing();
+        SavedDrawing(const SavedDrawing&) = delete;
+        SavedDrawing& operator=(const SavedDrawing&) = delete;
+        void Prepare(CadForm& form, const NativeDocument& doc, const wxString& path, bool bind);
+        void Commit() noexcept;
+
+    private:
+        CadForm* form_ = nullptr;
+        uint64_t fingerprint_ = 0;
+        DocumentFile name_;
+        wxString oldTitle_;
+        bool titleShown_ = false;
+    };
     // Writes the binary encoding to path; true when the file was written.
-    bool WriteBinary(const wxString& path);
+    // bindName: path becomes the document's file.
+    bool WriteBinary(const wxString& path, bool bindName);
     // Writes the text encoding to path, which becomes the document's file.
     bool WriteText(const wxString& path);
+    // What a step says once it is done: running out of memory there leaves
+    // it unsaid, and the step is never said not done.
+    template <class Say>
+    void SayOnceDone(Say&& say) {
+        RanWithinMemory(std::forward<Say>(say));
+    }
     // File > New after its question, run within FinishWithinMemory.
     void NewDocument();
     // The title of a document whose file is name.
@@ -316,6 +365,7 @@ private:
     const DocumentRefs documentRefs{&groups, &previewGroups, &lines, &triangles, &texts, &previewLines,
                                     &previewTriangles, &previewTexts, &selection, &displayFlags, &mouseMode};
     uint64_t unchangedFingerprint_ = 0;
+    bool destroying_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -82,19 +82,30 @@ void CadForm::OnExportDxf(wxCommandEvent&) {
             return true;
         }))
         return;
-    for (const DxfExportResult::Message& m : result.messages) {
-        if (m.argument.empty()) {
-            ShowFatalBox(wxGetTranslation(wxString::FromUTF8(m.text)));
-            continue;
+    const auto tell = [&] {
+        for (const DxfExportResult::Message& m : result.messages) {
+            if (m.argument.empty()) {
+                ShowFatalBox(wxGetTranslation(wxString::FromUTF8(m.text)));
+                continue;
+            }
+            // A message that names the file says why it was not written, or
+            // that the system could not confirm it.
+            TellSaveFailed(m.text, m.argument, m.error, m.restoreError);
         }
-        // A message that names the file says why it was not written.
-        TellSaveFailed(m.text, m.argument, m.error, m.restoreError);
+    };
+    if (!result.written) {
+        tell();
+        return;
     }
-    if (!result.written) return;
-    filemessages::Counts counts;
-    counts.triangles = result.triangles;
-    counts.lines = result.lines;
-    counts.texts = result.texts;
-    counts.withTexts = true;
-    commands->Print(filemessages::Written(counts, wxString::FromUTF8(path)));
+    // Once the file is written nothing may say otherwise: what finds no
+    // memory to be said is left unsaid.
+    SayOnceDone(tell);
+    SayOnceDone([&] {
+        filemessages::Counts counts;
+        counts.triangles = result.triangles;
+        counts.lines = result.lines;
+        counts.texts = result.texts;
+        counts.withTexts = true;
+        commands->Print(filemessages::Written(counts, wxString::FromUTF8(path)));
+    });
 }

@@ -3,6 +3,7 @@
 
 #include <wx/accel.h>
 
+#include "engine/cmds.h"
 #include "engine/events.h"
 #include "engine/point_entry.h"
 
@@ -48,9 +49,27 @@ EditCmd::~EditCmd() = default;
 // Each piece clears the line once handled, which re-enters here with an empty
 // text; the pieces are cut from a copy first, so that is harmless.
 void EditCmd::OnText(wxCommandEvent&) {
-    const std::string typed = GetValue().utf8_string();
-    for (const std::string& piece : pointentry::SpacePieces(typed))
-        cadevents::SendToParent(this, EVT_CAD_COMMAND_LINE, wxString::FromUTF8(piece));
+    Relay([this] {
+        const std::string typed = GetValue().utf8_string();
+        for (const std::string& piece : pointentry::SpacePieces(typed))
+            cadevents::SendToParent(this, EVT_CAD_COMMAND_LINE, wxString::FromUTF8(piece));
+    });
 }
 
-void EditCmd::OnTextEnter(wxCommandEvent&) { cadevents::SendToParent(this, EVT_CAD_COMMAND_LINE, GetValue()); }
+void EditCmd::OnTextEnter(wxCommandEvent&) {
+    Relay([this] { cadevents::SendToParent(this, EVT_CAD_COMMAND_LINE, GetValue()); });
+}
+
+// The relay is a step of the running command, or starts one: running out of
+// memory before the main window has the piece ends the command as the
+// dispatcher ends it, and the line is cleared of what could not be read.
+void EditCmd::Relay(const std::function<void()>& relay) {
+    if (engine == nullptr) {
+        relay();
+        return;
+    }
+    engine->RunCommandStep(relay, [this] {
+        ChangeValue(wxEmptyString);
+        return cmds::Tr("the typed input");
+    });
+}

@@ -4,6 +4,10 @@
 
 #include <wx/textctrl.h>
 
+#include <functional>
+
+class cmds;
+
 class EditCmd : public wxTextCtrl {
 public:
     EditCmd(wxWindow* parent, wxWindowID id, const wxString& text);
@@ -13,6 +17,11 @@ public:
     void OnTextEnter(wxCommandEvent& event);
     void OnDeleteKey(wxCommandEvent& event);
 
+    // The engine whose guard the relay runs under; set by the main window.
+    cmds* engine = nullptr;
+
 private:
+    void Relay(const std::function<void()>& relay);
+
     wxDECLARE_EVENT_TABLE();
 };

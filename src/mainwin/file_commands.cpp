@@ -39,27 +39,15 @@ wxString CountLine(const char* format, long value) {
 
 bool HasName(const DocumentFile& name) { return !name.GetFullPath().empty(); }
 
-// What a saved model will not find again: textures kept outside its folder.
-void TellTexturesLeftOutside(CadForm& f, const wxString& path) {
+// What a saved model will not find again: textures kept outside its folder,
+// as history lines.
+wxString TexturesLeftOutsideLines(const CadForm& f, const wxString& path) {
+    wxString lines;
     for (const wxString& line : filemessages::TexturesLeftOutside(f.commands->m_textureNames, wxFileName(path).GetPath()))
-        f.commands->Print(line);
+        lines += "\n" + line;
+    return lines;
 }
 
-// Everything the native file holds of lines, triangles and texts, top level
-// and in groups (snap lines aside).
-filemessages::Counts DocumentCounts(const CadForm& f) {
-    filemessages::Counts counts;
-    counts.withTexts = true;
-    counts.triangles = static_cast<long long>(f.triangles.GetCount());
-    counts.lines = static_cast<long long>(f.lines.GetCount());
-    counts.texts = static_cast<long long>(f.texts.GetCount());
-    for (size_t g = 0; g < f.groups.GetCount(); ++g) {
-        counts.triangles += static_cast<long long>(f.groups[g].triangles.GetCount());
-        counts.lines += static_cast<long long>(f.groups[g].lines.GetCount());
-        counts.texts += static_cast<long long>(f.groups[g].texts.GetCount());
-    }
-    return counts;
-}
 
 }  // namespace
 
@@ -427,16 +415,13 @@ void CadForm::OnSaveAs(wxCommandEvent&) { SaveDocumentAs(); }
 
 bool CadForm::SaveDocument() {
     if (!HasName(fileName)) return SaveDocumentAs();
-    return WriteBinary(fileName.GetFullPath());
+    return WriteBinary(fileName.GetFullPath(), false);
 }
 
 // The document belongs to the chosen file once it is written there, not before.
 bool CadForm::SaveDocumentAs() {
     const wxString path = AskSavePath(*this);
-    if (path.empty() || !WriteBinary(path)) return false;
-    fileName.Assign(path);
-    ShowFileInTitle();
-    return true;
+    return !path.empty() && WriteBinary(path, true);
 }
 
 bool CadForm::WriteWithinMemory(const std::string& path, const std::function<bool()>& write) {
@@ -446,21 +431,62 @@ bool CadForm::WriteWithinMemory(const std::string& path, const std::function<boo
     return false;
 }
 
-bool CadForm::WriteBinary(const wxString& path) {
+// The new title is shown at once: a window's title cannot be set without
+// memory, so it goes first and comes back when the file is not written.
+void CadForm::SavedDrawing::Prepare(CadForm& form, const NativeDocument& doc, const wxString& path, bool bind) {
+    form_ = &form;
+    fingerprint_ = FingerprintOf(doc);
+    if (!bind) return;
+    name_.Assign(path);
+    const wxString title = form.TitleOf(name_);
+    oldTitle_ = form.GetTitle();
+    // Marked first: a title set in part comes back too.
+    titleShown_ = true;
+    form.SetTitle(title);
+}
+
+void CadForm::SavedDrawing::Commit() noexcept {
+    form_->unchangedFingerprint_ = fingerprint_;
+    if (titleShown_) form_->fileName.swap(name_);
+    titleShown_ = false;
+}
+
+CadForm::SavedDrawing::~SavedDrawing() {
+    if (!titleShown_) return;
+    try {
+        form_->SetTitle(oldTitle_);
+    } catch (...) {
+        // The title names the chosen file until the next change of file.
+    }
+}
+
+bool CadForm::WriteBinary(const wxString& path, bool bindName) {
+    const std::string target = path.utf8_string();
     TexturePaths textures;
     NativeWriteResult result;
-    if (!WriteWithinMemory(path.utf8_string(), [&] {
-            result = SaveNativeBinaryFile(path.utf8_string(), DocumentToSave(*this, textures));
+    SavedDrawing saved;
+    const wxString saveLine = "\n--Save--";
+    wxString textureLines;
+    if (!WriteWithinMemory(target, [&] {
+            const NativeDocument doc = DocumentToSave(*this, textures);
+            saved.Prepare(*this, doc, path, bindName);
+            textureLines = TexturesLeftOutsideLines(*this, path);
+            result = SaveNativeBinaryFile(target, doc);
             return true;
         }))
         return false;
-    if (result.opened) commands->AppendText("\n--Save--");
-    // A file saved without the system's confirmation is saved all the same.
-    if (!result.message.empty())
+    if (!result.ok) {
+        if (result.opened) commands->AppendText(saveLine);
         TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError, result.mostRecords);
-    if (result.ok) TellTexturesLeftOutside(*this, path);
-    if (result.ok) MarkDocumentUnchanged();
-    return result.ok;
+        return false;
+    }
+    // The file holds the drawing: nothing from here on may say otherwise.
+    saved.Commit();
+    SayOnceDone([&] { commands->AppendText(saveLine); });
+    // Saved, though the system could not confirm that it is on the disk.
+    if (!result.message.empty()) SayOnceDone([&] { TellSaveFailed(result.message, result.messageArgument, result.error); });
+    SayOnceDone([&] { commands->AppendText(textureLines); });
+    return true;
 }
 
 void CadForm::OnExportNative(wxCommandEvent&) {
@@ -476,10 +502,17 @@ void CadForm::SaveNativeText(wxCommandEvent&) {
 
 // The text encoding written to path makes path the document's file.
 bool CadForm::WriteText(const wxString& path) {
+    const std::string target = path.utf8_string();
     TexturePaths textures;
     NativeWriteResult result;
-    if (!WriteWithinMemory(path.utf8_string(), [&] {
-            result = SaveNativeTextFile(path.utf8_string(), DocumentToSave(*this, textures));
+    SavedDrawing saved;
+    const wxString saveLine = Tr("\n--Save file--");
+    wxString writtenLines;
+    if (!WriteWithinMemory(target, [&] {
+            const NativeDocument doc = DocumentToSave(*this, textures);
+            saved.Prepare(*this, doc, path, true);
+            writtenLines = "\n" + filemessages::Written(filemessages::DocumentCounts(lines, triangles, texts, groups), path) + TexturesLeftOutsideLines(*this, path);
+            result = SaveNativeTextFile(target, doc);
             return true;
         }))
         return false;
@@ -487,14 +520,10 @@ bool CadForm::WriteText(const wxString& path) {
         TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
         return false;
     }
-    fileName.Assign(path);
-    ShowFileInTitle();
-    MarkDocumentUnchanged();
-    commands->AppendText(Tr("\n--Save file--"));
-    // Saved, though the system could not confirm that it is on the disk.
-    if (!result.message.empty()) TellSaveFailed(result.message, result.messageArgument, result.error);
-    commands->Print(filemessages::Written(DocumentCounts(*this), path));
-    TellTexturesLeftOutside(*this, path);
+    saved.Commit();
+    SayOnceDone([&] { commands->AppendText(saveLine); });
+    if (!result.message.empty()) SayOnceDone([&] { TellSaveFailed(result.message, result.messageArgument, result.error); });
+    SayOnceDone([&] { commands->AppendText(writtenLines); });
     return true;
 }
 

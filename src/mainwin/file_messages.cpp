@@ -14,6 +14,21 @@
 
 namespace filemessages {
 
+Counts DocumentCounts(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                      const CadGroupArray& groups) {
+    Counts counts;
+    counts.withTexts = true;
+    counts.triangles = static_cast<long long>(triangles.GetCount());
+    counts.lines = static_cast<long long>(lines.GetCount());
+    counts.texts = static_cast<long long>(texts.GetCount());
+    for (size_t g = 0; g < groups.GetCount(); ++g) {
+        counts.triangles += static_cast<long long>(groups[g].triangles.GetCount());
+        counts.lines += static_cast<long long>(groups[g].lines.GetCount());
+        counts.texts += static_cast<long long>(groups[g].texts.GetCount());
+    }
+    return counts;
+}
+
 namespace {
 
 // The counts as pieces of a sentence, each in the number's own plural form.

@@ -22,6 +22,10 @@ struct Counts {
     bool withTexts = false;
 };
 
+// Everything a model file or a DXF drawing holds of lines, triangles and
+// texts, top level and in groups (snap lines aside).
+Counts DocumentCounts(const CadLineArray& lines, const CadTriangleArray& triangles, const CadTextArray& texts,
+                      const CadGroupArray& groups);
 // "3 triangles, 1 line written to PATH" (with ", 2 texts" before " written"
 // when the counts take texts).
 wxString Written(const Counts& counts, const wxString& path);

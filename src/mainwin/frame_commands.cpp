@@ -25,11 +25,13 @@ namespace {
 // window manager a box that closes just before its dialog (the settings'
 // restart box) can leave no window with the focus: the manager hands it to the
 // dialog, which is gone before it takes it, and gives it to nothing else.
-void ShowAndDestroy(CadForm& form, wxDialog* dialog) {
-    placement::ShowModalPlaced(*dialog);
-    dialog->Destroy();
+void ShowAndDestroy(CadForm& form, wxDialog* made) {
+    {
+        const placement::DialogOwner<wxDialog> dialog(made);
+        placement::ShowModalPlaced(*dialog);
+    }
     if (form.IsShown()) form.Raise();
-    form.commandInput->SetFocus();
+    form.FocusInputLine();
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ void CadForm::OnHelp(wxCommandEvent&) {
     auto* help = new HelpHtm(nullptr, wxID_ANY, wxGetTranslation("Help"));
     placement::CentreOver(*help, this);
     help->Show();
-    commandInput->SetFocus();
+    FocusInputLine();
 }
 
 // Without a browser the address is named, in the box and in the history, where
@@ -102,7 +104,9 @@ bool Unchanged(const std::vector<int32_t>& newId) {
 // triangles follow their pictures through the edit: a removed picture's
 // triangles (the dialog asked about them) lose their texture, the others take
 // their picture's new number. The edit is an undo level of its own, whatever
-// command waits.
+// command waits. The renumbered arrays and the lines are made apart first;
+// the level is taken, then they take their places by moves and swaps that
+// need no memory, so no triangle ever names a picture past the list.
 void CadForm::OnTextureFiles(wxCommandEvent&) {
     const wxString folder = fileName.GetFullPath().empty() ? wxString() : fileName.GetPath(wxPATH_GET_VOLUME);
     TextureList& list = commands->m_textureNames;
@@ -110,35 +114,48 @@ void CadForm::OnTextureFiles(wxCommandEvent&) {
     if (texdialogs::EditTextureFiles(this, wxGetTranslation("Set Texture Files"), list,
                                      TextureUses(*this, list.GetCount()), folder, result)) {
         // What became of the pictures kept outside the model's folder.
-        for (const wxString& line : result.outside) commands->Print(line);
+        wxString lines;
+        for (const wxString& line : result.outside) lines += "\n" + line;
         const std::vector<int32_t> newId = NewIds(list.GetCount(), result.from);
         if (result.files != list || !Unchanged(newId)) {
-            commands->SnapshotBeforeTextureEdit(newId, result.files);
+            CadTriangleArray newTriangles = triangles, newPreviewTriangles = previewTriangles;
+            CadGroupArray newGroups = groups, newPreviewGroups = previewGroups;
             TextureRenumbering done;
-            RenumberTextures(triangles, newId, done);
-            RenumberTextures(groups, newId, done);
-            RenumberTextures(previewTriangles, newId, done);
-            RenumberTextures(previewGroups, newId, done);
-            list = result.files;
+            RenumberTextures(newTriangles, newId, done);
+            RenumberTextures(newGroups, newId, done);
+            RenumberTextures(newPreviewTriangles, newId, done);
+            RenumberTextures(newPreviewGroups, newId, done);
+            TextureList files = result.files;
             if (done.untextured > 0)
-                commands->Print(FormatCount("%d triangle on a removed picture is now drawn without texture",
+                lines += "\n" + FormatCount("%d triangle on a removed picture is now drawn without texture",
                                             "%d triangles on removed pictures are now drawn without texture",
-                                            done.untextured));
+                                            done.untextured);
             if (done.renumbered > 0)
-                commands->Print(FormatCount("%d triangle follows its picture to its new place in the list",
+                lines += "\n" + FormatCount("%d triangle follows its picture to its new place in the list",
                                             "%d triangles follow their pictures to their new places in the list",
-                                            done.renumbered));
+                                            done.renumbered);
+            commands->SnapshotBeforeTextureEdit(newId, result.files);
+            triangles = std::move(newTriangles);
+            groups.AGroup = std::move(newGroups.AGroup);
+            previewTriangles = std::move(newPreviewTriangles);
+            previewGroups.AGroup = std::move(newPreviewGroups.AGroup);
+            list.swap(files);
         }
+        SayOnceDone([&] { commands->AppendText(lines); });
         ReloadViewportTextures();
     }
     OnRefreshViews(*nullEvent);
 }
 
-// Every open viewport, in list order, frees its texture names and loads the new list.
+// Every open viewport, in list order, frees its texture names and loads the
+// new list; one that runs out of memory on the way loads it at its next
+// repaint.
 void CadForm::ReloadViewportTextures() {
     for (GLApp* frame : viewports) {
-        frame->m_canvas->DeleteTextures();
-        frame->m_canvas->ReloadTextures();
+        SayOnceDone([frame] {
+            frame->m_canvas->DeleteTextures();
+            frame->m_canvas->ReloadTextures();
+        });
         frame->m_canvas->Refresh(false);
     }
 }

@@ -32,7 +32,8 @@ bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>
     if (RanWithinMemory(read)) return true;
     TextureList& list = commands->m_textureNames;
     if (list.GetCount() > textures) list.RemoveAt(textures, list.GetCount() - textures);
-    if (commands->m_commandActive) commands->CancelEverything();
+    // Ended whether or not its cancel finds the memory to say so.
+    if (commands->m_commandActive) RanWithinMemory([this] { commands->CancelEverything(); });
     previewLines.Empty();
     previewTriangles.Empty();
     previewTexts.Empty();
@@ -45,9 +46,7 @@ bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>
 }
 
 void CadForm::FinishWithinMemory(const char* name, const std::function<void()>& step) {
-    if (RanWithinMemory(step)) return;
-    commands->Print(FormatWithPath("Not enough memory to finish %s", wxGetTranslation(name).utf8_string()));
-    OnRefreshViews(*nullEvent);
+    commands->RunStep(step, [&] { SayNotFinished(wxGetTranslation(name)); });
 }
 
 CadGroup& CadForm::AppendImportGroup() {

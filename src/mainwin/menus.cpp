@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/checked_format.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/menu_items.h"
 #include "modal/modal_seam.h"
@@ -103,13 +104,44 @@ void CadForm::BindItems() {
     for (size_t i = 0; i < menus::ItemCount(); ++i) {
         const Item& item = menus::Items()[i];
         if (menus::ActionOf(item.id) != &item || !bound.insert(item.id).second) continue;
-        if (item.word) {
-            const char* word = item.word;
-            Bind(wxEVT_MENU, [this, word](wxCommandEvent&) { RunMenuWord(word); }, item.id);
-        } else {
-            Bind(wxEVT_MENU, item.handler, this, item.id);
-        }
+        Bind(wxEVT_MENU, &CadForm::OnItem, this, item.id);
     }
+    Bind(wxEVT_MENU, &CadForm::OnItem, this, kExportTextId);
+}
+
+void CadForm::OnItem(wxCommandEvent& event) {
+    const Item* item = menus::ActionOf(event.GetId() == kExportTextId ? menus::kExportNativeId : event.GetId());
+    if (item != nullptr) RunItem(*item, event);
+}
+
+// Every item runs under the one guard: its handler, or its word through the
+// dispatcher (which ends the command it starts when memory runs out there).
+void CadForm::RunItem(const Item& item, wxCommandEvent& event) {
+    commands->RunStep(
+        [&] {
+            if (item.word) RunMenuWord(item.word);
+            else (this->*item.handler)(event);
+        },
+        [&] { SayNotFinished(ItemStepName(item)); });
+}
+
+// What the history calls an item's step: its label without the mnemonic, the
+// key and the dots, after the menu it stands in when that is Insert or Export.
+// The tool and key that cycle the working plane name the menu of the planes.
+wxString CadForm::ItemStepName(const Item& item) {
+    // The working-plane tool and key cycle the planes of the Select Plane menu.
+    if (item.id == menus::kPlaneCycleId) return Tr("Select Plane");
+    wxString label = Tr(item.label).BeforeFirst('\t');
+    label.Replace("&", "");
+    if (label.EndsWith("...")) label.RemoveLast(3);
+    if (item.place == menus::kInsert) return Tr("Insert") + " " + label;
+    if (item.place == menus::kExport) return Tr("Export") + " " + label;
+    return label;
+}
+
+void CadForm::SayNotFinished(const wxString& step) {
+    commands->Print(FormatWithPath("Not enough memory to finish %s", step.utf8_string()));
+    OnRefreshViews(*nullEvent);
 }
 
 void CadForm::RunMenuWord(const char* word) {

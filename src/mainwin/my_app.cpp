@@ -12,7 +12,7 @@
 #include "mainwin/app_host.h"
 #include "mainwin/app_icon.xpm"
 #include "mainwin/cad_form.h"
-#include "mainwin/unexpected_error.h"
+#include "model/memory_reserve.h"
 
 namespace {
 AppModelHost g_host;
@@ -33,6 +33,7 @@ void MyApp::SetUpTranslation(wxLocale& locale, long language, const wxString& pr
 }
 
 bool MyApp::OnInit() {
+    memoryreserve::Install();
     wxInitAllImageHandlers();
     SetVendorName("Kelvaromesh");
     SetAppName("Kelvaromesh");
@@ -60,7 +61,3 @@ bool MyApp::OnInit() {
     frame->Show(true);
     return true;
 }
-
-bool MyApp::OnExceptionInMainLoop() { return AnswerUnexpectedError(false); }
-
-void MyApp::OnUnhandledException() { AnswerUnexpectedError(true); }

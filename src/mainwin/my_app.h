@@ -2,18 +2,16 @@
 // and shows the main window with a splash screen.
 #pragma once
 
-#include <wx/app.h>
 #include <wx/intl.h>
 
-class MyApp : public wxApp {
+#include "mainwin/guarded_app.h"
+
+class MyApp : public GuardedApp {
 public:
     ~MyApp() override;
+    // Takes the memory reserve first, so that running out of memory in any
+    // step has room to end it.
     bool OnInit() override;
-    // An exception that reached the event loop is said in a box that offers to
-    // save the drawing under a new name; then the program goes on, or, when
-    // it left the loop, ends.
-    bool OnExceptionInMainLoop() override;
-    void OnUnhandledException() override;
 
     // Language 1 switches the locale to Spanish (Mexican); in every case the program
     // path becomes a catalogue prefix and the catalogue "lan_es" is added.

@@ -40,14 +40,21 @@ void CadForm::OnExportObj(wxCommandEvent&) {
     if (path.empty()) return;
     const std::string written = WithObjExtension(path.utf8_string());
     if (!MayWriteOver(written)) return;
+    // What the export says once the file is written is made first: nothing
+    // that needs memory is left for after.
+    const wxString lines = ObjWrittenLines(wxString::FromUTF8(written));
     ObjFile obj;
     // A failure's line joins the history beside its box.
     obj.SetOwner([this](const std::string& line) { commands->Print(wxString::FromUTF8(line)); });
     if (!WriteWithinMemory(written, [&] { return obj.Export(written, groups, originOffset); })) return;
-    // Only the groups' triangles go into the file, without their pictures;
-    // what stayed out is said. A triangle shows a picture when its texture id
-    // names an entry of the list. Read through const access: a count must not
-    // copy chunks the undo ring shares.
+    SayOnceDone([&] { commands->AppendText(lines); });
+}
+
+// Only the groups' triangles go into the file, without their pictures; what
+// stayed out is said. A triangle shows a picture when its texture id names
+// an entry of the list. Read through const access: a count must not copy
+// chunks the undo ring shares.
+wxString CadForm::ObjWrittenLines(const wxString& written) const {
     const CadGroupArray& all = groups;
     const long long listed = static_cast<long long>(commands->m_textureNames.GetCount());
     filemessages::Counts counts;
@@ -62,8 +69,9 @@ void CadForm::OnExportObj(wxCommandEvent&) {
         for (size_t t = 0; t < groupTriangles.GetCount(); ++t)
             pictured += groupTriangles[t].textureIndex >= 1 && groupTriangles[t].textureIndex <= listed ? 1 : 0;
     }
-    commands->Print(filemessages::Written(counts, wxString::FromUTF8(written)));
+    wxString lines = "\n" + filemessages::Written(counts, written);
     const wxString leftOut =
         filemessages::ObjLeftOut(static_cast<long long>(triangles.GetCount()), lineCount, textCount, pictured);
-    if (!leftOut.empty()) commands->Print(leftOut);
+    if (!leftOut.empty()) lines += "\n" + leftOut;
+    return lines;
 }

@@ -6,17 +6,29 @@
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
 
+// A typed piece is a step of the running command, or starts one: running out
+// of memory anywhere in its relay (the copy, the echo, the cleared line, the
+// hand-over) ends the command as the dispatcher ends it.
 void CadForm::OnCommandLine(wxCommandEvent& event) {
-    const wxString typed = event.GetString();
-    const pointentry::Piece piece = pointentry::ParsePiece(typed.utf8_string(), workPlane);
-    if (!piece.isData) {
-        commands->RunTypedWord(typed);
-        ClearInputLine();
-    } else {
-        commands->Print(typed);
-        ClearInputLine();
-        commands->SetCmdData(piece.input, "setCmdData");
-    }
+    commands->RunCommandStep(
+        [&] {
+            const wxString typed = event.GetString();
+            const pointentry::Piece piece = pointentry::ParsePiece(typed.utf8_string(), workPlane);
+            // The line is cleared before the piece is handed over: nothing of
+            // the relay is left to run out once the command has acted.
+            if (!piece.isData) {
+                ClearInputLine();
+                commands->RunTypedWord(typed);
+            } else {
+                commands->Print(typed);
+                ClearInputLine();
+                commands->SetCmdData(piece.input, "setCmdData");
+            }
+        },
+        [&] {
+            ClearInputLine();
+            return event.GetString();
+        });
     OnRefreshViews(*nullEvent);
 }
 
@@ -47,10 +59,14 @@ void CadForm::OnSetPrompt(wxCommandEvent& event) {
 }
 
 void CadForm::OnViewWord(wxCommandEvent& event) {
-    const wxString word = event.GetString();
-    if (word == "setCmdData") commands->SetCmdData(pointInput, word);
-    else if (word == "setSelData") commands->SetSelData(pickInput, word);
-    else commands->RunWord(word);
+    commands->RunCommandStep(
+        [&] {
+            const wxString word = event.GetString();
+            if (word == "setCmdData") commands->SetCmdData(pointInput, word);
+            else if (word == "setSelData") commands->SetSelData(pickInput, word);
+            else commands->RunWord(word);
+        },
+        [&] { return event.GetString(); });
     OnRefreshViews(*nullEvent);
 }
 

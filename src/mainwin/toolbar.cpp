@@ -75,10 +75,12 @@ void CadForm::ShowWorkPlaneTool() {
     wxToolBar* toolbar = GetToolBar();
     if (toolbar == nullptr) return;
     const PlaneTool& plane = kPlaneTools[workPlane >= 0 && workPlane <= 2 ? workPlane : 2];
+    // Made before the old tool goes, so that the tool is gone for the least.
+    const wxBitmap picture = ToolPicture(LoadPicture(plane.picture));
+    const wxString shortHelp = Tr(plane.shortHelp), longHelp = Tr(plane.longHelp);
     toolbar->DeleteTool(menus::kPlaneCycleId);
-    toolbar->InsertTool(menus::kPlaneToolPosition, menus::kPlaneCycleId, wxString(),
-                        ToolPicture(LoadPicture(plane.picture)), wxNullBitmap, wxITEM_NORMAL, Tr(plane.shortHelp),
-                        Tr(plane.longHelp));
+    toolbar->InsertTool(menus::kPlaneToolPosition, menus::kPlaneCycleId, wxString(), picture, wxNullBitmap,
+                        wxITEM_NORMAL, shortHelp, longHelp);
     toolbar->Realize();
 }
 

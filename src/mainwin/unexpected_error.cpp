@@ -34,18 +34,12 @@ wxString CurrentErrorText() {
     return Tr("an error of an unknown kind");
 }
 
-CadForm* MainFrame() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<CadForm*>(window)) return frame;
-    return nullptr;
-}
-
 }  // namespace
 
 bool AnswerUnexpectedError(bool ending) {
     try {
         const wxString what = CurrentErrorText();
-        CadForm* frame = MainFrame();
+        CadForm* frame = CadForm::MainFrame();
         if (frame == nullptr) return !ending;
         // The command the error broke off leaves the engine waiting no more.
         if (frame->commands != nullptr && frame->commands->m_commandActive) frame->commands->CancelEverything();

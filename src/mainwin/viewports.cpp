@@ -112,9 +112,10 @@ void CadForm::WireCanvas(GLAppArea& c) {
 void CadForm::OnCloseViewport(wxCommandEvent&) {
     commands->CancelEverything();
     ClearInputLine();
+    const wxString line = wxGetTranslation("\n--Close Viewport--");
     auto* child = dynamic_cast<GLApp*>(GetActiveChild());
     if (child && !child->m_closing) child->Close(false);
-    commands->AppendText(wxGetTranslation("\n--Close Viewport--"));
+    SayOnceDone([&] { commands->AppendText(line); });
 }
 
 void CadForm::OnRefreshViews(wxCommandEvent&) {
@@ -144,9 +145,17 @@ void CadForm::OnPlaneXZ(wxCommandEvent&) { SetWorkPlane(kPlaneXZ); }
 void CadForm::OnPlaneXY(wxCommandEvent&) { SetWorkPlane(kPlaneXY); }
 
 // The plane is set first, so a missing tool picture never stops the change;
-// the tool is re-created with the new plane's picture and helps.
+// the tool is re-created with the new plane's picture and helps. A tool that
+// cannot be made for want of memory leaves the plane as it was, and its tool.
 void CadForm::SetWorkPlane(int plane) {
+    const int32_t before = workPlane;
     workPlane = plane;
-    ShowWorkPlaneTool();
+    try {
+        ShowWorkPlaneTool();
+    } catch (...) {
+        workPlane = before;
+        SayOnceDone([this] { ShowWorkPlaneTool(); });
+        throw;
+    }
     OnRefreshViews(*nullEvent);
 }

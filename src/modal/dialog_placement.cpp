@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
+#include <new>
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
 #endif
 
 #include "modal/modal_seam.h"
+#include "model/within_memory.h"
 
 namespace placement {
 
@@ -282,10 +285,36 @@ void CentreOver(wxTopLevelWindow& window, const wxWindow* over) {
     FrameCentring::Follow(window, owner);
 }
 
+namespace {
+
+// No dialog of the program ends with this code of its own.
+constexpr int kRanOutOfMemoryCode = std::numeric_limits<int>::min();
+
+}  // namespace
+
 int ShowModalPlaced(wxDialog& dialog) {
     FitToContents(dialog);
     CentreOver(dialog, dialog.GetParent());
-    return Modal().ShowModal(dialog);
+    return ShowModalAfresh(dialog);
 }
+
+int ShowModalAfresh(wxDialog& dialog) {
+    // A dialog shown again starts with no ending of the last showing.
+    dialog.SetReturnCode(0);
+    int result = 0;
+    {
+        const stepdepth::Afresh afresh;
+        result = Modal().ShowModal(dialog);
+    }
+    if (result == kRanOutOfMemoryCode || RanOutOfMemory(dialog)) throw std::bad_alloc();
+    return result;
+}
+
+void EndRanOutOfMemory(wxDialog& dialog) {
+    if (dialog.IsModal()) dialog.EndModal(kRanOutOfMemoryCode);
+    else dialog.SetReturnCode(kRanOutOfMemoryCode);
+}
+
+bool RanOutOfMemory(const wxDialog& dialog) { return dialog.GetReturnCode() == kRanOutOfMemoryCode; }
 
 }  // namespace placement

@@ -27,7 +27,46 @@ void FitToContents(wxDialog& dialog);
 void CentreOver(wxTopLevelWindow& window, const wxWindow* over);
 
 // FitToContents, CentreOver the dialog's parent, then the modal show through
-// the seam; the dialog's result.
+// the seam; the dialog's result. A dialog one of whose handlers ran out of
+// memory ends as cancelled, and the step that showed it runs out too: it
+// throws std::bad_alloc once the dialog is closed, so that the step's guard
+// takes the step back and says so. The dialog's handlers run as steps of
+// their own meanwhile (the loop starts afresh).
 int ShowModalPlaced(wxDialog& dialog);
+
+// The modal show through the seam alone (a dialog placed by its caller): the
+// loop starts afresh, and a dialog that ran out of memory throws as above.
+int ShowModalAfresh(wxDialog& dialog);
+
+// Owns a dialog made with new until the step that shows it ends, however it
+// ends: the dialog then goes (one left behind would stay among the top-level
+// windows). Should its scheduled destruction find no memory, it is deleted at
+// once.
+template <class Dialog>
+class DialogOwner {
+public:
+    explicit DialogOwner(Dialog* dialog) : dialog_(dialog) {}
+    ~DialogOwner() {
+        try {
+            dialog_->Destroy();
+        } catch (...) {
+            delete dialog_;
+        }
+    }
+    DialogOwner(const DialogOwner&) = delete;
+    DialogOwner& operator=(const DialogOwner&) = delete;
+    Dialog* operator->() const { return dialog_; }
+    Dialog& operator*() const { return *dialog_; }
+
+private:
+    Dialog* dialog_;
+};
+
+// A handler of the dialog ran out of memory: it ends at once (nothing more of
+// it runs, and nothing it would have handed back is taken), and its showing
+// runs out as said above. Needs no memory beyond the toolkit's closing.
+void EndRanOutOfMemory(wxDialog& dialog);
+// Whether a handler of the dialog ran out of memory in this showing.
+bool RanOutOfMemory(const wxDialog& dialog);
 
 }  // namespace placement

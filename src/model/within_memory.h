@@ -6,11 +6,62 @@
 #include <stdexcept>
 #include <utility>
 
+// How deep the steps the user asked for, each answering for memory that runs
+// out in it, stand inside one another: 0 while none runs. The outermost one
+// says what happened; an inner one's failure is its caller's too. A modal
+// dialog's loop starts afresh: what its handlers run is outermost there.
+namespace stepdepth {
+
+inline int& Current() {
+    static thread_local int depth = 0;
+    return depth;
+}
+
+class Scope {
+public:
+    Scope() { ++Current(); }
+    ~Scope() { --Current(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    bool Outermost() const { return Current() == 1; }
+};
+
+class Afresh {
+public:
+    Afresh() : outer_(Current()) { Current() = 0; }
+    ~Afresh() { Current() = outer_; }
+    Afresh(const Afresh&) = delete;
+    Afresh& operator=(const Afresh&) = delete;
+
+private:
+    int outer_;
+};
+
+}  // namespace stepdepth
+
+// Where, on this thread's stack, the innermost of the runs below stands: a
+// failure thrown from deeper is answered there. The tests read it to tell a
+// failure that would pass through the toolkit's own frames on its way (what
+// those frames hold then is left half done) from one that reaches the
+// program first.
+inline const void*& InnermostCatch() {
+    static thread_local const void* frame = nullptr;
+    return frame;
+}
+
 // Runs step and tells whether it ran to its end: false when memory ran out
 // on the way (an allocation that failed, or a container that would have
-// grown past its limit). Any other exception goes on to the caller.
+// grown past its limit). Any other exception goes on to the caller. It is a
+// step of its own: a window's event handled inside it leaves its failure
+// to it.
 template <class Step>
 bool RanWithinMemory(Step&& step) {
+    const stepdepth::Scope scope;
+    struct Catching {
+        const void* outer = InnermostCatch();
+        explicit Catching(const void* frame) { InnermostCatch() = frame; }
+        ~Catching() { InnermostCatch() = outer; }
+    } catching(__builtin_frame_address(0));
     try {
         std::forward<Step>(step)();
         return true;
@@ -19,3 +70,4 @@ bool RanWithinMemory(Step&& step) {
     }
     return false;
 }
+

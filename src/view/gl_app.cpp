@@ -31,9 +31,12 @@ GLApp::~GLApp() {
 
 // Never vetoed; the frame disappears now and is deleted when the loop is idle,
 // staying in the viewport list until then. (An MDI child of this toolkit would
-// otherwise be deleted at once.)
+// otherwise be deleted at once.) Its deletion is asked for first: a close
+// that runs out of memory there leaves the frame open and shown, never
+// hidden and closing for good.
 void GLApp::OnClose(wxCloseEvent&) {
     if (m_closing) return;
+    wxTheApp->ScheduleForDestruction(this);
     m_closing = true;
 #ifdef __WXGTK__
     // A GTK child frame is a notebook page, not a top-level window: hide the

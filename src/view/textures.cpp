@@ -105,12 +105,16 @@ void GLAppArea::ReloadTextures() {
     if (m_glReady) LoadTextureList();
 }
 
+// The list counts as loaded only once every slot holds its picture: a load
+// that runs out of memory on the way is made again at the next repaint.
 void GLAppArea::LoadTextureList() {
     if (!m_textureNames) return;
-    m_loadedTextures = *m_textureNames;
+    m_texturesPending = true;
     const size_t count = m_textureNames->GetCount();
     for (size_t i = 0; i < count && i + 1 < static_cast<size_t>(kTextureSlots); ++i)
         LoadTexture((*m_textureNames)[i], static_cast<int>(i) + 1);
+    m_loadedTextures = *m_textureNames;
+    m_texturesPending = false;
 }
 
 // Called at a repaint with the context current. A list that changed without a

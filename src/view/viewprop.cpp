@@ -153,8 +153,8 @@ double ReadNumber(const wxString& text) { return pointentry::ReadNumber(text.utf
 
 bool Edit(wxWindow* parent, ViewSettings& settings) {
     wxString values[3] = {FormatNumber(settings.normalSize), FormatNumber(settings.zNear), FormatNumber(settings.zFar)};
-    auto* dialog = new Viewprop(parent, wxID_ANY, wxGetTranslation("Viewport Properties"), values, settings.shadeMode,
-                                &settings.backColor);
+    const placement::DialogOwner<Viewprop> dialog(new Viewprop(
+        parent, wxID_ANY, wxGetTranslation("Viewport Properties"), values, settings.shadeMode, &settings.backColor));
     dialog->m_showNormalsCheck->SetValue(settings.showNormals != 0);
     dialog->TransferDataToWindow();
     const int result = placement::ShowModalPlaced(*dialog);
@@ -167,7 +167,6 @@ bool Edit(wxWindow* parent, ViewSettings& settings) {
         settings.shadeMode = dialog->m_shadeModeBox->GetSelection();
         settings.backColor = dialog->m_backColor;
     }
-    dialog->Destroy();
     return ok;
 }
 

@@ -175,8 +175,9 @@ TEST(MenuHandlers, OrthoAndTheSnapPopupIdsReachTheirHandlers) {
     }
 }
 
-// Every row that carries a frame handler binds exactly that handler to its id,
-// once: what the menu item, tool, key or popup entry sends reaches it.
+// Every row that carries a frame handler is the action of its id, and the id
+// is bound once, to the item guard that runs that action: what the menu
+// item, tool, key or popup entry sends reaches it.
 TEST(MenuHandlers, EveryHandlerRowIsBoundOnceToItsId) {
     kvtest::Driver d;
     std::set<int> seen;
@@ -184,8 +185,9 @@ TEST(MenuHandlers, EveryHandlerRowIsBoundOnceToItsId) {
         const Item& item = menus::Items()[i];
         if (item.kind == menus::kSeparator || item.kind == menus::kSubmenu || item.handler == nullptr) continue;
         ASSERT_TRUE(seen.insert(item.id).second) << "id " << item.id;
-        EXPECT_TRUE(d.Frame().Unbind(wxEVT_MENU, item.handler, &d.Frame(), item.id)) << "id " << item.id;
-        EXPECT_FALSE(d.Frame().Unbind(wxEVT_MENU, item.handler, &d.Frame(), item.id)) << "id " << item.id;
+        EXPECT_EQ(menus::ActionOf(item.id), &item) << "id " << item.id;
+        EXPECT_TRUE(d.Frame().Unbind(wxEVT_MENU, &CadForm::OnItem, &d.Frame(), item.id)) << "id " << item.id;
+        EXPECT_FALSE(d.Frame().Unbind(wxEVT_MENU, &CadForm::OnItem, &d.Frame(), item.id)) << "id " << item.id;
     }
 }
 

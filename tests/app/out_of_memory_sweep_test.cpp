@@ -9,18 +9,14 @@
 // an import read in part or said damaged. And an OBJ export whose helper
 // thread runs out of memory says "Cannot allocate memory".
 #include <gtest/gtest.h>
-#include <GL/gl.h>
 #include <sched.h>
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,14 +30,21 @@
 #include "support/file_support.h"
 #include "support/memory_limit.h"
 #include "support/scripted_modal.h"
+#include "support/sweep_support.h"
 #include "support/wx_harness.h"
 #include "view/gl_app.h"
 #include "view/gl_app_area.h"
 
 namespace {
 
+using kvtest::ExpectSeen;
+using kvtest::LinesSince;
+using kvtest::Look;
 using kvtest::RefusedAllocation;
+using kvtest::SaysNoMemory;
 using kvtest::Script;
+using kvtest::Seen;
+using kvtest::ShowViewports;
 using kvtest::TempDir;
 
 // The environment of a child: the folder of the models, and its share of the
@@ -77,157 +80,6 @@ const StepRow kImportSteps[] = {{"insert OBJ", Step::kInsertObj, "in.obj"},
                                 {"insert MD2", Step::kInsertMd2, "in.md2"}};
 
 bool IsInsert(Step step) { return step != Step::kOpen && step != Step::kNew && step != Step::kViewport; }
-
-// Repaints of each viewport shown on the screen so far.
-std::map<const wxObject*, size_t> g_paints;
-
-// What the sweep compares of the program before and after a step.
-struct Seen {
-    uint64_t document = 0;  // records, group names and links, texture list, origin offset
-    wxString file, title;
-    bool changed = false;
-    int undoCount = 0, undoIndex = 0;
-    uint64_t newestLevel = 0;  // what undo would bring back
-    std::vector<GLApp*> viewports;
-    std::vector<wxString> viewportTitles;
-    wxWindow* active = nullptr;
-    size_t framesAlive = 0;  // viewport frames not closing, whether listed or not
-    bool everyCanvas = true;
-    // Every viewport on the screen, once drawn again, holds a live picture
-    // in each slot of the texture list.
-    bool everyPicture = true;
-    size_t selection = 0, previews = 0;
-    uint64_t previewPrint = 0;  // the previews' records, names and links
-    int commandActive = 0;
-    wxString prompt;
-};
-
-void CountFrames(wxWindow& parent, size_t& alive) {
-    for (wxWindow* child : parent.GetChildren()) {
-        auto* frame = dynamic_cast<GLApp*>(child);
-        if (frame != nullptr && !frame->m_closing && !frame->IsBeingDeleted()) ++alive;
-    }
-}
-
-Seen Look(kvtest::Driver& d) {
-    CadForm& f = d.Frame();
-    cmds& e = d.Engine();
-    Seen s;
-    s.document = f.DocumentFingerprint();
-    s.file = f.fileName.GetFullPath();
-    s.title = f.GetTitle();
-    s.changed = f.DocumentChanged();
-    s.undoCount = e.m_undoCount;
-    s.undoIndex = e.m_undoIndex;
-    if (e.m_undoCount > 0) {
-        const UndoSnapshot& level =
-            e.m_undoRing[static_cast<size_t>((e.m_undoIndex + cmds::kUndoSlots - 1) % cmds::kUndoSlots)];
-        Fingerprint print;
-        print.Add(level.lines);
-        print.Add(level.triangles);
-        print.Add(level.texts);
-        print.Add(level.groups);
-        print.Add(level.names);
-        print.Add(level.links);
-        for (const wxString& entry : level.textures) print.Add(entry.utf8_string());
-        s.newestLevel = print.Value();
-    }
-    for (GLApp* frame : f.viewports) {
-        s.viewports.push_back(frame);
-        s.viewportTitles.push_back(frame->GetTitle());
-        s.everyCanvas = s.everyCanvas && frame->m_canvas != nullptr;
-    }
-    // The viewports on the screen are drawn again, as the event loop draws
-    // them after the step: the drawing of what the step left must not fail,
-    // and the pictures of the list are then in their slots.
-    std::vector<std::pair<GLAppArea*, size_t>> drawn;
-    for (GLApp* frame : f.viewports) {
-        GLAppArea* canvas = frame->m_canvas;
-        const auto counted = g_paints.find(canvas);
-        if (canvas == nullptr || counted == g_paints.end() || !canvas->IsShownOnScreen()) continue;
-        drawn.emplace_back(canvas, counted->second);
-        canvas->Refresh(false);
-    }
-    const auto allDrawn = [&drawn] {
-        for (const auto& [canvas, paints] : drawn)
-            if (g_paints[canvas] == paints) return false;
-        return true;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!allDrawn() && std::chrono::steady_clock::now() < deadline) {
-        kvtest::PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(allDrawn()) << "a viewport not drawn again";
-    for (const auto& [canvas, paints] : drawn) {
-        if (!canvas->MakeCurrent()) continue;
-        const size_t slots = std::min<size_t>(e.m_textureNames.GetCount(), GLAppArea::kTextureSlots - 1);
-        for (size_t slot = 1; slot <= slots; ++slot)
-            s.everyPicture = s.everyPicture && glIsTexture(canvas->m_textureIds[slot]) == GL_TRUE;
-    }
-    s.active = f.GetActiveChild();
-    CountFrames(f, s.framesAlive);
-    if (f.GetClientWindow() != nullptr) CountFrames(*f.GetClientWindow(), s.framesAlive);
-    s.selection = f.selection.GetCount();
-    s.previews = f.previewLines.GetCount() + f.previewTriangles.GetCount() + f.previewTexts.GetCount() +
-                 f.previewGroups.GetCount();
-    Fingerprint previews;
-    previews.Add(f.previewLines);
-    previews.Add(f.previewTriangles);
-    previews.Add(f.previewTexts);
-    previews.Add(f.previewGroups);
-    previews.Add(f.previewNameLinks);
-    s.previewPrint = previews.Value();
-    s.commandActive = e.m_commandActive;
-    s.prompt = d.Prompt();
-    return s;
-}
-
-// Everything alike; the viewports' frames too when sameFrames (a new frame
-// may take the place in memory of one destroyed).
-void ExpectSeen(const Seen& want, const Seen& got, bool sameFrames) {
-    EXPECT_EQ(got.document, want.document);
-    EXPECT_EQ(got.file, want.file);
-    EXPECT_EQ(got.title, want.title);
-    EXPECT_EQ(got.changed, want.changed);
-    EXPECT_EQ(got.undoCount, want.undoCount);
-    EXPECT_EQ(got.undoIndex, want.undoIndex);
-    EXPECT_EQ(got.newestLevel, want.newestLevel);
-    if (sameFrames) {
-        EXPECT_EQ(got.viewports, want.viewports);
-        EXPECT_EQ(got.active, want.active);
-    }
-    EXPECT_EQ(got.viewportTitles, want.viewportTitles);
-    EXPECT_EQ(got.framesAlive, want.framesAlive);
-    EXPECT_EQ(got.framesAlive, got.viewports.size()) << "a viewport lost from the list";
-    EXPECT_TRUE(got.everyCanvas);
-    EXPECT_TRUE(got.everyPicture) << "a viewport left without a picture of the list";
-    EXPECT_EQ(got.selection, want.selection);
-    EXPECT_EQ(got.previews, want.previews);
-    EXPECT_EQ(got.previewPrint, want.previewPrint);
-    EXPECT_EQ(got.commandActive, want.commandActive);
-    EXPECT_EQ(got.prompt, want.prompt);
-}
-
-// Shows the main window and waits until every viewport's context is ready,
-// as on a screen, so that a change of the texture list loads the pictures at
-// once; the viewports' repaints are counted.
-void ShowViewports(CadForm& f) {
-    f.Show();
-    g_paints.clear();
-    for (GLApp* frame : f.viewports) {
-        GLAppArea* canvas = frame->m_canvas;
-        g_paints[canvas] = 0;
-        canvas->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
-            const auto counted = g_paints.find(event.GetEventObject());
-            if (counted != g_paints.end()) ++counted->second;
-            event.Skip();
-        });
-        kvtest::WaitFor([canvas] { return canvas->GetClientSize().y > 10 && canvas->MakeCurrent(); });
-        ASSERT_TRUE(canvas->MakeCurrent());
-        if (!canvas->m_glReady) canvas->InitGL();
-    }
-}
 
 // The drawing each point starts from: old.kvr opened (its group names and
 // links, its texture), a line drawn since (an undo level, and a change), two
@@ -313,13 +165,6 @@ bool RunStep(kvtest::Driver& d, const StepRow& row, const wxString& folder, size
     return refused;
 }
 
-std::vector<wxString> LinesSince(const kvtest::Driver& d, size_t mark) {
-    const std::vector<wxString> all = d.History();
-    return std::vector<wxString>(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
-}
-
-bool SaysNoMemory(const wxString& line) { return line.StartsWith("Not enough memory to "); }
-
 // The line a step says when it runs out of memory, and whether a history
 // holds the step done.
 wxString Said(const StepRow& row, const wxString& folder) {
@@ -391,7 +236,7 @@ void Sweep(const StepRow& row, const wxString& folder, size_t share, size_t shar
             Seen want = before;
             // Open and New Viewport end the running command first, and its
             // cancel clears the selection.
-            if (step != Step::kNew) want.selection = 0;
+            if (step != Step::kNew) kvtest::ClearSelection(want);
             ExpectSeen(want, after, true);
             EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1);
         } else {
@@ -402,7 +247,7 @@ void Sweep(const StepRow& row, const wxString& folder, size_t share, size_t shar
                 want.active = before.active;
             } else if (step == Step::kViewport) {
                 want = before;
-                want.selection = 0;
+                kvtest::ClearSelection(want);
                 want.viewportTitles.push_back(wxString::Format("Viewport-%zu", before.viewports.size() + 1));
                 want.framesAlive = before.framesAlive + 1;
             }
@@ -486,6 +331,12 @@ void SweepArray(size_t share, size_t shares) {
                 EXPECT_EQ(d.Engine().m_undoCount, undoCount);
                 EXPECT_EQ(d.Engine().m_commandActive, 0);
                 EXPECT_EQ(d.Prompt(), "Command:");
+            } else if (andAfter && after == before) {
+                // Memory that stays short may leave the line and the prompt
+                // as they were, once the drawing is whole again and the
+                // command has ended.
+                EXPECT_EQ(d.Engine().m_undoCount, undoCount);
+                EXPECT_EQ(d.Engine().m_commandActive, 0);
             } else {
                 EXPECT_EQ(after, done);
                 for (const wxString& line : lines) EXPECT_FALSE(SaysNoMemory(line)) << line;
@@ -500,6 +351,9 @@ void SweepArray(size_t share, size_t shares) {
 TEST(OutOfMemorySweepChild, Steps) {
     const char* share = std::getenv(kShareChild);
     if (share == nullptr) return;
+    // Memory ran short earlier: each refused allocation is one the program
+    // has no reserve for.
+    const kvtest::ReserveSpent spent;
     const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
     size_t mine = 0, shares = 1;
     ASSERT_EQ(std::sscanf(share, "%zu/%zu", &mine, &shares), 2);
@@ -582,20 +436,8 @@ void WriteImports(const wxString& folder) {
     kvtest::WriteBytes(folder + "/in.md2", fixmd2::Sample());
 }
 
-// Whether a child passed its sweep and then said nothing either way about
-// leaks: the leak checker's own tracer crashed while it stopped the child's
-// threads at exit (seen in a few runs of a hundred with viewports on the
-// screen), so the heap was never looked at.
-bool LeakCheckerCrashedAfterAPass(const std::string& output) {
-    return output.find("[  PASSED  ] 1 test") != std::string::npos &&
-           output.find("[  FAILED  ]") == std::string::npos &&
-           output.find("Tracer caught signal") != std::string::npos &&
-           output.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-}
-
 // Runs the children of one set of steps side by side, each with its share
-// of the points. A child whose leak checker crashed after its pass is run
-// again, up to twice, as the test script runs again such a test.
+// of the points.
 void SweepInChildren(const wxString& folder, const char* steps) {
     std::vector<std::vector<std::pair<std::string, std::string>>> children;
     for (int i = 0; i < kChildren; ++i)
@@ -603,22 +445,7 @@ void SweepInChildren(const wxString& folder, const char* steps) {
                             {kShareChild, std::to_string(i) + "/" + std::to_string(kChildren)},
                             {kStepsChild, steps},
                             {"KV_REFUSING_ALLOCATIONS", "1"}});
-    for (int round = 0; round < 3 && !children.empty(); ++round) {
-        std::vector<std::string> outputs;
-        const std::vector<bool> passed =
-            kvtest::RunTestInChildren("OutOfMemorySweepChild.Steps", children, 300, outputs);
-        std::vector<std::vector<std::pair<std::string, std::string>>> again;
-        for (size_t i = 0; i < passed.size(); ++i) {
-            if (!passed[i] && round < 2 && LeakCheckerCrashedAfterAPass(outputs[i])) {
-                std::printf("a child passed, then its leak checker crashed: it runs again\n");
-                again.push_back(children[i]);
-                continue;
-            }
-            EXPECT_TRUE(passed[i]) << outputs[i];
-            EXPECT_NE(outputs[i].find("[  PASSED  ] 1 test"), std::string::npos) << outputs[i];
-        }
-        children = std::move(again);
-    }
+    kvtest::SweepInChildren("OutOfMemorySweepChild.Steps", children);
 }
 
 TEST(OutOfMemorySweep, OpenNewNewViewportAndACommandLeaveOneWholeDrawingAtEveryPoint) {
@@ -667,6 +494,7 @@ TEST(OutOfMemoryThreads, AnObjExportWhoseHelperThreadRunsOutOfMemorySaysSoAndKee
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
     kvtest::ProgramHost host;
+    const kvtest::ReserveSpent spent;
     TempDir dir;
     const wxString path = dir.File("kept.obj");
     kvtest::WriteBytes(path, "v 0 0 0\n");

@@ -17,6 +17,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../formats/build_3ds.h"
 #include "../formats/build_md2.h"
@@ -212,6 +213,9 @@ void ReadUnderTheLimit(size_t index, const wxString& folder) {
 TEST(OutOfMemoryChild, Readers) {
     const char* which = std::getenv(kReaderChild);
     if (which == nullptr) return;
+    // Memory ran short before: the program's reserve is spent, so the
+    // memory left is all the reader has.
+    const kvtest::ReserveSpent spent;
     kvtest::ProgramHost host;
     const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
     if (std::string(which) != "all") {
@@ -259,6 +263,7 @@ void TypeEntries(kvtest::Driver& d, const std::vector<std::string>& entries) {
 
 TEST(OutOfMemoryChild, Commands) {
     if (std::getenv(kCommandsChild) == nullptr) return;
+    const kvtest::ReserveSpent spent;
     const Command commands[] = {
         {"array", {"array", "p", "", "9000"}},
         {"revolve", {"revolve", "", "2000"}},
@@ -390,9 +395,6 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
         const char* said;
     };
     const Case cases[] = {
-        {"memory", [] { throw std::bad_alloc(); }, true,
-         "The program met an error it did not expect (not enough memory) and stopped what it was doing. Do you want "
-         "to save the drawing under a new name before going on?"},
         {"a standard error", [] { throw std::runtime_error("the disk is on fire"); }, false,
          "The program met an error it did not expect (the disk is on fire) and stopped what it was doing. Do you "
          "want to save the drawing under a new name before going on?"},
@@ -422,6 +424,31 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
         if (c.save) {
             EXPECT_EQ(f.fileName.GetFullPath(), dir.File("rescued.kvr"));
         }
+        // The program goes on.
+        kvtest::DrawLine(d, 2);
+        EXPECT_EQ(f.lines.GetCount(), 2u);
+    }
+}
+
+// Memory that runs out in a handler no step of the program's guards is
+// answered by the guard every handler runs under: the running command ends
+// as the dispatcher ends it, the history says so, and no box is shown.
+TEST(UnexpectedError, MemoryThatRunsOutInAHandlerEndsTheCommandWithItsLineAndNoBox) {
+    for (const auto& error : std::vector<std::function<void()>>{[] { throw std::bad_alloc(); },
+                                                                 [] { throw std::length_error("vector"); }}) {
+        kvtest::Driver d;
+        CadForm& f = d.Frame();
+        kvtest::DrawLine(d);
+        const uint64_t before = f.DocumentFingerprint();
+        d.Word("line");
+        d.Point(5, 5, 5);
+        d.Point(6, 5, 5);
+        ThrowFromMenu(f, error);
+        EXPECT_TRUE(Script().shown.empty());
+        EXPECT_EQ(d.LastLine(), "Not enough memory to finish line");
+        EXPECT_EQ(d.Engine().m_commandActive, 0);
+        EXPECT_EQ(d.Prompt(), "Command:");
+        EXPECT_EQ(f.DocumentFingerprint(), before);
         // The program goes on.
         kvtest::DrawLine(d, 2);
         EXPECT_EQ(f.lines.GetCount(), 2u);

@@ -2,6 +2,10 @@
 // child's start.
 #include "support/memory_limit.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <unwind.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -14,9 +18,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <typeinfo>
+
+#include "model/memory_reserve.h"
+#include "model/within_memory.h"
 
 namespace {
 
@@ -29,6 +39,14 @@ size_t g_refuseAt = 0;
 bool g_refuseAfter = false;
 std::atomic<size_t> g_counted{0};
 std::atomic<bool> g_refused{false};
+// Whether a refusal that would fail inside the toolkit's own frames is
+// spared, and the toolkit's functions it would have failed in (the one the
+// program or the test called, and the plain C one it would have passed
+// through, when any), as the symbol table names them.
+bool g_spareToolkit = false;
+const char* g_sparedIn = nullptr;
+const char* g_sparedThrough = nullptr;
+bool g_sparedEnds = false;
 
 // Counts an allocation of a watched thread: true for the one to refuse.
 bool RefuseThis() {
@@ -39,6 +57,227 @@ bool RefuseThis() {
     const size_t number = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
     if (g_refuseAt == 0 || number < g_refuseAt || (number > g_refuseAt && !g_refuseAfter)) return false;
     g_refused.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+// Asks the installed new-handler for memory, as the heap's own operator new
+// asks it when an allocation fails: true when it let some go, so that the
+// allocation is made after all.
+bool HandlerLetMemoryGo() {
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) return false;
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool Holds(const char* object, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (std::strstr(object, name) != nullptr) return true;
+    return false;
+}
+
+// The toolkit's libraries written in C, which a failure cannot pass through
+// without leaving what they were doing half done.
+bool PlainC(const char* object) {
+    return Holds(object, {"libgtk", "libgdk", "libglib", "libgobject", "libgio", "libpango", "libcairo", "libatk",
+                          "libffi", "libharfbuzz", "libfontconfig"});
+}
+
+bool Toolkit(const char* object) { return PlainC(object) || Holds(object, {"libwx_"}); }
+
+bool Transparent(const char* object) {
+    return Holds(object, {"libstdc++", "libasan", "libubsan", "libc.so", "libgcc"});
+}
+
+// ---- What a frame does with std::bad_alloc thrown through it ----
+// Read from the frame's table of call sites, as the C++ runtime reads it
+// when it looks for a handler: a frame passes the failure on, catches it,
+// or ends the program (a call it was told could not throw).
+
+enum class Handling { kPasses, kCatches, kEnds };
+
+uintptr_t ReadUleb(const uint8_t*& p) {
+    uintptr_t value = 0;
+    unsigned shift = 0;
+    uint8_t byte = 0;
+    do {
+        byte = *p++;
+        value |= static_cast<uintptr_t>(byte & 0x7f) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    return value;
+}
+
+intptr_t ReadSleb(const uint8_t*& p) {
+    intptr_t value = 0;
+    unsigned shift = 0;
+    uint8_t byte = 0;
+    do {
+        byte = *p++;
+        value |= static_cast<intptr_t>(byte & 0x7f) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    if (shift < 8 * sizeof value && (byte & 0x40)) value |= -(static_cast<intptr_t>(1) << shift);
+    return value;
+}
+
+template <class T>
+uintptr_t ReadFixed(const uint8_t*& p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    p += sizeof value;
+    return static_cast<uintptr_t>(value);
+}
+
+constexpr uint8_t kOmit = 0xff;
+
+uintptr_t ReadEncoded(const uint8_t*& p, uint8_t encoding) {
+    if (encoding == kOmit) return 0;
+    const uint8_t* at = p;
+    uintptr_t value = 0;
+    switch (encoding & 0x0f) {
+        case 0x00: value = ReadFixed<uintptr_t>(p); break;
+        case 0x01: value = ReadUleb(p); break;
+        case 0x02: value = ReadFixed<uint16_t>(p); break;
+        case 0x03: value = ReadFixed<uint32_t>(p); break;
+        case 0x04: value = ReadFixed<uint64_t>(p); break;
+        case 0x09: value = static_cast<uintptr_t>(ReadSleb(p)); break;
+        case 0x0a: value = static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int16_t>(ReadFixed<uint16_t>(p)))); break;
+        case 0x0b: value = static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(ReadFixed<uint32_t>(p)))); break;
+        case 0x0c: value = ReadFixed<uint64_t>(p); break;
+        default: return 0;
+    }
+    if (value != 0 && (encoding & 0x70) == 0x10) value += reinterpret_cast<uintptr_t>(at);
+    if (value != 0 && (encoding & 0x80)) value = *reinterpret_cast<const uintptr_t*>(value);
+    return value;
+}
+
+size_t EncodedSize(uint8_t encoding) {
+    switch (encoding & 0x07) {
+        case 0x02: return 2;
+        case 0x03: return 4;
+        case 0x04: return 8;
+        default: return sizeof(uintptr_t);
+    }
+}
+
+bool CatchesBadAlloc(const std::type_info* type) {
+    return type == nullptr || *type == typeid(std::bad_alloc) || *type == typeid(std::exception);
+}
+
+Handling WhatFrameDoes(_Unwind_Context* context) {
+    const auto* lsda = static_cast<const uint8_t*>(_Unwind_GetLanguageSpecificData(context));
+    if (lsda == nullptr) return Handling::kPasses;
+    int beforeInstruction = 0;
+    uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (!beforeInstruction) --ip;
+    const uintptr_t start = _Unwind_GetRegionStart(context);
+    const uint8_t* p = lsda;
+    const uint8_t landingEncoding = *p++;
+    if (landingEncoding != kOmit) ReadEncoded(p, landingEncoding);
+    const uint8_t typeEncoding = *p++;
+    const uint8_t* types = nullptr;
+    if (typeEncoding != kOmit) {
+        const uintptr_t offset = ReadUleb(p);
+        types = p + offset;
+    }
+    const uint8_t siteEncoding = *p++;
+    const uintptr_t siteLength = ReadUleb(p);
+    const uint8_t* actions = p + siteLength;
+    while (p < actions) {
+        const uintptr_t from = start + ReadEncoded(p, siteEncoding);
+        const uintptr_t length = ReadEncoded(p, siteEncoding);
+        const uintptr_t pad = ReadEncoded(p, siteEncoding);
+        const uintptr_t action = ReadUleb(p);
+        if (ip < from) break;
+        if (ip >= from + length) continue;
+        if (pad == 0 || action == 0) return Handling::kPasses;
+        const uint8_t* record = actions + action - 1;
+        for (;;) {
+            const intptr_t filter = ReadSleb(record);
+            const uint8_t* next = record;
+            const intptr_t displacement = ReadSleb(record);
+            if (filter > 0 && types != nullptr) {
+                const uint8_t* entry = types - static_cast<size_t>(filter) * EncodedSize(typeEncoding);
+                if (CatchesBadAlloc(reinterpret_cast<const std::type_info*>(ReadEncoded(entry, typeEncoding))))
+                    return Handling::kCatches;
+            } else if (filter < 0) {
+                return Handling::kEnds;  // an exception specification that does not list it
+            }
+            if (displacement == 0) return Handling::kPasses;
+            record = next + displacement;
+        }
+    }
+    // A call the table has no site for is one that must not throw.
+    return Handling::kEnds;
+}
+
+// The frames from the allocation out to the innermost run of the program's
+// that catches memory running out (or all of them, when none runs).
+struct Walk {
+    uintptr_t catching;
+    bool throughC = false;
+    bool ends = false;     // a frame would end the program
+    bool settled = false;  // a frame catches the failure, or ends the program: the rest only names
+    bool beyondToolkit = false;  // a frame of the program's or the test's met after the toolkit's
+    const char* in = nullptr;
+    const char* through = nullptr;
+};
+
+_Unwind_Reason_Code WalkFrame(_Unwind_Context* context, void* argument) {
+    Walk& walk = *static_cast<Walk*>(argument);
+    if (walk.catching != 0 && _Unwind_GetCFA(context) > walk.catching) return _URC_END_OF_STACK;
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(_Unwind_GetIP(context)), &info) == 0 || info.dli_fname == nullptr)
+        return _URC_NO_REASON;
+    if (Transparent(info.dli_fname)) return _URC_NO_REASON;
+    const Handling handling = walk.settled ? Handling::kPasses : WhatFrameDoes(context);
+    if (!Toolkit(info.dli_fname)) {
+        if (walk.in != nullptr) walk.beyondToolkit = true;
+        // A function of the program's that may not throw ends it.
+        if (handling == Handling::kEnds) walk.ends = walk.settled = true;
+        return walk.settled && walk.beyondToolkit ? _URC_END_OF_STACK : _URC_NO_REASON;
+    }
+    if (!walk.beyondToolkit && info.dli_sname != nullptr) walk.in = info.dli_sname;
+    // The toolkit's catch (around a window's own event) keeps the failure
+    // from the program as surely as its C frames do; a frame of its that
+    // may not throw ends the program.
+    if (!walk.settled && (PlainC(info.dli_fname) || handling != Handling::kPasses)) {
+        walk.throughC = true;
+        walk.ends = handling == Handling::kEnds;
+        walk.settled = handling != Handling::kPasses;
+        if (walk.through == nullptr && info.dli_sname != nullptr) walk.through = info.dli_sname;
+    }
+    return walk.settled && walk.beyondToolkit ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+// When sparing: true, and the allocation is made, when failing it would
+// pass through the toolkit's plain C frames before the program catches it,
+// or would reach no catch of the program's at all (the toolkit delivering
+// the user's input, which the test stands for here).
+bool SpareTheToolkit() {
+    if (!g_spareToolkit) return false;
+    Walk walk{reinterpret_cast<uintptr_t>(InnermostCatch())};
+    _Unwind_Backtrace(&WalkFrame, &walk);
+    if (!walk.throughC && !walk.ends && walk.catching != 0) return false;
+    g_sparedIn = walk.in != nullptr ? walk.in : "(no function of the toolkit's)";
+    g_sparedThrough = walk.through;
+    g_sparedEnds = walk.ends;
+    return true;
+}
+
+// Whether the refused allocation fails: not when the program's new-handler
+// lets memory go for it, nor when it is spared.
+bool Fails() {
+    if (HandlerLetMemoryGo() || SpareTheToolkit()) return false;
+    if (std::getenv("KV_REFUSAL_TRACE") != nullptr) {
+        void* frames[64];
+        backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    }
     return true;
 }
 
@@ -59,7 +298,12 @@ bool OverCeiling(size_t n) {
     return ceiling != 0 && (n > ceiling || __sanitizer_get_current_allocated_bytes() > ceiling - n);
 }
 
-bool Refuse(size_t n) { return RefuseThis() || OverCeiling(n); }
+bool Refuse(size_t n) {
+    if (RefuseThis() && Fails()) return true;
+    while (OverCeiling(n))
+        if (!HandlerLetMemoryGo()) return true;
+    return false;
+}
 
 // The sanitizer's own operator of that name, which this one stands before.
 template <class Fn>
@@ -109,7 +353,7 @@ void* operator new[](std::size_t n, std::align_val_t align) {
 // own allocation, which its operator delete frees. (Its array and nothrow
 // forms call this one.)
 void* operator new(std::size_t n) {
-    if (RefuseThis()) throw std::bad_alloc();
+    if (RefuseThis() && Fails()) throw std::bad_alloc();
     for (;;) {
         if (void* block = std::malloc(n == 0 ? 1 : n)) return block;
         const std::new_handler handler = std::get_new_handler();
@@ -130,14 +374,43 @@ RefusedAllocation::RefusedAllocation(size_t refused, Threads threads, bool andAf
     g_refuseAfter = andAfter;
     g_counted.store(0, std::memory_order_relaxed);
     g_refused.store(false, std::memory_order_relaxed);
+    g_sparedIn = g_sparedThrough = nullptr;
     g_watch.store(threads == Threads::kThisOne ? 1 : 2, std::memory_order_release);
 }
 
-RefusedAllocation::~RefusedAllocation() { g_watch.store(0, std::memory_order_release); }
+RefusedAllocation::~RefusedAllocation() {
+    g_watch.store(0, std::memory_order_release);
+    g_spareToolkit = false;
+}
 
 size_t RefusedAllocation::Counted() { return g_counted.load(std::memory_order_relaxed); }
 
 bool RefusedAllocation::Refused() { return g_refused.load(std::memory_order_relaxed); }
+
+std::string RefusedAllocation::SparedIn() {
+    if (g_sparedIn == nullptr) return std::string();
+    const auto name = [](const char* symbol) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+        const std::string text = status == 0 && demangled != nullptr ? demangled : symbol;
+        std::free(demangled);
+        return text;
+    };
+    std::string where = name(g_sparedIn);
+    if (g_sparedEnds) where += ", which would end the program";
+    if (g_sparedThrough != nullptr && std::strcmp(g_sparedThrough, g_sparedIn) != 0)
+        where += std::string(g_sparedEnds ? " at " : " (through ") + name(g_sparedThrough) + (g_sparedEnds ? "" : ")");
+    return where;
+}
+
+void RefusedAllocation::SpareTheToolkit(bool spare) { g_spareToolkit = spare; }
+
+ReserveSpent::ReserveSpent() {
+    memoryreserve::Install(0);
+    memoryreserve::Spend();
+}
+
+ReserveSpent::~ReserveSpent() { memoryreserve::Install(); }
 
 #if defined(__SANITIZE_ADDRESS__)
 

@@ -39,10 +39,13 @@ private:
 // One allocation refused on purpose, as memory running out at that very
 // point would: while an object of this class lives, the test binary's
 // operator new counts the allocations made on the threads it watches, and the
-// one numbered `refused` (from 1; 0 refuses none, to count them) throws
-// std::bad_alloc, and every one after it too when andAfter (memory that stays
-// short). Every other allocation is made as usual. Only one may live at a
-// time.
+// one numbered `refused` (from 1; 0 refuses none, to count them) fails, and
+// every one after it too when andAfter (memory that stays short). A failed
+// allocation asks the installed new-handler for memory first, as the heap's
+// own operator new does: when the handler lets some go (the program's
+// reserve), the allocation is made after all; else it throws
+// std::bad_alloc. Every other allocation is made as usual. Only one may live
+// at a time.
 class RefusedAllocation {
 public:
     enum class Threads {
@@ -57,6 +60,26 @@ public:
     static size_t Counted();
     // Whether the refused allocation came.
     static bool Refused();
+    // Spares (makes) a refused allocation whose failure would pass through
+    // the toolkit's own frames written in C, or be caught by the toolkit
+    // around a window's own event, before the program catches it, or would
+    // reach no catch of the program's at all: what those frames hold would
+    // be left half done, where the program cannot answer for it.
+    // Set while the object lives; off when it goes.
+    static void SpareTheToolkit(bool spare);
+    // The toolkit's function a spared refusal stood in (and the C one it
+    // would have passed through); empty when none was spared.
+    static std::string SparedIn();
+};
+
+// The program's memory reserve spent, as after memory ran short, and not
+// taken back while this lives (the reserve is held again after).
+class ReserveSpent {
+public:
+    ReserveSpent();
+    ~ReserveSpent();
+    ReserveSpent(const ReserveSpent&) = delete;
+    ReserveSpent& operator=(const ReserveSpent&) = delete;
 };
 
 // Runs one test of this binary (a gtest filter) in a new process with the

@@ -26,6 +26,7 @@ ScriptedModal& Script() {
 int ScriptedModal::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
     shown.push_back({message, caption, style, parent});
     int answer = wxCANCEL;
+    if (messageAnswers.empty() && (style & wxYES_NO) == 0 && okBoxesAnswered) return wxOK;
     Take(messageAnswers, answer, "message box");
     return answer;
 }

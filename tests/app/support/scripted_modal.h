@@ -23,6 +23,7 @@ public:
     std::deque<std::function<int(wxDialog&)>> dialogs;  // fill the dialog, return its result
     std::deque<bool> browserResults;
     std::vector<Message> shown;              // every message box, in order
+    bool okBoxesAnswered = false;            // a box with OK alone, unscripted, is answered OK
     struct FileDialog {
         wxString wildcard;
         long style;

@@ -11,7 +11,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include "mainwin/unexpected_error.h"
+#include "mainwin/guarded_app.h"
+#include "model/memory_reserve.h"
 #include "modal/modal_seam.h"
 #include "support/scripted_modal.h"
 
@@ -66,7 +67,7 @@ bool WaitUntilCurrent(wxGLCanvas* canvas, wxGLContext* context) {
 extern "C" const char* __lsan_default_suppressions() {
     if (std::getenv("KV_REFUSING_ALLOCATIONS") != nullptr)
         return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libwx_\nleak:libLLVM\n"
-               "leak:wxNewEventFunctor\n";
+               "leak:wxNewEventFunctor\nleak:libcairo.so\nleak:libpixman\n";
     return "leak:libfontconfig.so\nleak:swrast_dri.so\n";
 }
 
@@ -74,10 +75,12 @@ namespace {
 
 // An exception that reaches wx's event handling is answered as the
 // program's own application answers it, through the scripted seam.
-class TestApp : public wxApp {
+class TestApp : public GuardedApp {
 public:
-    bool OnInit() override { return true; }
-    bool OnExceptionInMainLoop() override { return AnswerUnexpectedError(false); }
+    bool OnInit() override {
+        memoryreserve::Install();
+        return true;
+    }
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
