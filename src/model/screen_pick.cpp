@@ -73,8 +73,18 @@ uint32_t PickIdOf(const Point3& rgb) {
     return (channel(rgb.x) * 256u + (channel(rgb.y) & 255u)) * 256u + (channel(rgb.z) & 255u);
 }
 
+// Each coordinate is stored in a volatile float and read back: a store the
+// optimiser must make as written, so the rounding holds in every build. A
+// plain cast there and back means the same by the language's rules, but GCC
+// 12's vectoriser at -O2 and -O3 folded such pairs into nothing in the area
+// test, and a processor keeping excess precision (x87) may hold more than a
+// float's digits in a register.
 Point3 SinglePrecision(const Point3& p) {
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    auto single = [](double c) -> double {
+        const volatile float stored = static_cast<float>(c);
+        return stored;
+    };
+    return {single(p.x), single(p.y), single(p.z)};
 }
 
 WindowPoint PickBox::Window(const Point3& p) const { return ProjectToWindow(m, viewport, SinglePrecision(p)); }

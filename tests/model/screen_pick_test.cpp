@@ -224,6 +224,87 @@ TEST(ScreenPick, TrianglesWithNoAreaInTheWindowAreSeenAsLines) {
     EXPECT_NEAR(kept.Depth(), 0.5 - 0.1 * 3.5 / 10, 1e-6);
 }
 
+// A triangle is drawn with its corners rounded to single precision: one
+// whose middle corner lies a little off the line of the other two, but on it
+// once rounded, is drawn as that line. A plain click never picks it,
+// whichever way it is wound; with back faces kept it is picked where the
+// line crosses the box, and not beside it. Near the origin and far from it,
+// along the axes and aslant, in whatever build the test runs.
+TEST(ScreenPick, TrianglesOnOneLineOnceRoundedAreSeenAsThatLine) {
+    constexpr double kFar[16] = {0.4, 0, 0, 0, 0, 0.4, 0, 0, 0, 0, -1, 0, -0.4e6, -0.4e6, 0, 1};
+    struct View {
+        const char* what;
+        const double* m;
+        const int* viewport;
+        Point3 centre;  // lands at the window point (at, at)
+        double at;
+        double offsets[3];  // the middle corner's, within half single precision's step there
+    } views[] = {
+        {"near the origin", kExact, kExactViewport, {64, 64, 0.5}, 64, {4e-12, 4e-9, 4e-7}},
+        {"far from the origin", kFar, kViewport, {1e6, 1e6, 0}, 50, {4e-9, 4e-7, 0.02}},
+    };
+    // From the first corner to the last, through the window's centre.
+    const Point3 chords[] = {{4, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, -2, 0}, {2, 4, 0}};
+    for (const View& view : views)
+        for (const Point3& chord : chords)
+            for (double off : view.offsets) {
+                const Point3& m = view.centre;
+                const Point3 a{m.x - chord.x / 2, m.y - chord.y / 2, m.z}, c{m.x + chord.x / 2, m.y + chord.y / 2, m.z};
+                const double length = std::hypot(chord.x, chord.y);
+                const Point3 normal{-chord.y / length, chord.x / length, 0};
+                const Point3 b{m.x + off * normal.x, m.y + off * normal.y, m.z};
+                ASSERT_NE(Cross(Sub(b, a), Sub(c, a)).z, 0.0);  // off the line as sent
+                for (bool reversed : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << view.what << ", chord " << chord.x << "," << chord.y << ", "
+                                                    << off << " off" << (reversed ? ", wound back" : ""));
+                    auto send = [&](ScreenPick& pick) {
+                        if (reversed) SendTriangle(pick, 9, a, c, b);
+                        else SendTriangle(pick, 9, a, b, c);
+                    };
+                    ScreenPick plain(view.m, view.viewport, view.at, view.at, 7, 7, true, 8192);
+                    send(plain);
+                    EXPECT_FALSE(plain.Found());
+                    ScreenPick kept(view.m, view.viewport, view.at, view.at, 7, 7, false, 8192);
+                    send(kept);
+                    EXPECT_TRUE(kept.Found());
+                    EXPECT_TRUE(kept.FromTriangle());
+                    EXPECT_NEAR(kept.Depth(), 0.5, 1e-6);
+                    // Eight pixels beside the line.
+                    ScreenPick beside(view.m, view.viewport, view.at + 8 * normal.x, view.at + 8 * normal.y, 7, 7,
+                                      false, 8192);
+                    send(beside);
+                    EXPECT_FALSE(beside.Found());
+                }
+            }
+}
+
+// A face tilted from edge-on by less than 2^-20 rad (9.5e-7) has no front
+// within the rounding of the view's matrices: a plain click leaves it out
+// either way it is wound, and Shift picks it. One tilted more keeps its
+// front. The view is exact: model (x, y) lands at window (64 + x, 64 + y),
+// at depth z.
+TEST(ScreenPick, FacesTiltedLessThanTheMatricesRoundingFromEdgeOnHaveNoFront) {
+    constexpr double kAtOrigin[16] = {1.0 / 64, 0, 0, 0, 0, 1.0 / 64, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+    for (double tilt : {1e-7, 3e-7, 9e-7, 1.1e-6, 3e-6, 1e-4}) {
+        // From (-10, 0, 0.3) to (10, 0, 0.3) and up to (0, h, 0.7): a plane
+        // through the x axis, turned by the tilt from the line of sight.
+        const double h = 0.4 * std::tan(tilt);
+        const Point3 a{-10, 0, 0.3}, b{10, 0, 0.3}, c{0, h, 0.7};
+        const bool front = tilt > std::ldexp(1.0, -20);
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tilted " << tilt << (reversed ? ", wound back" : ""));
+            ScreenPick plain(kAtOrigin, kExactViewport, 64, 64, 7, 7, true, 8192);
+            if (reversed) SendTriangle(plain, 4, a, c, b);
+            else SendTriangle(plain, 4, a, b, c);
+            EXPECT_EQ(plain.Found(), front && !reversed);
+            ScreenPick kept(kAtOrigin, kExactViewport, 64, 64, 7, 7, false, 8192);
+            if (reversed) SendTriangle(kept, 4, a, c, b);
+            else SendTriangle(kept, 4, a, b, c);
+            EXPECT_TRUE(kept.Found());
+        }
+    }
+}
+
 // The record whose nearest point is nearest wins; of two at one depth, the
 // later one.
 TEST(ScreenPick, NearestRecordWinsAndTheLaterOneAtOneDepth) {
