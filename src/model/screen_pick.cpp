@@ -177,23 +177,26 @@ void ScreenPick::Line() {
 // view's translation, which far from the origin would cancel most of their
 // digits. The corners as given lie on one line when their cross product is
 // within double precision's rounding of them; the area is 0 within the
-// rounding of the matrices when it is within the share of rowLengths |u x v|
-// that turning the rows by that rounding could make of it. The rounding of
-// the corners to single precision is no rounding here: the triangle is drawn
-// with those corners, and a thin one far from the origin keeps its front.
-double ScreenPick::TwiceArea(bool& flat) const {
+// rounding of the matrices when it is within the share of rowLengths |su x sv|
+// that turning the rows by that rounding could make of it: a face tilted
+// less than 2^-20 rad from edge-on. The edges are those of the corners as
+// drawn, rounded to single precision: corners on one line once rounded are
+// drawn as that line, and a thin triangle far from the origin keeps its
+// front however coarse single precision's grid is there. Such a line's area
+// comes out within double precision's rounding of 0, which the share of
+// |su| |sv| allows, whether the compiler fuses multiplies and adds or not.
+bool ScreenPick::FrontFacing() const {
     const Point3 u = Sub(given_[1], given_[0]), v = Sub(given_[2], given_[0]);
     double largest = 0;
     for (const Point3& p : given_) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     const double lu = Length(u), lv = Length(v);
-    const bool inLine = Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv);
+    if (Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv)) return false;
     const Point3 drawn[3] = {SinglePrecision(given_[0]), SinglePrecision(given_[1]), SinglePrecision(given_[2])};
     const Point3 su = Sub(drawn[1], drawn[0]), sv = Sub(drawn[2], drawn[0]);
     const Point3 normal = Cross(su, sv);
-    const double area = Dot(box_.facing, normal);
-    flat = inLine || std::fabs(area) <= box_.rowLengths * (2 * kMatrixRounding * Length(normal) +
-                                                          kDoubleRounding * Length(su) * Length(sv));
-    return area;
+    // Counter-clockwise in the window (y upwards) is the front.
+    return Dot(box_.facing, normal) >
+           box_.rowLengths * (2 * kMatrixRounding * Length(normal) + kDoubleRounding * Length(su) * Length(sv));
 }
 
 // Most triangles of a pick lie wholly to one side of the box, and are left
@@ -225,10 +228,7 @@ void ScreenPick::Clip() {
     // line: its sign is rounding's, so it has no front to pick, whichever
     // way it is wound, and kept back faces pick it where its line crosses
     // the box.
-    bool flat = false;
-    const double area = TwiceArea(flat);
-    // Counter-clockwise in the window (y upwards) is the front.
-    if (cull_ && (flat || !(area > 0))) return;
+    if (cull_ && !FrontFacing()) return;
     WindowPoint polygon[2][9];
     std::copy(v, v + 3, polygon[0]);
     int n = 3, current = 0;
@@ -240,9 +240,10 @@ void ScreenPick::Clip() {
         if (n < 3) return;
     }
     const WindowPoint* part = polygon[current];
-    if (!flat) {
+    if (cull_) {
         // A triangle that only touches the box (at a corner, or along an
-        // edge) leaves a part of no area, which OpenGL hands back as nothing.
+        // edge) leaves a part of no area, which is neither front nor back:
+        // OpenGL culls it with the back faces and hands it back without.
         // Its area is taken from its first vertex and held against how far
         // the clipping may have moved each vertex.
         double twice = 0, perimeter = 0, extent = 0;

@@ -112,33 +112,48 @@ constexpr double kExact[16] = {1.0 / 64, 0, 0, 0, 0, 1.0 / 64, 0, 0, 0, 0, 2, 0,
 constexpr int kExactViewport[4] = {0, 0, 128, 128};
 
 // A triangle that touches the box at a corner or along an edge covers none
-// of it: it is not picked, nor counted, whether its back faces are kept or
-// not. One that reaches a quarter pixel in is.
-TEST(ScreenPick, TrianglesTouchingTheBoxOnlyAreNotPicked) {
+// of it: a plain click leaves it out, as OpenGL's feedback pass with back
+// faces culled hands back nothing of it; with back faces kept that pass
+// hands back the part of no area it leaves, and it is picked, whichever way
+// it is wound. One that reaches a quarter pixel in is picked either way.
+TEST(ScreenPick, TrianglesTouchingTheBoxOnlyArePickedWithBackFacesKept) {
     struct Case {
         const char* what;
         Point3 a, b, c;
-        bool found;
+        bool covers;
     } cases[] = {
-        {"a corner on the box's corner", {67.5, 67.5, 0.5}, {80, 67.5, 0.5}, {67.5, 80, 0.5}, false},
-        {"an edge along the box's side", {67.5, 50, 0.5}, {80, 64, 0.5}, {67.5, 80, 0.5}, false},
+        {"a corner on the box's top right corner", {67.5, 67.5, 0.5}, {80, 67.5, 0.5}, {67.5, 80, 0.5}, false},
+        {"an edge along the box's right side", {67.5, 50, 0.5}, {80, 64, 0.5}, {67.5, 80, 0.5}, false},
         {"a corner on the box's side", {67.5, 64, 0.5}, {80, 60, 0.5}, {80, 68, 0.5}, false},
         {"a corner on the box's corner, from below", {60.5, 60.5, 0.5}, {60.5, 40, 0.5}, {70, 40, 0.5}, false},
+        {"an edge along the left side", {60.5, 50, 0.5}, {60.5, 80, 0.5}, {48, 64, 0.5}, false},
+        {"an edge along the bottom side", {50, 60.5, 0.5}, {64, 48, 0.5}, {80, 60.5, 0.5}, false},
+        {"an edge along the top side", {50, 67.5, 0.5}, {80, 67.5, 0.5}, {64, 80, 0.5}, false},
+        {"an edge along part of the top side", {62, 67.5, 0.3}, {66, 67.5, 0.7}, {64, 70, 0.5}, false},
+        {"a corner on the top left corner", {60.5, 67.5, 0.5}, {60.5, 80, 0.5}, {48, 67.5, 0.5}, false},
+        {"a corner on the bottom left corner", {60.5, 60.5, 0.5}, {48, 60.5, 0.5}, {60.5, 48, 0.5}, false},
+        {"a corner on the bottom right corner", {67.5, 60.5, 0.5}, {67.5, 48, 0.5}, {80, 60.5, 0.5}, false},
+        {"a corner on the box's corner, pointing at it", {67.5, 67.5, 0.5}, {80, 75, 0.5}, {75, 80, 0.5}, false},
         {"a corner a quarter pixel in", {67.25, 67.25, 0.5}, {80, 67.25, 0.5}, {67.25, 80, 0.5}, true},
         {"an edge a quarter pixel in", {67.25, 50, 0.5}, {80, 64, 0.5}, {67.25, 80, 0.5}, true},
     };
     for (const Case& k : cases)
         for (bool cull : {true, false})
             for (bool reversed : {false, true}) {
-                if (cull && reversed) continue;  // a back face, culled anyway
                 ScreenPick pick(kExact, kExactViewport, 64, 64, 7, 7, cull, 8192);
                 if (reversed) SendTriangle(pick, 5, k.a, k.c, k.b);
                 else SendTriangle(pick, 5, k.a, k.b, k.c);
-                EXPECT_EQ(pick.Found(), k.found) << k.what << (cull ? "" : ", back faces kept")
-                                                 << (reversed ? ", wound back" : "");
-                EXPECT_EQ(pick.Values() > 0, k.found) << k.what;
-                if (k.found) {
-                    EXPECT_NEAR(pick.Depth(), 0.5, 1e-6) << k.what;
+                // Each case is listed counter-clockwise: wound back, it is a back face.
+                const bool found = cull ? k.covers && !reversed : true;
+                SCOPED_TRACE(testing::Message() << k.what << (cull ? "" : ", back faces kept")
+                                                << (reversed ? ", wound back" : ""));
+                EXPECT_EQ(pick.Found(), found);
+                EXPECT_EQ(pick.Values() > 0, found);
+                if (found) {
+                    EXPECT_TRUE(pick.FromTriangle());
+                    EXPECT_EQ(pick.Id(), 5u);
+                    // Its nearest corner lies on the box.
+                    EXPECT_NEAR(pick.Depth(), std::min({k.a.z, k.b.z, k.c.z}), 1e-6);
                 }
             }
 }
