@@ -21,7 +21,8 @@
 Point3 PickIdColour(uint32_t id);
 uint32_t PickIdOf(const Point3& rgb);
 
-// A point as glVertex passes it on: each coordinate rounded to single precision.
+// A point as glVertex passes it on: each coordinate rounded to single
+// precision, in a way no optimiser may leave out.
 Point3 SinglePrecision(const Point3& p);
 
 // The pick box: m is projection x model-view (column-major) and viewport
@@ -30,7 +31,8 @@ Point3 SinglePrecision(const Point3& p);
 // whole depth range.
 struct PickBox {
     PickBox(const double m[16], const int viewport[4], double x, double y, double width, double height);
-    // Where a point lands, rounded by SinglePrecision first, as it is drawn.
+    // Where a point lands, its coordinates rounded to single precision first,
+    // as it is drawn.
     WindowPoint Window(const Point3& p) const;
     // True when no point of the model-space box from low to high can land in
     // the pick box widened by margin pixels on every side.

@@ -239,6 +239,36 @@ TEST(ScreenPick, TrianglesWithNoAreaInTheWindowAreSeenAsLines) {
     EXPECT_NEAR(kept.Depth(), 0.5 - 0.1 * 3.5 / 10, 1e-6);
 }
 
+// Far from the origin, in a view of 400 pixels a unit about (1e6, 1e6),
+// single precision's step of 0.0625 is 25 pixels: a point is picked where its
+// rounded coordinates land, not where it would land unrounded (12 pixels
+// from there at 0.03 off the grid).
+TEST(ScreenPick, LinesAndTrianglesArePickedWhereTheirRoundedCornersLand) {
+    constexpr double kCoarse[16] = {8, 0, 0, 0, 0, 8, 0, 0, 0, 0, -1, 0, -8e6, -8e6, 0, 1};
+    const double o = 1e6;
+    auto line = [&](double atY, double lineY) {
+        ScreenPick pick(kCoarse, kViewport, 50, atY, 7, 7, true, 8192);
+        SendLine(pick, 2, {o - 1, lineY, 0}, {o + 1, lineY, 0});
+        return pick.Found();
+    };
+    // Rounded down to the window's row 50, and up to row 75.
+    EXPECT_TRUE(line(50, o + 0.03));
+    EXPECT_FALSE(line(62, o + 0.03));
+    EXPECT_TRUE(line(75, o + 0.035));
+    EXPECT_FALSE(line(64, o + 0.035));
+    // Drawn from row 50 up to 75 at its tip, where unrounded it would run
+    // from row 62 up to 86.
+    for (bool cull : {true, false}) {
+        auto triangle = [&](double atY) {
+            ScreenPick pick(kCoarse, kViewport, 50, atY, 7, 7, cull, 8192);
+            SendTriangle(pick, 3, {o - 1, o + 0.03, 0}, {o + 1, o + 0.03, 0}, {o, o + 0.09, 0});
+            return pick.Found();
+        };
+        EXPECT_TRUE(triangle(52)) << cull;
+        EXPECT_FALSE(triangle(90)) << cull;
+    }
+}
+
 // A triangle is drawn with its corners rounded to single precision: one
 // whose middle corner lies a little off the line of the other two, but on it
 // once rounded, is drawn as that line. A plain click never picks it,
