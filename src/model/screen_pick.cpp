@@ -73,11 +73,28 @@ uint32_t PickIdOf(const Point3& rgb) {
     return (channel(rgb.x) * 256u + (channel(rgb.y) & 255u)) * 256u + (channel(rgb.z) & 255u);
 }
 
+// Each coordinate is stored in a volatile float and read back: a store the
+// optimiser must make as written, so the rounding holds in every build. A
+// plain cast there and back means the same by the language's rules, but GCC
+// 12's vectoriser at -O2 and -O3 folded such pairs into nothing in the area
+// test, and a processor keeping excess precision (x87) may hold more than a
+// float's digits in a register.
 Point3 SinglePrecision(const Point3& p) {
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    auto single = [](double c) -> double {
+        const volatile float stored = static_cast<float>(c);
+        return stored;
+    };
+    return {single(p.x), single(p.y), single(p.z)};
 }
 
-WindowPoint PickBox::Window(const Point3& p) const { return ProjectToWindow(m, viewport, SinglePrecision(p)); }
+// Every vertex a pick is sent comes through here, and the volatile store of
+// SinglePrecision would make the pick 15 to 25 % slower: the rounding is a
+// plain cast, which the compilers keep in this scalar code. The tests of
+// ScreenPick, built again at each optimisation level, check that points are
+// picked where their rounded coordinates land.
+WindowPoint PickBox::Window(const Point3& p) const {
+    return ProjectToWindow(m, viewport, {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+}
 
 PickBox::PickBox(const double matrix[16], const int port[4], double x, double y, double width, double height)
     : xMin(x - width / 2), xMax(x + width / 2), yMin(y - height / 2), yMax(y + height / 2) {
@@ -167,23 +184,26 @@ void ScreenPick::Line() {
 // view's translation, which far from the origin would cancel most of their
 // digits. The corners as given lie on one line when their cross product is
 // within double precision's rounding of them; the area is 0 within the
-// rounding of the matrices when it is within the share of rowLengths |u x v|
-// that turning the rows by that rounding could make of it. The rounding of
-// the corners to single precision is no rounding here: the triangle is drawn
-// with those corners, and a thin one far from the origin keeps its front.
-double ScreenPick::TwiceArea(bool& flat) const {
+// rounding of the matrices when it is within the share of rowLengths |su x sv|
+// that turning the rows by that rounding could make of it: a face tilted
+// less than 2^-20 rad from edge-on. The edges are those of the corners as
+// drawn, rounded to single precision: corners on one line once rounded are
+// drawn as that line, and a thin triangle far from the origin keeps its
+// front however coarse single precision's grid is there. Such a line's area
+// comes out within double precision's rounding of 0, which the share of
+// |su| |sv| allows, whether the compiler fuses multiplies and adds or not.
+bool ScreenPick::FrontFacing() const {
     const Point3 u = Sub(given_[1], given_[0]), v = Sub(given_[2], given_[0]);
     double largest = 0;
     for (const Point3& p : given_) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     const double lu = Length(u), lv = Length(v);
-    const bool inLine = Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv);
+    if (Length(Cross(u, v)) <= kDoubleRounding * (largest * (lu + lv) + lu * lv)) return false;
     const Point3 drawn[3] = {SinglePrecision(given_[0]), SinglePrecision(given_[1]), SinglePrecision(given_[2])};
     const Point3 su = Sub(drawn[1], drawn[0]), sv = Sub(drawn[2], drawn[0]);
     const Point3 normal = Cross(su, sv);
-    const double area = Dot(box_.facing, normal);
-    flat = inLine || std::fabs(area) <= box_.rowLengths * (2 * kMatrixRounding * Length(normal) +
-                                                          kDoubleRounding * Length(su) * Length(sv));
-    return area;
+    // Counter-clockwise in the window (y upwards) is the front.
+    return Dot(box_.facing, normal) >
+           box_.rowLengths * (2 * kMatrixRounding * Length(normal) + kDoubleRounding * Length(su) * Length(sv));
 }
 
 // Most triangles of a pick lie wholly to one side of the box, and are left
@@ -215,10 +235,7 @@ void ScreenPick::Clip() {
     // line: its sign is rounding's, so it has no front to pick, whichever
     // way it is wound, and kept back faces pick it where its line crosses
     // the box.
-    bool flat = false;
-    const double area = TwiceArea(flat);
-    // Counter-clockwise in the window (y upwards) is the front.
-    if (cull_ && (flat || !(area > 0))) return;
+    if (cull_ && !FrontFacing()) return;
     WindowPoint polygon[2][9];
     std::copy(v, v + 3, polygon[0]);
     int n = 3, current = 0;
@@ -230,9 +247,10 @@ void ScreenPick::Clip() {
         if (n < 3) return;
     }
     const WindowPoint* part = polygon[current];
-    if (!flat) {
+    if (cull_) {
         // A triangle that only touches the box (at a corner, or along an
-        // edge) leaves a part of no area, which OpenGL hands back as nothing.
+        // edge) leaves a part of no area, which is neither front nor back:
+        // OpenGL culls it with the back faces and hands it back without.
         // Its area is taken from its first vertex and held against how far
         // the clipping may have moved each vertex.
         double twice = 0, perimeter = 0, extent = 0;

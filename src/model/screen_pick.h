@@ -21,7 +21,8 @@
 Point3 PickIdColour(uint32_t id);
 uint32_t PickIdOf(const Point3& rgb);
 
-// A point as glVertex passes it on: each coordinate rounded to single precision.
+// A point as glVertex passes it on: each coordinate rounded to single
+// precision, in a way no optimiser may leave out.
 Point3 SinglePrecision(const Point3& p);
 
 // The pick box: m is projection x model-view (column-major) and viewport
@@ -30,7 +31,8 @@ Point3 SinglePrecision(const Point3& p);
 // whole depth range.
 struct PickBox {
     PickBox(const double m[16], const int viewport[4], double x, double y, double width, double height);
-    // Where a point lands, rounded by SinglePrecision first, as it is drawn.
+    // Where a point lands, its coordinates rounded to single precision first,
+    // as it is drawn.
     WindowPoint Window(const Point3& p) const;
     // True when no point of the model-space box from low to high can land in
     // the pick box widened by margin pixels on every side.
@@ -60,10 +62,10 @@ public:
 
     // The box as PickBox takes it. With cullBackFaces, triangles whose back
     // faces the viewer (and those with no area in the window: seen edge-on,
-    // or with their corners on one line) are left out; without it, such a
-    // triangle is picked where the line it is seen as crosses the box. A
-    // triangle with area is picked only where it covers some of the box, not
-    // where it touches its edge or corner. capacity: the
+    // or with their corners on one line) are left out, and so are those that
+    // only touch the box's edge or corner; without it, a triangle is picked
+    // wherever it reaches the box, touching it included, and one with no
+    // area where the line it is seen as crosses the box. capacity: the
     // feedback buffer's size in values; once the records would not fit, the
     // pick stops and reports an overflow.
     ScreenPick(const double m[16], const int viewport[4], double x, double y, double width, double height,
@@ -95,10 +97,11 @@ private:
     void Triangle();
     // The triangle, when it may reach the box.
     void Clip();
-    // Twice the triangle's window area, counter-clockwise positive; flat
-    // when it has none: its corners lie on one line as given, or the area is
-    // 0 within the rounding of the view's matrices (a triangle seen edge-on).
-    double TwiceArea(bool& flat) const;
+    // The triangle shows its front: it is wound counter-clockwise in the
+    // window, and has area there: its corners do not lie on one line, as
+    // given or as drawn, and its area is more than the rounding of the
+    // view's matrices makes of a triangle seen edge-on.
+    bool FrontFacing() const;
     // Keeps the record when its nearest point is at most the best depth: the
     // later of two records at one depth wins, as in the feedback buffer.
     void Record(double depth, size_t values);

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "model/screen.h"
@@ -468,6 +470,98 @@ TEST_F(PickFeedback, AnOverflowingClickPicksWhatTheWholeDepthWalkPicks) {
     EXPECT_GT(overflows, 100);
     EXPECT_GT(texts, 10);
     EXPECT_GT(groups, 10);
+}
+
+// Cases whose answer no rounding decides, so that the feedback pass itself
+// shows it: the viewport is 512 x 512, the view scale 1 and the model-view
+// a translation, so a model unit is 256 pixels, and the 8 x 8 box and every
+// corner land where single precision holds them exactly, in Mesa's pass as
+// in ours. A triangle that only touches the box, along a side or at a
+// corner, is handed back with back faces kept (Shift) and not with them
+// culled; one whose middle corner lies 4e-12, 4e-9 or 4e-7 off the line of
+// the other two, and on it once rounded to single precision, is handed back
+// as that line with back faces kept, and not with them culled; one covering
+// a quarter pixel of the box is a front face or a back face, and one a
+// quarter pixel beside it is never handed back.
+TEST_F(PickFeedback, TrianglesTouchingTheBoxOrOnOneLineOnceRoundedPickWhatTheFeedbackPassPicks) {
+    enum Answer { kNever, kWithShift, kFrontFace };
+    struct Case {
+        std::string what;
+        Point3 centre;   // at the box's centre
+        Point3 a, b, c;  // from the centre, in pixels, counter-clockwise (or on one line)
+        Answer answer;
+    };
+    std::vector<Case> cases = {
+        {"an edge along the right side", {}, {4, -20, 0}, {20, 0, 0}, {4, 20, 0}, kWithShift},
+        {"an edge along the left side", {}, {-4, -20, 0}, {-4, 20, 0}, {-20, 0, 0}, kWithShift},
+        {"an edge along the top side", {}, {-20, 4, 0}, {20, 4, 0}, {0, 20, 0}, kWithShift},
+        {"an edge along the bottom side", {}, {-20, -4, 0}, {0, -20, 0}, {20, -4, 0}, kWithShift},
+        {"an edge along part of the top side", {}, {-2, 4, 0.25}, {2, 4, -0.25}, {0, 12, 0}, kWithShift},
+        {"a corner on the top right corner", {}, {4, 4, 0}, {20, 4, 0}, {4, 20, 0}, kWithShift},
+        {"a corner on the top left corner", {}, {-4, 4, 0}, {-4, 20, 0}, {-20, 4, 0}, kWithShift},
+        {"a corner on the bottom left corner", {}, {-4, -4, 0}, {-20, -4, 0}, {-4, -20, 0}, kWithShift},
+        {"a corner on the bottom right corner", {}, {4, -4, 0}, {4, -20, 0}, {20, -4, 0}, kWithShift},
+        {"a corner on a corner, pointing at it", {}, {4, 4, 0}, {20, 12, 0}, {12, 20, 0}, kWithShift},
+        {"a corner on the right side", {}, {4, 0, 0}, {20, -8, 0}, {20, 8, 0}, kWithShift},
+        {"an edge a quarter pixel in", {}, {3.75, -20, 0}, {20, 0, 0}, {3.75, 20, 0}, kFrontFace},
+        {"a corner a quarter pixel in", {}, {3.75, 3.75, 0}, {20, 3.75, 0}, {3.75, 20, 0}, kFrontFace},
+        {"an edge a quarter pixel beside it", {}, {4.25, -20, 0}, {20, 0, 0}, {4.25, 20, 0}, kNever},
+        {"a corner a quarter pixel beside it", {}, {4.25, 4.25, 0}, {20, 4.25, 0}, {4.25, 20, 0}, kNever},
+    };
+    // Four units (1024 pixels) along the axes and aslant, about (12, 12),
+    // where single precision's step is 2^-20 (9.5e-7); the middle corner off
+    // the line towards one side.
+    for (const Point3& chord : {Point3{4, 0, 0}, Point3{0, 4, 0}, Point3{4, 4, 0}, Point3{4, -2, 0}})
+        for (double off : {4e-12, 4e-9, 4e-7}) {
+            const double length = std::hypot(chord.x, chord.y);
+            std::ostringstream what;
+            what << "a corner " << off << " off the line along " << chord.x << "," << chord.y;
+            cases.push_back({what.str(), {12, 12, 0}, {-chord.x * 128, -chord.y * 128, 0},
+                             {-chord.y / length * off * 256, chord.x / length * off * 256, 0},
+                             {chord.x * 128, chord.y * 128, 0}, kWithShift});
+        }
+
+    c->MakeCurrent();
+    GLint saved[4];
+    glGetIntegerv(GL_VIEWPORT, saved);
+    glViewport(0, 0, 512, 512);
+    c->m_viewScale = 1;
+    c->LoadProjection(512, 512);
+    CadForm& f = d.Frame();
+    f.lines.Empty();
+    f.texts.Empty();
+    f.groups.AGroup.Empty();
+    for (const Case& k : cases) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslated(-k.centre.x, -k.centre.y, -k.centre.z);
+        // Pixels from the centre to model units.
+        auto model = [&k](const Point3& p) {
+            return Point3{k.centre.x + p.x / 256, k.centre.y + p.y / 256, k.centre.z + p.z};
+        };
+        for (bool reversed : {false, true}) {
+            f.triangles.Empty();
+            CadTriangle t;
+            t.vertex0 = model(k.a);
+            t.vertex1 = model(reversed ? k.c : k.b);
+            t.vertex2 = model(reversed ? k.b : k.c);
+            f.triangles.Append(t);
+            for (bool keepBack : {false, true}) {
+                SCOPED_TRACE(testing::Message() << k.what << (reversed ? ", wound back" : "")
+                                                << (keepBack ? ", Shift" : ""));
+                const bool expected =
+                    keepBack ? k.answer != kNever : k.answer == kFrontFace && !reversed;
+                const FeedbackAnswer gl = FeedbackPick(c, f, 256, 256, 8, 8, keepBack);
+                ASSERT_FALSE(gl.overflow);
+                EXPECT_EQ(gl.pick.kind, expected ? kSelTriangle : 0) << "the feedback pass";
+                EXPECT_EQ(c->PickByFeedback(256, 256, 8, 8, keepBack ? 1 : 0).kind, expected ? kSelTriangle : 0);
+            }
+        }
+    }
+    glViewport(saved[0], saved[1], saved[2], saved[3]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    c->LoadProjection(saved[2], saved[3]);
 }
 
 // Around the feedback buffer's size: lines through the box take 15 values

@@ -112,33 +112,48 @@ constexpr double kExact[16] = {1.0 / 64, 0, 0, 0, 0, 1.0 / 64, 0, 0, 0, 0, 2, 0,
 constexpr int kExactViewport[4] = {0, 0, 128, 128};
 
 // A triangle that touches the box at a corner or along an edge covers none
-// of it: it is not picked, nor counted, whether its back faces are kept or
-// not. One that reaches a quarter pixel in is.
-TEST(ScreenPick, TrianglesTouchingTheBoxOnlyAreNotPicked) {
+// of it: a plain click leaves it out, as OpenGL's feedback pass with back
+// faces culled hands back nothing of it; with back faces kept that pass
+// hands back the part of no area it leaves, and it is picked, whichever way
+// it is wound. One that reaches a quarter pixel in is picked either way.
+TEST(ScreenPick, TrianglesTouchingTheBoxOnlyArePickedWithBackFacesKept) {
     struct Case {
         const char* what;
         Point3 a, b, c;
-        bool found;
+        bool covers;
     } cases[] = {
-        {"a corner on the box's corner", {67.5, 67.5, 0.5}, {80, 67.5, 0.5}, {67.5, 80, 0.5}, false},
-        {"an edge along the box's side", {67.5, 50, 0.5}, {80, 64, 0.5}, {67.5, 80, 0.5}, false},
+        {"a corner on the box's top right corner", {67.5, 67.5, 0.5}, {80, 67.5, 0.5}, {67.5, 80, 0.5}, false},
+        {"an edge along the box's right side", {67.5, 50, 0.5}, {80, 64, 0.5}, {67.5, 80, 0.5}, false},
         {"a corner on the box's side", {67.5, 64, 0.5}, {80, 60, 0.5}, {80, 68, 0.5}, false},
         {"a corner on the box's corner, from below", {60.5, 60.5, 0.5}, {60.5, 40, 0.5}, {70, 40, 0.5}, false},
+        {"an edge along the left side", {60.5, 50, 0.5}, {60.5, 80, 0.5}, {48, 64, 0.5}, false},
+        {"an edge along the bottom side", {50, 60.5, 0.5}, {64, 48, 0.5}, {80, 60.5, 0.5}, false},
+        {"an edge along the top side", {50, 67.5, 0.5}, {80, 67.5, 0.5}, {64, 80, 0.5}, false},
+        {"an edge along part of the top side", {62, 67.5, 0.3}, {66, 67.5, 0.7}, {64, 70, 0.5}, false},
+        {"a corner on the top left corner", {60.5, 67.5, 0.5}, {60.5, 80, 0.5}, {48, 67.5, 0.5}, false},
+        {"a corner on the bottom left corner", {60.5, 60.5, 0.5}, {48, 60.5, 0.5}, {60.5, 48, 0.5}, false},
+        {"a corner on the bottom right corner", {67.5, 60.5, 0.5}, {67.5, 48, 0.5}, {80, 60.5, 0.5}, false},
+        {"a corner on the box's corner, pointing at it", {67.5, 67.5, 0.5}, {80, 75, 0.5}, {75, 80, 0.5}, false},
         {"a corner a quarter pixel in", {67.25, 67.25, 0.5}, {80, 67.25, 0.5}, {67.25, 80, 0.5}, true},
         {"an edge a quarter pixel in", {67.25, 50, 0.5}, {80, 64, 0.5}, {67.25, 80, 0.5}, true},
     };
     for (const Case& k : cases)
         for (bool cull : {true, false})
             for (bool reversed : {false, true}) {
-                if (cull && reversed) continue;  // a back face, culled anyway
                 ScreenPick pick(kExact, kExactViewport, 64, 64, 7, 7, cull, 8192);
                 if (reversed) SendTriangle(pick, 5, k.a, k.c, k.b);
                 else SendTriangle(pick, 5, k.a, k.b, k.c);
-                EXPECT_EQ(pick.Found(), k.found) << k.what << (cull ? "" : ", back faces kept")
-                                                 << (reversed ? ", wound back" : "");
-                EXPECT_EQ(pick.Values() > 0, k.found) << k.what;
-                if (k.found) {
-                    EXPECT_NEAR(pick.Depth(), 0.5, 1e-6) << k.what;
+                // Each case is listed counter-clockwise: wound back, it is a back face.
+                const bool found = cull ? k.covers && !reversed : true;
+                SCOPED_TRACE(testing::Message() << k.what << (cull ? "" : ", back faces kept")
+                                                << (reversed ? ", wound back" : ""));
+                EXPECT_EQ(pick.Found(), found);
+                EXPECT_EQ(pick.Values() > 0, found);
+                if (found) {
+                    EXPECT_TRUE(pick.FromTriangle());
+                    EXPECT_EQ(pick.Id(), 5u);
+                    // Its nearest corner lies on the box.
+                    EXPECT_NEAR(pick.Depth(), std::min({k.a.z, k.b.z, k.c.z}), 1e-6);
                 }
             }
 }
@@ -222,6 +237,117 @@ TEST(ScreenPick, TrianglesWithNoAreaInTheWindowAreSeenAsLines) {
     ScreenPick kept(kExact, kExactViewport, 64, 64, 7, 7, false, 8192);
     SendTriangle(kept, 9, {54, 62, 0.6}, {64, 64, 0.5}, {74, 66, 0.4});
     EXPECT_NEAR(kept.Depth(), 0.5 - 0.1 * 3.5 / 10, 1e-6);
+}
+
+// Far from the origin, in a view of 400 pixels a unit about (1e6, 1e6),
+// single precision's step of 0.0625 is 25 pixels: a point is picked where its
+// rounded coordinates land, not where it would land unrounded (12 pixels
+// from there at 0.03 off the grid).
+TEST(ScreenPick, LinesAndTrianglesArePickedWhereTheirRoundedCornersLand) {
+    constexpr double kCoarse[16] = {8, 0, 0, 0, 0, 8, 0, 0, 0, 0, -1, 0, -8e6, -8e6, 0, 1};
+    const double o = 1e6;
+    auto line = [&](double atY, double lineY) {
+        ScreenPick pick(kCoarse, kViewport, 50, atY, 7, 7, true, 8192);
+        SendLine(pick, 2, {o - 1, lineY, 0}, {o + 1, lineY, 0});
+        return pick.Found();
+    };
+    // Rounded down to the window's row 50, and up to row 75.
+    EXPECT_TRUE(line(50, o + 0.03));
+    EXPECT_FALSE(line(62, o + 0.03));
+    EXPECT_TRUE(line(75, o + 0.035));
+    EXPECT_FALSE(line(64, o + 0.035));
+    // Drawn from row 50 up to 75 at its tip, where unrounded it would run
+    // from row 62 up to 86.
+    for (bool cull : {true, false}) {
+        auto triangle = [&](double atY) {
+            ScreenPick pick(kCoarse, kViewport, 50, atY, 7, 7, cull, 8192);
+            SendTriangle(pick, 3, {o - 1, o + 0.03, 0}, {o + 1, o + 0.03, 0}, {o, o + 0.09, 0});
+            return pick.Found();
+        };
+        EXPECT_TRUE(triangle(52)) << cull;
+        EXPECT_FALSE(triangle(90)) << cull;
+    }
+}
+
+// A triangle is drawn with its corners rounded to single precision: one
+// whose middle corner lies a little off the line of the other two, but on it
+// once rounded, is drawn as that line. A plain click never picks it,
+// whichever way it is wound; with back faces kept it is picked where the
+// line crosses the box, and not beside it. Near the origin and far from it,
+// along the axes and aslant, in whatever build the test runs.
+TEST(ScreenPick, TrianglesOnOneLineOnceRoundedAreSeenAsThatLine) {
+    constexpr double kFar[16] = {0.4, 0, 0, 0, 0, 0.4, 0, 0, 0, 0, -1, 0, -0.4e6, -0.4e6, 0, 1};
+    struct View {
+        const char* what;
+        const double* m;
+        const int* viewport;
+        Point3 centre;  // lands at the window point (at, at)
+        double at;
+        double offsets[3];  // the middle corner's, within half single precision's step there
+    } views[] = {
+        {"near the origin", kExact, kExactViewport, {64, 64, 0.5}, 64, {4e-12, 4e-9, 4e-7}},
+        {"far from the origin", kFar, kViewport, {1e6, 1e6, 0}, 50, {4e-9, 4e-7, 0.02}},
+    };
+    // From the first corner to the last, through the window's centre.
+    const Point3 chords[] = {{4, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, -2, 0}, {2, 4, 0}};
+    for (const View& view : views)
+        for (const Point3& chord : chords)
+            for (double off : view.offsets) {
+                const Point3& m = view.centre;
+                const Point3 a{m.x - chord.x / 2, m.y - chord.y / 2, m.z}, c{m.x + chord.x / 2, m.y + chord.y / 2, m.z};
+                const double length = std::hypot(chord.x, chord.y);
+                const Point3 normal{-chord.y / length, chord.x / length, 0};
+                const Point3 b{m.x + off * normal.x, m.y + off * normal.y, m.z};
+                ASSERT_NE(Cross(Sub(b, a), Sub(c, a)).z, 0.0);  // off the line as sent
+                for (bool reversed : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << view.what << ", chord " << chord.x << "," << chord.y << ", "
+                                                    << off << " off" << (reversed ? ", wound back" : ""));
+                    auto send = [&](ScreenPick& pick) {
+                        if (reversed) SendTriangle(pick, 9, a, c, b);
+                        else SendTriangle(pick, 9, a, b, c);
+                    };
+                    ScreenPick plain(view.m, view.viewport, view.at, view.at, 7, 7, true, 8192);
+                    send(plain);
+                    EXPECT_FALSE(plain.Found());
+                    ScreenPick kept(view.m, view.viewport, view.at, view.at, 7, 7, false, 8192);
+                    send(kept);
+                    EXPECT_TRUE(kept.Found());
+                    EXPECT_TRUE(kept.FromTriangle());
+                    EXPECT_NEAR(kept.Depth(), 0.5, 1e-6);
+                    // Eight pixels beside the line.
+                    ScreenPick beside(view.m, view.viewport, view.at + 8 * normal.x, view.at + 8 * normal.y, 7, 7,
+                                      false, 8192);
+                    send(beside);
+                    EXPECT_FALSE(beside.Found());
+                }
+            }
+}
+
+// A face tilted from edge-on by less than 2^-20 rad (9.5e-7) has no front
+// within the rounding of the view's matrices: a plain click leaves it out
+// either way it is wound, and Shift picks it. One tilted more keeps its
+// front. The view is exact: model (x, y) lands at window (64 + x, 64 + y),
+// at depth z.
+TEST(ScreenPick, FacesTiltedLessThanTheMatricesRoundingFromEdgeOnHaveNoFront) {
+    constexpr double kAtOrigin[16] = {1.0 / 64, 0, 0, 0, 0, 1.0 / 64, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+    for (double tilt : {1e-7, 3e-7, 9e-7, 1.1e-6, 3e-6, 1e-4}) {
+        // From (-10, 0, 0.3) to (10, 0, 0.3) and up to (0, h, 0.7): a plane
+        // through the x axis, turned by the tilt from the line of sight.
+        const double h = 0.4 * std::tan(tilt);
+        const Point3 a{-10, 0, 0.3}, b{10, 0, 0.3}, c{0, h, 0.7};
+        const bool front = tilt > std::ldexp(1.0, -20);
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tilted " << tilt << (reversed ? ", wound back" : ""));
+            ScreenPick plain(kAtOrigin, kExactViewport, 64, 64, 7, 7, true, 8192);
+            if (reversed) SendTriangle(plain, 4, a, c, b);
+            else SendTriangle(plain, 4, a, b, c);
+            EXPECT_EQ(plain.Found(), front && !reversed);
+            ScreenPick kept(kAtOrigin, kExactViewport, 64, 64, 7, 7, false, 8192);
+            if (reversed) SendTriangle(kept, 4, a, c, b);
+            else SendTriangle(kept, 4, a, b, c);
+            EXPECT_TRUE(kept.Found());
+        }
+    }
 }
 
 // The record whose nearest point is nearest wins; of two at one depth, the
