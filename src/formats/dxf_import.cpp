@@ -440,7 +440,7 @@ struct EntityPairs {
     int numbers = 0;             // such pairs whose value reads as a number
     bool words = false;          // and whose value is a word
     bool marked = false;         // it holds a subclass mark (100)
-    bool owned = false;          // it holds its owner (330), outside a group of code 102
+    size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
     bool inGroup = false;        // such a group is open
     bool embedded = false;       // the pairs from here on are an embedded object's, none checked
     int lostCoordinates = 0;     // vertices of an outline that lost their x or their y
@@ -660,8 +660,8 @@ private:
                 e.marked = true;
                 return true;
             }
-            if (code == 330 && !e.owned && !e.inGroup) {
-                e.owned = true;
+            if (code == 330 && e.owner == 0 && !e.inGroup) {
+                e.owner = pairs_.ValueOffset() + 1;
                 return true;
             }
             if (code != 100 && code != 102 && code != 330 && code != 1001) return true;
@@ -697,7 +697,9 @@ private:
         // give all the points of an entity alike, with their z or without.
         const uint64_t x = given & points, y = given >> 10 & points, z = given >> 20 & points;
         const bool inPart = e.marked && (((y & ~x) | (z & ~(x & y))) != 0 || (z != 0 && (x & ~z) != 0));
-        if (!inPart && e.damage == 0 && e.joined == 0 && (!text || (e.seen & Codes({1})) != 0)) return true;
+        if (!inPart && e.damage == 0 && e.joined == 0 && (e.marked || e.owner == 0) &&
+            (!text || (e.seen & Codes({1})) != 0))
+            return true;
         return KeepDamaged(line, inPart, (needed & ~(x | y | z)) != 0, text, pieces);
     }
     // Keep where the entity showed damage; cut: a record joined it before a needed point.
@@ -1073,16 +1075,16 @@ bool DxfReader::EntityPair(bool again) {
             Damaged(line, ReadsAsNumber(value));
             return true;
         case 100:
-            e.marked = true;
             if (ReadsAsNumber(value)) Damaged(line, true);
+            else e.marked = true;
             return true;
         case 102:
             e.inGroup = !value.empty() && value[0] == '{';
             return true;
         case 330:
             if (e.inGroup) return true;
-            if (e.owned) Damaged(line, ReadsAsNumber(value));
-            e.owned = true;
+            if (e.owner != 0) Damaged(line, ReadsAsNumber(value));
+            else e.owner = pairs_.ValueOffset() + 1;
             return true;
         case 1001: {
             // Extended data follows the entity's own pairs: where they go on
@@ -1109,17 +1111,27 @@ bool DxfReader::EntityPair(bool again) {
 }
 
 void DxfReader::Damaged(size_t line, bool number) {
-    if (entity_.damage == 0) entity_.damage = line;
+    if (entity_.damage == 0 || line < entity_.damage) entity_.damage = line;
     if (number) ++entity_.numbers;
     else entity_.words = true;
 }
 
 bool DxfReader::KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool pieces) {
     const EntityPairs& e = entity_;
+    // Owners (330) come with subclass marks: one in an entity without them
+    // stands on a line damaged into "330".
+    if (e.owner != 0 && !e.marked) {
+        const size_t at = e.owner - 1;
+        Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)));
+    }
     const auto missing = [&e](int code) { return (e.seen >> code & 1) == 0 ? 1 : 0; };
     bool keep = !inPart && !(e.joined != 0 && cut);
     if (text) keep = keep && missing(1) == 0 && !(pieces && e.words);
-    keep = keep && e.numbers <= missing(8) + (e.marked ? missing(5) + (e.owned ? 0 : 1) : 0) + e.lostCoordinates;
+    // A number may have been the layer's, or the handle's where the marks
+    // show a writer of handles or the record's first pair (where a handle
+    // stands) is damaged, or the owner's where the marks show owners.
+    const int handle = e.marked || e.damage == line + 1 ? missing(5) : 0, owner = e.marked && e.owner == 0 ? 1 : 0;
+    keep = keep && e.numbers <= missing(8) + handle + owner + e.lostCoordinates;
     const size_t at = e.damage != 0 ? e.damage : keep ? 0 : e.joined != 0 ? e.joined : line;
     const size_t said = pairs_.LastDamageLine();  // at the record's "0" line or after: in it
     if (at != 0 && !(said != 0 && said + 1 >= line)) pairs_.MarkDamageAt(at);

@@ -146,6 +146,11 @@ public:
         else LineAt(next, offset);  // its value
         if (offset >= text_.size() || !ParseCode(LineAt(offset, next), second)) second = -1;
     }
+    // The line that starts at offset, trimmed.
+    std::string_view LineFrom(size_t offset) const {
+        size_t next = 0;
+        return Trim(LineAt(offset, next));
+    }
     // The value line just before the last pair's code line: the value of the
     // pair before it, when nothing stood between them.
     std::string_view ValueBefore() const {

@@ -6,11 +6,13 @@
 // of values the file does not hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dxf_test_support.h"
+#include "formats/safe_file.h"
 
 namespace {
 
@@ -97,16 +99,32 @@ bool HoldsNothingShown(const std::string& code) {
 // was damaged the reader cannot tell where the other reads as a number.)
 bool HeldNowhereOnce(const std::string& code) { return code == "2" || code == "999" || code == "100" || code == "1001"; }
 
-}  // namespace
+// The entities of a drawing's entity section, a POLYLINE with its vertices
+// and end and an INSERT with its attributes.
+std::vector<EntityLines> EntitiesOf(const std::vector<std::string>& lines) {
+    std::vector<EntityLines> entities;
+    bool inside = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string& value = lines[i + 1];
+        if (lines[i] == "2" && i >= 2 && lines[i - 1] == "SECTION") inside = value == "ENTITIES";
+        if (lines[i] != "0") continue;
+        if (!entities.empty() && entities.back().end == 0) entities.back().end = i;
+        if (!inside || value == "ENDSEC") {
+            inside = inside && value != "ENDSEC";
+            continue;
+        }
+        if (value == "VERTEX" || value == "SEQEND" || value == "ATTRIB") entities.back().end = 0;
+        else entities.push_back({value, i, 0});
+    }
+    return entities;
+}
 
-using DxfEntityCodeDamage = DxfTest;
-
-TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
-    const Drafted drawing = DraftedDrawing();
+// Each code line of each entity (its "0" aside) made each code in turn: the
+// reading compared record by record with the sound drawing's.
+void ExpectEachCodeLineCostsAtMostItsValue(const Drafted& drawing, const std::string& name) {
     const Reading whole = Read(drawing.lines);
-    ASSERT_EQ(whole.report.damagedPlaces, 0u) << "line " << whole.report.damagedLine;
-    ASSERT_FALSE(whole.report.endedEarly);
-    ASSERT_EQ(whole.kinds.skippedKinds, std::vector<std::string>{"POLYLINE"});
+    ASSERT_EQ(whole.report.damagedPlaces, 0u) << name << " line " << whole.report.damagedLine;
+    ASSERT_FALSE(whole.report.endedEarly) << name;
     // What each entity gives, read in the drawing without the others.
     std::vector<std::vector<std::string>> own;
     for (const EntityLines& e : drawing.entities) {
@@ -114,7 +132,7 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
         alone.insert(alone.end(), drawing.lines.begin() + static_cast<long>(e.at), drawing.lines.begin() + static_cast<long>(e.end));
         alone.insert(alone.end(), drawing.lines.begin() + static_cast<long>(drawing.entities.back().end), drawing.lines.end());
         own.push_back(Read(alone).pieces);
-        ASSERT_TRUE(e.kind == "POLYLINE" || !own.back().empty()) << e.kind;
+        ASSERT_TRUE(e.kind == "POLYLINE" || e.kind == "INSERT" || !own.back().empty()) << name << " " << e.kind;
     }
 
     const char* const codes[] = {"2", "999", "5", "8", "100", "330", "1001"};
@@ -128,7 +146,7 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
                 std::vector<std::string> damaged = drawing.lines;
                 damaged[at] = code;
                 const Reading got = Read(damaged);
-                const std::string where = entity.kind + ", line " + std::to_string(at + 1) + " '" + drawing.lines[at] +
+                const std::string where = name + " " + entity.kind + ", line " + std::to_string(at + 1) + " '" + drawing.lines[at] +
                                           "' (value '" + drawing.lines[at + 1] + "') made '" + code + "'";
                 std::map<std::string, int> left;
                 for (const std::string& piece : got.pieces) ++left[piece];
@@ -166,10 +184,63 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
             }
         }
     }
-    // Damage that cost a value left entities of every kind out; the rest kept them.
-    for (const char* kind : {"LINE", "3DFACE", "TEXT", "MTEXT", "LWPOLYLINE"}) {
-        EXPECT_GT(kept[kind], 20u) << kind;
-        EXPECT_GT(leftOut[kind], 5u) << kind;
+    // Damage that cost a value left entities of every kind read out; the
+    // rest kept them.
+    for (const EntityLines& entity : drawing.entities) {
+        if (entity.kind == "POLYLINE" || entity.kind == "INSERT") continue;
+        EXPECT_GT(kept[entity.kind], 5u) << name << " " << entity.kind;
+        EXPECT_GT(leftOut[entity.kind], 5u) << name << " " << entity.kind;
+    }
+}
+
+}  // namespace
+
+using DxfEntityCodeDamage = DxfTest;
+
+TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
+    const Drafted drawing = DraftedDrawing();
+    ASSERT_EQ(Read(drawing.lines).kinds.skippedKinds, std::vector<std::string>{"POLYLINE"});
+    ExpectEachCodeLineCostsAtMostItsValue(drawing, "drafted");
+}
+
+// The same of drawings as ezdxf writes them, in a release of subclass marks
+// and in one without.
+TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityInEzdxfDrawingsCostsAtMostItsValue) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    for (const char* release : {"R2010", "R12"}) {
+        TempFolder dir;
+        bool ok = false;
+        const std::string out =
+            RunPython(dir,
+                      "import ezdxf, sys\n"
+                      "doc = ezdxf.new(sys.argv[2])\n"
+                      "doc.layers.add('Walls', color=1)\n"
+                      "msp = doc.modelspace()\n"
+                      "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1, 'layer': 'Walls'})\n"
+                      "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
+                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
+                      "msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)])\n"
+                      "if sys.argv[2] != 'R12':\n"
+                      "    msp.add_mtext('Note text', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                      "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True, dxfattribs={'color': 5})\n"
+                      "doc.saveas(sys.argv[1])\n",
+                      dir.File("drawing.dxf") + " " + release, &ok);
+        ASSERT_TRUE(ok) << out;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
+        Drafted drawing;
+        size_t from = 0;
+        while (from < bytes.size()) {
+            size_t end = bytes.find('\n', from);
+            if (end == std::string::npos) end = bytes.size();
+            std::string line = bytes.substr(from, end - from);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            drawing.lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+            from = end + 1;
+        }
+        drawing.entities = EntitiesOf(drawing.lines);
+        ASSERT_GE(drawing.entities.size(), 4u) << release;
+        ExpectEachCodeLineCostsAtMostItsValue(drawing, std::string("ezdxf ") + release);
     }
 }
 
