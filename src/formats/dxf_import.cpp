@@ -681,24 +681,27 @@ private:
     // its pairs showed is said at the first of them, unless damage was said
     // in it already. It is left out where the damage may have cost it a
     // value: a pair whose value is a number that no missing layer accounts
-    // for (nor, where subclass marks show a writer of handles and owners, a
-    // missing handle or owner, nor an outline's vertex that lost a
-    // coordinate), a point given in part (points: the x codes of its points)
-    // in a drawing of subclass marks, a text (text) without its string, or
-    // a word where pieces of the text (code 3) stand. An entity that a
-    // record joined must hold its needed points. given: the point codes met
-    // (PointCode); points and needed: the bits of the points' x codes. An
-    // entity of no damage is told apart inline, as every one is asked.
+    // for (nor a missing handle or owner where the drawing shows them, nor
+    // an outline's vertex that lost a coordinate), a point given in part
+    // (points: the x codes of its points) in a drawing of subclass marks, a
+    // text (text) without its string, or a word where pieces of the text
+    // (code 3) stand; but one that the end of the file cuts short keeps
+    // what was read. An entity that a record joined must hold its needed
+    // points. given: the point codes met (PointCode); points and needed: the
+    // bits of the points' x codes. An entity of no damage is told apart
+    // inline, as every one is asked.
     __attribute__((always_inline)) bool Keep(size_t line, uint64_t given, uint64_t points, uint64_t needed, bool text,
                                              bool pieces = false) {
         const EntityPairs& e = entity_;
         // The points' x, y and z given, each as the bit of its x code.
         // Drawings of subclass marks give every coordinate of a point, and
         // give all the points of an entity alike, with their z or without.
+        // An entity the end of the file cuts short ends with what was read.
         const uint64_t x = given & points, y = given >> 10 & points, z = given >> 20 & points;
-        const bool inPart = e.marked && (((y & ~x) | (z & ~(x & y))) != 0 || (z != 0 && (x & ~z) != 0));
+        const bool inPart =
+            have_ && e.marked && (((y & ~x) | (z & ~(x & y))) != 0 || (z != 0 && (x & ~z) != 0));
         if (!inPart && e.damage == 0 && e.joined == 0 && (e.marked || e.owner == 0) &&
-            (!text || (e.seen & Codes({1})) != 0))
+            (!text || !have_ || (e.seen & Codes({1})) != 0))
             return true;
         return KeepDamaged(line, inPart, (needed & ~(x | y | z)) != 0, text, pieces);
     }
@@ -1126,7 +1129,7 @@ bool DxfReader::KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool 
     }
     const auto missing = [&e](int code) { return (e.seen >> code & 1) == 0 ? 1 : 0; };
     bool keep = !inPart && !(e.joined != 0 && cut);
-    if (text) keep = keep && missing(1) == 0 && !(pieces && e.words);
+    if (text) keep = keep && (missing(1) == 0 || !have_) && !(pieces && e.words);
     // A number may have been the layer's, or the handle's where the marks
     // show a writer of handles or the record's first pair (where a handle
     // stands) is damaged, or the owner's where the marks show owners.
