@@ -333,3 +333,28 @@ TEST_F(DxfEntityCodeDamage, AValueLostToACodeThatMayStandThereLeavesTheEntityOut
         EXPECT_EQ(report.damagedPlaces, 1u) << c.what;
     }
 }
+
+// A TEXT without its string is left out where the next record follows it,
+// but one that the end of the file cuts short, before its string or in the
+// middle of a point, ends with what was read, as every entity there does.
+TEST_F(DxfEntityCodeDamage, AnEntityCutShortKeepsWhatWasRead) {
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\n2C\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n"
+                             "10\n2\n20\n3\n30\n0\n40\n0.5\n";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t texts, said;
+        bool early;
+    } cases[] = {
+        {"followed by the section's end", text + "0\nENDSEC\n0\nEOF\n", 0, 6, false},
+        {"cut before its string", text, 1, 0, true},
+        {"cut after its x", text.substr(0, text.find("20\n3\n")), 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        DxfDoc doc;
+        const DxfReadReport report = ImportDxfText(c.text, doc.triangles, doc.lines, doc.texts);
+        EXPECT_EQ(doc.texts.GetCount(), c.texts) << c.what;
+        EXPECT_EQ(report.damagedLine, c.said) << c.what;
+        EXPECT_EQ(report.endedEarly, c.early) << c.what;
+    }
+}
