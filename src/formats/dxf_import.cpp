@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -402,6 +403,49 @@ bool IsKnownRecord(const RecordName& name) {
 
 bool IsSectionName(std::string_view name) { return Classify(name).record == Record::kSectionName; }
 
+// True for a name some record has.
+bool NamesARecord(std::string_view name) { return Classify(name).record != Record::kUnknown; }
+
+// A number starts with a digit, a sign or a point: most words are told
+// from one at their first character, without parsing them.
+inline bool MayBeNumber(std::string_view raw) {
+    for (const char c : raw)
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f') return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+    return false;
+}
+
+bool ReadsAsNumber(std::string_view value) {
+    double number = 0;
+    return MayBeNumber(value) && dxfpairs::ParseReal(value, number);
+}
+
+// Group codes below 64 as bits, one each.
+constexpr uint64_t Codes(std::initializer_list<int> codes) {
+    uint64_t bits = 0;
+    for (const int code : codes) bits |= uint64_t{1} << code;
+    return bits;
+}
+
+// What the pairs of the entity being read showed beside its values. Its
+// codes below 10 (the handle, the layer, the text ...) are noted as they
+// come, a bit each (its point codes where they are read). A second one of
+// those, and every pair that cannot stand in an entity (a code 2, a
+// comment, a second owner, a subclass mark or an application's name that
+// reads as a number), is damage that costs at most its own value.
+struct EntityPairs {
+    uint64_t seen = 0;           // the codes met
+    uint64_t read = 0;           // the codes below 10 whose values the kind reads
+    size_t damage = 0;           // the code line of the first pair that cannot stand there; 0 for none
+    size_t joined = 0;           // where a record that joined it starts; 0 for none
+    int numbers = 0;             // such pairs whose value reads as a number
+    bool words = false;          // and whose value is a word
+    bool marked = false;         // it holds a subclass mark (100)
+    size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
+    bool inGroup = false;        // such a group is open
+    bool embedded = false;       // the pairs from here on are an embedded object's, none checked
+    int lostCoordinates = 0;     // vertices of an outline that lost their x or their y
+};
+
 // The names of the tables are the names of their entries.
 bool IsTableName(std::string_view name) { return Classify(name).record == Record::kEntry; }
 
@@ -444,12 +488,13 @@ private:
     bool Dispatch(Act act, const RecordName& name, std::string_view kind, int32_t linesMark);
     // Each entity reader starts at the first pair of its record and returns
     // with the next record's code 0 pair taken, or with have_ false at the end.
-    void ReadLine();
-    void ReadFace();
+    // line: of the record's name.
+    void ReadLine(size_t line);
+    void ReadFace(size_t line);
     void ReadMText(size_t line);
     // linesMark: the number of lines the export's mark before the record gave.
     void ReadText(int32_t linesMark, size_t recordLine);
-    void ReadPolyline();
+    void ReadPolyline(size_t line);
     // One segment of an outline, in the colour of its first vertex.
     void AddSegment(const Point3& from, const Point3& to, int32_t color);
     // The text whose lines were read so far joins the texts.
@@ -584,10 +629,87 @@ private:
         PassPairs();
     }
     bool NextInRecord() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
-    // The kinds read hold no code 2: one that reads as a record's name, or a
-    // comment that does, stands where the next record's "0" stood, and ends
-    // the entity (the pairs after it are damage).
-    bool NextInEntity() { return NextInRecord() && !JoinedName() && !pairs_.AfterNamedComment(); }
+    // Takes the next pair of an entity read: false at its end, or where a
+    // record joined it (the next record's "0" lost or damaged into another
+    // code). Most pairs are none that EntityPair looks at: they cost a
+    // comparison or two, and those below 10 the noting of their code.
+    // kRepeated: the codes below 10 the kind holds more than once.
+    template <uint64_t kRepeated = 0>
+    __attribute__((always_inline)) bool NextInEntity() {
+        if (!NextInRecord()) {
+            // A comment before the next record that reads as a number was the
+            // entity's last code line.
+            if (have_ && pairs_.AfterComment() && pairs_.CommentRunHoldsNumber())
+                Damaged(pairs_.CommentRunLine(), true);
+            return false;
+        }
+        const int32_t code = pairs_.Code();
+        EntityPairs& e = entity_;
+        bool again = false;
+        if (static_cast<uint32_t>(code - 10) < 54) {  // points and sizes, noted where they are read
+            if (!pairs_.AfterComment()) return true;
+        } else if (code < 10) {
+            const uint64_t bit = uint64_t{1} << code, seen = e.seen;
+            e.seen = seen | bit;
+            if (((seen | Codes({2})) & bit & ~kRepeated) == 0 && !pairs_.AfterComment()) return true;
+            again = (seen & bit & ~kRepeated) != 0;
+        } else if (!pairs_.AfterComment()) {
+            // A subclass mark that is a word, and the first owner outside a
+            // group of reactors, are the pairs of codes above 63 met most.
+            if (code == 100 && !MayBeNumber(pairs_.RawValue())) {
+                e.marked = true;
+                return true;
+            }
+            if (code == 330 && e.owner == 0 && !e.inGroup) {
+                e.owner = pairs_.ValueOffset() + 1;
+                return true;
+            }
+            if (code != 100 && code != 102 && code != 330 && code != 1001) return true;
+        }
+        return EntityPair(again);
+    }
+    // A pair of an entity read that may not stand there (again: its code
+    // came before). The kinds read hold no code 2: one that names a record,
+    // or a comment that does, stands where the next record's "0" stood, and
+    // so does the pair before a second handle when it names one. False when
+    // a record joined the entity so.
+    __attribute__((noinline)) bool EntityPair(bool again);
+    void Damaged(size_t line, bool number);
+    // Starts the reading of an entity of a kind read.
+    void StartEntity(Kind kind);
+    // True when the entity just read (its name at line) is kept: the damage
+    // its pairs showed is said at the first of them, unless damage was said
+    // in it already. It is left out where the damage may have cost it a
+    // value: a pair whose value is a number that no missing layer accounts
+    // for (nor a missing handle or owner where the drawing shows them, nor
+    // an outline's vertex that lost a coordinate), a point given in part
+    // (points: the x codes of its points) in a drawing of subclass marks, a
+    // text (text) without its string, or a word where pieces of the text
+    // (code 3) stand; but one that the end of the file cuts short keeps
+    // what was read. An entity that a record joined must hold its needed
+    // points. given: the point codes met (PointCode); points and needed: the
+    // bits of the points' x codes. An entity of no damage is told apart
+    // inline, as every one is asked.
+    __attribute__((always_inline)) bool Keep(size_t line, uint64_t given, uint64_t points, uint64_t needed, bool text,
+                                             bool pieces = false) {
+        const EntityPairs& e = entity_;
+        // The points' x, y and z given, each as the bit of its x code.
+        // Drawings of subclass marks give every coordinate of a point, and
+        // give all the points of an entity alike, with their z or without.
+        // An entity the end of the file cuts short ends with what was read.
+        const uint64_t x = given & points, y = given >> 10 & points, z = given >> 20 & points;
+        const bool inPart =
+            have_ && e.marked && (((y & ~x) | (z & ~(x & y))) != 0 || (z != 0 && (x & ~z) != 0));
+        if (!inPart && e.damage == 0 && e.joined == 0 && (e.marked || e.owner == 0) &&
+            (!text || !have_ || (e.seen & Codes({1})) != 0))
+            return true;
+        return KeepDamaged(line, inPart, (needed & ~(x | y | z)) != 0, text, pieces);
+    }
+    // Keep where the entity showed damage; cut: a record joined it before a needed point.
+    __attribute__((noinline)) bool KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool pieces);
+    // Says where a record joined the entity just read, and passes the joined
+    // record's pairs.
+    void PassJoined();
     // True when the pair just taken is a code 2 that reads as a record's name
     // (a name such a record holds, or a record whose "0" became "2").
     bool JoinedName() const { return pairs_.Code() == 2 && dxfpairs::IsRecordName(pairs_.Value()); }
@@ -601,6 +723,12 @@ private:
         if (axis >= 0) pairs_.Real(Component(p, axis));
         return axis >= 0;
     }
+    // The same, noting the code in given (a bit each) for Keep.
+    bool PointCode(int32_t base, Point3& p, uint64_t& given) {
+        if (!PointCode(base, p)) return false;
+        given |= uint64_t{1} << pairs_.Code();
+        return true;
+    }
 
     PairReader pairs_;
     bool have_ = false;
@@ -610,6 +738,7 @@ private:
     CadTextArray& texts_;
     DxfImportReport* report_;
     PendingText pending_;
+    EntityPairs entity_;  // of the entity being read
     std::string kind_;
     Place place_ = Place::kOutside;
     size_t nameLine_ = 0;   // the line that told the open section
@@ -887,9 +1016,11 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
         if (name.record != Record::kUnknown) kind = name.text;
         else if (kind.data() != kind_.data()) kind = kind_.assign(kind);
     }
+    if (read != Kind::kOther) StartEntity(read);
     // A pair that ends the entity at once is said as damage where it stands.
     if (!(read == Kind::kOther ? NextInRecord() : NextInEntity())) {
-        if (have_ && pairs_.Code() == 0 && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        if (read != Kind::kOther && entity_.joined != 0) PassJoined();
+        else if (have_ && pairs_.Code() == 0 && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
         FlushText();
         return;
     }
@@ -904,12 +1035,116 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
     }
     Made();
     switch (read) {
-        case Kind::kLine: ReadLine(); break;
-        case Kind::kFace: ReadFace(); break;
+        case Kind::kLine: ReadLine(line); break;
+        case Kind::kFace: ReadFace(line); break;
         case Kind::kMText: ReadMText(line); break;
         case Kind::kText: ReadText(linesMark, line); break;
-        default: ReadPolyline(); break;
+        default: ReadPolyline(line); break;
     }
+    if (entity_.joined != 0) PassJoined();
+}
+
+// The codes below 10 each kind reads, in the order of Kind: the texts'
+// strings. (An MTEXT's pieces of text, which it holds more than once, are
+// told where its pairs are taken.)
+constexpr uint64_t kReadCodes[] = {0, 0, Codes({1}), Codes({1}), 0};
+static_assert(static_cast<size_t>(Kind::kPolyline) + 1 == sizeof kReadCodes / sizeof kReadCodes[0]);
+
+void DxfReader::StartEntity(Kind kind) {
+    entity_ = EntityPairs();
+    entity_.read = kReadCodes[static_cast<size_t>(kind)];
+}
+
+bool DxfReader::EntityPair(bool again) {
+    EntityPairs& e = entity_;
+    if (pairs_.AfterComment()) {
+        // Comments stand between records, never among an entity's pairs.
+        if (pairs_.AfterNamedComment() && NamesARecord(pairs_.CommentName())) {
+            e.joined = pairs_.CommentLine();
+            return false;
+        }
+        Damaged(pairs_.CommentRunLine(), pairs_.CommentRunHoldsNumber());
+    }
+    const int32_t code = pairs_.Code();
+    const std::string_view value = pairs_.Value();
+    const size_t line = pairs_.CodeLine();
+    if (code == 2 && NamesARecord(value)) {
+        e.joined = line;
+        return false;
+    }
+    if (e.embedded) return true;
+    switch (code) {
+        case 2:
+            Damaged(line, ReadsAsNumber(value));
+            return true;
+        case 100:
+            if (ReadsAsNumber(value)) Damaged(line, true);
+            else e.marked = true;
+            return true;
+        case 102:
+            e.inGroup = !value.empty() && value[0] == '{';
+            return true;
+        case 330:
+            if (e.inGroup) return true;
+            if (e.owner != 0) Damaged(line, ReadsAsNumber(value));
+            else e.owner = pairs_.ValueOffset() + 1;
+            return true;
+        case 1001: {
+            // Extended data follows the entity's own pairs: where they go on
+            // after it (two pairs of codes below 1000), the line was damaged
+            // into "1001". One such pair alone is a damaged line of the data.
+            int32_t next = 0, after = 0;
+            pairs_.CodesAhead(next, after);
+            const bool number = ReadsAsNumber(value);
+            if (number || (next > 0 && next < 1000 && after > 0 && after < 1000)) Damaged(line, number);
+            return true;
+        }
+        default: break;
+    }
+    if (!again) return true;
+    // A record's handle comes first: a second one follows the pair that
+    // stood where the record's "0" stood, when that pair names a record.
+    if (code == 5 && !pairs_.AfterComment() && !pairs_.PassedDamage() && NamesARecord(pairs_.ValueBefore())) {
+        e.joined = line - 2;
+        return false;
+    }
+    // A value read given again replaces the one before, as it always has.
+    if ((e.read >> code & 1) == 0) Damaged(line, ReadsAsNumber(value));
+    return true;
+}
+
+void DxfReader::Damaged(size_t line, bool number) {
+    if (entity_.damage == 0 || line < entity_.damage) entity_.damage = line;
+    if (number) ++entity_.numbers;
+    else entity_.words = true;
+}
+
+bool DxfReader::KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool pieces) {
+    const EntityPairs& e = entity_;
+    // Owners (330) come with subclass marks: one in an entity without them
+    // stands on a line damaged into "330".
+    if (e.owner != 0 && !e.marked) {
+        const size_t at = e.owner - 1;
+        Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)));
+    }
+    const auto missing = [&e](int code) { return (e.seen >> code & 1) == 0 ? 1 : 0; };
+    bool keep = !inPart && !(e.joined != 0 && cut);
+    if (text) keep = keep && (missing(1) == 0 || !have_) && !(pieces && e.words);
+    // A number may have been the layer's, or the handle's where the marks
+    // show a writer of handles or the record's first pair (where a handle
+    // stands) is damaged, or the owner's where the marks show owners.
+    const int handle = e.marked || e.damage == line + 1 ? missing(5) : 0, owner = e.marked && e.owner == 0 ? 1 : 0;
+    keep = keep && e.numbers <= missing(8) + handle + owner + e.lostCoordinates;
+    const size_t at = e.damage != 0 ? e.damage : keep ? 0 : e.joined != 0 ? e.joined : line;
+    const size_t said = pairs_.LastDamageLine();  // at the record's "0" line or after: in it
+    if (at != 0 && !(said != 0 && said + 1 >= line)) pairs_.MarkDamageAt(at);
+    return keep;
+}
+
+void DxfReader::PassJoined() {
+    if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(entity_.joined);
+    entity_.joined = 0;
+    PassPairs();
 }
 
 // A record of another section (a class, a table or its entry, a block, an
@@ -1039,9 +1274,13 @@ void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* nam
 }
 
 // A record's handle is its first pair: before a second one, the pair
-// before it stood where the joined record's "0" stood.
+// before it stood where the joined record's "0" stood, unless the handle
+// itself names a record and that pair does not (the "0" was damaged into
+// "5").
 bool DxfReader::JoinedHandled(bool handle) {
-    const size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
+    size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
+    if (handle && !pairs_.AfterNamedComment() && NamesARecord(pairs_.Value()) && !NamesARecord(pairs_.ValueBefore()))
+        line = pairs_.CodeLine();
     if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
     return handle;
 }
@@ -1227,13 +1466,15 @@ void DxfReader::LoneBlockEnd() {
     else blockEnd_ = line;
 }
 
-void DxfReader::ReadLine() {
+void DxfReader::ReadLine(size_t record) {
     int32_t color = 0;
     Point3 p0, p1;
+    uint64_t given = 0;
     do {
         if (pairs_.Code() == 62) pairs_.Int(color);
-        else if (!PointCode(10, p0)) PointCode(11, p1);
+        else if (!PointCode(10, p0, given)) PointCode(11, p1, given);
     } while (NextInEntity());
+    if (!Keep(record, given, Codes({10, 11}), Codes({10, 11}), false)) return;
     CadLine& line = lines_.AddNew();
     line.SetP0(p0);
     line.SetP1(p1);
@@ -1243,20 +1484,25 @@ void DxfReader::ReadLine() {
 
 // A face of four corners is two triangles sharing the first and third corners;
 // a fourth corner that is left out, in part or whole, repeats the third.
-void DxfReader::ReadFace() {
+void DxfReader::ReadFace(size_t line) {
     int32_t color = 0;
     Point3 corner[3], fourth;
     bool fourthGiven[3] = {false, false, false};
+    uint64_t given = 0;
     do {
         const int32_t code = pairs_.Code();
         if (code == 62) {
             pairs_.Int(color);
             continue;
         }
-        for (int c = 0; c < 3; ++c) PointCode(10 + c, corner[c]);
+        for (int c = 0; c < 3; ++c) PointCode(10 + c, corner[c], given);
         const int axis = Axis(code, 13);
-        if (axis >= 0) fourthGiven[axis] = pairs_.Real(Component(fourth, axis)) || fourthGiven[axis];
+        if (axis >= 0) {
+            fourthGiven[axis] = pairs_.Real(Component(fourth, axis)) || fourthGiven[axis];
+            given |= uint64_t{1} << code;
+        }
     } while (NextInEntity());
+    if (!Keep(line, given, Codes({10, 11, 12, 13}), Codes({10, 11, 12}), false)) return;
     for (int a = 0; a < 3; ++a)
         if (!fourthGiven[a]) Component(fourth, a) = Component(corner[2], a);
     const Point3& rgb = AciColor(color);
@@ -1291,23 +1537,32 @@ void DxfReader::ReadMText(size_t line) {
     double height = 1, rotation = 0, width = 0;
     Point3 at, direction;
     std::string content;
-    bool directed = false, columns = false, embedded = false;
+    bool directed = false, columns = false, embedded = false, pieces = false;
+    uint64_t given = 0;
     do {
         const int32_t code = pairs_.Code();
         int32_t attachment = 0;
         if (embedded) continue;
-        if (code == 101) embedded = true;
-        else if (code == 75 || code == 76) columns = true;
+        if (code == 101) {
+            // The object repeats the text's codes in meanings of its own.
+            embedded = entity_.embedded = true;
+        } else if (code == 75 || code == 76) {
+            columns = true;
+        }
         else if (code == 62) pairs_.Int(color);
         else if (code == 40) pairs_.Real(height);
         else if (code == 41) pairs_.Real(width);
         else if (code == 50 && !columns) pairs_.Real(rotation);
         // An attachment outside 1..9 names no justification and is not taken.
         else if (code == 71 && pairs_.Int(attachment) && attachment >= 1 && attachment <= 9) justification = attachment;
-        else if (code == 1 || code == 3) content += pairs_.RawValue();
-        else if (PointCode(11, direction)) directed = true;
-        else PointCode(10, at);
-    } while (NextInEntity());
+        else if (code == 1 || code == 3) {
+            content += pairs_.RawValue();
+            pieces = pieces || code == 3;
+        }
+        else if (PointCode(11, direction, given)) directed = true;
+        else PointCode(10, at, given);
+    } while (NextInEntity<Codes({3})>());
+    if (!Keep(line, given, Codes({10, 11}), Codes({10}), true, pieces)) return;
     const double angle = directed ? DirectionAngle(direction, rotation) : rotation;
     CadText text;
     text.SetAttributes(at, justification, 0, kXyPlane, FileAngle(angle), height, AciColor(color));
@@ -1328,6 +1583,7 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
     TextValues v;
     v.line = recordLine;
     std::string content;
+    uint64_t given = 0;
     do {
         const int32_t code = pairs_.Code();
         int32_t flag = 0;
@@ -1338,10 +1594,14 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
         else if (code == 72) pairs_.Int(v.halign);
         else if (code == 73) pairs_.Int(v.valign);
         else if (code == 1) content = pairs_.RawValue();
-        else if (PointCode(10, v.first)) v.firstGiven = true;
-        else if (PointCode(11, v.second)) v.secondGiven = true;
+        else if (PointCode(10, v.first, given)) v.firstGiven = true;
+        else if (PointCode(11, v.second, given)) v.secondGiven = true;
         else PointCode(210, v.extrusion);
     } while (NextInEntity());
+    if (!Keep(recordLine, given, Codes({10, 11}), 0, true)) {
+        FlushText();
+        return;
+    }
     std::u16string line = Utf8ToText(content);
     DecodeUnicodeEscapes(line, false);
     const TextPlace place = PlaceText(v);
@@ -1395,7 +1655,8 @@ void DxfReader::KeepText(CadText&& text, size_t line) {
 // from it: joining its neighbours would draw a segment the file never held.
 // A vertex the end of the file cuts short is missing, no more (the early end
 // is said); the segments before it stay.
-void DxfReader::ReadPolyline() {
+void DxfReader::ReadPolyline(size_t line) {
+    const size_t firstSegment = lines_.GetCount();
     int32_t color = 0, flags = 0, lastColor = 0;
     size_t vertices = 0, xLine = 0;
     bool open = false, hasX = false;  // a 10 read whose 20 has not come yet, and whether its x read
@@ -1420,6 +1681,7 @@ void DxfReader::ReadPolyline() {
         } else if (code == 10) {
             if (open) {  // the vertex before lost its 20
                 pairs_.MarkDamageAt(xLine);
+                ++entity_.lostCoordinates;
                 endVertex(false);
             }
             open = true;
@@ -1427,14 +1689,22 @@ void DxfReader::ReadPolyline() {
             hasX = pairs_.Real(vertex.x);
         } else if (code == 20) {
             const bool hasY = pairs_.Real(vertex.y);
-            if (!open && hasY) pairs_.MarkDamageAtCode();  // a vertex that lost its 10
+            if (!open && hasY) {  // a vertex that lost its 10
+                pairs_.MarkDamageAtCode();
+                ++entity_.lostCoordinates;
+            }
             endVertex(open && hasX && hasY);
             open = false;
         }
     } while (NextInEntity());
     if (open && have_) {  // the last vertex lost its 20
         pairs_.MarkDamageAt(xLine);
+        ++entity_.lostCoordinates;
         endVertex(false);
+    }
+    if (!Keep(line, 0, 0, 0, false)) {
+        lines_.RemoveAt(firstSegment, lines_.GetCount() - firstSegment);
+        return;
     }
     if ((flags & 1) != 0 && firstSound && lastSound) AddSegment(last, first, lastColor);
 }

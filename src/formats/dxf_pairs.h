@@ -105,6 +105,11 @@ public:
     bool AfterNamedComment() const { return (passed_ & kPassedNamedComment) != 0; }
     size_t CommentLine() const { return commentLine_; }
     std::string_view CommentName() const { return commentName_; }
+    // True when the pair just taken follows comments, any at all; the code
+    // line of the first of them, and whether one of them reads as a number.
+    bool AfterComment() const { return (passed_ & kPassedComment) != 0; }
+    size_t CommentRunLine() const { return runLine_; }
+    bool CommentRunHoldsNumber() const { return runNumber_; }
     int32_t Code() const { return code_; }
     std::string_view Value() const { return Trim(value_); }
     // Texts keep their blanks.
@@ -129,6 +134,30 @@ public:
         const auto from = text_.begin() + static_cast<std::ptrdiff_t>(offset);
         const auto to = text_.begin() + static_cast<std::ptrdiff_t>(lastValue_.offset);
         return lastValue_.number - static_cast<size_t>(std::count(from, to, lineEnd_));
+    }
+    // The codes of the two pairs after the last one, read ahead without
+    // taking them; -1 past the end of the file or where a line is no group
+    // code.
+    void CodesAhead(int32_t& first, int32_t& second) const {
+        size_t offset = pos_, next = 0;
+        first = second = -1;
+        if (held_) first = code_;
+        else if (offset >= text_.size() || !ParseCode(LineAt(offset, next), first)) return;
+        else LineAt(next, offset);  // its value
+        if (offset >= text_.size() || !ParseCode(LineAt(offset, next), second)) second = -1;
+    }
+    // The line that starts at offset, trimmed.
+    std::string_view LineFrom(size_t offset) const {
+        size_t next = 0;
+        return Trim(LineAt(offset, next));
+    }
+    // The value line just before the last pair's code line: the value of the
+    // pair before it, when nothing stood between them.
+    std::string_view ValueBefore() const {
+        const size_t code = LineStartBefore(lastValue_.offset);
+        if (code == 0 || code >= lastValue_.offset) return {};
+        size_t next = 0;
+        return Trim(LineAt(LineStartBefore(code), next));
     }
     // The line of the damage noted last; 0 before any.
     size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
@@ -265,16 +294,21 @@ private:
     __attribute__((noinline)) bool PassComments(size_t places) {
         bool got = true;
         commentLine_ = 0;
+        runLine_ = lastCodeNumber_;
+        runNumber_ = false;
         while (got && code_ == 999) {
             int32_t lines = 0;
+            double number = 0;
             if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
+            runNumber_ = runNumber_ || ParseReal(value_, number);
             if (commentLine_ == 0 && IsRecordName(value_)) {
                 commentLine_ = lastCodeNumber_;
                 commentName_.assign(Value());
             }
             got = NextPair();
         }
-        passed_ = (report_.damagedPlaces > places ? kPassedDamage : 0) | (commentLine_ != 0 ? kPassedNamedComment : 0);
+        passed_ = (report_.damagedPlaces > places ? kPassedDamage : 0) | kPassedComment |
+                  (commentLine_ != 0 ? kPassedNamedComment : 0);
         return got;
     }
 
@@ -291,6 +325,13 @@ private:
 
     static bool ParseCode(std::string_view s, int32_t& code) {
         return ParseInt(s, code) && code >= 0 && code <= kLastGroupCode;
+    }
+
+    // Where the line before the one that starts at offset starts.
+    size_t LineStartBefore(size_t offset) const {
+        if (offset < 2) return 0;
+        const size_t end = text_.rfind(lineEnd_, offset - 2);
+        return end == std::string_view::npos ? 0 : end + 1;
     }
 
     // The line at offset, without its line end; next is where the one after starts.
@@ -366,10 +407,12 @@ private:
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
     // What was passed on the way to the pair just taken.
-    static constexpr uint8_t kPassedDamage = 1, kPassedNamedComment = 2;
+    static constexpr uint8_t kPassedDamage = 1, kPassedNamedComment = 2, kPassedComment = 4;
     uint8_t passed_ = 0;
     size_t commentLine_ = 0;   // the code line of the last comment run's first named comment; 0 for none
     std::string commentName_;  // and its text
+    size_t runLine_ = 0;       // the code line of the last comment run's first comment
+    bool runNumber_ = false;   // one comment of that run reads as a number
     size_t lastDamage_ = 0;    // the line last noted
     bool held_ = false;
     int32_t linesMark_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,52 @@ inline std::string Entities(const std::string& records) {
 }
 
 inline std::string Ascii(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// Every entity a reading gave, each as one string with all it holds: its
+// points, colours, normal, and a text's string, placing and strokes.
+inline std::vector<std::string> Pieces(const DxfDoc& doc) {
+    std::vector<std::string> out;
+    char buf[512];
+    const auto point = [&buf](const Point3& p) {
+        std::snprintf(buf, sizeof buf, "(%.17g %.17g %.17g)", p.x, p.y, p.z);
+        return std::string(buf);
+    };
+    for (size_t i = 0; i < doc.lines.GetCount(); ++i) {
+        const CadLine& l = doc.lines[i];
+        out.push_back("L" + point(l.p0) + point(l.p1) + point(l.color0) + point(l.color1));
+    }
+    for (size_t i = 0; i < doc.triangles.GetCount(); ++i) {
+        const CadTriangle& t = doc.triangles[i];
+        out.push_back("F" + point(t.vertex0) + point(t.vertex1) + point(t.vertex2) + point(t.color0) +
+                      point(t.normal0));
+    }
+    for (size_t i = 0; i < doc.texts.GetCount(); ++i) {
+        const CadText& t = doc.texts[i];
+        std::snprintf(buf, sizeof buf, "%d %d %d %.17g %.17g %zu", t.justification, t.mirrored, t.plane, t.angle,
+                      t.height, t.strokes.GetCount());
+        out.push_back("T" + Ascii(t.text) + " " + buf + point(t.baseLine.p0) + point(t.baseLine.color0));
+    }
+    return out;
+}
+
+// What a reading gives: every entity as one string (sorted), the kinds passed
+// over and the report.
+struct Reading {
+    std::vector<std::string> pieces;
+    DxfImportReport kinds;
+    DxfReadReport report;
+};
+
+inline Reading Read(const std::vector<std::string>& lines) {
+    Reading r;
+    DxfDoc doc;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    r.report = ImportDxfText(text, doc.triangles, doc.lines, doc.texts, &r.kinds);
+    r.pieces = Pieces(doc);
+    std::sort(r.pieces.begin(), r.pieces.end());
+    return r;
+}
 
 // A folder of its own for a test's files, removed with everything in it.
 struct TempFolder {
