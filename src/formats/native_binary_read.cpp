@@ -725,8 +725,9 @@ void BinaryReader::ReadPart(const Frame& part) {
     countAt_ = part.payload;
     // A part whose content does not fit its frame is read only when it holds
     // whole records: names one of whose bytes was lost or gained are never
-    // read as names, nor links a byte off as links.
-    if ((part.notes & kUnchecked) && !WholePart(part)) {
+    // read as names, nor links a byte off as links; nor is one that may have
+    // lost or gained a byte at its edge.
+    if ((part.notes & kEdgeDamaged) || ((part.notes & kUnchecked) && !WholePart(part))) {
         if (!cutting_) Disagrees();
         return;
     }
