@@ -14,11 +14,14 @@
 
 #include "formats/byte_io.h"
 #include "formats/native_binary_frames.h"
+#include "formats/native_record_path.h"
 #include "formats/native_strings.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
+
+enum class FieldKind : uint8_t;
 
 // What the reader does with the section that starts at frame.at.
 struct SectionPlan {
@@ -101,19 +104,27 @@ private:
     bool Read(const SectionPlan& plan);
     bool ReadFrame(const SectionPlan& plan);
     bool Textures();
-    bool Lines(const Frame& frame);
-    bool Triangles(const Frame& frame);
+    bool Records(const Frame& frame);
     bool Texts();
     // A line or triangle record, decoded where it stands, into the document.
     void TakeLine(const char* p);
     void TakeTriangle(const char* p);
-    // The records of a line or triangle section one byte short or long: those
-    // before the byte from the section's start, those after it from its end.
-    void ShiftedRecords(const Frame& frame);
+    // The records of a line or triangle section from index first to n,
+    // placed around bytes lost or gained among them.
+    void RecordsAround(const Frame& frame, long first, long n, bool startFree);
     // A record holds what a writer gives: values of a size models hold,
     // colours from 0 to 1, a snap flag of 0 or 1, a texture of the file and a
-    // group of its size rows (when those were read).
-    bool SoundRecord(BlockKind kind, const char* p);
+    // group of its size rows (when those were read). inPlace: it stands
+    // where a writer put it, whose snap flags and textures may be any it
+    // kept (a file's texture out of the list reads as none).
+    bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
+    // What a writer may give where it stands: finite values of a double's
+    // normal range, and a group of the size rows.
+    bool WrittenRecord(BlockKind kind, const char* p);
+    // A record (the byte before it, its bytes and the byte after it) that a
+    // byte lost and another added inside it left partly a byte off.
+    bool ShiftedInside(BlockKind kind, const char* w);
+    bool SoundField(FieldKind kind, const char* p);
     bool KnownGroup(int32_t id);
     // The group or settings section's parts, each read as the walk finds it.
     bool Parts(const SectionPlan& plan);
@@ -155,6 +166,7 @@ private:
     long texturesInFile_ = -1;
     bool sizeRowsRead_ = false;
     std::vector<int32_t> groupIds_;
+    int32_t lastKnownGroup_ = 0;  // the last id found among them
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
         countMismatches_, shiftedSections_;
 };
@@ -400,8 +412,8 @@ bool BinaryReader::ReadFrame(const SectionPlan& plan) {
     switch (f.kind) {
         case BlockKind::kTextures: return Textures();
         case BlockKind::kGroup: return Parts(plan);
-        case BlockKind::kLines: return Lines(f);
-        case BlockKind::kTriangles: return Triangles(f);
+        case BlockKind::kLines:
+        case BlockKind::kTriangles: return Records(f);
         case BlockKind::kText: return Texts();
         case BlockKind::kSettings: sawSettings_ = true; return Parts(plan);
         default: return true;
@@ -440,27 +452,77 @@ bool OneByteOff(const Frame& frame, size_t record) {
     return left == 1 || left == record - 1;
 }
 
+// Records checked before they are taken, a block at a time: few enough that
+// the block stays in the cache between the check and the taking.
+constexpr size_t kRecordBlockBytes = 64 * 1024;
+
 // Line and triangle records have a fixed size, so each record is taken whole
 // and decoded in place. Within a section's frame, the records it holds are
 // read up to its count, and a count that disagrees with them is said (a
-// section cut short reads on until the file ends).
-bool BinaryReader::Lines(const Frame& frame) {
-    if (!cutting_ && OneByteOff(frame, kLineRecord)) {
-        ShiftedRecords(frame);
+// section cut short reads on until the file ends). Every record of a frame
+// is checked before it is taken: one that is not sound, where a writer's
+// always is, shows bytes lost or added among the records even where the
+// frame is whole again (a byte lost and another added), and the records
+// from the one before it on are placed around them.
+bool BinaryReader::Records(const Frame& frame) {
+    const bool lines = frame.kind == BlockKind::kLines;
+    const size_t record = lines ? kLineRecord : kTriangleRecord;
+    if (!cutting_ && OneByteOff(frame, record)) {
+        // A count that is not the section's records lost or gained the byte
+        // itself: the first record may stand a byte off.
+        const long n = static_cast<long>((frame.contentEnd - frame.payload - 4 + 1) / record);
+        in_.SetLimit(fileEnd_);
+        const char* count = in_.Seek(frame.payload) ? in_.Take(4) : nullptr;
+        RecordsAround(frame, 0, n, count == nullptr || byteio::LoadLe<int32_t>(count) != n);
         return true;
     }
     int32_t n;
     if (!Count(n)) return !cutting_;
-    sink_.Target().lineTotal = lineTotal_ = n;
-    const size_t room = in_.Left() / kLineRecord;
-    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kLineRecord != 0)) Disagrees();
+    (lines ? lineTotal_ : triangleTotal_) = n;
+    (lines ? sink_.Target().lineTotal : sink_.Target().triangleTotal) = n;
+    const size_t room = in_.Left() / record;
+    const bool countRight = room == static_cast<size_t>(n) && in_.Left() % record == 0;
+    if (!cutting_ && !countRight) Disagrees();
     const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    for (int32_t i = 0; i < records; ++i) {
-        item_ = in_.Pos();
-        const char* p = Take(kLineRecord);
-        if (p == nullptr) return false;
-        TakeLine(p);
+    const auto take = [&](const char* p) {
+        if (lines) TakeLine(p);
+        else TakeTriangle(p);
+    };
+    if (cutting_) {
+        for (int32_t i = 0; i < records; ++i) {
+            item_ = in_.Pos();
+            const char* p = Take(record);
+            if (p == nullptr) return false;
+            take(p);
+        }
+        return true;
     }
+    // The last record of each block waits for the next block's check: a
+    // byte lost late in it may leave it looking sound.
+    char waiting[kTriangleRecord];
+    bool haveWaiting = false;
+    const int32_t perBlock = static_cast<int32_t>(kRecordBlockBytes / record);
+    for (int32_t i = 0; i < records;) {
+        const int32_t k = std::min(perBlock, records - i);
+        const char* block = Take(static_cast<size_t>(k) * record);
+        if (block == nullptr) return false;
+        int32_t unsound = 0;
+        while (unsound < k && SoundRecord(frame.kind, block + static_cast<size_t>(unsound) * record, true)) ++unsound;
+        if (unsound < k) {
+            // From the record before the first unsound one on.
+            const int32_t from = i + unsound - 1;
+            if (haveWaiting && unsound > 0) take(waiting);
+            for (int32_t j = 0; j + 1 < unsound; ++j) take(block + static_cast<size_t>(j) * record);
+            RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight);
+            return true;
+        }
+        if (haveWaiting) take(waiting);
+        for (int32_t j = 0; j + 1 < k; ++j) take(block + static_cast<size_t>(j) * record);
+        std::memcpy(waiting, block + static_cast<size_t>(k - 1) * record, record);
+        haveWaiting = true;
+        i += k;
+    }
+    if (haveWaiting) take(waiting);
     return true;
 }
 
@@ -478,26 +540,6 @@ inline void BinaryReader::TakeLine(const char* p) {
     linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
 }
 
-bool BinaryReader::Triangles(const Frame& frame) {
-    if (!cutting_ && OneByteOff(frame, kTriangleRecord)) {
-        ShiftedRecords(frame);
-        return true;
-    }
-    int32_t n;
-    if (!Count(n)) return !cutting_;
-    sink_.Target().triangleTotal = triangleTotal_ = n;
-    const size_t room = in_.Left() / kTriangleRecord;
-    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kTriangleRecord != 0)) Disagrees();
-    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    for (int32_t i = 0; i < records; ++i) {
-        item_ = in_.Pos();
-        const char* p = Take(kTriangleRecord);
-        if (p == nullptr) return false;
-        TakeTriangle(p);
-    }
-    return true;
-}
-
 inline void BinaryReader::TakeTriangle(const char* p) {
     const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
         CadTriangle tri;
@@ -513,146 +555,290 @@ inline void BinaryReader::TakeTriangle(const char* p) {
     trianglesKept_ += kept ? 1 : 0;
 }
 
-// ---- records around a lost or gained byte ----
+// ---- records around lost or gained bytes ----
+
+uint64_t BitsOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
+constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
+constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastNormal = uint64_t{1} << 52;
 
 // A value a writer gives: 0, or of a size models hold. A value read a byte
 // off takes its top bytes from its neighbours' low ones, which seldom makes
-// it so.
-bool ModelValue(double v) {
-    const double a = std::fabs(v);
-    return v == 0 || (a >= 1e-40 && a <= 1e40);
-}
+// it so. Compared as bits, so a block of records is checked in a few steps.
 bool ModelValues(const char* p, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!ModelValue(byteio::LoadF64(p + 8 * i))) return false;
-    return true;
-}
-bool Colours(const char* p, int n) {
+    bool ok = true;
     for (int i = 0; i < n; ++i) {
-        const double c = byteio::LoadF64(p + 8 * i);
-        if (!(c >= 0 && c <= 1)) return false;
+        const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
+        ok &= a == 0 || a - kLeastValue <= kMostValue - kLeastValue;
     }
-    return true;
+    return ok;
+}
+// Colours from 0 to 1, of such a size.
+bool Colours(const char* p, int n) {
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t bits = byteio::LoadLe<uint64_t>(p + 8 * i), a = bits & kMagnitude;
+        ok &= a == 0 || (bits == a && a - kLeastValue <= kOneValue - kLeastValue);
+    }
+    return ok;
 }
 
 bool BinaryReader::KnownGroup(int32_t id) {
-    return id == 0 || !sizeRowsRead_ || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
+    if (id == 0 || !sizeRowsRead_ || id == lastKnownGroup_) return true;
+    if (!std::binary_search(groupIds_.begin(), groupIds_.end(), id)) return false;
+    lastKnownGroup_ = id;
+    return true;
 }
 
-bool BinaryReader::SoundRecord(BlockKind kind, const char* p) {
+// The fields of a record, for the check of one that a byte lost and another
+// added inside it left partly a byte off.
+enum class FieldKind : uint8_t { kValue, kColour, kSnap, kTexture, kGroup };
+struct Field {
+    uint16_t at;
+    FieldKind kind;
+};
+template <size_t N>
+struct FieldList {
+    Field fields[N] = {};
+    size_t count = 0;
+    constexpr void Add(size_t at, FieldKind kind, int n = 1) {
+        for (int i = 0; i < n; ++i) fields[count++] = {static_cast<uint16_t>(at + 8 * static_cast<size_t>(i)), kind};
+    }
+};
+constexpr FieldList<14> LineFields() {
+    FieldList<14> f;
+    f.Add(0, FieldKind::kValue, 6);
+    f.Add(48, FieldKind::kColour, 6);
+    f.Add(96, FieldKind::kSnap);
+    f.Add(100, FieldKind::kGroup);
+    return f;
+}
+constexpr FieldList<35> TriangleFields() {
+    FieldList<35> f;
+    f.Add(0, FieldKind::kValue, 9);
+    f.Add(72, FieldKind::kColour, 9);
+    f.Add(144, FieldKind::kValue, 9);
+    f.Add(216, FieldKind::kTexture);
+    f.Add(220, FieldKind::kValue, 6);
+    f.Add(268, FieldKind::kGroup);
+    return f;
+}
+constexpr FieldList<14> kLineFields = LineFields();
+constexpr FieldList<35> kTriangleFields = TriangleFields();
+
+bool BinaryReader::SoundField(FieldKind kind, const char* p) {
+    switch (kind) {
+        case FieldKind::kValue: return ModelValues(p, 1);
+        case FieldKind::kColour: return Colours(p, 1);
+        case FieldKind::kSnap: {
+            const int32_t snap = byteio::LoadLe<int32_t>(p);
+            return snap == 0 || snap == 1;
+        }
+        case FieldKind::kTexture: {
+            const int32_t texture = byteio::LoadLe<int32_t>(p);
+            return texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_);
+        }
+        case FieldKind::kGroup: return KnownGroup(byteio::LoadLe<int32_t>(p));
+    }
+    return false;
+}
+
+// A byte lost inside a record and another added further on (or the other
+// way round) leave the fields between them a byte off: read a byte early (or
+// late) they are sound, where they stand not, and those before and after
+// are sound where they stand (the two fields the bytes fell in may be
+// anything). Two values brought back so are needed: one may be a value a
+// writer gave that reads sound a byte off by chance.
+bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
+    const bool lines = kind == BlockKind::kLines;
+    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
+    const int n = static_cast<int>(lines ? kLineFields.count : kTriangleFields.count);
+    const char* record = w + 1;
+    bool asStands[35];
+    for (int f = 0; f < n; ++f) asStands[f] = SoundField(fields[f].kind, record + fields[f].at);
+    for (const int d : {-1, 1}) {
+        bool moved[35], brought[35];
+        for (int f = 0; f < n; ++f) {
+            const char* p = record + fields[f].at + d;
+            moved[f] = SoundField(fields[f].kind, p);
+            const bool value = fields[f].kind == FieldKind::kValue || fields[f].kind == FieldKind::kColour;
+            brought[f] = value && moved[f] && !asStands[f] && (byteio::LoadLe<uint64_t>(p) & kMagnitude) != 0;
+        }
+        // Fields from first to last a byte off; the one before first and the
+        // one after last may hold the bytes themselves.
+        for (int first = 0; first < n; ++first) {
+            bool before = true;
+            for (int f = 0; f + 1 < first; ++f) before = before && asStands[f];
+            if (!before) break;
+            int count = 0;
+            for (int last = first; last < n && moved[last]; ++last) {
+                count += brought[last] ? 1 : 0;
+                bool after = true;
+                for (int f = last + 2; f < n; ++f) after = after && asStands[f];
+                if (after && count >= 2) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
+    const bool lines = kind == BlockKind::kLines;
+    const int values = lines ? 12 : 33;
+    bool finite = true;
+    for (int i = 0; i < values; ++i) {
+        // Triangles hold their texture's int32 among the values.
+        const size_t off = !lines && i >= 27 ? 4 + 8 * static_cast<size_t>(i) : 8 * static_cast<size_t>(i);
+        // Finite, and not below the smallest normal double, as no model's
+        // values are but where a byte off took its top bytes from zeros.
+        const uint64_t a = byteio::LoadLe<uint64_t>(p + off) & kMagnitude;
+        finite &= a < kInfinityBits && (a == 0 || a >= kLeastNormal);
+    }
+    return finite && KnownGroup(byteio::LoadLe<int32_t>(p + (lines ? 100 : 268)));
+}
+
+bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
     if (kind == BlockKind::kLines) {
         const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
-        return ModelValues(p, 6) && Colours(p + 48, 6) && (snap == 0 || snap == 1) &&
+        return ModelValues(p, 6) && Colours(p + 48, 6) && (inPlace || snap == 0 || snap == 1) &&
                KnownGroup(byteio::LoadLe<int32_t>(p + 100));
     }
     const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
-    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) && texture >= 0 &&
-           (texturesInFile_ < 0 || texture <= texturesInFile_) && ModelValues(p + 220, 6) &&
-           KnownGroup(byteio::LoadLe<int32_t>(p + 268));
+    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) &&
+           (inPlace || (texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_))) &&
+           ModelValues(p + 220, 6) && KnownGroup(byteio::LoadLe<int32_t>(p + 268));
 }
 
-// The records are whole but one, the one the byte was lost from (or added
-// to): each record before it stands where the section's start puts it, each
-// one after it where its end does. A count that is not the section's records
-// lost or gained the byte itself, and every record stands where the end puts
-// it. Else the record the byte fell in is where reading from the start stops
-// giving sound records and reading from the end starts to: the places that
-// take the fewest records read either way for unsound. A record holding an
-// added byte is whole again without it; when deleting one byte of it (or of
-// its neighbours, where several places do as well) gives one sound record
-// only, that is the record. Where that cannot be told, or a byte was lost,
-// the records in question are left out. Every record kept is sound; those
-// left out are counted, and the section is said at the byte of the first
-// record in question.
-void BinaryReader::ShiftedRecords(const Frame& frame) {
+// The records from index first to n of a section's frame, placed around the
+// bytes lost or gained among them (RecordPath): each stands where its
+// section's start puts it, a byte before or a byte after, and the one a byte
+// fell in is broken. startFree: the count lost or gained the byte itself, so
+// the first record may stand a byte off. A broken record that gained a byte
+// is whole again without it when deleting one of its bytes gives a single
+// sound record. A record is kept only when every way of least cost reads it
+// the same; every record kept is sound. Those left out are counted, and the
+// section is said at the first record in question.
+void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool startFree) {
     const BlockKind kind = frame.kind;
     const bool lines = kind == BlockKind::kLines;
     const size_t record = lines ? kLineRecord : kTriangleRecord;
     const size_t base = frame.payload + 4;
-    const size_t bytes = frame.contentEnd - base;
-    const bool gained = bytes % record == 1;
-    const long n = static_cast<long>(bytes / record) + (gained ? 0 : 1);
-    // Each pass goes forward through the reader's window.
+    const long long bytes = static_cast<long long>(frame.contentEnd - base);
+    const int end = static_cast<int>(bytes - static_cast<long long>(n) * static_cast<long long>(record));
     in_.SetLimit(fileEnd_);
-    const auto bytesAt = [this](size_t at, size_t n) { return in_.Seek(at) ? in_.Take(n) : nullptr; };
-    char p[kTriangleRecord];
-    const auto fromStart = [&](long i) { return base + static_cast<size_t>(i) * record; };
-    const auto fromEnd = [&](long i) { return gained ? fromStart(i) + 1 : fromStart(i) - 1; };
-    const auto sound = [&](size_t at, char* into) {
-        const char* bytes = bytesAt(at, record);
-        if (bytes == nullptr) return false;
-        std::memcpy(into, bytes, record);
-        return SoundRecord(kind, into);
+    const auto at = [&](long i, int shift) {
+        return static_cast<size_t>(static_cast<long long>(base + static_cast<size_t>(i) * record) + shift);
     };
-    const auto unsound = [&](size_t at) { return sound(at, p) ? 0L : 1L; };
-    const char* count = bytesAt(frame.payload, 4);
-    const bool countRight = count != nullptr && byteio::LoadLe<int32_t>(count) == n;
-    // Records from lo to hi are in question: those before from the start,
-    // those after from the end.
-    long lo = 0, hi = -1;
-    long endUnsound = 0;
-    for (long i = 0; i < n; ++i) endUnsound += unsound(fromEnd(i));
-    if (countRight || endUnsound != 0) {
-        long cost = endUnsound, best = -1;
-        for (long k = 0; k < n; ++k) {
-            cost += (k > 0 ? unsound(fromStart(k - 1)) : 0) - unsound(fromEnd(k));
-            if (best < 0 || cost < best) {
-                best = cost;
-                lo = hi = k;
-            } else if (cost == best) {
-                hi = k;
-            }
-        }
-    }
-    // What each record in question is under every reading that holds: one
-    // sound record, or none known.
-    constexpr long kMostInQuestion = 4;
-    struct Known {
-        int readings = 0;  // 0 none, 1 one, 2 several
-        char bytes[kTriangleRecord];
+    // Each pass goes forward through the reader's window.
+    const auto bytesAt = [this](size_t pos, size_t count) { return in_.Seek(pos) ? in_.Take(count) : nullptr; };
+    char p[kTriangleRecord + 1];
+    const auto soundAt = [&](long i, int shift, char* into) {
+        const char* b = bytesAt(at(i, shift), record);
+        if (b == nullptr) return false;
+        std::memcpy(into, b, record);
+        return SoundRecord(kind, into, shift == 0);
     };
-    std::vector<Known> known;
-    if (gained && hi >= lo && hi - lo < kMostInQuestion) {
-        known.resize(static_cast<size_t>(hi - lo + 1));
+    const size_t m = static_cast<size_t>(n - first);
+    std::vector<uint8_t> sound(m), gained(m, 0);
+    for (size_t i = 0; i < m; ++i)
+        for (int s = -1; s <= 1; ++s)
+            if (soundAt(first + static_cast<long>(i), s, p)) sound[i] |= ShiftBit(s);
+    // The record a gained byte broke, from shift s, without it: 0 when no
+    // deletion of one of its bytes gives a sound record, 1 when one record
+    // does (into), 2 when several do (the byte may be any of some).
+    const auto rebuild = [&](long i, int s, char* into) {
+        const char* b = bytesAt(at(i, s), record + 1);
+        if (b == nullptr) return 0;
         char window[kTriangleRecord + 1], rebuilt[kTriangleRecord];
-        const auto offer = [&](long i, const char* v) {
-            Known& slot = known[static_cast<size_t>(i - lo)];
-            if (slot.readings == 0) std::memcpy(slot.bytes, v, record);
-            else if (std::memcmp(slot.bytes, v, record) != 0) slot.readings = 2;
-            slot.readings = std::max(slot.readings, 1);
-        };
-        for (long k = lo; k <= hi; ++k) {
-            const char* bytes = bytesAt(fromStart(k), record + 1);
-            if (bytes == nullptr) continue;
-            std::memcpy(window, bytes, record + 1);
-            for (size_t j = 0; j <= record; ++j) {
-                std::memcpy(rebuilt, window, j);
-                std::memcpy(rebuilt + j, window + j + 1, record - j);
-                if (!SoundRecord(kind, rebuilt)) continue;
-                for (long i = lo; i <= hi; ++i) {
-                    const char* read = i == k ? rebuilt : bytesAt(i < k ? fromStart(i) : fromEnd(i), record);
-                    if (read != nullptr) offer(i, read);
-                }
-            }
+        std::memcpy(window, b, record + 1);
+        std::memcpy(rebuilt, window + 1, record);
+        int found = 0;
+        for (size_t j = 0; j <= record; ++j) {
+            if (j > 0) rebuilt[j - 1] = window[j - 1];
+            if (!SoundRecord(kind, rebuilt, false)) continue;
+            if (found > 0 && std::memcmp(into, rebuilt, record) != 0) return 2;
+            std::memcpy(into, rebuilt, record);
+            found = 1;
+        }
+        return found;
+    };
+    // A byte gained inside record i from shift s puts the records after it a
+    // byte later: where the one after stands so (at s + 1), and the one
+    // before at s or this one not at s + 1, see whether it is whole without
+    // one of its bytes. So few records stand so that each is looked at; a
+    // file of many is bounded.
+    constexpr size_t kMostRebuilt = 4096;
+    size_t rebuilt = 0;
+    for (size_t i = 0; i < m && rebuilt < kMostRebuilt; ++i) {
+        for (const int s : {-1, 0}) {
+            const bool after = i + 1 == m ? end == s + 1 : (sound[i + 1] & ShiftBit(s + 1)) != 0;
+            const bool before = i == 0 || (sound[i - 1] & ShiftBit(s)) != 0;
+            if (!after || (!before && (sound[i] & ShiftBit(s + 1)))) continue;
+            ++rebuilt;
+            if (rebuild(first + static_cast<long>(i), s, p) > 0) gained[i] |= ShiftBit(s);
         }
     }
-    shiftedSections_.Add(hi >= lo ? fromStart(lo) : frame.payload);
-    if (lines) sink_.Target().lineTotal = lineTotal_ = n;
-    else sink_.Target().triangleTotal = triangleTotal_ = n;
-    for (long i = 0; i < n; ++i) {
+    const uint8_t starts = startFree ? static_cast<uint8_t>(ShiftBit(-1) | ShiftBit(0) | ShiftBit(1)) : ShiftBit(0);
+    RecordPath path;
+    const bool planned = path.Plan(sound, gained, starts, end);
+    const long total = first + static_cast<long>(m);
+    // Records placed a byte off anywhere show bytes lost or gained: a
+    // break, a frame a byte short or long, or a count that took the byte.
+    constexpr uint16_t kOff = RecordPath::kReadBefore | RecordPath::kReadAfter | RecordPath::kUnsoundBefore |
+                              RecordPath::kUnsoundAfter | RecordPath::kGainedBefore | RecordPath::kLostAfter;
+    const bool moved = !planned || path.Broken() || end != 0 || (m > 0 && (path.Labels()[0] & kOff));
+    if (moved) {
+        if (lines) sink_.Target().lineTotal = lineTotal_ = total;
+        else sink_.Target().triangleTotal = triangleTotal_ = total;
+    }
+    // Only a frame of whole records whose count is right holds records a
+    // writer put where they stand; in one a byte short or long every record
+    // kept is sound.
+    const bool asWritten = end == 0 && !startFree;
+    size_t firstInQuestion = SIZE_MAX;
+    char read[kTriangleRecord];
+    for (size_t i = 0; i < m; ++i) {
+        const long index = first + static_cast<long>(i);
+        const uint16_t labels = planned ? path.Labels()[i] : 0;
         bool kept = false;
-        if (i < lo || i > hi) {
-            kept = sound(i < lo ? fromStart(i) : fromEnd(i), p);
-        } else if (!known.empty() && known[static_cast<size_t>(i - lo)].readings == 1) {
-            std::memcpy(p, known[static_cast<size_t>(i - lo)].bytes, record);
-            kept = SoundRecord(kind, p);
+        if (labels == RecordPath::kUnsoundBefore || labels == RecordPath::kUnsoundAt ||
+            labels == RecordPath::kUnsoundAfter) {
+            // Where every way puts it, but not sound: values a writer may
+            // give all the same (beyond the sizes models hold, colours beyond
+            // 0 to 1) are kept as they stand, unless a byte lost and another
+            // added inside it show.
+            const size_t from = at(index, LabelShift(labels));
+            const char* b = asWritten && from > 0 ? bytesAt(from - 1, record + 2) : nullptr;
+            kept = b != nullptr && WrittenRecord(kind, b + 1) && !ShiftedInside(kind, b);
+            if (kept) std::memcpy(read, b + 1, record);
+        } else {
+            // Every way of least cost must read it, and read it the same.
+            kept = labels != 0 && (labels & ~(RecordPath::kReadAny | RecordPath::kGainedAny)) == 0;
+            bool have = false;
+            for (const uint16_t label : {RecordPath::kReadBefore, RecordPath::kReadAt, RecordPath::kReadAfter,
+                                         RecordPath::kGainedBefore, RecordPath::kGainedAt}) {
+                if (!kept || !(labels & label)) continue;
+                const int s = LabelShift(label);
+                const bool ok = (label & RecordPath::kReadAny) ? soundAt(index, s, p)
+                                                               : (gained[i] & ShiftBit(s)) && rebuild(index, s, p) == 1;
+                kept = ok && (!have || std::memcmp(read, p, record) == 0);
+                std::memcpy(read, p, record);
+                have = true;
+            }
         }
-        if (kept && lines) TakeLine(p);
-        else if (kept) TakeTriangle(p);
+        if (labels != RecordPath::kReadAt && labels != RecordPath::kUnsoundAt && firstInQuestion == SIZE_MAX)
+            firstInQuestion = at(index, 0);
+        if (kept && lines) TakeLine(read);
+        else if (kept) TakeTriangle(read);
         if (kept) continue;
         if (lines) ++lineRecords_;
         sink_.DamagedRecord();
     }
+    if (moved) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
     in_.Seek(frame.contentEnd);
 }
 
@@ -776,6 +962,7 @@ bool BinaryReader::SizeRows(bool asWritten) {
         groupIds_.erase(groupIds_.begin(), groupIds_.begin() + static_cast<std::ptrdiff_t>(kept));
         std::sort(groupIds_.begin(), groupIds_.end());
         sizeRowsRead_ = true;
+        lastKnownGroup_ = 0;
     }
     return true;
 }
