@@ -210,15 +210,17 @@ bool FrameFinder::Trusted(size_t at, const SectionHead& head, Frame& frame) cons
 
 // A head as a writer gives it a byte either side is taken before one a byte
 // off where the length leads: a section whose content lost or gained a byte
-// ends a byte from where its length leads, right before a whole head. A head
-// itself damaged is taken only where the length leads.
+// ends a byte from where its length leads, right before a whole head; so is
+// a head as written whose own length leads elsewhere (that section is
+// damaged too). A head itself damaged is taken only where the length leads.
 size_t FrameFinder::EndByLength(size_t at, int32_t length) const {
+    if (length < 0) return 0;
     size_t e;
-    for (const int d : {0, -1, 1})
-        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) &&
-            NextSectionAt(e, true))
-            return e;
-    if (length >= 0 && Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
+    for (const int quality : {0, 1})
+        for (const int d : {0, -1, 1})
+            if (Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) && NextHeadQuality(e) == quality)
+                return e;
+    if (Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
     return 0;
 }
 

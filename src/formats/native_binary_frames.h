@@ -123,6 +123,9 @@ public:
     // walks records until bound. 0 when a string does not fit. Counted
     // against the walk allowance.
     size_t WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound);
+    // Where count text records from `from` on end, within bound (a negative
+    // count walks them until bound); 0 when a string does not fit.
+    size_t WalkTexts(size_t from, int32_t count, size_t bound);
     // Where the content of kind that starts at payload ends, within bound; 0
     // when it does not fit there.
     size_t Walk(BlockKind kind, size_t payload, size_t bound);
@@ -177,7 +180,6 @@ private:
     bool PartEdgeSound(BlockKind kind, size_t e, size_t bound, bool knownBound) const;
     bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
                        bool& shifted);
-    size_t WalkTexts(size_t from, int32_t count, size_t bound);
     bool CountAt(size_t at, size_t bound, int32_t& n) const;
     bool Peek(size_t at, char* to, size_t n) const;
 

@@ -105,7 +105,8 @@ private:
     bool ReadFrame(const SectionPlan& plan);
     bool Textures();
     bool Records(const Frame& frame);
-    bool Texts();
+    bool Texts(const Frame& frame);
+    bool WrittenText(const Point3& insertion, double angle, double height, const Point3& colour, int32_t groupId);
     // A line or triangle record, decoded where it stands, into the document.
     void TakeLine(const char* p);
     void TakeTriangle(const char* p);
@@ -118,9 +119,11 @@ private:
     // where a writer put it, whose snap flags and textures may be any it
     // kept (a file's texture out of the list reads as none).
     bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
-    // What a writer may give where it stands: finite values of a double's
-    // normal range, and a group of the size rows.
+    // What a writer may give where it stands: finite values not within
+    // 2^-1000 of 0 (but 0 itself), colours of a size models hold, and a group
+    // of the size rows.
     bool WrittenRecord(BlockKind kind, const char* p);
+    static bool FiniteRecord(BlockKind kind, const char* p);
     // A record (the byte before it, its bytes and the byte after it) that a
     // byte lost and another added inside it left partly a byte off.
     bool ShiftedInside(BlockKind kind, const char* w);
@@ -168,7 +171,7 @@ private:
     std::vector<int32_t> groupIds_;
     int32_t lastKnownGroup_ = 0;  // the last id found among them
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
-        countMismatches_, shiftedSections_;
+        countMismatches_, shiftedSections_, damagedTexts_;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -414,7 +417,7 @@ bool BinaryReader::ReadFrame(const SectionPlan& plan) {
         case BlockKind::kGroup: return Parts(plan);
         case BlockKind::kLines:
         case BlockKind::kTriangles: return Records(f);
-        case BlockKind::kText: return Texts();
+        case BlockKind::kText: return Texts(f);
         case BlockKind::kSettings: sawSettings_ = true; return Parts(plan);
         default: return true;
     }
@@ -564,7 +567,7 @@ uint64_t BitsOf(double v) {
 }
 const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
 constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
-constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastNormal = uint64_t{1} << 52;
+constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastWritten = uint64_t{1023 - 1000} << 52;
 
 // A value a writer gives: 0, or of a size models hold. A value read a byte
 // off takes its top bytes from its neighbours' low ones, which seldom makes
@@ -686,19 +689,38 @@ bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
     return false;
 }
 
+bool BinaryReader::FiniteRecord(BlockKind kind, const char* p) {
+    const bool lines = kind == BlockKind::kLines;
+    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
+    const size_t n = lines ? kLineFields.count : kTriangleFields.count;
+    bool finite = true;
+    for (size_t f = 0; f < n; ++f) {
+        const FieldKind k = fields[f].kind;
+        if (k == FieldKind::kValue || k == FieldKind::kColour)
+            finite &= (byteio::LoadLe<uint64_t>(p + fields[f].at) & kMagnitude) < kInfinityBits;
+    }
+    return finite;
+}
+
 bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
     const bool lines = kind == BlockKind::kLines;
-    const int values = lines ? 12 : 33;
-    bool finite = true;
-    for (int i = 0; i < values; ++i) {
-        // Triangles hold their texture's int32 among the values.
-        const size_t off = !lines && i >= 27 ? 4 + 8 * static_cast<size_t>(i) : 8 * static_cast<size_t>(i);
-        // Finite, and not below the smallest normal double, as no model's
-        // values are but where a byte off took its top bytes from zeros.
-        const uint64_t a = byteio::LoadLe<uint64_t>(p + off) & kMagnitude;
-        finite &= a < kInfinityBits && (a == 0 || a >= kLeastNormal);
+    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
+    const size_t n = lines ? kLineFields.count : kTriangleFields.count;
+    bool written = true;
+    for (size_t f = 0; f < n; ++f) {
+        const char* at = p + fields[f].at;
+        const uint64_t a = byteio::LoadLe<uint64_t>(at) & kMagnitude;
+        switch (fields[f].kind) {
+            // Finite, and not within 2^-1000 of 0, where a value a byte off
+            // lands when it takes its top byte from a zero.
+            case FieldKind::kValue: written &= a < kInfinityBits && (a == 0 || a >= kLeastWritten); break;
+            // Of a size models hold, if not from 0 to 1.
+            case FieldKind::kColour: written &= ModelValues(at, 1); break;
+            case FieldKind::kGroup: written &= KnownGroup(byteio::LoadLe<int32_t>(at)); break;
+            default: break;
+        }
     }
-    return finite && KnownGroup(byteio::LoadLe<int32_t>(p + (lines ? 100 : 268)));
+    return written;
 }
 
 bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
@@ -813,6 +835,14 @@ void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool st
             // added inside it show.
             const size_t from = at(index, LabelShift(labels));
             const char* b = asWritten && from > 0 ? bytesAt(from - 1, record + 2) : nullptr;
+            if (b != nullptr && !FiniteRecord(kind, b + 1)) {
+                // A number that is not finite: the sink leaves it out and
+                // counts it, as a text file's.
+                std::memcpy(read, b + 1, record);
+                if (lines) TakeLine(read);
+                else TakeTriangle(read);
+                continue;
+            }
             kept = b != nullptr && WrittenRecord(kind, b + 1) && !ShiftedInside(kind, b);
             if (kept) std::memcpy(read, b + 1, record);
         } else {
@@ -835,16 +865,26 @@ void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool st
         if (kept && lines) TakeLine(read);
         else if (kept) TakeTriangle(read);
         if (kept) continue;
+        if (firstInQuestion == SIZE_MAX) firstInQuestion = at(index, 0);
         if (lines) ++lineRecords_;
         sink_.DamagedRecord();
     }
-    if (moved) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
+    if (moved || firstInQuestion != SIZE_MAX) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
     in_.Seek(frame.contentEnd);
 }
 
-bool BinaryReader::Texts() {
+// A section of texts as written that its texts do not fill exactly lost or
+// gained bytes among them: its strings cannot be told from where the bytes
+// fell, so none is read. A text whose values no writer gives (a value a byte
+// off takes from zeros, a colour of no size models hold, a group not in the
+// size rows) is damaged, left out and said at its byte.
+bool BinaryReader::Texts(const Frame& frame) {
     int32_t n;
     if (!Count(n)) return !cutting_;
+    if (!cutting_ && finder_.WalkTexts(in_.Pos(), -1, in_.Limit()) != in_.Limit()) {
+        unfitSections_.Add(frame.at);
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) {
         item_ = in_.Pos();
         std::string text, font;
@@ -852,10 +892,16 @@ bool BinaryReader::Texts() {
         int8_t justification, mirrored, plane;
         double angle, height;
         int32_t groupId;
+        const size_t at = in_.Pos();
         if (!String(text) || !Point(insertion) || !I8(justification) || !I8(mirrored) || !I8(plane) ||
             !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font)) {
             if (!cutting_) Disagrees();
             return !cutting_;
+        }
+        if (!WrittenText(insertion, angle, height, colour, groupId)) {
+            sink_.DamagedText();
+            damagedTexts_.Add(at);
+            continue;
         }
         CadText record;
         record.text = Latin1ToText(text);
@@ -864,6 +910,22 @@ bool BinaryReader::Texts() {
     }
     if (!cutting_ && in_.Left() != 0) Disagrees();
     return true;
+}
+
+bool BinaryReader::WrittenText(const Point3& insertion, double angle, double height, const Point3& colour,
+                               int32_t groupId) {
+    // A value that is not finite is the sink's to leave out and count, as
+    // in a text file.
+    const auto value = [](double v) {
+        const uint64_t a = BitsOf(v) & kMagnitude;
+        return a >= kInfinityBits || a == 0 || a >= kLeastWritten;
+    };
+    const auto colourOf = [](double c) {
+        const uint64_t a = BitsOf(c) & kMagnitude;
+        return a >= kInfinityBits || a == 0 || a - kLeastValue <= kMostValue - kLeastValue;
+    };
+    return value(insertion.x) && value(insertion.y) && value(insertion.z) && value(angle) && value(height) &&
+           colourOf(colour.x) && colourOf(colour.y) && colourOf(colour.z) && KnownGroup(groupId);
 }
 
 bool BinaryReader::Parts(const SectionPlan& plan) {
@@ -1044,6 +1106,18 @@ void BinaryReader::Report(NativeReadResult& result) const {
     result.countMismatchesAt = countMismatches_.at;
     result.shiftedSections = shiftedSections_.count;
     result.shiftedSectionsAt = shiftedSections_.at;
+    result.damagedTexts = damagedTexts_.count;
+    result.damagedTextsAt = damagedTexts_.at;
+    NativeReadResult::Places& places = result.places;
+    places.unknownSections = unknownSections_.places;
+    places.damagedTags = damagedTags_.places;
+    places.damagedPartTags = damagedPartTags_.places;
+    places.damagedEnds = damagedEnds_.places;
+    places.damagedLengths = damagedLengths_.places;
+    places.unfitSections = unfitSections_.places;
+    places.countMismatches = countMismatches_.places;
+    places.shiftedSections = shiftedSections_.places;
+    places.damagedTexts = damagedTexts_.places;
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ public:
         Skip();
         skippedMayBeMore_ = skippedMayBeMore_ || mayHoldMore;
     }
+    // A text record whose values are damaged, left out (the reader says it):
+    // it keeps its place among the texts, so the whole strings of the texts
+    // after it stay theirs.
+    void DamagedText() { ++textsRead_; }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
@@ -129,13 +133,15 @@ private:
     int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };
 
-// A kind of damage a read says once: how many, and where the first stands
-// (a byte of a binary file, a line of a text file).
+// A kind of damage a read says once: how many, and where the first few stand
+// (bytes of a binary file, lines of a text file), in the order met.
 struct DamageTally {
     long count = 0;
     size_t at = 0;
+    std::vector<size_t> places;
     void Add(size_t where) {
         if (count++ == 0) at = where;
+        if (places.size() < NativeReadResult::kMostPlacesSaid) places.push_back(where);
     }
 };
 
