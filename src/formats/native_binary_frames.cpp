@@ -504,7 +504,7 @@ bool FrameFinder::GenuineAt(size_t at, int maxPlace) {
 
 // Read in pieces, each byte about once: a head is looked at only where a
 // known section's tag STRING stands, its length bytes before its "[".
-size_t FrameFinder::NextWholeSection(size_t from) const {
+size_t FrameFinder::NextSection(size_t from, bool whole) const {
     constexpr size_t kPiece = size_t{1} << 16;
     std::string piece(kPiece + 6 + kLongestTagString, '\0');
     for (size_t start = from; start < fileEnd_; start += kPiece) {
@@ -519,7 +519,7 @@ size_t FrameFinder::NextWholeSection(size_t from) const {
             const size_t at = start + i - 6;
             const SectionHead head = HeadAt(at);
             Frame frame;
-            if (Trusted(at, head, frame)) return at;
+            if (!whole || Trusted(at, head, frame)) return at;
         }
     }
     return 0;

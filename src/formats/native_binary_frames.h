@@ -111,10 +111,11 @@ public:
     size_t TagAfter(size_t at, BlockKind kind, bool section) const;
     // A writer's section of a place no later than maxPlace stands there, whole.
     bool GenuineAt(size_t at, int maxPlace);
-    // The first byte from `from` on where a section of a known tag stands as
-    // a writer gives it (its length leading to its "[END]" and the next
-    // head); 0 when none does.
-    size_t NextWholeSection(size_t from) const;
+    // The first byte from `from` on where the head of a section of a known
+    // tag stands (its length, damaged or not, before it); whole: the section
+    // stands as a writer gives it (its length leading to its "[END]" and the
+    // next head). 0 when none does.
+    size_t NextSection(size_t from, bool whole) const;
     // Where a section that starts there ends when its length (or a byte either
     // side of it) leads to the next section's head; 0 when it does not.
     size_t EndByLength(size_t at, int32_t length) const;

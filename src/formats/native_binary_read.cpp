@@ -111,8 +111,9 @@ private:
     void TakeLine(const char* p);
     void TakeTriangle(const char* p);
     // The records of a line or triangle section from index first to n,
-    // placed around bytes lost or gained among them.
-    void RecordsAround(const Frame& frame, long first, long n, bool startFree);
+    // placed around bytes lost or gained among them; end: where the records
+    // after the last would stand (the frame's bytes less its records').
+    void RecordsAround(const Frame& frame, long first, long n, bool startFree, int end);
     // A record holds what a writer gives: values of a size models hold,
     // colours from 0 to 1, a snap flag of 0 or 1, a texture of the file and a
     // group of its size rows (when those were read). inPlace: it stands
@@ -138,7 +139,8 @@ private:
     bool SizeRows(bool asWritten);
     bool Names();
     bool Links();
-    bool Offset();
+    // asWritten: in a section and a part as their writer gave them.
+    bool Offset(bool asWritten);
     // Where the parts of a section the file cuts short could not be framed:
     // the part a writer puts there, read while it is there.
     bool CutPart(size_t at, BlockKind section, int index);
@@ -148,6 +150,7 @@ private:
     const size_t fileEnd_;
     FrameFinder finder_;
     bool ahead_ = false;  // the pass that reads the strings section ahead
+    bool partsAsWritten_ = false;  // the parts being read are of a section as written
     bool sawSettings_ = false;
     bool ranOut_ = false;
     bool cutting_ = false;        // reading the section the file ends in
@@ -254,11 +257,13 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
         return plan;
     }
     // A section the file ends in: its tag (or the one a writer puts there,
-    // one byte off) and a length that runs past the file's end.
+    // one byte off) and a length that runs past the file's end, with no
+    // section's head after it (else its length is damaged, not the file cut).
     const bool pastEnd = head.length > 0 && static_cast<size_t>(head.length) > fileEnd_ - at;
     const int place = exact >= 0 && exact != kStringsPlace ? exact : next;
     const size_t after = place < kSectionCount ? finder_.TagAfter(at, SectionKind(place), true) : 0;
-    if (pastEnd && after != 0) {
+    const size_t nextHead = finder_.NextSection(at + 1, false);
+    if (pastEnd && after != 0 && nextHead == 0) {
         plan.action = SectionPlan::kCut;
         plan.frame = {SectionKind(place), at, after, fileEnd_, fileEnd_,
                       static_cast<uint8_t>(exact == place ? 0 : kTagDamaged)};
@@ -269,12 +274,12 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     int16_t n = -1;
     if (in_.PeekAt(at + 4, length, 2)) n = byteio::LoadLe<int16_t>(length);
     plan.ranOut = !head.tagRead && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString;
-    // A head whose tag and length are both damaged frames nothing: it is
-    // passed over up to the next section that stands whole.
-    const size_t whole = plan.ranOut ? 0 : finder_.NextWholeSection(at + 1);
-    if (whole != 0) {
+    // A head that frames nothing (its tag and length both damaged, or its
+    // content bytes lost or added beyond what a frame is found around) is
+    // passed over up to the next section found by its head.
+    if (!plan.ranOut && nextHead != 0) {
         plan.action = SectionPlan::kPassUnfit;
-        plan.frame.end = whole;
+        plan.frame.end = nextHead;
         if (next < kSectionCount) plan.passedPlace = next;
     }
     return plan;
@@ -473,33 +478,34 @@ bool BinaryReader::Records(const Frame& frame) {
     if (!cutting_ && OneByteOff(frame, record)) {
         // A count that is not the section's records lost or gained the byte
         // itself: the first record may stand a byte off.
-        const long n = static_cast<long>((frame.contentEnd - frame.payload - 4 + 1) / record);
+        const size_t bytes = frame.contentEnd - frame.payload - 4;
+        const long n = static_cast<long>((bytes + 1) / record);
         in_.SetLimit(fileEnd_);
         const char* count = in_.Seek(frame.payload) ? in_.Take(4) : nullptr;
-        RecordsAround(frame, 0, n, count == nullptr || byteio::LoadLe<int32_t>(count) != n);
+        RecordsAround(frame, 0, n, count == nullptr || byteio::LoadLe<int32_t>(count) != n,
+                      static_cast<int>(static_cast<long long>(bytes) - n * static_cast<long long>(record)));
         return true;
     }
     int32_t n;
     if (!Count(n)) return !cutting_;
     (lines ? lineTotal_ : triangleTotal_) = n;
     (lines ? sink_.Target().lineTotal : sink_.Target().triangleTotal) = n;
+    const size_t base = in_.Pos();
     const size_t room = in_.Left() / record;
     const bool countRight = room == static_cast<size_t>(n) && in_.Left() % record == 0;
     if (!cutting_ && !countRight) Disagrees();
-    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
+    // A section the file cuts short holds the whole records before the cut.
+    const int32_t records = static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
     const auto take = [&](const char* p) {
         if (lines) TakeLine(p);
         else TakeTriangle(p);
     };
-    if (cutting_) {
-        for (int32_t i = 0; i < records; ++i) {
-            item_ = in_.Pos();
-            const char* p = Take(record);
-            if (p == nullptr) return false;
-            take(p);
-        }
-        return true;
-    }
+    const auto ranOut = [&] {
+        if (!cutting_ || records == n) return true;
+        item_ = base + static_cast<size_t>(records) * record;
+        ranOut_ = true;
+        return false;
+    };
     // The last record of each block waits for the next block's check: a
     // byte lost late in it may leave it looking sound.
     char waiting[kTriangleRecord];
@@ -516,8 +522,8 @@ bool BinaryReader::Records(const Frame& frame) {
             const int32_t from = i + unsound - 1;
             if (haveWaiting && unsound > 0) take(waiting);
             for (int32_t j = 0; j + 1 < unsound; ++j) take(block + static_cast<size_t>(j) * record);
-            RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight);
-            return true;
+            RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight, 0);
+            return ranOut();
         }
         if (haveWaiting) take(waiting);
         for (int32_t j = 0; j + 1 < k; ++j) take(block + static_cast<size_t>(j) * record);
@@ -526,7 +532,7 @@ bool BinaryReader::Records(const Frame& frame) {
         i += k;
     }
     if (haveWaiting) take(waiting);
-    return true;
+    return ranOut();
 }
 
 inline void BinaryReader::TakeLine(const char* p) {
@@ -744,13 +750,11 @@ bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
 // sound record. A record is kept only when every way of least cost reads it
 // the same; every record kept is sound. Those left out are counted, and the
 // section is said at the first record in question.
-void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool startFree) {
+void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool startFree, int end) {
     const BlockKind kind = frame.kind;
     const bool lines = kind == BlockKind::kLines;
     const size_t record = lines ? kLineRecord : kTriangleRecord;
     const size_t base = frame.payload + 4;
-    const long long bytes = static_cast<long long>(frame.contentEnd - base);
-    const int end = static_cast<int>(bytes - static_cast<long long>(n) * static_cast<long long>(record));
     in_.SetLimit(fileEnd_);
     const auto at = [&](long i, int shift) {
         return static_cast<size_t>(static_cast<long long>(base + static_cast<size_t>(i) * record) + shift);
@@ -870,7 +874,7 @@ void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool st
         sink_.DamagedRecord();
     }
     if (moved || firstInQuestion != SIZE_MAX) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
-    in_.Seek(frame.contentEnd);
+    in_.Seek(at(n, end));
 }
 
 // A section of texts as written that its texts do not fill exactly lost or
@@ -934,6 +938,7 @@ bool BinaryReader::Parts(const SectionPlan& plan) {
     // A section as written ends its parts where its "[END]" stands; one
     // found around damage is walked again as it was found.
     const bool trusted = plan.action == SectionPlan::kTrusted;
+    partsAsWritten_ = trusted;
     const PartWalk walk =
         finder_.Parts(f.kind, f.payload, trusted ? f.contentEnd : f.end, trusted, &VisitPart, this);
     if (walk.contentEnd != 0) {
@@ -989,7 +994,7 @@ void BinaryReader::ReadPart(const Frame& part) {
             break;
         case BlockKind::kNames: whole = Names(); break;
         case BlockKind::kIds: whole = Links(); break;
-        case BlockKind::kOffset: whole = Offset(); break;
+        case BlockKind::kOffset: whole = Offset(partsAsWritten_ && part.notes == 0); break;
         default: break;
     }
     // Only a part as written but whose content does not fit it stops short.
@@ -1054,10 +1059,16 @@ bool BinaryReader::Links() {
 }
 
 // Insert takes coordinates as stored: it passes the offset over.
-bool BinaryReader::Offset() {
+bool BinaryReader::Offset(bool asWritten) {
     Point3 offset;
     item_ = in_.Pos();
     if (!Point(offset)) return false;
+    // Found around damage, it holds values of a size models hold, as a
+    // record read around lost or gained bytes does: 24 bytes a byte off hold
+    // none.
+    char bytes[24];
+    for (int i = 0; i < 3; ++i) byteio::StoreF64(bytes + 8 * i, i == 0 ? offset.x : i == 1 ? offset.y : offset.z);
+    if (!asWritten && !ModelValues(bytes, 3)) return false;
     if (!sink_.Inserting()) sink_.Target().originOffset = offset;
     return true;
 }
