@@ -7,7 +7,8 @@
 // that only reads the file, where both pay for every new page they write.
 // Last, opens of binary models whose every triangle record lost a byte, at
 // four sizes, beside the same models undamaged and a plain read.
-// Usage: bench_native_io [--rounds N] [--only binary|text|damaged] [folder]
+// "--only warm" times only the warm binary open beside its plain read.
+// Usage: bench_native_io [--rounds N] [--only binary|text|damaged|warm] [folder]
 //        (default: 5 rounds, both encodings, a new folder under /tmp)
 #include <fcntl.h>
 #include <malloc.h>
@@ -86,7 +87,7 @@ void Print(const char* what, const Cost& ours, const char* baseline, const Cost&
 
 struct Options {
     int rounds = 5;
-    bool binary = true, text = true, damaged = true;
+    bool binary = true, text = true, damaged = true, warm = false;
     std::string folder;
 };
 
@@ -200,6 +201,31 @@ void DamagedOpens(const std::string& folder, int rounds) {
     }
 }
 
+// Only the warm binary open beside the plain read into touched memory, each
+// round one of each: the reader's own time on a sound file, for runs beside
+// another build in the same sitting.
+void WarmOpens(const Document& doc, const std::string& folder, int rounds) {
+    const std::string path = folder + "/model-binary.kvr";
+    const std::string bytes = EncodeNativeBinary(doc.View());
+    PlainWrite(path, bytes);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    std::unique_ptr<char[]> touched(new char[bytes.size()]);
+    std::memset(touched.get(), 1, bytes.size());
+    {
+        Document warmUp;
+        ReadNativeFile(path, folder, warmUp.target);
+    }
+    Series opens, reads;
+    for (int r = 0; r < rounds; ++r) {
+        Document back;
+        opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
+        reads.Add(Measure([&] { ReadInto(path, touched.get(), bytes.size()); }));
+    }
+    Print("binary open, warm", opens.Median(), "plain read, touched memory", reads.Median(), bytes.size(), "");
+    unlink(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +238,7 @@ int main(int argc, char** argv) {
             options.binary = only == "binary";
             options.text = only == "text";
             options.damaged = only == "damaged";
+            options.warm = only == "warm";
         } else {
             options.folder = argv[i];
         }
@@ -225,6 +252,7 @@ int main(int argc, char** argv) {
     Document doc;
     doc.textures.push_back("/textures/stone.png");
     bench::AddScannedSurface(doc, 1000000, true);
+    if (options.warm) WarmOpens(doc, options.folder, options.rounds);
     if (options.binary) Encoding(doc, options.folder, true, options.rounds);
     if (options.text) Encoding(doc, options.folder, false, options.rounds);
     if (options.damaged) DamagedOpens(options.folder, options.rounds);

@@ -107,9 +107,10 @@ private:
     bool Records(const Frame& frame);
     bool Texts(const Frame& frame);
     bool WrittenText(const Point3& insertion, double angle, double height, const Point3& colour, int32_t groupId);
-    // A line or triangle record, decoded where it stands, into the document.
-    void TakeLine(const char* p);
-    void TakeTriangle(const char* p);
+    // A line or triangle record, decoded where it stands, into the document;
+    // sound: found so, so every number of it is finite.
+    void TakeLine(const char* p, bool sound);
+    void TakeTriangle(const char* p, bool sound);
     // The records of a line or triangle section from index first to n,
     // placed around bytes lost or gained among them; end: where the records
     // after the last would stand (the frame's bytes less its records').
@@ -120,6 +121,7 @@ private:
     // where a writer put it, whose snap flags and textures may be any it
     // kept (a file's texture out of the list reads as none).
     bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
+    bool QuickSound(BlockKind kind, const char* p);
     // What a writer may give where it stands: finite values not within
     // 2^-1000 of 0 (but 0 itself), colours of a size models hold, and a group
     // of the size rows.
@@ -462,7 +464,7 @@ bool OneByteOff(const Frame& frame, size_t record) {
 
 // Records checked before they are taken, a block at a time: few enough that
 // the block stays in the cache between the check and the taking.
-constexpr size_t kRecordBlockBytes = 64 * 1024;
+constexpr size_t kRecordBlockBytes = 8 * 1024;
 
 // Line and triangle records have a fixed size, so each record is taken whole
 // and decoded in place. Within a section's frame, the records it holds are
@@ -496,9 +498,10 @@ bool BinaryReader::Records(const Frame& frame) {
     if (!cutting_ && !countRight) Disagrees();
     // A section the file cuts short holds the whole records before the cut.
     const int32_t records = static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
+    // Every record taken here was found sound.
     const auto take = [&](const char* p) {
-        if (lines) TakeLine(p);
-        else TakeTriangle(p);
+        if (lines) TakeLine(p, true);
+        else TakeTriangle(p, true);
     };
     const auto ranOut = [&] {
         if (!cutting_ || records == n) return true;
@@ -516,7 +519,7 @@ bool BinaryReader::Records(const Frame& frame) {
         const char* block = Take(static_cast<size_t>(k) * record);
         if (block == nullptr) return false;
         int32_t unsound = 0;
-        while (unsound < k && SoundRecord(frame.kind, block + static_cast<size_t>(unsound) * record, true)) ++unsound;
+        while (unsound < k && QuickSound(frame.kind, block + static_cast<size_t>(unsound) * record)) ++unsound;
         if (unsound < k) {
             // From the record before the first unsound one on.
             const int32_t from = i + unsound - 1;
@@ -535,7 +538,7 @@ bool BinaryReader::Records(const Frame& frame) {
     return ranOut();
 }
 
-inline void BinaryReader::TakeLine(const char* p) {
+inline void BinaryReader::TakeLine(const char* p, bool sound) {
     CadLine line;
     line.p0 = LoadPoint(p);
     line.p1 = LoadPoint(p + 24);
@@ -546,10 +549,10 @@ inline void BinaryReader::TakeLine(const char* p) {
     const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
     ++lineRecords_;
     groupSnapRecords_ += groupSnap ? 1 : 0;
-    linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
+    linesKept_ += sink_.Line(line, groupId, sound) && !groupSnap ? 1 : 0;
 }
 
-inline void BinaryReader::TakeTriangle(const char* p) {
+inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
     const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
         CadTriangle tri;
         for (int c = 0; c < 3; ++c) {
@@ -560,7 +563,7 @@ inline void BinaryReader::TakeTriangle(const char* p) {
         tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
         for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
         return tri;
-    });
+    }, sound);
     trianglesKept_ += kept ? 1 : 0;
 }
 
@@ -571,27 +574,48 @@ uint64_t BitsOf(double v) {
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
 }
-const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
 constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
 constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastWritten = uint64_t{1023 - 1000} << 52;
 
 // A value a writer gives: 0, or of a size models hold. A value read a byte
 // off takes its top bytes from its neighbours' low ones, which seldom makes
 // it so. Compared as bits, so a block of records is checked in a few steps.
+const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
 bool ModelValues(const char* p, int n) {
     bool ok = true;
     for (int i = 0; i < n; ++i) {
         const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
-        ok &= a == 0 || a - kLeastValue <= kMostValue - kLeastValue;
+        ok &= (a == 0) | (a - kLeastValue <= kMostValue - kLeastValue);
     }
     return ok;
+}
+// Every value finite: a value times 0 is 0 but for one that is not, whose
+// product spoils the sum (two sums side by side).
+bool FiniteValues(const char* p, int n) {
+    double a = 0, b = 0;
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        a += byteio::LoadF64(p + 8 * i) * 0.0;
+        b += byteio::LoadF64(p + 8 * i + 8) * 0.0;
+    }
+    if (i < n) a += byteio::LoadF64(p + 8 * i) * 0.0;
+    return a + b == 0;
+}
+// From 0 to 1, compared as doubles without a branch (so not finite fails).
+bool UnitValues(const char* p, int n) {
+    int beyond = 0;
+    for (int i = 0; i < n; ++i) {
+        const double c = byteio::LoadF64(p + 8 * i);
+        beyond += !((c >= 0) & (c <= 1));
+    }
+    return beyond == 0;
 }
 // Colours from 0 to 1, of such a size.
 bool Colours(const char* p, int n) {
     bool ok = true;
     for (int i = 0; i < n; ++i) {
         const uint64_t bits = byteio::LoadLe<uint64_t>(p + 8 * i), a = bits & kMagnitude;
-        ok &= a == 0 || (bits == a && a - kLeastValue <= kOneValue - kLeastValue);
+        ok &= (a == 0) | ((bits == a) & (a - kLeastValue <= kOneValue - kLeastValue));
     }
     return ok;
 }
@@ -729,6 +753,24 @@ bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
     return written;
 }
 
+// The points, colours and integers of a record: a record read a byte off
+// shows in them (its points' top bytes taken from its neighbours', its
+// integers' from a neighbouring value), at little more than the cost of
+// checking that every number is finite, which the others only are. A record
+// that passes is taken as it stands.
+inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
+    if (kind == BlockKind::kLines) {
+        const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
+        return ModelValues(p, 6) & UnitValues(p + 48, 6) & ((snap == 0) | (snap == 1)) &&
+               KnownGroup(byteio::LoadLe<int32_t>(p + 100));
+    }
+    const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
+    return ModelValues(p, 9) & UnitValues(p + 72, 9) & FiniteValues(p + 144, 9) & FiniteValues(p + 220, 6) &
+               (texture >= 0) &
+               ((texturesInFile_ < 0) | (texture <= texturesInFile_)) &&
+           KnownGroup(byteio::LoadLe<int32_t>(p + 268));
+}
+
 bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
     if (kind == BlockKind::kLines) {
         const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
@@ -843,8 +885,8 @@ void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool st
                 // A number that is not finite: the sink leaves it out and
                 // counts it, as a text file's.
                 std::memcpy(read, b + 1, record);
-                if (lines) TakeLine(read);
-                else TakeTriangle(read);
+                if (lines) TakeLine(read, false);
+                else TakeTriangle(read, false);
                 continue;
             }
             kept = b != nullptr && WrittenRecord(kind, b + 1) && !ShiftedInside(kind, b);
@@ -866,8 +908,9 @@ void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool st
         }
         if (labels != RecordPath::kReadAt && labels != RecordPath::kUnsoundAt && firstInQuestion == SIZE_MAX)
             firstInQuestion = at(index, 0);
-        if (kept && lines) TakeLine(read);
-        else if (kept) TakeTriangle(read);
+        // Every record kept is finite: sound, or of values a writer gives.
+        if (kept && lines) TakeLine(read, true);
+        else if (kept) TakeTriangle(read, true);
         if (kept) continue;
         if (firstInQuestion == SIZE_MAX) firstInQuestion = at(index, 0);
         if (lines) ++lineRecords_;

@@ -32,8 +32,10 @@ public:
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
     // A line, triangle or text with a number that is not finite is left out
-    // and counted (Skipped); each returns whether the record was kept.
-    bool Line(CadLine& line, int32_t groupId);
+    // and counted (Skipped); each returns whether the record was kept. A
+    // reader that has already found every number of the record finite says
+    // so, and the record is not looked at again.
+    bool Line(CadLine& line, int32_t groupId, bool knownFinite = false);
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
     // texture index is mapped for an Insert and noted for the bounds check.
