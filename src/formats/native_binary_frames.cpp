@@ -330,13 +330,18 @@ bool FrameFinder::SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t
     contentEnd = Walk(kind, payload, e);
     if (contentEnd != 0 && ClosedBy(kind, contentEnd, e)) return true;
     const size_t record = kind == BlockKind::kLines ? kLineRecord : kind == BlockKind::kTriangles ? kTriangleRecord : 0;
-    const size_t end = kSectionEndString.size();
-    if (!mayShift || record == 0 || e - payload < 4 + end || !EndStringAt(e - end)) return false;
-    const size_t bytes = e - end - payload - 4;
-    if (bytes % record != 1 && bytes % record != record - 1) return false;
-    contentEnd = e - end;
-    shifted = true;
-    return true;
+    if (!mayShift || record == 0) return false;
+    // Before a whole "[END]", or one a byte off (a byte lost or added among
+    // the records and another in the "[END]").
+    for (const size_t end : {size_t{7}, size_t{6}, size_t{8}}) {
+        if (e - payload < 4 + end || !EndNear(e - end, end)) continue;
+        const size_t bytes = e - end - payload - 4;
+        if (bytes % record != 1 && bytes % record != record - 1) continue;
+        contentEnd = e - end;
+        shifted = true;
+        return true;
+    }
+    return false;
 }
 
 bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const SectionHead& head, Frame& frame) {
@@ -389,7 +394,10 @@ bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const Secti
         // Where its length leads, or a byte either side of it.
         size_t contentEnd = 0, e = 0;
         bool shifted = false;
-        const int tries[] = {fit.shift, 0, -1, 1};
+        // Records a byte short or long with an "[END]" a byte off end two
+        // bytes from where the length leads.
+        const bool records = kind == BlockKind::kLines || kind == BlockKind::kTriangles;
+        const int tries[] = {fit.shift, 0, -1, 1, records ? -2 : 0, records ? 2 : 0};
         for (size_t t = 0; t < std::size(tries); ++t) {
             const int d = tries[t];
             if (std::find(tries, tries + t, d) != tries + t) continue;
