@@ -540,6 +540,39 @@ TEST(NativeDamage, AByteLostAmongTheLinesCostsTheLineItFellIn) {
     EXPECT_EQ(f.originOffset.x, 2);
 }
 
+// Three bytes lost at once, one in the texture's name, one among the lines
+// and one in the triangle: each costs only its own section's records, the
+// drawing keeps the rest, and each damage is said at its byte, the two of a
+// kind on one line.
+TEST(NativeDamage, SeveralDamagesAreEachSaidAtTheirByte) {
+    TempDir dir;
+    std::string binary = GroupedModel(false);
+    const size_t texture = binary.find("wood.png");
+    const size_t lines = binary.find("[LINES]") + 7 + 4, triangles = binary.find("[TRIANGLES]") + 11 + 4;
+    binary.erase(triangles + 50, 1);
+    binary.erase(lines + 104 + 30, 1);
+    binary.erase(texture + 2, 1);
+    const wxString path = dir.File("three.kvr");
+    kvtest::WriteBytes(path, binary);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    // The bytes of the damaged file, where the bytes lost before each stand.
+    const std::string first = std::to_string(lines + 104 - 1), second = std::to_string(triangles - 2);
+    EXPECT_EQ(SaidAbout(d, path),
+              (std::vector<std::string>{
+                  "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite",
+                  "1 section or part of one whose content fits neither its tag nor its place was not read (at byte 19)",
+                  "2 sections of lines or triangles lost or gained a byte among their records; the records before and "
+                  "after it were read (at bytes " + first + ", " + second + ")",
+                  "2 of 3 lines read", "0 of 1 triangle read"}));
+    EXPECT_EQ(f.lines.GetCount(), 1u);
+    EXPECT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 2);
+}
+
 // A drawing of three lines (one in a group that has a snap line too) opens
 // with "Lines Total=3" from either encoding. One damaged byte of a tag, of a
 // tag inside a section, of a closing "[END]" or of a length, in either
