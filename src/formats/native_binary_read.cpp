@@ -662,6 +662,14 @@ constexpr FieldList<35> TriangleFields() {
 }
 constexpr FieldList<14> kLineFields = LineFields();
 constexpr FieldList<35> kTriangleFields = TriangleFields();
+struct Fields {
+    const Field* fields;
+    int count;
+};
+Fields FieldsOf(BlockKind kind) {
+    if (kind == BlockKind::kLines) return {kLineFields.fields, static_cast<int>(kLineFields.count)};
+    return {kTriangleFields.fields, static_cast<int>(kTriangleFields.count)};
+}
 
 bool BinaryReader::SoundField(FieldKind kind, const char* p) {
     switch (kind) {
@@ -687,9 +695,7 @@ bool BinaryReader::SoundField(FieldKind kind, const char* p) {
 // anything). Two values brought back so are needed: one may be a value a
 // writer gave that reads sound a byte off by chance.
 bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
-    const bool lines = kind == BlockKind::kLines;
-    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
-    const int n = static_cast<int>(lines ? kLineFields.count : kTriangleFields.count);
+    const auto [fields, n] = FieldsOf(kind);
     const char* record = w + 1;
     bool asStands[35];
     for (int f = 0; f < n; ++f) asStands[f] = SoundField(fields[f].kind, record + fields[f].at);
@@ -720,11 +726,9 @@ bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
 }
 
 bool BinaryReader::FiniteRecord(BlockKind kind, const char* p) {
-    const bool lines = kind == BlockKind::kLines;
-    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
-    const size_t n = lines ? kLineFields.count : kTriangleFields.count;
+    const auto [fields, n] = FieldsOf(kind);
     bool finite = true;
-    for (size_t f = 0; f < n; ++f) {
+    for (int f = 0; f < n; ++f) {
         const FieldKind k = fields[f].kind;
         if (k == FieldKind::kValue || k == FieldKind::kColour)
             finite &= (byteio::LoadLe<uint64_t>(p + fields[f].at) & kMagnitude) < kInfinityBits;
@@ -733,11 +737,9 @@ bool BinaryReader::FiniteRecord(BlockKind kind, const char* p) {
 }
 
 bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
-    const bool lines = kind == BlockKind::kLines;
-    const Field* fields = lines ? kLineFields.fields : kTriangleFields.fields;
-    const size_t n = lines ? kLineFields.count : kTriangleFields.count;
+    const auto [fields, n] = FieldsOf(kind);
     bool written = true;
-    for (size_t f = 0; f < n; ++f) {
+    for (int f = 0; f < n; ++f) {
         const char* at = p + fields[f].at;
         const uint64_t a = byteio::LoadLe<uint64_t>(at) & kMagnitude;
         switch (fields[f].kind) {

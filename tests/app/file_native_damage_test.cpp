@@ -508,6 +508,17 @@ size_t LineOf(const std::string& text, const std::string& line, int nth = 0) {
     return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 2, '\n')) + 1;
 }
 
+// Opens the bytes as a file of that name in the folder; no box is shown.
+wxString OpenWithoutBox(kvtest::Driver& d, const TempDir& dir, const char* name, const std::string& bytes) {
+    const wxString path = dir.File(name);
+    kvtest::WriteBytes(path, bytes);
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    return path;
+}
+
 }  // namespace
 
 // A byte lost among the line records of a binary file costs the record it
@@ -517,13 +528,9 @@ TEST(NativeDamage, AByteLostAmongTheLinesCostsTheLineItFellIn) {
     std::string binary = GroupedModel(false);
     const size_t records = binary.find("[LINES]") + 7 + 4;
     binary.erase(records + 104 + 30, 1);  // a byte of the second line's end point
-    const wxString path = dir.File("lost.kvr");
-    kvtest::WriteBytes(path, binary);
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    Script().paths.push_back(path);
-    f.OnOpen(*f.nullEvent);
-    EXPECT_TRUE(Script().shown.empty());
+    const wxString path = OpenWithoutBox(d, dir, "lost.kvr", binary);
     EXPECT_EQ(SaidAbout(d, path),
               (std::vector<std::string>{kOneDamaged,
                                         "1 section of lines or triangles lost or gained a byte among its records; the "
@@ -552,13 +559,9 @@ TEST(NativeDamage, SeveralDamagesAreEachSaidAtTheirByte) {
     binary.erase(triangles + 50, 1);
     binary.erase(lines + 104 + 30, 1);
     binary.erase(texture + 2, 1);
-    const wxString path = dir.File("three.kvr");
-    kvtest::WriteBytes(path, binary);
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    Script().paths.push_back(path);
-    f.OnOpen(*f.nullEvent);
-    EXPECT_TRUE(Script().shown.empty());
+    const wxString path = OpenWithoutBox(d, dir, "three.kvr", binary);
     // The bytes of the damaged file, where the bytes lost before each stand.
     const std::string first = std::to_string(lines + 104 - 1), second = std::to_string(triangles - 2);
     EXPECT_EQ(SaidAbout(d, path),

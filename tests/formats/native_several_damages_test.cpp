@@ -35,6 +35,17 @@ std::string Lose(const std::string& b, std::vector<size_t> at) {
     return d;
 }
 
+// A damaged file's read against the sound document's records (each triangle
+// by the texture file it names; names and texts in their Latin form where
+// the strings section may be what was lost).
+struct Damaged {
+    TestDoc back;
+    NativeReadResult result;
+    Kept kept;
+    Damaged(const std::string& file, const TestDoc& sound, bool latin) : result(back.Read(file)),
+        kept(Compare(RecordsOf(sound, latin, back.textures), RecordsOf(back, latin, back.textures))) {}
+};
+
 // A model of every record kind and its sound read.
 struct Model {
     TestDoc doc;
@@ -57,14 +68,12 @@ void ExpectEachCostsOnlyItsSection(const std::string& file, const Model& m, cons
         latin = latin || s->tag == "[UTF8]";
         for (const Held h : HeldBy(s->tag)) allowed.insert(h);
     }
-    TestDoc back;
-    const NativeReadResult r = back.Read(file);
-    const Kept kept = Compare(RecordsOf(m.doc, latin, back.textures), RecordsOf(back, latin, back.textures));
-    EXPECT_EQ(kept.neverHeld, 0);
-    EXPECT_EQ(kept.LostBeyond(allowed), 0);
-    EXPECT_FALSE(r.damaged);
-    EXPECT_FALSE(r.endedEarly);
-    const Said said = SaidOf(r);
+    const Damaged d(file, m.doc, latin);
+    EXPECT_EQ(d.kept.neverHeld, 0);
+    EXPECT_EQ(d.kept.LostBeyond(allowed), 0);
+    EXPECT_FALSE(d.result.damaged);
+    EXPECT_FALSE(d.result.endedEarly);
+    const Said said = SaidOf(d.result);
     const auto moved = [&](size_t at) {
         return at - static_cast<size_t>(std::count_if(lost.begin(), lost.end(), [at](size_t p) { return p < at; }));
     };
@@ -165,15 +174,13 @@ TEST(NativeSeveralDamages, ALostAndAnAddedByteInOneSectionOfRecordsReadNoRecordN
                         SCOPED_TRACE(testing::Message() << s.tag << ": record " << i << " lost byte " << off
                                                         << ", record " << j << " gained one"
                                                         << (wide ? " (with [UTF8])" : ""));
-                        TestDoc back;
-                        const NativeReadResult r = back.Read(d);
-                        const Kept kept = Compare(RecordsOf(m.doc, false), RecordsOf(back, false));
-                        EXPECT_EQ(kept.neverHeld, 0);
-                        EXPECT_EQ(kept.LostBeyond(HeldBy(s.tag)), 0);
-                        EXPECT_LE(kept.Lost(), 4);
-                        EXPECT_EQ(r.shiftedSections, 1);
-                        EXPECT_TRUE(r.shiftedSectionsAt >= s.at && r.shiftedSectionsAt < s.end);
-                        EXPECT_FALSE(r.damaged);
+                        const Damaged read(d, m.doc, false);
+                        EXPECT_EQ(read.kept.neverHeld, 0);
+                        EXPECT_EQ(read.kept.LostBeyond(HeldBy(s.tag)), 0);
+                        EXPECT_LE(read.kept.Lost(), 4);
+                        EXPECT_EQ(read.result.shiftedSections, 1);
+                        EXPECT_TRUE(read.result.shiftedSectionsAt >= s.at && read.result.shiftedSectionsAt < s.end);
+                        EXPECT_FALSE(read.result.damaged);
                     }
                 }
             }
@@ -203,12 +210,10 @@ TEST(NativeSeveralDamages, EveryByteOfTheLastNameRowLostOrDoubledReadsNoNameNeve
                                                     << at - from << (doubled ? " doubled" : " lost")
                                                     << (wide ? " (with [UTF8])" : ""));
                     const std::string d = doubled ? b.substr(0, at + 1) + b.substr(at) : b.substr(0, at) + b.substr(at + 1);
-                    TestDoc back;
-                    const NativeReadResult r = back.Read(d);
-                    const Kept kept = Compare(RecordsOf(doc, false), RecordsOf(back, false));
-                    EXPECT_EQ(kept.neverHeld, 0);
-                    EXPECT_EQ(kept.LostBeyond({Held::kNames, Held::kLinks}), 0);
-                    EXPECT_TRUE(SaidOf(r).any);
+                    const Damaged read(d, doc, false);
+                    EXPECT_EQ(read.kept.neverHeld, 0);
+                    EXPECT_EQ(read.kept.LostBeyond({Held::kNames, Held::kLinks}), 0);
+                    EXPECT_TRUE(SaidOf(read.result).any);
                 }
             }
         }
@@ -249,15 +254,13 @@ TEST(NativeSeveralDamages, EveryByteOfTheFirstUtf8EntryLostOrDoubledReadsNoStrin
                 SCOPED_TRACE(testing::Message() << "byte " << at - first << (doubled ? " doubled" : " lost")
                                                 << (checked ? "" : " (no check entries)"));
                 const std::string d = doubled ? b.substr(0, at + 1) + b.substr(at) : b.substr(0, at) + b.substr(at + 1);
-                TestDoc back;
-                const NativeReadResult r = back.Read(d);
                 // A string whose entry is lost keeps its Latin form.
-                const Kept kept = Compare(RecordsOf(sound, true), RecordsOf(back, true));
-                EXPECT_EQ(kept.neverHeld, 0);
-                EXPECT_EQ(kept.Lost(), 0);
-                EXPECT_TRUE(SaidOf(r).any);
-                for (size_t i = 1; i < back.names.GetCount(); ++i) {
-                    const std::string& name = back.names[i].name;
+                const Damaged read(d, sound, true);
+                EXPECT_EQ(read.kept.neverHeld, 0);
+                EXPECT_EQ(read.kept.Lost(), 0);
+                EXPECT_TRUE(SaidOf(read.result).any);
+                for (size_t i = 1; i < read.back.names.GetCount(); ++i) {
+                    const std::string& name = read.back.names[i].name;
                     EXPECT_TRUE(name == LatinStringOf(name) || name == doc.names[i].name) << name;
                 }
             }
@@ -280,14 +283,12 @@ TEST(NativeSeveralDamages, AnEndDamagedWithTheRecordBeforeItCostsThatRecord) {
                 d.erase(end - 1, 1);
                 SCOPED_TRACE(testing::Message() << s.tag << ": its last byte lost and byte " << k << " of its [END] "
                                                 << (changed ? "changed" : "lost"));
-                TestDoc back;
-                const NativeReadResult r = back.Read(d);
-                const Kept kept = Compare(RecordsOf(m.doc, false), RecordsOf(back, false));
-                EXPECT_EQ(kept.neverHeld, 0);
-                EXPECT_EQ(kept.LostBeyond(HeldBy(s.tag)), 0);
-                EXPECT_EQ(kept.Lost(), 1);
-                EXPECT_FALSE(r.damaged);
-                EXPECT_TRUE(SaidOf(r).Within(s.at, s.end));
+                const Damaged read(d, m.doc, false);
+                EXPECT_EQ(read.kept.neverHeld, 0);
+                EXPECT_EQ(read.kept.LostBeyond(HeldBy(s.tag)), 0);
+                EXPECT_EQ(read.kept.Lost(), 1);
+                EXPECT_FALSE(read.result.damaged);
+                EXPECT_TRUE(SaidOf(read.result).Within(s.at, s.end));
             }
         }
     }
