@@ -159,6 +159,10 @@ void Encoding(const Document& doc, const std::string& folder, bool binary, int r
 void DamagedOpens(const std::string& folder, int rounds) {
     const std::string path = folder + "/model-damaged.kvr", soundPath = folder + "/model-sound.kvr";
     std::printf("binary files whose every triangle record lost a byte, %d rounds\n", rounds);
+    // Freed memory stays with the heap, so each open after the first writes
+    // memory already touched.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (const size_t megabytes : {15, 30, 60, 120}) {
         Document doc;
         doc.textures.push_back("/textures/stone.png");
