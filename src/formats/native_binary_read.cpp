@@ -131,7 +131,8 @@ private:
     // byte lost and another added inside it left partly a byte off.
     bool ShiftedInside(BlockKind kind, const char* w);
     bool SoundField(FieldKind kind, const char* p);
-    bool KnownGroup(int32_t id);
+    bool KnownGroup(int32_t id) { return id == 0 || !sizeRowsRead_ || id == lastKnownGroup_ || AmongSizeRows(id); }
+    bool AmongSizeRows(int32_t id);
     // The group or settings section's parts, each read as the walk finds it.
     bool Parts(const SectionPlan& plan);
     static void VisitPart(void* self, const Frame& part);
@@ -462,6 +463,35 @@ bool OneByteOff(const Frame& frame, size_t record) {
     return left == 1 || left == record - 1;
 }
 
+inline void BinaryReader::TakeLine(const char* p, bool sound) {
+    CadLine line;
+    line.p0 = LoadPoint(p);
+    line.p1 = LoadPoint(p + 24);
+    line.color0 = LoadPoint(p + 48);
+    line.color1 = LoadPoint(p + 72);
+    line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
+    const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
+    const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
+    ++lineRecords_;
+    groupSnapRecords_ += groupSnap ? 1 : 0;
+    linesKept_ += sink_.Line(line, groupId, sound) && !groupSnap ? 1 : 0;
+}
+
+inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
+    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
+        CadTriangle tri;
+        for (int c = 0; c < 3; ++c) {
+            tri.Vertex(c) = LoadPoint(p + 24 * c);
+            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
+            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
+        }
+        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
+        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
+        return tri;
+    }, sound);
+    trianglesKept_ += kept ? 1 : 0;
+}
+
 // Records checked before they are taken, a block at a time: few enough that
 // the block stays in the cache between the check and the taking.
 constexpr size_t kRecordBlockBytes = 8 * 1024;
@@ -538,35 +568,6 @@ bool BinaryReader::Records(const Frame& frame) {
     return ranOut();
 }
 
-inline void BinaryReader::TakeLine(const char* p, bool sound) {
-    CadLine line;
-    line.p0 = LoadPoint(p);
-    line.p1 = LoadPoint(p + 24);
-    line.color0 = LoadPoint(p + 48);
-    line.color1 = LoadPoint(p + 72);
-    line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
-    const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
-    const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
-    ++lineRecords_;
-    groupSnapRecords_ += groupSnap ? 1 : 0;
-    linesKept_ += sink_.Line(line, groupId, sound) && !groupSnap ? 1 : 0;
-}
-
-inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
-    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
-        CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            tri.Vertex(c) = LoadPoint(p + 24 * c);
-            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
-            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
-        }
-        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
-        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
-        return tri;
-    }, sound);
-    trianglesKept_ += kept ? 1 : 0;
-}
-
 // ---- records around lost or gained bytes ----
 
 uint64_t BitsOf(double v) {
@@ -620,8 +621,7 @@ bool Colours(const char* p, int n) {
     return ok;
 }
 
-bool BinaryReader::KnownGroup(int32_t id) {
-    if (id == 0 || !sizeRowsRead_ || id == lastKnownGroup_) return true;
+bool BinaryReader::AmongSizeRows(int32_t id) {
     if (!std::binary_search(groupIds_.begin(), groupIds_.end(), id)) return false;
     lastKnownGroup_ = id;
     return true;
