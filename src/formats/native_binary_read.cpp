@@ -122,6 +122,18 @@ private:
     // kept (a file's texture out of the list reads as none).
     bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
     bool QuickSound(BlockKind kind, const char* p);
+    // Every record of the block passes QuickSound, told in one pass of a few
+    // steps a value and no branch; false also where some record is not
+    // plain (a colour of -0, values whose sum overflows, a group other than
+    // 0 or the last found), and QuickSound then looks at each.
+    template <size_t kRecord>
+    bool SoundBlock(const char* block, int32_t k) const;
+    // Takes the sound records of a frame as written from the first on, each
+    // once the one after it is found sound. Returns the index of the first
+    // one not sound (records when every one is), the one before it not
+    // taken; -1 when the bytes could not be had.
+    template <size_t kRecord>
+    int32_t TakeSound(int32_t records);
     // What a writer may give where it stands: finite values not within
     // 2^-1000 of 0 (but 0 itself), colours of a size models hold, and a group
     // of the size rows.
@@ -478,22 +490,21 @@ inline void BinaryReader::TakeLine(const char* p, bool sound) {
 }
 
 inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
+    // Every field given in the one expression, so the record is written in
+    // its place once, not first as a default one.
     const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
-        CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            tri.Vertex(c) = LoadPoint(p + 24 * c);
-            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
-            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
-        }
-        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
-        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
-        return tri;
+        const auto uv = [p](int c) { return Uv{byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)}; };
+        return CadTriangle{1,
+                           LoadPoint(p), LoadPoint(p + 72), LoadPoint(p + 144),
+                           LoadPoint(p + 24), LoadPoint(p + 96), LoadPoint(p + 168),
+                           LoadPoint(p + 48), LoadPoint(p + 120), LoadPoint(p + 192),
+                           byteio::LoadLe<int32_t>(p + 216), uv(0), uv(1), uv(2)};
     }, sound);
     trianglesKept_ += kept ? 1 : 0;
 }
 
-// Records checked before they are taken, a block at a time: few enough that
-// the block stays in the cache between the check and the taking.
+// Records are had from the reader a block at a time, so that only the last
+// of each block waits for the next in a copy.
 constexpr size_t kRecordBlockBytes = 8 * 1024;
 
 // Line and triangle records have a fixed size, so each record is taken whole
@@ -528,44 +539,50 @@ bool BinaryReader::Records(const Frame& frame) {
     if (!cutting_ && !countRight) Disagrees();
     // A section the file cuts short holds the whole records before the cut.
     const int32_t records = static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    // Every record taken here was found sound.
-    const auto take = [&](const char* p) {
-        if (lines) TakeLine(p, true);
+    const int32_t unsound = lines ? TakeSound<kLineRecord>(records) : TakeSound<kTriangleRecord>(records);
+    if (unsound < 0) return false;
+    if (unsound < records) {
+        // From the record before the first unsound one on.
+        const int32_t from = unsound - 1;
+        RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight, 0);
+    }
+    if (!cutting_ || records == n) return true;
+    item_ = base + static_cast<size_t>(records) * record;
+    ranOut_ = true;
+    return false;
+}
+
+template <size_t kRecord>
+int32_t BinaryReader::TakeSound(int32_t records) {
+    constexpr BlockKind kKind = kRecord == kLineRecord ? BlockKind::kLines : BlockKind::kTriangles;
+    constexpr int32_t kPerBlock = static_cast<int32_t>(kRecordBlockBytes / kRecord);
+    const auto take = [this](const char* p) {
+        if constexpr (kKind == BlockKind::kLines) TakeLine(p, true);
         else TakeTriangle(p, true);
     };
-    const auto ranOut = [&] {
-        if (!cutting_ || records == n) return true;
-        item_ = base + static_cast<size_t>(records) * record;
-        ranOut_ = true;
-        return false;
-    };
-    // The last record of each block waits for the next block's check: a
-    // byte lost late in it may leave it looking sound.
-    char waiting[kTriangleRecord];
-    bool haveWaiting = false;
-    const int32_t perBlock = static_cast<int32_t>(kRecordBlockBytes / record);
+    // A record waits until the one after it is found sound: a byte lost late
+    // in it may leave it looking sound. The last of a block waits in a copy,
+    // as the reader's window moves on.
+    char waiting[kRecord];
+    const char* before = nullptr;
     for (int32_t i = 0; i < records;) {
-        const int32_t k = std::min(perBlock, records - i);
-        const char* block = Take(static_cast<size_t>(k) * record);
-        if (block == nullptr) return false;
-        int32_t unsound = 0;
-        while (unsound < k && QuickSound(frame.kind, block + static_cast<size_t>(unsound) * record)) ++unsound;
-        if (unsound < k) {
-            // From the record before the first unsound one on.
-            const int32_t from = i + unsound - 1;
-            if (haveWaiting && unsound > 0) take(waiting);
-            for (int32_t j = 0; j + 1 < unsound; ++j) take(block + static_cast<size_t>(j) * record);
-            RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight, 0);
-            return ranOut();
+        const int32_t k = std::min(kPerBlock, records - i);
+        const char* block = Take(static_cast<size_t>(k) * kRecord);
+        if (block == nullptr) return -1;
+        int32_t sound = SoundBlock<kRecord>(block, k) ? k : 0;
+        while (sound < k && QuickSound(kKind, block + static_cast<size_t>(sound) * kRecord)) ++sound;
+        if (sound > 0) {
+            if (before != nullptr) take(before);
+            for (int32_t j = 0; j + 1 < sound; ++j) take(block + static_cast<size_t>(j) * kRecord);
+            before = block + static_cast<size_t>(sound - 1) * kRecord;
         }
-        if (haveWaiting) take(waiting);
-        for (int32_t j = 0; j + 1 < k; ++j) take(block + static_cast<size_t>(j) * record);
-        std::memcpy(waiting, block + static_cast<size_t>(k - 1) * record, record);
-        haveWaiting = true;
+        if (sound < k) return i + sound;
+        std::memcpy(waiting, before, kRecord);
+        before = waiting;
         i += k;
     }
-    if (haveWaiting) take(waiting);
-    return ranOut();
+    if (before != nullptr) take(before);
+    return records;
 }
 
 // ---- records around lost or gained bytes ----
@@ -771,6 +788,53 @@ inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
                (texture >= 0) &
                ((texturesInFile_ < 0) | (texture <= texturesInFile_)) &&
            KnownGroup(byteio::LoadLe<int32_t>(p + 268));
+}
+
+// What QuickSound asks of each record of a block, asked with few steps a
+// value and no branch: the points' magnitudes less one (so 0 wraps to the
+// largest) are at or above the least a model holds less one, and the
+// magnitudes at or below the most; the colours' bits are at most those of 1
+// (so no sign, and no value above 1 or not a number); the other values sum
+// to a finite number, which only finite values do; snap flags OR to 0 or 1;
+// textures compared unsigned are among the file's; groups are 0 or the one
+// the size rows gave last.
+template <size_t kRecord>
+bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
+    constexpr bool kLines = kRecord == kLineRecord;
+    constexpr int kPoints = kLines ? 6 : 9;
+    constexpr size_t kColoursAt = kLines ? 48 : 72;
+    uint64_t lowest = ~uint64_t{0}, highest = 0, brightest = 0;
+    double sums[3] = {0, 0, 0};
+    uint32_t snaps = 0, textureBeyond = 0, otherGroups = 0;
+    const uint32_t textures = static_cast<uint32_t>(texturesInFile_ < 0 ? INT32_MAX : texturesInFile_);
+    const int32_t group = lastKnownGroup_;
+    for (int32_t r = 0; r < k; ++r) {
+        const char* p = block + static_cast<size_t>(r) * kRecord;
+        for (int i = 0; i < kPoints; ++i) {
+            const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
+            lowest = std::min(lowest, a - 1);
+            highest = std::max(highest, a);
+            brightest = std::max(brightest, byteio::LoadLe<uint64_t>(p + kColoursAt + 8 * i));
+        }
+        int32_t groupId;
+        if constexpr (kLines) {
+            snaps |= byteio::LoadLe<uint32_t>(p + 96);
+            groupId = byteio::LoadLe<int32_t>(p + 100);
+        } else {
+            // Normals, then texture coordinates, in sums side by side.
+            for (size_t at : {144, 168, 192, 220, 244}) {
+                sums[0] += byteio::LoadF64(p + at);
+                sums[1] += byteio::LoadF64(p + at + 8);
+                sums[2] += byteio::LoadF64(p + at + 16);
+            }
+            textureBeyond |= byteio::LoadLe<uint32_t>(p + 216) > textures;
+            groupId = byteio::LoadLe<int32_t>(p + 268);
+        }
+        otherGroups |= (groupId != 0) & (groupId != group);
+    }
+    const double sum = sums[0] + sums[1] + sums[2];
+    return (lowest >= kLeastValue - 1) & (highest <= kMostValue) & (brightest <= kOneValue) & (sum - sum == 0) &
+           (snaps <= 1) & (textureBeyond == 0) & (otherGroups == 0 || !sizeRowsRead_);
 }
 
 bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
