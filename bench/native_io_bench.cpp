@@ -5,7 +5,10 @@
 // plain read of the file into memory already touched and into fresh memory.
 // A "whole process" open runs in a child process of its own beside a child
 // that only reads the file, where both pay for every new page they write.
-// Usage: bench_native_io [--rounds N] [--only binary|text] [folder]
+// Last, opens of binary models whose every triangle record lost a byte, at
+// four sizes, beside the same models undamaged and a plain read.
+// "--only warm" times only the warm binary open beside its plain read.
+// Usage: bench_native_io [--rounds N] [--only binary|text|damaged|warm] [folder]
 //        (default: 5 rounds, both encodings, a new folder under /tmp)
 #include <fcntl.h>
 #include <malloc.h>
@@ -84,7 +87,7 @@ void Print(const char* what, const Cost& ours, const char* baseline, const Cost&
 
 struct Options {
     int rounds = 5;
-    bool binary = true, text = true;
+    bool binary = true, text = true, damaged = true, warm = false;
     std::string folder;
 };
 
@@ -149,6 +152,84 @@ void Encoding(const Document& doc, const std::string& folder, bool binary, int r
     unlink(path.c_str());
 }
 
+// Opens of a binary model whose every triangle record lost one byte, at 15,
+// 30, 60 and 120 MB, each beside the open of the same model undamaged and a
+// plain read of the damaged file into fresh memory: a damaged read takes time
+// in proportion to the file, as a sound one does.
+void DamagedOpens(const std::string& folder, int rounds) {
+    const std::string path = folder + "/model-damaged.kvr", soundPath = folder + "/model-sound.kvr";
+    std::printf("binary files whose every triangle record lost a byte, %d rounds\n", rounds);
+    // Freed memory stays with the heap, so each open after the first writes
+    // memory already touched.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    for (const size_t megabytes : {15, 30, 60, 120}) {
+        Document doc;
+        doc.textures.push_back("/textures/stone.png");
+        bench::AddScannedSurface(doc, megabytes * 1024 * 1024 / kTriangleRecord, true);
+        const std::string sound = EncodeNativeBinary(doc.View());
+        const size_t tag = sound.find("[TRIANGLES]");
+        const size_t records = tag + 11 + 4;
+        const size_t count = static_cast<size_t>(static_cast<uint8_t>(sound[tag + 11])) |
+                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 12])) << 8 |
+                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 13])) << 16 |
+                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 14])) << 24;
+        std::string damaged;
+        damaged.reserve(sound.size());
+        size_t from = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t lost = records + i * kTriangleRecord + 100;
+            damaged.append(sound, from, lost - from);
+            from = lost + 1;
+        }
+        damaged.append(sound, from, std::string::npos);
+        PlainWrite(path, damaged);
+        PlainWrite(soundPath, sound);
+        Series opens, soundOpens, reads;
+        size_t triangles = 0;
+        for (int r = 0; r < rounds; ++r) {
+            Document back, soundBack;
+            opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
+            triangles = CountTriangles(back);
+            soundOpens.Add(Measure([&] { ReadNativeFile(soundPath, folder, soundBack.target); }));
+            reads.Add(Measure([&] { PlainReadFresh(path); }));
+        }
+        const double mb = damaged.size() / (1024.0 * 1024.0);
+        const Cost o = opens.Median(), so = soundOpens.Median(), pr = reads.Median();
+        std::printf("%6.1f MB, %zu triangles damaged, %zu read: open %7.3f s = %7.1f MB/s (%5.1f ms per MB) | "
+                    "sound open %7.3f s (%5.2fx) | plain read, fresh memory %7.3f s (%5.2fx)\n",
+                    mb, count, triangles, o.wall, mb / o.wall, 1000 * o.wall / mb, so.wall, o.wall / so.wall, pr.wall,
+                    o.wall / pr.wall);
+        unlink(path.c_str());
+        unlink(soundPath.c_str());
+    }
+}
+
+// Only the warm binary open beside the plain read into touched memory, each
+// round one of each: the reader's own time on a sound file, for runs beside
+// another build in the same sitting.
+void WarmOpens(const Document& doc, const std::string& folder, int rounds) {
+    const std::string path = folder + "/model-binary.kvr";
+    const std::string bytes = EncodeNativeBinary(doc.View());
+    PlainWrite(path, bytes);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    std::unique_ptr<char[]> touched(new char[bytes.size()]);
+    std::memset(touched.get(), 1, bytes.size());
+    {
+        Document warmUp;
+        ReadNativeFile(path, folder, warmUp.target);
+    }
+    Series opens, reads;
+    for (int r = 0; r < rounds; ++r) {
+        Document back;
+        opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
+        reads.Add(Measure([&] { ReadInto(path, touched.get(), bytes.size()); }));
+    }
+    Print("binary open, warm", opens.Median(), "plain read, touched memory", reads.Median(), bytes.size(), "");
+    unlink(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +241,8 @@ int main(int argc, char** argv) {
             const std::string only = argv[++i];
             options.binary = only == "binary";
             options.text = only == "text";
+            options.damaged = only == "damaged";
+            options.warm = only == "warm";
         } else {
             options.folder = argv[i];
         }
@@ -173,8 +256,10 @@ int main(int argc, char** argv) {
     Document doc;
     doc.textures.push_back("/textures/stone.png");
     bench::AddScannedSurface(doc, 1000000, true);
+    if (options.warm) WarmOpens(doc, options.folder, options.rounds);
     if (options.binary) Encoding(doc, options.folder, true, options.rounds);
     if (options.text) Encoding(doc, options.folder, false, options.rounds);
+    if (options.damaged) DamagedOpens(options.folder, options.rounds);
     if (ownFolder) rmdir(options.folder.c_str());
     return 0;
 }

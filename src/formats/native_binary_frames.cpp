@@ -3,7 +3,9 @@
 #include "formats/native_binary_frames.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "formats/native_format.h"
 #include "formats/native_strings.h"
@@ -151,28 +153,32 @@ bool FrameFinder::PlainHeadAt(size_t at, int32_t& length) const {
            bytes[6] == '[' && length >= 6 + n;
 }
 
-bool FrameFinder::NextSectionAt(size_t at, bool strict) const {
-    if (at == fileEnd_) return true;
-    if (at > fileEnd_) return false;
+int FrameFinder::NextHeadQuality(size_t at) const {
+    if (at == fileEnd_) return 0;
+    if (at > fileEnd_) return -1;
     int32_t length;
     if (PlainHeadAt(at, length)) {
         // Strictly, its length leads to another such head or to the file's
         // end too: bytes a byte off a head seldom look so twice.
-        if (!strict) return true;
         int32_t next;
         const size_t rest = fileEnd_ - at;
-        if (static_cast<size_t>(length) == rest || (static_cast<size_t>(length) < rest &&
-                                                    PlainHeadAt(at + static_cast<size_t>(length), next)))
-            return true;
+        if (static_cast<size_t>(length) == rest ||
+            (static_cast<size_t>(length) < rest && PlainHeadAt(at + static_cast<size_t>(length), next)))
+            return 0;
+        return 1;
     }
-    if (strict) return false;
     char bytes[kHeadBytes];
     const size_t have = std::min(kHeadBytes, fileEnd_ - at);
-    if (!Peek(at, bytes, have)) return false;
+    if (!Peek(at, bytes, have)) return -1;
     TagFit fits[kMostFits];
     for (const std::string_view tag : kSectionOrder)
-        if (TagFits(bytes, have, 4, tag, true, fits) > 0) return true;
-    return false;
+        if (TagFits(bytes, have, 4, tag, true, fits) > 0) return 2;
+    return -1;
+}
+
+bool FrameFinder::NextSectionAt(size_t at, bool strict) const {
+    const int quality = NextHeadQuality(at);
+    return quality == 0 || (!strict && quality > 0);
 }
 
 bool FrameFinder::EndStringAt(size_t at) const {
@@ -204,15 +210,17 @@ bool FrameFinder::Trusted(size_t at, const SectionHead& head, Frame& frame) cons
 
 // A head as a writer gives it a byte either side is taken before one a byte
 // off where the length leads: a section whose content lost or gained a byte
-// ends a byte from where its length leads, right before a whole head. A head
-// itself damaged is taken only where the length leads.
+// ends a byte from where its length leads, right before a whole head; so is
+// a head as written whose own length leads elsewhere (that section is
+// damaged too). A head itself damaged is taken only where the length leads.
 size_t FrameFinder::EndByLength(size_t at, int32_t length) const {
+    if (length < 0) return 0;
     size_t e;
-    for (const int d : {0, -1, 1})
-        if (length >= 0 && Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) &&
-            NextSectionAt(e, true))
-            return e;
-    if (length >= 0 && Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
+    for (const int quality : {0, 1})
+        for (const int d : {0, -1, 1})
+            if (Offset(at, static_cast<long long>(length) + d, at + 6, fileEnd_, e) && NextHeadQuality(e) == quality)
+                return e;
+    if (Offset(at, length, at + 6, fileEnd_, e) && NextSectionAt(e)) return e;
     return 0;
 }
 
@@ -286,16 +294,29 @@ bool FrameFinder::ClosedBy(BlockKind kind, size_t contentEnd, size_t e) const {
     if (n == kSectionEndString.size() || !EndStringAt(e - kSectionEndString.size()) || kind == BlockKind::kGroup ||
         kind == BlockKind::kSettings)
         return true;
-    if (n < kSectionEndString.size()) return false;
-    char bytes[2];
-    if (!Peek(contentEnd - 1, bytes, 2)) return false;
+    return n > kSectionEndString.size() && StrayByteBefore(kind, contentEnd);
+}
+
+bool FrameFinder::StrayByteBefore(BlockKind kind, size_t contentEnd) const {
+    char bytes[3];
+    if (contentEnd == 0 || !Peek(contentEnd - 1, bytes, 3)) return false;
     const auto before = static_cast<uint8_t>(bytes[0]), x = static_cast<uint8_t>(bytes[1]);
-    if (x == static_cast<uint8_t>(kSectionEndString[0])) return true;
+    if (bytes[1] == bytes[2]) return true;
     switch (kind) {
         case BlockKind::kTextures:
-        case BlockKind::kText: return x < 0x20 || x == 0x7F || (x >= 0x80 && before < 0x80);
+        case BlockKind::kText:
+        case BlockKind::kNames: return x < 0x20 || x == 0x7F || (x >= 0x80 && before < 0x80);
+        // The top byte of a count or an id is 0 in every model.
+        case BlockKind::kSize:
+        case BlockKind::kIds: return x != 0;
         default: return false;
     }
+}
+
+bool FrameFinder::PartEdgeSound(BlockKind kind, size_t e, size_t bound, bool knownBound) const {
+    const auto whole = [&](size_t at) { return StoredTagAt(at, bound) || (!knownBound && EndStringAt(at)); };
+    if (e > 0 && whole(e - 1)) return false;
+    return !whole(e + 1) || StrayByteBefore(kind, e);
 }
 
 // The content of kind from payload on ends where the "[END]" that closes
@@ -309,13 +330,18 @@ bool FrameFinder::SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t
     contentEnd = Walk(kind, payload, e);
     if (contentEnd != 0 && ClosedBy(kind, contentEnd, e)) return true;
     const size_t record = kind == BlockKind::kLines ? kLineRecord : kind == BlockKind::kTriangles ? kTriangleRecord : 0;
-    const size_t end = kSectionEndString.size();
-    if (!mayShift || record == 0 || e - payload < 4 + end || !EndStringAt(e - end)) return false;
-    const size_t bytes = e - end - payload - 4;
-    if (bytes % record != 1 && bytes % record != record - 1) return false;
-    contentEnd = e - end;
-    shifted = true;
-    return true;
+    if (!mayShift || record == 0) return false;
+    // Before a whole "[END]", or one a byte off (a byte lost or added among
+    // the records and another in the "[END]").
+    for (const size_t end : {size_t{7}, size_t{6}, size_t{8}}) {
+        if (e - payload < 4 + end || !EndNear(e - end, end)) continue;
+        const size_t bytes = e - end - payload - 4;
+        if (bytes % record != 1 && bytes % record != record - 1) continue;
+        contentEnd = e - end;
+        shifted = true;
+        return true;
+    }
+    return false;
 }
 
 bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const SectionHead& head, Frame& frame) {
@@ -327,51 +353,71 @@ bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const Secti
     if (!storedTag) count = TagFits(bytes, have, 4, TagOfKind(kind), true, fits);
     else if (head.tagRead) fits[count++] = {6 + head.tag.size(), 0, head.tag == TagOfKind(kind), false};
     const int32_t length = head.length;
-    // A head one byte off where the next section should start is taken only
-    // when no frame ends at a head as written: the head after a section that
-    // lost or gained a byte at its end looks so a byte from its place.
-    for (const bool strict : {true, false}) {
-        for (size_t i = 0; i < count; ++i) {
-            const TagFit& fit = fits[i];
-            const size_t payload = at + fit.after;
-            if (payload > fileEnd_) continue;
-            // A section whose records lost or gained a byte keeps its own
-            // length: its end is a byte from where the length leads.
-            const auto take = [&](size_t e, size_t contentEnd, bool shifted) {
-                const long long endBytes = static_cast<long long>(e - contentEnd);
-                long long written = static_cast<long long>(length) + fit.shift + endBytes - 7;
-                frame = {kind, at, payload, contentEnd, e, 0};
-                if (shifted) {
-                    frame.notes |= kShifted;
-                    const size_t record = kind == BlockKind::kLines ? kLineRecord : kTriangleRecord;
-                    written += (contentEnd - payload - 4) % record == 1 ? 1 : -1;
-                }
-                if (!fit.exact) frame.notes |= kTagDamaged;
-                if (fit.lengthMoved || static_cast<long long>(e - at) != written) frame.notes |= kLengthDamaged;
-                if (endBytes != 7 || !EndStringAt(contentEnd)) frame.notes |= kEndDamaged;
-                return true;
-            };
-            // Only the section's own tag, or one a byte off it, frames
-            // records read from both ends.
-            const bool mayShift = !storedTag || fit.exact;
-            // Where its length leads, or a byte either side of it.
-            size_t contentEnd = 0, e = 0;
-            bool shifted = false;
-            for (const int d : {fit.shift, 0, -1, 1}) {
-                if (length > 0 && Offset(at, static_cast<long long>(length) + d, payload, fileEnd_, e) &&
-                    NextSectionAt(e, strict) && SectionEndsAt(kind, payload, e, contentEnd, mayShift, shifted))
-                    return take(e, contentEnd, shifted);
-            }
-            // Where its content leads.
-            contentEnd = Walk(kind, payload, fileEnd_);
-            if (contentEnd == 0) continue;
-            for (const size_t n : {size_t{7}, size_t{6}, size_t{8}}) {
-                if (fileEnd_ - contentEnd >= n && ClosedBy(kind, contentEnd, contentEnd + n) &&
-                    NextSectionAt(contentEnd + n, strict))
-                    return take(contentEnd + n, contentEnd, false);
-            }
+    // Of the frames the head allows, the one that takes the fewest damages
+    // for granted: a tag, a length, an "[END]" or records a byte off each
+    // count two, and so does a next head in a form one damaged byte leaves; a
+    // head as written whose own length leads elsewhere counts one (the damage
+    // is that section's, but bytes look so by chance more often). Of frames
+    // that take as many, one that ends before a head as a writer gives it,
+    // then the first found.
+    int bestCost = INT_MAX;
+    const auto offer = [&](const TagFit& fit, size_t payload, size_t e, size_t contentEnd, bool shifted, int next) {
+        const long long endBytes = static_cast<long long>(e - contentEnd);
+        // A section whose records lost or gained a byte keeps its own
+        // length: its end is a byte from where the length leads.
+        long long written = static_cast<long long>(length) + fit.shift + endBytes - 7;
+        Frame f{kind, at, payload, contentEnd, e, 0};
+        if (shifted) {
+            f.notes |= kShifted;
+            const size_t record = kind == BlockKind::kLines ? kLineRecord : kTriangleRecord;
+            written += (contentEnd - payload - 4) % record == 1 ? 1 : -1;
+        }
+        if (!fit.exact) f.notes |= kTagDamaged;
+        if (fit.lengthMoved || static_cast<long long>(e - at) != written) f.notes |= kLengthDamaged;
+        if (endBytes != 7 || !EndStringAt(contentEnd)) f.notes |= kEndDamaged;
+        const int damages = ((f.notes & kTagDamaged) ? 1 : 0) + ((f.notes & kLengthDamaged) ? 1 : 0) +
+                            ((f.notes & kEndDamaged) ? 1 : 0) + (shifted ? 1 : 0);
+        const int cost = 2 * (2 * damages + next) + (next == 0 ? 0 : 1);
+        if (cost < bestCost) {
+            bestCost = cost;
+            frame = f;
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const TagFit& fit = fits[i];
+        const size_t payload = at + fit.after;
+        if (payload > fileEnd_) continue;
+        // Only the section's own tag, or one a byte off it, frames records
+        // read from both ends.
+        const bool mayShift = !storedTag || fit.exact;
+        const int tagDamages = fit.exact ? 0 : 1;
+        // Where its length leads, or a byte either side of it.
+        size_t contentEnd = 0, e = 0;
+        bool shifted = false;
+        // Records a byte short or long with an "[END]" a byte off end two
+        // bytes from where the length leads.
+        const bool records = kind == BlockKind::kLines || kind == BlockKind::kTriangles;
+        const int tries[] = {fit.shift, 0, -1, 1, records ? -2 : 0, records ? 2 : 0};
+        for (size_t t = 0; t < std::size(tries); ++t) {
+            const int d = tries[t];
+            if (std::find(tries, tries + t, d) != tries + t) continue;
+            if (length <= 0 || !Offset(at, static_cast<long long>(length) + d, payload, fileEnd_, e)) continue;
+            const int next = NextHeadQuality(e);
+            if (next < 0 || 2 * (2 * tagDamages + next) + (next == 0 ? 0 : 1) >= bestCost) continue;
+            if (SectionEndsAt(kind, payload, e, contentEnd, mayShift, shifted))
+                offer(fit, payload, e, contentEnd, shifted, next);
+        }
+        // Where its content leads.
+        if (4 * tagDamages >= bestCost) continue;
+        contentEnd = Walk(kind, payload, fileEnd_);
+        if (contentEnd == 0) continue;
+        for (const size_t n : {size_t{7}, size_t{6}, size_t{8}}) {
+            if (fileEnd_ - contentEnd < n || !ClosedBy(kind, contentEnd, contentEnd + n)) continue;
+            const int next = NextHeadQuality(contentEnd + n);
+            if (next >= 0) offer(fit, payload, contentEnd + n, contentEnd, false, next);
         }
     }
+    if (bestCost < INT_MAX) return true;
     // The next head damaged beyond a byte (its tag and its length): a section
     // whose length leads to its whole "[END]" right after content that fills
     // it exactly is the section as written.
@@ -466,7 +512,7 @@ bool FrameFinder::GenuineAt(size_t at, int maxPlace) {
 
 // Read in pieces, each byte about once: a head is looked at only where a
 // known section's tag STRING stands, its length bytes before its "[".
-size_t FrameFinder::NextWholeSection(size_t from) const {
+size_t FrameFinder::NextSection(size_t from, bool whole) const {
     constexpr size_t kPiece = size_t{1} << 16;
     std::string piece(kPiece + 6 + kLongestTagString, '\0');
     for (size_t start = from; start < fileEnd_; start += kPiece) {
@@ -481,7 +527,7 @@ size_t FrameFinder::NextWholeSection(size_t from) const {
             const size_t at = start + i - 6;
             const SectionHead head = HeadAt(at);
             Frame frame;
-            if (Trusted(at, head, frame)) return at;
+            if (!whole || Trusted(at, head, frame)) return at;
         }
     }
     return 0;
@@ -547,6 +593,7 @@ void FrameFinder::TryPart(size_t q, BlockKind kind, size_t after, bool tagExact,
         const int next = NextPartQuality(e, bound, knownBound);
         if (next < 0) return;
         Frame part{kind, q, p, e, e, 0};
+        if (next == 1 && !PartEdgeSound(kind, e, bound, knownBound)) part.notes |= kEdgeDamaged;
         if (!tagExact) part.notes |= kTagDamaged;
         if (lengthDamaged) part.notes |= kLengthDamaged;
         choice.Offer(part, (tagExact ? 0 : 1) + (lengthDamaged ? 1 : 0) + next);

@@ -36,6 +36,7 @@ enum FrameNote : uint8_t {
     kUnchecked = 8,      // a part as written whose content does not fit its frame
     kAmbiguous = 16,     // a part whose content may start at either of two bytes: not read
     kShifted = 32,       // records of a fixed size one byte short or long before a whole "[END]"
+    kEdgeDamaged = 64,   // a part whose content ends a byte from a whole next head: it may have lost or gained it
 };
 
 struct Frame {
@@ -84,6 +85,11 @@ public:
     // to the file's end. Unless strict, also a head in any form one damaged
     // byte leaves of a writer's.
     bool NextSectionAt(size_t at, bool strict = false) const;
+    // How a next section's head stands there: 0 as a writer gives it (its
+    // length leading to another head, or the file's end), 1 a head as
+    // written whose length leads elsewhere (that section is damaged too), 2
+    // a head in a form one damaged byte leaves, -1 none.
+    int NextHeadQuality(size_t at) const;
     // The section that starts there as its writer gave it: its tag exact, its
     // length leading to its exact "[END]" and to the next section's head.
     bool Trusted(size_t at, const SectionHead& head, Frame& frame) const;
@@ -105,10 +111,11 @@ public:
     size_t TagAfter(size_t at, BlockKind kind, bool section) const;
     // A writer's section of a place no later than maxPlace stands there, whole.
     bool GenuineAt(size_t at, int maxPlace);
-    // The first byte from `from` on where a section of a known tag stands as
-    // a writer gives it (its length leading to its "[END]" and the next
-    // head); 0 when none does.
-    size_t NextWholeSection(size_t from) const;
+    // The first byte from `from` on where the head of a section of a known
+    // tag stands (its length, damaged or not, before it); whole: the section
+    // stands as a writer gives it (its length leading to its "[END]" and the
+    // next head). 0 when none does.
+    size_t NextSection(size_t from, bool whole) const;
     // Where a section that starts there ends when its length (or a byte either
     // side of it) leads to the next section's head; 0 when it does not.
     size_t EndByLength(size_t at, int32_t length) const;
@@ -117,6 +124,9 @@ public:
     // walks records until bound. 0 when a string does not fit. Counted
     // against the walk allowance.
     size_t WalkStrings(size_t from, int32_t count, int perRecord, size_t between, size_t bound);
+    // Where count text records from `from` on end, within bound (a negative
+    // count walks them until bound); 0 when a string does not fit.
+    size_t WalkTexts(size_t from, int32_t count, size_t bound);
     // Where the content of kind that starts at payload ends, within bound; 0
     // when it does not fit there.
     size_t Walk(BlockKind kind, size_t payload, size_t bound);
@@ -158,9 +168,19 @@ private:
     // The content of kind that ends at contentEnd is closed by an "[END]"
     // that ends at e: as written, or one byte off.
     bool ClosedBy(BlockKind kind, size_t contentEnd, size_t e) const;
+    // The byte at contentEnd, between content of kind and a whole STRING (a
+    // tag, or "[END]") right after it, is no byte of that content: the
+    // STRING's own first byte doubled, or one such content never ends with.
+    // Else the content may have gained it, and what it reads is not what was
+    // written.
+    bool StrayByteBefore(BlockKind kind, size_t contentEnd) const;
+    // A part whose content ends at e, before a head one byte off a writer's,
+    // did not run a byte into a whole head, nor stop a byte short of one
+    // with a byte of its own: else the damage may be its content's, not the
+    // head's.
+    bool PartEdgeSound(BlockKind kind, size_t e, size_t bound, bool knownBound) const;
     bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
                        bool& shifted);
-    size_t WalkTexts(size_t from, int32_t count, size_t bound);
     bool CountAt(size_t at, size_t bound, int32_t& n) const;
     bool Peek(size_t at, char* to, size_t n) const;
 

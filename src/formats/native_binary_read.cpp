@@ -14,11 +14,14 @@
 
 #include "formats/byte_io.h"
 #include "formats/native_binary_frames.h"
+#include "formats/native_record_path.h"
 #include "formats/native_strings.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
+
+enum class FieldKind : uint8_t;
 
 // What the reader does with the section that starts at frame.at.
 struct SectionPlan {
@@ -101,20 +104,47 @@ private:
     bool Read(const SectionPlan& plan);
     bool ReadFrame(const SectionPlan& plan);
     bool Textures();
-    bool Lines(const Frame& frame);
-    bool Triangles(const Frame& frame);
-    bool Texts();
-    // A line or triangle record, decoded where it stands, into the document.
-    void TakeLine(const char* p);
-    void TakeTriangle(const char* p);
-    // The records of a line or triangle section one byte short or long: those
-    // before the byte from the section's start, those after it from its end.
-    void ShiftedRecords(const Frame& frame);
+    bool Records(const Frame& frame);
+    bool Texts(const Frame& frame);
+    bool WrittenText(const Point3& insertion, double angle, double height, const Point3& colour, int32_t groupId);
+    // A line or triangle record, decoded where it stands, into the document;
+    // sound: found so, so every number of it is finite.
+    void TakeLine(const char* p, bool sound);
+    void TakeTriangle(const char* p, bool sound);
+    // The records of a line or triangle section from index first to n,
+    // placed around bytes lost or gained among them; end: where the records
+    // after the last would stand (the frame's bytes less its records').
+    void RecordsAround(const Frame& frame, long first, long n, bool startFree, int end);
     // A record holds what a writer gives: values of a size models hold,
     // colours from 0 to 1, a snap flag of 0 or 1, a texture of the file and a
-    // group of its size rows (when those were read).
-    bool SoundRecord(BlockKind kind, const char* p);
-    bool KnownGroup(int32_t id);
+    // group of its size rows (when those were read). inPlace: it stands
+    // where a writer put it, whose snap flags and textures may be any it
+    // kept (a file's texture out of the list reads as none).
+    bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
+    bool QuickSound(BlockKind kind, const char* p);
+    // Every record of the block passes QuickSound, told in one pass of a few
+    // steps a value and no branch; false also where some record is not
+    // plain (a colour of -0, values whose sum overflows, a group other than
+    // 0 or the last found), and QuickSound then looks at each.
+    template <size_t kRecord>
+    bool SoundBlock(const char* block, int32_t k) const;
+    // Takes the sound records of a frame as written from the first on, each
+    // once the one after it is found sound. Returns the index of the first
+    // one not sound (records when every one is), the one before it not
+    // taken; -1 when the bytes could not be had.
+    template <size_t kRecord>
+    int32_t TakeSound(int32_t records);
+    // What a writer may give where it stands: finite values not within
+    // 2^-1000 of 0 (but 0 itself), colours of a size models hold, and a group
+    // of the size rows.
+    bool WrittenRecord(BlockKind kind, const char* p);
+    static bool FiniteRecord(BlockKind kind, const char* p);
+    // A record (the byte before it, its bytes and the byte after it) that a
+    // byte lost and another added inside it left partly a byte off.
+    bool ShiftedInside(BlockKind kind, const char* w);
+    bool SoundField(FieldKind kind, const char* p);
+    bool KnownGroup(int32_t id) { return id == 0 || !sizeRowsRead_ || id == lastKnownGroup_ || AmongSizeRows(id); }
+    bool AmongSizeRows(int32_t id);
     // The group or settings section's parts, each read as the walk finds it.
     bool Parts(const SectionPlan& plan);
     static void VisitPart(void* self, const Frame& part);
@@ -124,7 +154,8 @@ private:
     bool SizeRows(bool asWritten);
     bool Names();
     bool Links();
-    bool Offset();
+    // asWritten: in a section and a part as their writer gave them.
+    bool Offset(bool asWritten);
     // Where the parts of a section the file cuts short could not be framed:
     // the part a writer puts there, read while it is there.
     bool CutPart(size_t at, BlockKind section, int index);
@@ -134,6 +165,7 @@ private:
     const size_t fileEnd_;
     FrameFinder finder_;
     bool ahead_ = false;  // the pass that reads the strings section ahead
+    bool partsAsWritten_ = false;  // the parts being read are of a section as written
     bool sawSettings_ = false;
     bool ranOut_ = false;
     bool cutting_ = false;        // reading the section the file ends in
@@ -155,8 +187,9 @@ private:
     long texturesInFile_ = -1;
     bool sizeRowsRead_ = false;
     std::vector<int32_t> groupIds_;
+    int32_t lastKnownGroup_ = 0;  // the last id found among them
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
-        countMismatches_, shiftedSections_;
+        countMismatches_, shiftedSections_, damagedTexts_;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -239,11 +272,13 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
         return plan;
     }
     // A section the file ends in: its tag (or the one a writer puts there,
-    // one byte off) and a length that runs past the file's end.
+    // one byte off) and a length that runs past the file's end, with no
+    // section's head after it (else its length is damaged, not the file cut).
     const bool pastEnd = head.length > 0 && static_cast<size_t>(head.length) > fileEnd_ - at;
     const int place = exact >= 0 && exact != kStringsPlace ? exact : next;
     const size_t after = place < kSectionCount ? finder_.TagAfter(at, SectionKind(place), true) : 0;
-    if (pastEnd && after != 0) {
+    const size_t nextHead = finder_.NextSection(at + 1, false);
+    if (pastEnd && after != 0 && nextHead == 0) {
         plan.action = SectionPlan::kCut;
         plan.frame = {SectionKind(place), at, after, fileEnd_, fileEnd_,
                       static_cast<uint8_t>(exact == place ? 0 : kTagDamaged)};
@@ -254,12 +289,12 @@ SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
     int16_t n = -1;
     if (in_.PeekAt(at + 4, length, 2)) n = byteio::LoadLe<int16_t>(length);
     plan.ranOut = !head.tagRead && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString;
-    // A head whose tag and length are both damaged frames nothing: it is
-    // passed over up to the next section that stands whole.
-    const size_t whole = plan.ranOut ? 0 : finder_.NextWholeSection(at + 1);
-    if (whole != 0) {
+    // A head that frames nothing (its tag and length both damaged, or its
+    // content bytes lost or added beyond what a frame is found around) is
+    // passed over up to the next section found by its head.
+    if (!plan.ranOut && nextHead != 0) {
         plan.action = SectionPlan::kPassUnfit;
-        plan.frame.end = whole;
+        plan.frame.end = nextHead;
         if (next < kSectionCount) plan.passedPlace = next;
     }
     return plan;
@@ -400,9 +435,9 @@ bool BinaryReader::ReadFrame(const SectionPlan& plan) {
     switch (f.kind) {
         case BlockKind::kTextures: return Textures();
         case BlockKind::kGroup: return Parts(plan);
-        case BlockKind::kLines: return Lines(f);
-        case BlockKind::kTriangles: return Triangles(f);
-        case BlockKind::kText: return Texts();
+        case BlockKind::kLines:
+        case BlockKind::kTriangles: return Records(f);
+        case BlockKind::kText: return Texts(f);
         case BlockKind::kSettings: sawSettings_ = true; return Parts(plan);
         default: return true;
     }
@@ -440,31 +475,7 @@ bool OneByteOff(const Frame& frame, size_t record) {
     return left == 1 || left == record - 1;
 }
 
-// Line and triangle records have a fixed size, so each record is taken whole
-// and decoded in place. Within a section's frame, the records it holds are
-// read up to its count, and a count that disagrees with them is said (a
-// section cut short reads on until the file ends).
-bool BinaryReader::Lines(const Frame& frame) {
-    if (!cutting_ && OneByteOff(frame, kLineRecord)) {
-        ShiftedRecords(frame);
-        return true;
-    }
-    int32_t n;
-    if (!Count(n)) return !cutting_;
-    sink_.Target().lineTotal = lineTotal_ = n;
-    const size_t room = in_.Left() / kLineRecord;
-    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kLineRecord != 0)) Disagrees();
-    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    for (int32_t i = 0; i < records; ++i) {
-        item_ = in_.Pos();
-        const char* p = Take(kLineRecord);
-        if (p == nullptr) return false;
-        TakeLine(p);
-    }
-    return true;
-}
-
-inline void BinaryReader::TakeLine(const char* p) {
+inline void BinaryReader::TakeLine(const char* p, bool sound) {
     CadLine line;
     line.p0 = LoadPoint(p);
     line.p1 = LoadPoint(p + 24);
@@ -475,190 +486,518 @@ inline void BinaryReader::TakeLine(const char* p) {
     const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
     ++lineRecords_;
     groupSnapRecords_ += groupSnap ? 1 : 0;
-    linesKept_ += sink_.Line(line, groupId) && !groupSnap ? 1 : 0;
+    linesKept_ += sink_.Line(line, groupId, sound) && !groupSnap ? 1 : 0;
 }
 
-bool BinaryReader::Triangles(const Frame& frame) {
-    if (!cutting_ && OneByteOff(frame, kTriangleRecord)) {
-        ShiftedRecords(frame);
+inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
+    // Every field given in the one expression, so the record is written in
+    // its place once, not first as a default one.
+    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
+        const auto uv = [p](int c) { return Uv{byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)}; };
+        return CadTriangle{1,
+                           LoadPoint(p), LoadPoint(p + 72), LoadPoint(p + 144),
+                           LoadPoint(p + 24), LoadPoint(p + 96), LoadPoint(p + 168),
+                           LoadPoint(p + 48), LoadPoint(p + 120), LoadPoint(p + 192),
+                           byteio::LoadLe<int32_t>(p + 216), uv(0), uv(1), uv(2)};
+    }, sound);
+    trianglesKept_ += kept ? 1 : 0;
+}
+
+// Records are had from the reader a block at a time, so that only the last
+// of each block waits for the next in a copy.
+constexpr size_t kRecordBlockBytes = 8 * 1024;
+
+// Line and triangle records have a fixed size, so each record is taken whole
+// and decoded in place. Within a section's frame, the records it holds are
+// read up to its count, and a count that disagrees with them is said (a
+// section cut short reads on until the file ends). Every record of a frame
+// is checked before it is taken: one that is not sound, where a writer's
+// always is, shows bytes lost or added among the records even where the
+// frame is whole again (a byte lost and another added), and the records
+// from the one before it on are placed around them.
+bool BinaryReader::Records(const Frame& frame) {
+    const bool lines = frame.kind == BlockKind::kLines;
+    const size_t record = lines ? kLineRecord : kTriangleRecord;
+    if (!cutting_ && OneByteOff(frame, record)) {
+        // A count that is not the section's records lost or gained the byte
+        // itself: the first record may stand a byte off.
+        const size_t bytes = frame.contentEnd - frame.payload - 4;
+        const long n = static_cast<long>((bytes + 1) / record);
+        in_.SetLimit(fileEnd_);
+        const char* count = in_.Seek(frame.payload) ? in_.Take(4) : nullptr;
+        RecordsAround(frame, 0, n, count == nullptr || byteio::LoadLe<int32_t>(count) != n,
+                      static_cast<int>(static_cast<long long>(bytes) - n * static_cast<long long>(record)));
         return true;
     }
     int32_t n;
     if (!Count(n)) return !cutting_;
-    sink_.Target().triangleTotal = triangleTotal_ = n;
-    const size_t room = in_.Left() / kTriangleRecord;
-    if (!cutting_ && (room != static_cast<size_t>(n) || in_.Left() % kTriangleRecord != 0)) Disagrees();
-    const int32_t records = cutting_ ? n : static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    for (int32_t i = 0; i < records; ++i) {
-        item_ = in_.Pos();
-        const char* p = Take(kTriangleRecord);
-        if (p == nullptr) return false;
-        TakeTriangle(p);
+    (lines ? lineTotal_ : triangleTotal_) = n;
+    (lines ? sink_.Target().lineTotal : sink_.Target().triangleTotal) = n;
+    const size_t base = in_.Pos();
+    const size_t room = in_.Left() / record;
+    const bool countRight = room == static_cast<size_t>(n) && in_.Left() % record == 0;
+    if (!cutting_ && !countRight) Disagrees();
+    // A section the file cuts short holds the whole records before the cut.
+    const int32_t records = static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
+    const int32_t unsound = lines ? TakeSound<kLineRecord>(records) : TakeSound<kTriangleRecord>(records);
+    if (unsound < 0) return false;
+    if (unsound < records) {
+        // From the record before the first unsound one on.
+        const int32_t from = unsound - 1;
+        RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight, 0);
     }
-    return true;
+    if (!cutting_ || records == n) return true;
+    item_ = base + static_cast<size_t>(records) * record;
+    ranOut_ = true;
+    return false;
 }
 
-inline void BinaryReader::TakeTriangle(const char* p) {
-    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
-        CadTriangle tri;
-        for (int c = 0; c < 3; ++c) {
-            tri.Vertex(c) = LoadPoint(p + 24 * c);
-            tri.Color(c) = LoadPoint(p + 72 + 24 * c);
-            tri.Normal(c) = LoadPoint(p + 144 + 24 * c);
+template <size_t kRecord>
+int32_t BinaryReader::TakeSound(int32_t records) {
+    constexpr BlockKind kKind = kRecord == kLineRecord ? BlockKind::kLines : BlockKind::kTriangles;
+    constexpr int32_t kPerBlock = static_cast<int32_t>(kRecordBlockBytes / kRecord);
+    const auto take = [this](const char* p) {
+        if constexpr (kKind == BlockKind::kLines) TakeLine(p, true);
+        else TakeTriangle(p, true);
+    };
+    // A record waits until the one after it is found sound: a byte lost late
+    // in it may leave it looking sound. The last of a block waits in a copy,
+    // as the reader's window moves on.
+    char waiting[kRecord];
+    const char* before = nullptr;
+    for (int32_t i = 0; i < records;) {
+        const int32_t k = std::min(kPerBlock, records - i);
+        const char* block = Take(static_cast<size_t>(k) * kRecord);
+        if (block == nullptr) return -1;
+        int32_t sound = SoundBlock<kRecord>(block, k) ? k : 0;
+        while (sound < k && QuickSound(kKind, block + static_cast<size_t>(sound) * kRecord)) ++sound;
+        if (sound > 0) {
+            if (before != nullptr) take(before);
+            for (int32_t j = 0; j + 1 < sound; ++j) take(block + static_cast<size_t>(j) * kRecord);
+            before = block + static_cast<size_t>(sound - 1) * kRecord;
         }
-        tri.textureIndex = byteio::LoadLe<int32_t>(p + 216);
-        for (int c = 0; c < 3; ++c) tri.UvAt(c) = {byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)};
-        return tri;
-    });
-    trianglesKept_ += kept ? 1 : 0;
+        if (sound < k) return i + sound;
+        std::memcpy(waiting, before, kRecord);
+        before = waiting;
+        i += k;
+    }
+    if (before != nullptr) take(before);
+    return records;
 }
 
-// ---- records around a lost or gained byte ----
+// ---- records around lost or gained bytes ----
+
+uint64_t BitsOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
+constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastWritten = uint64_t{1023 - 1000} << 52;
 
 // A value a writer gives: 0, or of a size models hold. A value read a byte
 // off takes its top bytes from its neighbours' low ones, which seldom makes
-// it so.
-bool ModelValue(double v) {
-    const double a = std::fabs(v);
-    return v == 0 || (a >= 1e-40 && a <= 1e40);
-}
+// it so. Compared as bits, so a block of records is checked in a few steps.
+const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
 bool ModelValues(const char* p, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!ModelValue(byteio::LoadF64(p + 8 * i))) return false;
-    return true;
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
+        ok &= (a == 0) | (a - kLeastValue <= kMostValue - kLeastValue);
+    }
+    return ok;
 }
-bool Colours(const char* p, int n) {
+// Every value finite: a value times 0 is 0 but for one that is not, whose
+// product spoils the sum (two sums side by side).
+bool FiniteValues(const char* p, int n) {
+    double a = 0, b = 0;
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        a += byteio::LoadF64(p + 8 * i) * 0.0;
+        b += byteio::LoadF64(p + 8 * i + 8) * 0.0;
+    }
+    if (i < n) a += byteio::LoadF64(p + 8 * i) * 0.0;
+    return a + b == 0;
+}
+// From 0 to 1, compared as doubles without a branch (so not finite fails).
+bool UnitValues(const char* p, int n) {
+    int beyond = 0;
     for (int i = 0; i < n; ++i) {
         const double c = byteio::LoadF64(p + 8 * i);
-        if (!(c >= 0 && c <= 1)) return false;
+        beyond += !((c >= 0) & (c <= 1));
     }
+    return beyond == 0;
+}
+// Colours from 0 to 1, of such a size.
+bool Colours(const char* p, int n) {
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t bits = byteio::LoadLe<uint64_t>(p + 8 * i), a = bits & kMagnitude;
+        ok &= (a == 0) | ((bits == a) & (a - kLeastValue <= kOneValue - kLeastValue));
+    }
+    return ok;
+}
+
+bool BinaryReader::AmongSizeRows(int32_t id) {
+    if (!std::binary_search(groupIds_.begin(), groupIds_.end(), id)) return false;
+    lastKnownGroup_ = id;
     return true;
 }
 
-bool BinaryReader::KnownGroup(int32_t id) {
-    return id == 0 || !sizeRowsRead_ || std::binary_search(groupIds_.begin(), groupIds_.end(), id);
+// The fields of a record, for the check of one that a byte lost and another
+// added inside it left partly a byte off.
+enum class FieldKind : uint8_t { kValue, kColour, kSnap, kTexture, kGroup };
+struct Field {
+    uint16_t at;
+    FieldKind kind;
+};
+template <size_t N>
+struct FieldList {
+    Field fields[N] = {};
+    size_t count = 0;
+    constexpr void Add(size_t at, FieldKind kind, int n = 1) {
+        for (int i = 0; i < n; ++i) fields[count++] = {static_cast<uint16_t>(at + 8 * static_cast<size_t>(i)), kind};
+    }
+};
+constexpr FieldList<14> LineFields() {
+    FieldList<14> f;
+    f.Add(0, FieldKind::kValue, 6);
+    f.Add(48, FieldKind::kColour, 6);
+    f.Add(96, FieldKind::kSnap);
+    f.Add(100, FieldKind::kGroup);
+    return f;
+}
+constexpr FieldList<35> TriangleFields() {
+    FieldList<35> f;
+    f.Add(0, FieldKind::kValue, 9);
+    f.Add(72, FieldKind::kColour, 9);
+    f.Add(144, FieldKind::kValue, 9);
+    f.Add(216, FieldKind::kTexture);
+    f.Add(220, FieldKind::kValue, 6);
+    f.Add(268, FieldKind::kGroup);
+    return f;
+}
+constexpr FieldList<14> kLineFields = LineFields();
+constexpr FieldList<35> kTriangleFields = TriangleFields();
+struct Fields {
+    const Field* fields;
+    int count;
+};
+Fields FieldsOf(BlockKind kind) {
+    if (kind == BlockKind::kLines) return {kLineFields.fields, static_cast<int>(kLineFields.count)};
+    return {kTriangleFields.fields, static_cast<int>(kTriangleFields.count)};
 }
 
-bool BinaryReader::SoundRecord(BlockKind kind, const char* p) {
+bool BinaryReader::SoundField(FieldKind kind, const char* p) {
+    switch (kind) {
+        case FieldKind::kValue: return ModelValues(p, 1);
+        case FieldKind::kColour: return Colours(p, 1);
+        case FieldKind::kSnap: {
+            const int32_t snap = byteio::LoadLe<int32_t>(p);
+            return snap == 0 || snap == 1;
+        }
+        case FieldKind::kTexture: {
+            const int32_t texture = byteio::LoadLe<int32_t>(p);
+            return texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_);
+        }
+        case FieldKind::kGroup: return KnownGroup(byteio::LoadLe<int32_t>(p));
+    }
+    return false;
+}
+
+// A byte lost inside a record and another added further on (or the other
+// way round) leave the fields between them a byte off: read a byte early (or
+// late) they are sound, where they stand not, and those before and after
+// are sound where they stand (the two fields the bytes fell in may be
+// anything). Two values brought back so are needed: one may be a value a
+// writer gave that reads sound a byte off by chance.
+bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
+    const auto [fields, n] = FieldsOf(kind);
+    const char* record = w + 1;
+    bool asStands[35];
+    for (int f = 0; f < n; ++f) asStands[f] = SoundField(fields[f].kind, record + fields[f].at);
+    for (const int d : {-1, 1}) {
+        bool moved[35], brought[35];
+        for (int f = 0; f < n; ++f) {
+            const char* p = record + fields[f].at + d;
+            moved[f] = SoundField(fields[f].kind, p);
+            const bool value = fields[f].kind == FieldKind::kValue || fields[f].kind == FieldKind::kColour;
+            brought[f] = value && moved[f] && !asStands[f] && (byteio::LoadLe<uint64_t>(p) & kMagnitude) != 0;
+        }
+        // Fields from first to last a byte off; the one before first and the
+        // one after last may hold the bytes themselves.
+        for (int first = 0; first < n; ++first) {
+            bool before = true;
+            for (int f = 0; f + 1 < first; ++f) before = before && asStands[f];
+            if (!before) break;
+            int count = 0;
+            for (int last = first; last < n && moved[last]; ++last) {
+                count += brought[last] ? 1 : 0;
+                bool after = true;
+                for (int f = last + 2; f < n; ++f) after = after && asStands[f];
+                if (after && count >= 2) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool BinaryReader::FiniteRecord(BlockKind kind, const char* p) {
+    const auto [fields, n] = FieldsOf(kind);
+    bool finite = true;
+    for (int f = 0; f < n; ++f) {
+        const FieldKind k = fields[f].kind;
+        if (k == FieldKind::kValue || k == FieldKind::kColour)
+            finite &= (byteio::LoadLe<uint64_t>(p + fields[f].at) & kMagnitude) < kInfinityBits;
+    }
+    return finite;
+}
+
+bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
+    const auto [fields, n] = FieldsOf(kind);
+    bool written = true;
+    for (int f = 0; f < n; ++f) {
+        const char* at = p + fields[f].at;
+        const uint64_t a = byteio::LoadLe<uint64_t>(at) & kMagnitude;
+        switch (fields[f].kind) {
+            // Finite, and not within 2^-1000 of 0, where a value a byte off
+            // lands when it takes its top byte from a zero.
+            case FieldKind::kValue: written &= a < kInfinityBits && (a == 0 || a >= kLeastWritten); break;
+            // Of a size models hold, if not from 0 to 1.
+            case FieldKind::kColour: written &= ModelValues(at, 1); break;
+            case FieldKind::kGroup: written &= KnownGroup(byteio::LoadLe<int32_t>(at)); break;
+            default: break;
+        }
+    }
+    return written;
+}
+
+// The points, colours and integers of a record: a record read a byte off
+// shows in them (its points' top bytes taken from its neighbours', its
+// integers' from a neighbouring value), at little more than the cost of
+// checking that every number is finite, which the others only are. A record
+// that passes is taken as it stands.
+inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
     if (kind == BlockKind::kLines) {
         const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
-        return ModelValues(p, 6) && Colours(p + 48, 6) && (snap == 0 || snap == 1) &&
+        return ModelValues(p, 6) & UnitValues(p + 48, 6) & ((snap == 0) | (snap == 1)) &&
                KnownGroup(byteio::LoadLe<int32_t>(p + 100));
     }
     const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
-    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) && texture >= 0 &&
-           (texturesInFile_ < 0 || texture <= texturesInFile_) && ModelValues(p + 220, 6) &&
+    return ModelValues(p, 9) & UnitValues(p + 72, 9) & FiniteValues(p + 144, 9) & FiniteValues(p + 220, 6) &
+               (texture >= 0) &
+               ((texturesInFile_ < 0) | (texture <= texturesInFile_)) &&
            KnownGroup(byteio::LoadLe<int32_t>(p + 268));
 }
 
-// The records are whole but one, the one the byte was lost from (or added
-// to): each record before it stands where the section's start puts it, each
-// one after it where its end does. A count that is not the section's records
-// lost or gained the byte itself, and every record stands where the end puts
-// it. Else the record the byte fell in is where reading from the start stops
-// giving sound records and reading from the end starts to: the places that
-// take the fewest records read either way for unsound. A record holding an
-// added byte is whole again without it; when deleting one byte of it (or of
-// its neighbours, where several places do as well) gives one sound record
-// only, that is the record. Where that cannot be told, or a byte was lost,
-// the records in question are left out. Every record kept is sound; those
-// left out are counted, and the section is said at the byte of the first
-// record in question.
-void BinaryReader::ShiftedRecords(const Frame& frame) {
+// What QuickSound asks of each record of a block, asked with few steps a
+// value and no branch: the points' magnitudes less one (so 0 wraps to the
+// largest) are at or above the least a model holds less one, and the
+// magnitudes at or below the most; the colours' bits are at most those of 1
+// (so no sign, and no value above 1 or not a number); the other values sum
+// to a finite number, which only finite values do; snap flags OR to 0 or 1;
+// textures compared unsigned are among the file's; groups are 0 or the one
+// the size rows gave last.
+template <size_t kRecord>
+bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
+    constexpr bool kLines = kRecord == kLineRecord;
+    constexpr int kPoints = kLines ? 6 : 9;
+    constexpr size_t kColoursAt = kLines ? 48 : 72;
+    uint64_t lowest = ~uint64_t{0}, highest = 0, brightest = 0;
+    double sums[3] = {0, 0, 0};
+    uint32_t snaps = 0, textureBeyond = 0, otherGroups = 0;
+    const uint32_t textures = static_cast<uint32_t>(texturesInFile_ < 0 ? INT32_MAX : texturesInFile_);
+    const int32_t group = lastKnownGroup_;
+    for (int32_t r = 0; r < k; ++r) {
+        const char* p = block + static_cast<size_t>(r) * kRecord;
+        for (int i = 0; i < kPoints; ++i) {
+            const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
+            lowest = std::min(lowest, a - 1);
+            highest = std::max(highest, a);
+            brightest = std::max(brightest, byteio::LoadLe<uint64_t>(p + kColoursAt + 8 * i));
+        }
+        int32_t groupId;
+        if constexpr (kLines) {
+            snaps |= byteio::LoadLe<uint32_t>(p + 96);
+            groupId = byteio::LoadLe<int32_t>(p + 100);
+        } else {
+            // Normals, then texture coordinates, in sums side by side.
+            for (size_t at : {144, 168, 192, 220, 244}) {
+                sums[0] += byteio::LoadF64(p + at);
+                sums[1] += byteio::LoadF64(p + at + 8);
+                sums[2] += byteio::LoadF64(p + at + 16);
+            }
+            textureBeyond |= byteio::LoadLe<uint32_t>(p + 216) > textures;
+            groupId = byteio::LoadLe<int32_t>(p + 268);
+        }
+        otherGroups |= (groupId != 0) & (groupId != group);
+    }
+    const double sum = sums[0] + sums[1] + sums[2];
+    return (lowest >= kLeastValue - 1) & (highest <= kMostValue) & (brightest <= kOneValue) & (sum - sum == 0) &
+           (snaps <= 1) & (textureBeyond == 0) & (otherGroups == 0 || !sizeRowsRead_);
+}
+
+bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
+    if (kind == BlockKind::kLines) {
+        const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
+        return ModelValues(p, 6) && Colours(p + 48, 6) && (inPlace || snap == 0 || snap == 1) &&
+               KnownGroup(byteio::LoadLe<int32_t>(p + 100));
+    }
+    const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
+    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) &&
+           (inPlace || (texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_))) &&
+           ModelValues(p + 220, 6) && KnownGroup(byteio::LoadLe<int32_t>(p + 268));
+}
+
+// The records from index first to n of a section's frame, placed around the
+// bytes lost or gained among them (RecordPath): each stands where its
+// section's start puts it, a byte before or a byte after, and the one a byte
+// fell in is broken. startFree: the count lost or gained the byte itself, so
+// the first record may stand a byte off. A broken record that gained a byte
+// is whole again without it when deleting one of its bytes gives a single
+// sound record. A record is kept only when every way of least cost reads it
+// the same; every record kept is sound. Those left out are counted, and the
+// section is said at the first record in question.
+void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool startFree, int end) {
     const BlockKind kind = frame.kind;
     const bool lines = kind == BlockKind::kLines;
     const size_t record = lines ? kLineRecord : kTriangleRecord;
     const size_t base = frame.payload + 4;
-    const size_t bytes = frame.contentEnd - base;
-    const bool gained = bytes % record == 1;
-    const long n = static_cast<long>(bytes / record) + (gained ? 0 : 1);
-    // Each pass goes forward through the reader's window.
     in_.SetLimit(fileEnd_);
-    const auto bytesAt = [this](size_t at, size_t n) { return in_.Seek(at) ? in_.Take(n) : nullptr; };
-    char p[kTriangleRecord];
-    const auto fromStart = [&](long i) { return base + static_cast<size_t>(i) * record; };
-    const auto fromEnd = [&](long i) { return gained ? fromStart(i) + 1 : fromStart(i) - 1; };
-    const auto sound = [&](size_t at, char* into) {
-        const char* bytes = bytesAt(at, record);
-        if (bytes == nullptr) return false;
-        std::memcpy(into, bytes, record);
-        return SoundRecord(kind, into);
+    const auto at = [&](long i, int shift) {
+        return static_cast<size_t>(static_cast<long long>(base + static_cast<size_t>(i) * record) + shift);
     };
-    const auto unsound = [&](size_t at) { return sound(at, p) ? 0L : 1L; };
-    const char* count = bytesAt(frame.payload, 4);
-    const bool countRight = count != nullptr && byteio::LoadLe<int32_t>(count) == n;
-    // Records from lo to hi are in question: those before from the start,
-    // those after from the end.
-    long lo = 0, hi = -1;
-    long endUnsound = 0;
-    for (long i = 0; i < n; ++i) endUnsound += unsound(fromEnd(i));
-    if (countRight || endUnsound != 0) {
-        long cost = endUnsound, best = -1;
-        for (long k = 0; k < n; ++k) {
-            cost += (k > 0 ? unsound(fromStart(k - 1)) : 0) - unsound(fromEnd(k));
-            if (best < 0 || cost < best) {
-                best = cost;
-                lo = hi = k;
-            } else if (cost == best) {
-                hi = k;
-            }
-        }
-    }
-    // What each record in question is under every reading that holds: one
-    // sound record, or none known.
-    constexpr long kMostInQuestion = 4;
-    struct Known {
-        int readings = 0;  // 0 none, 1 one, 2 several
-        char bytes[kTriangleRecord];
+    // Each pass goes forward through the reader's window.
+    const auto bytesAt = [this](size_t pos, size_t count) { return in_.Seek(pos) ? in_.Take(count) : nullptr; };
+    char p[kTriangleRecord + 1];
+    const auto soundAt = [&](long i, int shift, char* into) {
+        const char* b = bytesAt(at(i, shift), record);
+        if (b == nullptr) return false;
+        std::memcpy(into, b, record);
+        return SoundRecord(kind, into, shift == 0);
     };
-    std::vector<Known> known;
-    if (gained && hi >= lo && hi - lo < kMostInQuestion) {
-        known.resize(static_cast<size_t>(hi - lo + 1));
+    const size_t m = static_cast<size_t>(n - first);
+    std::vector<uint8_t> sound(m), gained(m, 0);
+    for (size_t i = 0; i < m; ++i)
+        for (int s = -1; s <= 1; ++s)
+            if (soundAt(first + static_cast<long>(i), s, p)) sound[i] |= ShiftBit(s);
+    // The record a gained byte broke, from shift s, without it: 0 when no
+    // deletion of one of its bytes gives a sound record, 1 when one record
+    // does (into), 2 when several do (the byte may be any of some).
+    const auto rebuild = [&](long i, int s, char* into) {
+        const char* b = bytesAt(at(i, s), record + 1);
+        if (b == nullptr) return 0;
         char window[kTriangleRecord + 1], rebuilt[kTriangleRecord];
-        const auto offer = [&](long i, const char* v) {
-            Known& slot = known[static_cast<size_t>(i - lo)];
-            if (slot.readings == 0) std::memcpy(slot.bytes, v, record);
-            else if (std::memcmp(slot.bytes, v, record) != 0) slot.readings = 2;
-            slot.readings = std::max(slot.readings, 1);
-        };
-        for (long k = lo; k <= hi; ++k) {
-            const char* bytes = bytesAt(fromStart(k), record + 1);
-            if (bytes == nullptr) continue;
-            std::memcpy(window, bytes, record + 1);
-            for (size_t j = 0; j <= record; ++j) {
-                std::memcpy(rebuilt, window, j);
-                std::memcpy(rebuilt + j, window + j + 1, record - j);
-                if (!SoundRecord(kind, rebuilt)) continue;
-                for (long i = lo; i <= hi; ++i) {
-                    const char* read = i == k ? rebuilt : bytesAt(i < k ? fromStart(i) : fromEnd(i), record);
-                    if (read != nullptr) offer(i, read);
-                }
-            }
+        std::memcpy(window, b, record + 1);
+        std::memcpy(rebuilt, window + 1, record);
+        int found = 0;
+        for (size_t j = 0; j <= record; ++j) {
+            if (j > 0) rebuilt[j - 1] = window[j - 1];
+            if (!SoundRecord(kind, rebuilt, false)) continue;
+            if (found > 0 && std::memcmp(into, rebuilt, record) != 0) return 2;
+            std::memcpy(into, rebuilt, record);
+            found = 1;
+        }
+        return found;
+    };
+    // A byte gained inside record i from shift s puts the records after it a
+    // byte later: where the one after stands so (at s + 1), and the one
+    // before at s or this one not at s + 1, see whether it is whole without
+    // one of its bytes. So few records stand so that each is looked at; a
+    // file of many is bounded.
+    constexpr size_t kMostRebuilt = 4096;
+    size_t rebuilt = 0;
+    for (size_t i = 0; i < m && rebuilt < kMostRebuilt; ++i) {
+        for (const int s : {-1, 0}) {
+            const bool after = i + 1 == m ? end == s + 1 : (sound[i + 1] & ShiftBit(s + 1)) != 0;
+            const bool before = i == 0 || (sound[i - 1] & ShiftBit(s)) != 0;
+            if (!after || (!before && (sound[i] & ShiftBit(s + 1)))) continue;
+            ++rebuilt;
+            if (rebuild(first + static_cast<long>(i), s, p) > 0) gained[i] |= ShiftBit(s);
         }
     }
-    shiftedSections_.Add(hi >= lo ? fromStart(lo) : frame.payload);
-    if (lines) sink_.Target().lineTotal = lineTotal_ = n;
-    else sink_.Target().triangleTotal = triangleTotal_ = n;
-    for (long i = 0; i < n; ++i) {
+    const uint8_t starts = startFree ? static_cast<uint8_t>(ShiftBit(-1) | ShiftBit(0) | ShiftBit(1)) : ShiftBit(0);
+    RecordPath path;
+    const bool planned = path.Plan(sound, gained, starts, end);
+    const long total = first + static_cast<long>(m);
+    // Records placed a byte off anywhere show bytes lost or gained: a
+    // break, a frame a byte short or long, or a count that took the byte.
+    constexpr uint16_t kOff = RecordPath::kReadBefore | RecordPath::kReadAfter | RecordPath::kUnsoundBefore |
+                              RecordPath::kUnsoundAfter | RecordPath::kGainedBefore | RecordPath::kLostAfter;
+    const bool moved = !planned || path.Broken() || end != 0 || (m > 0 && (path.Labels()[0] & kOff));
+    if (moved) {
+        if (lines) sink_.Target().lineTotal = lineTotal_ = total;
+        else sink_.Target().triangleTotal = triangleTotal_ = total;
+    }
+    // Only a frame of whole records whose count is right holds records a
+    // writer put where they stand; in one a byte short or long every record
+    // kept is sound.
+    const bool asWritten = end == 0 && !startFree;
+    size_t firstInQuestion = SIZE_MAX;
+    char read[kTriangleRecord];
+    for (size_t i = 0; i < m; ++i) {
+        const long index = first + static_cast<long>(i);
+        const uint16_t labels = planned ? path.Labels()[i] : 0;
         bool kept = false;
-        if (i < lo || i > hi) {
-            kept = sound(i < lo ? fromStart(i) : fromEnd(i), p);
-        } else if (!known.empty() && known[static_cast<size_t>(i - lo)].readings == 1) {
-            std::memcpy(p, known[static_cast<size_t>(i - lo)].bytes, record);
-            kept = SoundRecord(kind, p);
+        if (labels == RecordPath::kUnsoundBefore || labels == RecordPath::kUnsoundAt ||
+            labels == RecordPath::kUnsoundAfter) {
+            // Where every way puts it, but not sound: values a writer may
+            // give all the same (beyond the sizes models hold, colours beyond
+            // 0 to 1) are kept as they stand, unless a byte lost and another
+            // added inside it show.
+            const size_t from = at(index, LabelShift(labels));
+            const char* b = asWritten && from > 0 ? bytesAt(from - 1, record + 2) : nullptr;
+            if (b != nullptr && !FiniteRecord(kind, b + 1)) {
+                // A number that is not finite: the sink leaves it out and
+                // counts it, as a text file's.
+                std::memcpy(read, b + 1, record);
+                if (lines) TakeLine(read, false);
+                else TakeTriangle(read, false);
+                continue;
+            }
+            kept = b != nullptr && WrittenRecord(kind, b + 1) && !ShiftedInside(kind, b);
+            if (kept) std::memcpy(read, b + 1, record);
+        } else {
+            // Every way of least cost must read it, and read it the same.
+            kept = labels != 0 && (labels & ~(RecordPath::kReadAny | RecordPath::kGainedAny)) == 0;
+            bool have = false;
+            for (const uint16_t label : {RecordPath::kReadBefore, RecordPath::kReadAt, RecordPath::kReadAfter,
+                                         RecordPath::kGainedBefore, RecordPath::kGainedAt}) {
+                if (!kept || !(labels & label)) continue;
+                const int s = LabelShift(label);
+                const bool ok = (label & RecordPath::kReadAny) ? soundAt(index, s, p)
+                                                               : (gained[i] & ShiftBit(s)) && rebuild(index, s, p) == 1;
+                kept = ok && (!have || std::memcmp(read, p, record) == 0);
+                std::memcpy(read, p, record);
+                have = true;
+            }
         }
-        if (kept && lines) TakeLine(p);
-        else if (kept) TakeTriangle(p);
+        if (labels != RecordPath::kReadAt && labels != RecordPath::kUnsoundAt && firstInQuestion == SIZE_MAX)
+            firstInQuestion = at(index, 0);
+        // Every record kept is finite: sound, or of values a writer gives.
+        if (kept && lines) TakeLine(read, true);
+        else if (kept) TakeTriangle(read, true);
         if (kept) continue;
+        if (firstInQuestion == SIZE_MAX) firstInQuestion = at(index, 0);
         if (lines) ++lineRecords_;
         sink_.DamagedRecord();
     }
-    in_.Seek(frame.contentEnd);
+    if (moved || firstInQuestion != SIZE_MAX) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
+    in_.Seek(at(n, end));
 }
 
-bool BinaryReader::Texts() {
+// A section of texts as written that its texts do not fill exactly lost or
+// gained bytes among them: its strings cannot be told from where the bytes
+// fell, so none is read. A text whose values no writer gives (a value a byte
+// off takes from zeros, a colour of no size models hold, a group not in the
+// size rows) is damaged, left out and said at its byte.
+bool BinaryReader::Texts(const Frame& frame) {
     int32_t n;
     if (!Count(n)) return !cutting_;
+    if (!cutting_ && finder_.WalkTexts(in_.Pos(), -1, in_.Limit()) != in_.Limit()) {
+        unfitSections_.Add(frame.at);
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) {
         item_ = in_.Pos();
         std::string text, font;
@@ -666,10 +1005,16 @@ bool BinaryReader::Texts() {
         int8_t justification, mirrored, plane;
         double angle, height;
         int32_t groupId;
+        const size_t at = in_.Pos();
         if (!String(text) || !Point(insertion) || !I8(justification) || !I8(mirrored) || !I8(plane) ||
             !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font)) {
             if (!cutting_) Disagrees();
             return !cutting_;
+        }
+        if (!WrittenText(insertion, angle, height, colour, groupId)) {
+            sink_.DamagedText();
+            damagedTexts_.Add(at);
+            continue;
         }
         CadText record;
         record.text = Latin1ToText(text);
@@ -680,12 +1025,29 @@ bool BinaryReader::Texts() {
     return true;
 }
 
+bool BinaryReader::WrittenText(const Point3& insertion, double angle, double height, const Point3& colour,
+                               int32_t groupId) {
+    // A value that is not finite is the sink's to leave out and count, as
+    // in a text file.
+    const auto value = [](double v) {
+        const uint64_t a = BitsOf(v) & kMagnitude;
+        return a >= kInfinityBits || a == 0 || a >= kLeastWritten;
+    };
+    const auto colourOf = [](double c) {
+        const uint64_t a = BitsOf(c) & kMagnitude;
+        return a >= kInfinityBits || a == 0 || a - kLeastValue <= kMostValue - kLeastValue;
+    };
+    return value(insertion.x) && value(insertion.y) && value(insertion.z) && value(angle) && value(height) &&
+           colourOf(colour.x) && colourOf(colour.y) && colourOf(colour.z) && KnownGroup(groupId);
+}
+
 bool BinaryReader::Parts(const SectionPlan& plan) {
     const Frame& f = plan.frame;
     const bool cut = plan.action == SectionPlan::kCut;
     // A section as written ends its parts where its "[END]" stands; one
     // found around damage is walked again as it was found.
     const bool trusted = plan.action == SectionPlan::kTrusted;
+    partsAsWritten_ = trusted;
     const PartWalk walk =
         finder_.Parts(f.kind, f.payload, trusted ? f.contentEnd : f.end, trusted, &VisitPart, this);
     if (walk.contentEnd != 0) {
@@ -725,8 +1087,9 @@ void BinaryReader::ReadPart(const Frame& part) {
     countAt_ = part.payload;
     // A part whose content does not fit its frame is read only when it holds
     // whole records: names one of whose bytes was lost or gained are never
-    // read as names, nor links a byte off as links.
-    if ((part.notes & kUnchecked) && !WholePart(part)) {
+    // read as names, nor links a byte off as links; nor is one that may have
+    // lost or gained a byte at its edge.
+    if ((part.notes & kEdgeDamaged) || ((part.notes & kUnchecked) && !WholePart(part))) {
         if (!cutting_) Disagrees();
         return;
     }
@@ -740,7 +1103,7 @@ void BinaryReader::ReadPart(const Frame& part) {
             break;
         case BlockKind::kNames: whole = Names(); break;
         case BlockKind::kIds: whole = Links(); break;
-        case BlockKind::kOffset: whole = Offset(); break;
+        case BlockKind::kOffset: whole = Offset(partsAsWritten_ && part.notes == 0); break;
         default: break;
     }
     // Only a part as written but whose content does not fit it stops short.
@@ -775,6 +1138,7 @@ bool BinaryReader::SizeRows(bool asWritten) {
         groupIds_.erase(groupIds_.begin(), groupIds_.begin() + static_cast<std::ptrdiff_t>(kept));
         std::sort(groupIds_.begin(), groupIds_.end());
         sizeRowsRead_ = true;
+        lastKnownGroup_ = 0;
     }
     return true;
 }
@@ -804,10 +1168,16 @@ bool BinaryReader::Links() {
 }
 
 // Insert takes coordinates as stored: it passes the offset over.
-bool BinaryReader::Offset() {
+bool BinaryReader::Offset(bool asWritten) {
     Point3 offset;
     item_ = in_.Pos();
     if (!Point(offset)) return false;
+    // Found around damage, it holds values of a size models hold, as a
+    // record read around lost or gained bytes does: 24 bytes a byte off hold
+    // none.
+    char bytes[24];
+    for (int i = 0; i < 3; ++i) byteio::StoreF64(bytes + 8 * i, i == 0 ? offset.x : i == 1 ? offset.y : offset.z);
+    if (!asWritten && !ModelValues(bytes, 3)) return false;
     if (!sink_.Inserting()) sink_.Target().originOffset = offset;
     return true;
 }
@@ -856,6 +1226,18 @@ void BinaryReader::Report(NativeReadResult& result) const {
     result.countMismatchesAt = countMismatches_.at;
     result.shiftedSections = shiftedSections_.count;
     result.shiftedSectionsAt = shiftedSections_.at;
+    result.damagedTexts = damagedTexts_.count;
+    result.damagedTextsAt = damagedTexts_.at;
+    NativeReadResult::Places& places = result.places;
+    places.unknownSections = unknownSections_.places;
+    places.damagedTags = damagedTags_.places;
+    places.damagedPartTags = damagedPartTags_.places;
+    places.damagedEnds = damagedEnds_.places;
+    places.damagedLengths = damagedLengths_.places;
+    places.unfitSections = unfitSections_.places;
+    places.countMismatches = countMismatches_.places;
+    places.shiftedSections = shiftedSections_.places;
+    places.damagedTexts = damagedTexts_.places;
 }
 
 }  // namespace

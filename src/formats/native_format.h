@@ -188,6 +188,19 @@ struct NativeReadResult {
     // and counted among the damaged records; the byte of the first left out.
     long shiftedSections = 0;
     size_t shiftedSectionsAt = 0;
+    // Binary: text records whose values no writer gives (a value a byte off
+    // takes from zeros, a colour of no size a model holds, a group not in the
+    // size rows), left out; the byte of the first.
+    long damagedTexts = 0;
+    size_t damagedTextsAt = 0;
+    // Binary: the bytes where the damages of each kind above stand, in file
+    // order, the first kMostPlacesSaid of them (the first is also in the
+    // kind's own ...At), so several damages are each said at their byte.
+    static constexpr size_t kMostPlacesSaid = 8;
+    struct Places {
+        std::vector<size_t> unknownSections, damagedTags, damagedPartTags, damagedEnds, damagedLengths,
+            unfitSections, countMismatches, shiftedSections, damagedTexts;
+    } places;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its
     // size (NativeSink's stroke allowance); their content is whole.

@@ -32,8 +32,10 @@ public:
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
     // A line, triangle or text with a number that is not finite is left out
-    // and counted (Skipped); each returns whether the record was kept.
-    bool Line(CadLine& line, int32_t groupId);
+    // and counted (Skipped); each returns whether the record was kept. A
+    // reader that has already found every number of the record finite says
+    // so, and the record is not looked at again.
+    bool Line(CadLine& line, int32_t groupId, bool knownFinite = false);
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
     // texture index is mapped for an Insert and noted for the bounds check.
@@ -69,6 +71,10 @@ public:
         Skip();
         skippedMayBeMore_ = skippedMayBeMore_ || mayHoldMore;
     }
+    // A text record whose values are damaged, left out (the reader says it):
+    // it keeps its place among the texts, so the whole strings of the texts
+    // after it stay theirs.
+    void DamagedText() { ++textsRead_; }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
@@ -129,13 +135,15 @@ private:
     int32_t lowestTexture_ = 0, highestTexture_ = 0;
 };
 
-// A kind of damage a read says once: how many, and where the first stands
-// (a byte of a binary file, a line of a text file).
+// A kind of damage a read says once: how many, and where the first few stand
+// (bytes of a binary file, lines of a text file), in the order met.
 struct DamageTally {
     long count = 0;
     size_t at = 0;
+    std::vector<size_t> places;
     void Add(size_t where) {
         if (count++ == 0) at = where;
+        if (places.size() < NativeReadResult::kMostPlacesSaid) places.push_back(where);
     }
 };
 

@@ -100,6 +100,10 @@ void Utf8Entries::ReadSection(ByteReader& in, size_t payloadEnd, bool inPlace) {
     while (in.Pos() < payloadEnd) {
         if (!ReadEntry(in, entry)) {
             Unusable(entry.at);  // what follows cannot be told apart
+            // Entries that do not fill their section lost or gained bytes:
+            // one before the damage reads whole by its own length but may
+            // hold it, so only a check that holds tells it is its record's.
+            needChecks_ = true;
             return;
         }
         Add(entry, inPlace, ++read <= count);
@@ -146,10 +150,11 @@ bool Utf8Entries::Take(uint8_t kind, size_t index, std::string_view latin, std::
         Entry& entry = entries_[i];
         if (entry.used) continue;
         entry.used = true;
-        // In a section with checks, an entry without one that holds is not its
-        // record's own; without checks (a file of an earlier build), the Latin
-        // STRING is all there is to go by.
-        const bool own = !hasChecks_ || (entry.checked && entry.checkHolds);
+        // In a section with checks, or one its entries do not fill, an entry
+        // without a check that holds is not its record's own; without checks
+        // (a file of an earlier build), the Latin STRING is all there is to
+        // go by.
+        const bool own = (!hasChecks_ && !needChecks_) || (entry.checked && entry.checkHolds);
         if (taken || !own || !IsValidUtf8(entry.bytes) || LatinStringOf(entry.bytes) != latin) {
             Unusable(entry.at);
             continue;

@@ -71,6 +71,7 @@ private:
     size_t lastString_ = SIZE_MAX;  // the usable string entry a check entry may follow
     bool afterEntry_ = false;       // the entry before was not a check entry
     bool hasChecks_ = false;        // the section is one that checks its entries
+    bool needChecks_ = false;       // its entries do not fill it: only checked ones are taken
     long unusable_ = 0;
     size_t firstUnusableAt_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/checked_format.h"
 #include "engine/message_gathering.h"
@@ -143,9 +144,16 @@ wxString CountAt(const CountedText& text, long count, const char* whereOne, cons
     return FormatCount(text, count) + CountLine(count == 1 ? whereOne : whereFirst, static_cast<long>(at));
 }
 
-// A count of tags, lengths or sections and where the first stands: a byte of
-// a binary file, a line of a text file.
-wxString CountInFile(const NativeReadResult& result, const CountedText& text, long count, size_t at) {
+// A count of tags, lengths or sections and where they stand: each byte of a
+// binary file (the first few of many), the first line of a text file.
+wxString CountInFile(const NativeReadResult& result, const CountedText& text, long count, size_t at,
+                     const std::vector<size_t>& places = {}) {
+    if (result.binary && places.size() > 1) {
+        wxString list;
+        for (const size_t place : places) list += (list.empty() ? "" : ", ") + wxString::Format("%zu", place);
+        const char* format = static_cast<size_t>(count) > places.size() ? " (the first at bytes %s)" : " (at bytes %s)";
+        return FormatCount(text, count) + FormatWithTexts(format, {list});
+    }
     return result.binary ? CountAt(text, count, " (at byte %d)", " (the first at byte %d)", at)
                          : CountAt(text, count, " (at line %d)", " (the first at line %d)", at);
 }
@@ -195,55 +203,49 @@ void ReportDamage(wxString& report, const wxString& path, const NativeReadResult
         say(CountLine("the tag or length of the [UTF8] section is damaged (at byte %d); the section was found by its "
                       "place and its contents",
                       static_cast<long>(result.stringsAt)));
-    if (result.damagedTags > 0)
-        say(CountInFile(result,
-                        Counted("%d section whose tag is damaged was read as the section every file has in its place",
-                                "%d sections whose tags are damaged were read as the sections every file has in their "
-                                "places"),
-                        result.damagedTags, result.damagedTagsAt));
-    if (result.damagedPartTags > 0)
-        say(CountInFile(result,
-                        Counted("%d tag inside a section is damaged and was read as the tag every file has in its place",
-                                "%d tags inside sections are damaged and were read as the tags every file has in their "
-                                "places"),
-                        result.damagedPartTags, result.damagedPartTagsAt));
-    if (result.damagedEnds > 0)
-        say(CountInFile(result,
-                        Counted("%d [END] that closes a section is damaged and was read as the section's end",
-                                "%d [END]s that close sections are damaged and were read as their sections' ends"),
-                        result.damagedEnds, result.damagedEndsAt));
-    if (result.damagedLengths > 0)
-        say(CountInFile(result,
-                        Counted("%d length of a section or of a part of one is damaged; where it ends was found by "
-                                "what it holds",
-                                "%d lengths of sections or of parts of them are damaged; where they end was found by "
-                                "what they hold"),
-                        result.damagedLengths, result.damagedLengthsAt));
-    if (result.unknownSections > 0)
-        say(CountAt(Counted("%d section of a name this program does not know was passed over",
-                            "%d sections of names this program does not know were passed over"),
-                    result.unknownSections, " (at byte %d)", " (the first at byte %d)", result.unknownSectionsAt));
-    if (result.unfitSections > 0)
-        say(CountInFile(result,
-                        Counted("%d section or part of one whose content fits neither its tag nor its place was not "
-                                "read",
-                                "%d sections or parts of them whose content fits neither their tags nor their places "
-                                "were not read"),
-                        result.unfitSections, result.unfitSectionsAt));
-    if (result.countMismatches > 0)
-        say(CountInFile(result,
-                        Counted("%d count disagrees with the records its section holds; the whole records there were "
-                                "read",
-                                "%d counts disagree with the records their sections hold; the whole records there were "
-                                "read"),
-                        result.countMismatches, result.countMismatchesAt));
-    if (result.shiftedSections > 0)
-        say(CountInFile(result,
-                        Counted("%d section of lines or triangles lost or gained a byte among its records; the records "
-                                "before and after it were read",
-                                "%d sections of lines or triangles lost or gained a byte among their records; the "
-                                "records before and after it were read"),
-                        result.shiftedSections, result.shiftedSectionsAt));
+    // Tags, "[END]"s, lengths, sections and texts: how many, and where.
+    const struct {
+        CountedText text;
+        long count;
+        size_t at;
+        const std::vector<size_t>& places;
+    } counted[] = {
+        {Counted("%d section whose tag is damaged was read as the section every file has in its place",
+                 "%d sections whose tags are damaged were read as the sections every file has in their places"),
+         result.damagedTags, result.damagedTagsAt, result.places.damagedTags},
+        {Counted("%d tag inside a section is damaged and was read as the tag every file has in its place",
+                 "%d tags inside sections are damaged and were read as the tags every file has in their places"),
+         result.damagedPartTags, result.damagedPartTagsAt, result.places.damagedPartTags},
+        {Counted("%d [END] that closes a section is damaged and was read as the section's end",
+                 "%d [END]s that close sections are damaged and were read as their sections' ends"),
+         result.damagedEnds, result.damagedEndsAt, result.places.damagedEnds},
+        {Counted("%d length of a section or of a part of one is damaged; where it ends was found by what it holds",
+                 "%d lengths of sections or of parts of them are damaged; where they end was found by what they "
+                 "hold"),
+         result.damagedLengths, result.damagedLengthsAt, result.places.damagedLengths},
+        {Counted("%d section of a name this program does not know was passed over",
+                 "%d sections of names this program does not know were passed over"),
+         result.unknownSections, result.unknownSectionsAt, result.places.unknownSections},
+        {Counted("%d section or part of one whose content fits neither its tag nor its place was not read",
+                 "%d sections or parts of them whose content fits neither their tags nor their places were not "
+                 "read"),
+         result.unfitSections, result.unfitSectionsAt, result.places.unfitSections},
+        {Counted("%d count disagrees with the records its section holds; the whole records there were read",
+                 "%d counts disagree with the records their sections hold; the whole records there were read"),
+         result.countMismatches, result.countMismatchesAt, result.places.countMismatches},
+        {Counted("%d section of lines or triangles lost or gained a byte among its records; the records before "
+                 "and after it were read",
+                 "%d sections of lines or triangles lost or gained a byte among their records; the records before "
+                 "and after it were read"),
+         result.shiftedSections, result.shiftedSectionsAt, result.places.shiftedSections},
+        {Counted("%d text whose values no model holds (far beyond any size, or of a group the file does not "
+                 "have) was not read",
+                 "%d texts whose values no model holds (far beyond any size, or of a group the file does not have) "
+                 "were not read"),
+         result.damagedTexts, result.damagedTextsAt, result.places.damagedTexts},
+    };
+    for (const auto& c : counted)
+        if (c.count > 0) say(CountInFile(result, c.text, c.count, c.at, c.places));
     if (result.moreRowsThanCounted)
         say(Tr("the file holds more rows than its header counts; every sound row was read"));
     if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)

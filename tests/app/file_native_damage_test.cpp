@@ -508,6 +508,17 @@ size_t LineOf(const std::string& text, const std::string& line, int nth = 0) {
     return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 2, '\n')) + 1;
 }
 
+// Opens the bytes as a file of that name in the folder; no box is shown.
+wxString OpenWithoutBox(kvtest::Driver& d, const TempDir& dir, const char* name, const std::string& bytes) {
+    const wxString path = dir.File(name);
+    kvtest::WriteBytes(path, bytes);
+    CadForm& f = d.Frame();
+    Script().paths.push_back(path);
+    f.OnOpen(*f.nullEvent);
+    EXPECT_TRUE(Script().shown.empty());
+    return path;
+}
+
 }  // namespace
 
 // A byte lost among the line records of a binary file costs the record it
@@ -517,13 +528,9 @@ TEST(NativeDamage, AByteLostAmongTheLinesCostsTheLineItFellIn) {
     std::string binary = GroupedModel(false);
     const size_t records = binary.find("[LINES]") + 7 + 4;
     binary.erase(records + 104 + 30, 1);  // a byte of the second line's end point
-    const wxString path = dir.File("lost.kvr");
-    kvtest::WriteBytes(path, binary);
     kvtest::Driver d;
     CadForm& f = d.Frame();
-    Script().paths.push_back(path);
-    f.OnOpen(*f.nullEvent);
-    EXPECT_TRUE(Script().shown.empty());
+    const wxString path = OpenWithoutBox(d, dir, "lost.kvr", binary);
     EXPECT_EQ(SaidAbout(d, path),
               (std::vector<std::string>{kOneDamaged,
                                         "1 section of lines or triangles lost or gained a byte among its records; the "
@@ -536,6 +543,35 @@ TEST(NativeDamage, AByteLostAmongTheLinesCostsTheLineItFellIn) {
     EXPECT_EQ(f.groups[0].lines.GetCount(), 1u);
     EXPECT_EQ(f.groups[0].snapLines.GetCount(), 1u);
     EXPECT_EQ(f.triangles.GetCount(), 1u);
+    EXPECT_EQ(f.texts.GetCount(), 1u);
+    EXPECT_EQ(f.originOffset.x, 2);
+}
+
+// Three bytes lost at once, one in the texture's name, one among the lines
+// and one in the triangle: each costs only its own section's records, the
+// drawing keeps the rest, and each damage is said at its byte, the two of a
+// kind on one line.
+TEST(NativeDamage, SeveralDamagesAreEachSaidAtTheirByte) {
+    TempDir dir;
+    std::string binary = GroupedModel(false);
+    const size_t texture = binary.find("wood.png");
+    const size_t lines = binary.find("[LINES]") + 7 + 4, triangles = binary.find("[TRIANGLES]") + 11 + 4;
+    binary.erase(triangles + 50, 1);
+    binary.erase(lines + 104 + 30, 1);
+    binary.erase(texture + 2, 1);
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    const wxString path = OpenWithoutBox(d, dir, "three.kvr", binary);
+    // The bytes of the damaged file, where the bytes lost before each stand.
+    const std::string first = std::to_string(lines + 104 - 1), second = std::to_string(triangles - 2);
+    EXPECT_EQ(SaidAbout(d, path),
+              (std::vector<std::string>{
+                  "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite",
+                  "1 section or part of one whose content fits neither its tag nor its place was not read (at byte 19)",
+                  "2 sections of lines or triangles lost or gained a byte among their records; the records before and "
+                  "after it were read (at bytes " + first + ", " + second + ")",
+                  "2 of 3 lines read", "0 of 1 triangle read"}));
+    EXPECT_EQ(f.lines.GetCount(), 1u);
     EXPECT_EQ(f.texts.GetCount(), 1u);
     EXPECT_EQ(f.originOffset.x, 2);
 }

@@ -7,6 +7,7 @@
 #include "formats/native_sink.h"
 #include "formats/native_strings.h"
 #include "formats/text_decode.h"
+#include "native_test_support.h"
 
 namespace {
 
@@ -150,6 +151,15 @@ HeldRecords RecordsOf(const TestDoc& doc, bool latin, const TexturePaths& kept) 
     return Records(doc, latin, &kept);
 }
 
+std::vector<SectionSpan> SectionSpans(const std::string& b) {
+    std::vector<SectionSpan> spans;
+    for (const size_t at : SectionStarts(b)) {
+        const std::string tag = TagAt(b, at);
+        spans.push_back({tag, at, at + 6 + tag.size(), at + static_cast<size_t>(I32At(b, at))});
+    }
+    return spans;
+}
+
 std::set<Held> HeldBy(const std::string& tag) {
     if (tag == "[TEXTURES]") return {Held::kTextures};
     if (tag == "[GROUP]") return {Held::kNames, Held::kLinks};
@@ -209,6 +219,13 @@ Said SaidOf(const NativeReadResult& r) {
     add(r.unfitSections, r.unfitSectionsAt);
     add(r.countMismatches, r.countMismatchesAt);
     add(r.shiftedSections, r.shiftedSectionsAt);
+    add(r.damagedTexts, r.damagedTextsAt);
+    // Several damages of a kind are each said at their byte.
+    const NativeReadResult::Places& p = r.places;
+    for (const std::vector<size_t>* places :
+         {&p.unknownSections, &p.damagedTags, &p.damagedPartTags, &p.damagedEnds, &p.damagedLengths, &p.unfitSections,
+          &p.countMismatches, &p.shiftedSections, &p.damagedTexts})
+        said.at.insert(said.at.end(), places->begin(), places->end());
     said.any = said.any || r.skippedRecords > 0 || r.moreRowsThanCounted ||
                (r.lineTotal >= 0 && r.lineTotal != r.linesRead) ||
                (r.triangleTotal >= 0 && r.triangleTotal != r.trianglesRead) || r.offsetDropped != OffsetDropped::kNo;

@@ -49,6 +49,14 @@ struct Kept {
 };
 Kept Compare(const HeldRecords& sound, const HeldRecords& got);
 
+// A section of a binary file: its tag, its first byte, the first byte after
+// its tag STRING, and the first byte after it.
+struct SectionSpan {
+    std::string tag;
+    size_t at, content, end;
+};
+std::vector<SectionSpan> SectionSpans(const std::string& b);
+
 // Where a read said its damages (bytes or lines), and whether it said any,
 // with a place or without one (a count of records against the file's own).
 struct Said {

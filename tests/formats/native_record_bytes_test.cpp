@@ -18,21 +18,9 @@
 
 namespace {
 
-// A section of a binary file: its tag, its first byte, the first byte after
-// its tag STRING, and the first byte after it.
-struct Span {
-    std::string tag;
-    size_t at, content, end;
-};
+using Span = SectionSpan;
 
-std::vector<Span> Spans(const std::string& b) {
-    std::vector<Span> spans;
-    for (const size_t at : SectionStarts(b)) {
-        const std::string tag = TagAt(b, at);
-        spans.push_back({tag, at, at + 6 + tag.size(), at + static_cast<size_t>(I32At(b, at))});
-    }
-    return spans;
-}
+std::vector<Span> Spans(const std::string& b) { return SectionSpans(b); }
 
 uint16_t U16At(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
