@@ -100,28 +100,30 @@ bool Transparent(const char* object) {
 
 enum class Handling { kPasses, kCatches, kEnds };
 
-uintptr_t ReadUleb(const uint8_t*& p) {
+// A LEB128 number's seven-bit groups; shift ends past the last one, whose
+// byte is left in last (its 0x40 bit is the sign of a signed number).
+uintptr_t ReadLeb(const uint8_t*& p, unsigned& shift, uint8_t& last) {
     uintptr_t value = 0;
-    unsigned shift = 0;
-    uint8_t byte = 0;
+    shift = 0;
     do {
-        byte = *p++;
-        value |= static_cast<uintptr_t>(byte & 0x7f) << shift;
+        last = *p++;
+        value |= static_cast<uintptr_t>(last & 0x7f) << shift;
         shift += 7;
-    } while (byte & 0x80);
+    } while (last & 0x80);
     return value;
 }
 
+uintptr_t ReadUleb(const uint8_t*& p) {
+    unsigned shift;
+    uint8_t last;
+    return ReadLeb(p, shift, last);
+}
+
 intptr_t ReadSleb(const uint8_t*& p) {
-    intptr_t value = 0;
-    unsigned shift = 0;
-    uint8_t byte = 0;
-    do {
-        byte = *p++;
-        value |= static_cast<intptr_t>(byte & 0x7f) << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    if (shift < 8 * sizeof value && (byte & 0x40)) value |= -(static_cast<intptr_t>(1) << shift);
+    unsigned shift;
+    uint8_t last;
+    intptr_t value = static_cast<intptr_t>(ReadLeb(p, shift, last));
+    if (shift < 8 * sizeof value && (last & 0x40)) value |= -(static_cast<intptr_t>(1) << shift);
     return value;
 }
 
