@@ -7,7 +7,8 @@
 // that only reads the file, where both pay for every new page they write.
 // Last, opens of binary models whose every triangle record lost a byte, at
 // four sizes, beside the same models undamaged and a plain read.
-// "--only warm" times only the warm binary open beside its plain read.
+// "--only warm" times only the warm binary open beside its plain read, of
+// the model of triangles and of a model of 3,000,000 lines.
 // Usage: bench_native_io [--rounds N] [--only binary|text|damaged|warm] [folder]
 //        (default: 5 rounds, both encodings, a new folder under /tmp)
 #include <fcntl.h>
@@ -205,10 +206,22 @@ void DamagedOpens(const std::string& folder, int rounds) {
     }
 }
 
+// 3,000,000 lines of distinct points and colours, each record checked and
+// taken as a triangle's is.
+void AddLines(Document& doc) {
+    for (int i = 0; i < 3000000; ++i) {
+        CadLine& l = doc.lines.AddNew();
+        l.p0 = {i * 0.001 + 1, (i % 977) * 0.01 + 1, 2.5};
+        l.p1 = {i * 0.001 + 1.5, (i % 613) * 0.02 + 1, 3.5};
+        l.color0 = {0.25, 0.5, (i % 7) / 7.0};
+        l.color1 = {1, 0.125, 0.75};
+    }
+}
+
 // Only the warm binary open beside the plain read into touched memory, each
 // round one of each: the reader's own time on a sound file, for runs beside
 // another build in the same sitting.
-void WarmOpens(const Document& doc, const std::string& folder, int rounds) {
+void WarmOpens(const Document& doc, const std::string& folder, int rounds, const char* what) {
     const std::string path = folder + "/model-binary.kvr";
     const std::string bytes = EncodeNativeBinary(doc.View());
     PlainWrite(path, bytes);
@@ -226,7 +239,7 @@ void WarmOpens(const Document& doc, const std::string& folder, int rounds) {
         opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
         reads.Add(Measure([&] { ReadInto(path, touched.get(), bytes.size()); }));
     }
-    Print("binary open, warm", opens.Median(), "plain read, touched memory", reads.Median(), bytes.size(), "");
+    Print(what, opens.Median(), "plain read, touched memory", reads.Median(), bytes.size(), "");
     unlink(path.c_str());
 }
 
@@ -256,7 +269,12 @@ int main(int argc, char** argv) {
     Document doc;
     doc.textures.push_back("/textures/stone.png");
     bench::AddScannedSurface(doc, 1000000, true);
-    if (options.warm) WarmOpens(doc, options.folder, options.rounds);
+    if (options.warm) {
+        WarmOpens(doc, options.folder, options.rounds, "binary open, warm");
+        Document lines;
+        AddLines(lines);
+        WarmOpens(lines, options.folder, options.rounds, "binary open, 3M lines, warm");
+    }
     if (options.binary) Encoding(doc, options.folder, true, options.rounds);
     if (options.text) Encoding(doc, options.folder, false, options.rounds);
     if (options.damaged) DamagedOpens(options.folder, options.rounds);

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/byte_io.h"
 #include "formats/native_binary_frames.h"
@@ -122,10 +127,9 @@ private:
     // kept (a file's texture out of the list reads as none).
     bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
     bool QuickSound(BlockKind kind, const char* p);
-    // Every record of the block passes QuickSound, told in one pass of a few
-    // steps a value and no branch; false also where some record is not
-    // plain (a colour of -0, values whose sum overflows, a group other than
-    // 0 or the last found), and QuickSound then looks at each.
+    // Every record of the block passes QuickSound, told in one pass without
+    // a branch; false may also mean only that some record is not plain, and
+    // QuickSound then looks at each.
     template <size_t kRecord>
     bool SoundBlock(const char* block, int32_t k) const;
     // Takes the sound records of a frame as written from the first on, each
@@ -476,17 +480,22 @@ bool OneByteOff(const Frame& frame, size_t record) {
 }
 
 inline void BinaryReader::TakeLine(const char* p, bool sound) {
-    CadLine line;
-    line.p0 = LoadPoint(p);
-    line.p1 = LoadPoint(p + 24);
-    line.color0 = LoadPoint(p + 48);
-    line.color1 = LoadPoint(p + 72);
-    line.isSnapLine = byteio::LoadLe<int32_t>(p + 96);
-    const int32_t groupId = byteio::LoadLe<int32_t>(p + 100);
-    const bool groupSnap = groupId != 0 && line.isSnapLine != 0;
+    const int32_t snap = byteio::LoadLe<int32_t>(p + 96), groupId = byteio::LoadLe<int32_t>(p + 100);
+    // Every field given in the one expression, as a triangle's below.
+    const auto make = [p, snap] {
+        return CadLine{LoadPoint(p), LoadPoint(p + 48), LoadPoint(p + 24), LoadPoint(p + 72), snap, 1};
+    };
+    const bool groupSnap = groupId != 0 && snap != 0;
     ++lineRecords_;
     groupSnapRecords_ += groupSnap ? 1 : 0;
-    linesKept_ += sink_.Line(line, groupId, sound) && !groupSnap ? 1 : 0;
+    bool kept;
+    if (sound) {
+        kept = sink_.SoundLine(groupId, make);
+    } else {
+        CadLine line = make();
+        kept = sink_.Line(line, groupId);
+    }
+    linesKept_ += kept && !groupSnap ? 1 : 0;
 }
 
 inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
@@ -791,11 +800,73 @@ inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
 }
 
 // What QuickSound asks of each record of a block, asked with few steps a
-// value and no branch: the points' magnitudes less one (so 0 wraps to the
-// largest) are at or above the least a model holds less one, and the
-// magnitudes at or below the most; the colours' bits are at most those of 1
-// (so no sign, and no value above 1 or not a number); the other values sum
-// to a finite number, which only finite values do; snap flags OR to 0 or 1;
+// value and no branch, and no step waiting for the one before: false also
+// where some record is not plain (a group other than 0 or the last found,
+// values whose sum overflows), and QuickSound then looks at each.
+#if defined(__SSE2__)
+// Two values a step, compared as doubles, which is QuickSound's test to the
+// bit: a point's magnitude is 0 or from the least to the most a model holds
+// (not a number fails every comparison), a colour from 0 to 1, any other
+// value no larger than the largest double. Snap flags OR to 0 or 1; textures
+// compared unsigned are among the file's; groups are 0 or the one the size
+// rows gave last.
+template <size_t kRecord>
+bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
+    constexpr bool kLines = kRecord == kLineRecord;
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d zero = _mm_setzero_pd(), least = _mm_set1_pd(1e-40), most = _mm_set1_pd(1e40),
+                  one = _mm_set1_pd(1.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const auto model = [&](__m128d v) {
+        const __m128d a = _mm_and_pd(v, magnitude);
+        return _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_and_pd(_mm_cmple_pd(least, a), _mm_cmple_pd(a, most)));
+    };
+    const auto unit = [&](__m128d c) { return _mm_and_pd(_mm_cmple_pd(zero, c), _mm_cmple_pd(c, one)); };
+    const auto finite = [&](__m128d v) { return _mm_cmple_pd(_mm_and_pd(v, magnitude), largest); };
+    // Pairs of values; the ninth of a triangle's points, colours and normals
+    // is loaded alone, beside a 0 that passes every test.
+    const auto two = [](const char* at) { return _mm_loadu_pd(reinterpret_cast<const double*>(at)); };
+    const auto last = [](const char* at) { return _mm_set_sd(byteio::LoadF64(at)); };
+    __m128d sound = _mm_cmpeq_pd(zero, zero);
+    uint32_t snaps = 0, textureBeyond = 0, otherGroups = 0;
+    const uint32_t textures = static_cast<uint32_t>(texturesInFile_ < 0 ? INT32_MAX : texturesInFile_);
+    const int32_t group = lastKnownGroup_;
+    for (int32_t r = 0; r < k; ++r) {
+        const char* p = block + static_cast<size_t>(r) * kRecord;
+        int32_t groupId;
+        __m128d record;
+        if constexpr (kLines) {
+            const __m128d points = _mm_and_pd(_mm_and_pd(model(two(p)), model(two(p + 16))), model(two(p + 32)));
+            const __m128d colours = _mm_and_pd(_mm_and_pd(unit(two(p + 48)), unit(two(p + 64))), unit(two(p + 80)));
+            record = _mm_and_pd(points, colours);
+            snaps |= byteio::LoadLe<uint32_t>(p + 96);
+            groupId = byteio::LoadLe<int32_t>(p + 100);
+        } else {
+            const __m128d points = _mm_and_pd(_mm_and_pd(model(two(p)), model(two(p + 16))),
+                                              _mm_and_pd(_mm_and_pd(model(two(p + 32)), model(two(p + 48))),
+                                                         model(last(p + 64))));
+            const __m128d colours = _mm_and_pd(_mm_and_pd(unit(two(p + 72)), unit(two(p + 88))),
+                                               _mm_and_pd(_mm_and_pd(unit(two(p + 104)), unit(two(p + 120))),
+                                                          unit(last(p + 136))));
+            const __m128d normals = _mm_and_pd(_mm_and_pd(finite(two(p + 144)), finite(two(p + 160))),
+                                               _mm_and_pd(_mm_and_pd(finite(two(p + 176)), finite(two(p + 192))),
+                                                          finite(last(p + 208))));
+            const __m128d uvs = _mm_and_pd(_mm_and_pd(finite(two(p + 220)), finite(two(p + 236))),
+                                           finite(two(p + 252)));
+            record = _mm_and_pd(_mm_and_pd(points, colours), _mm_and_pd(normals, uvs));
+            textureBeyond |= byteio::LoadLe<uint32_t>(p + 216) > textures;
+            groupId = byteio::LoadLe<int32_t>(p + 268);
+        }
+        sound = _mm_and_pd(sound, record);
+        otherGroups |= (groupId != 0) & (groupId != group);
+    }
+    return (_mm_movemask_pd(sound) == 3) & (snaps <= 1) & (textureBeyond == 0) &
+           (otherGroups == 0 || !sizeRowsRead_);
+}
+#else
+// The points' magnitudes less one (so 0 wraps to the largest) are at or
+// above the least a model holds less one, and the magnitudes at or below the
+// most; the colours' bits are at most those of 1; the other values sum to a
+// finite number, which only finite values do; snap flags OR to 0 or 1;
 // textures compared unsigned are among the file's; groups are 0 or the one
 // the size rows gave last.
 template <size_t kRecord>
@@ -836,6 +907,7 @@ bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
     return (lowest >= kLeastValue - 1) & (highest <= kMostValue) & (brightest <= kOneValue) & (sum - sum == 0) &
            (snaps <= 1) & (textureBeyond == 0) & (otherGroups == 0 || !sizeRowsRead_);
 }
+#endif
 
 bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
     if (kind == BlockKind::kLines) {

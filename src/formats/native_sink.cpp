@@ -73,8 +73,8 @@ int32_t NativeSink::RoutedGroup(int32_t groupId) const {
     return groupId;
 }
 
-bool NativeSink::Line(CadLine& line, int32_t groupId, bool knownFinite) {
-    if (!knownFinite && !IsFinite(line)) {
+bool NativeSink::Line(CadLine& line, int32_t groupId) {
+    if (!IsFinite(line)) {
         Skip();
         return false;
     }

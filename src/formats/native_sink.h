@@ -32,10 +32,18 @@ public:
     // Open empties the texture list when the rows start; Insert only adds.
     void Begin();
     // A line, triangle or text with a number that is not finite is left out
-    // and counted (Skipped); each returns whether the record was kept. A
-    // reader that has already found every number of the record finite says
-    // so, and the record is not looked at again.
-    bool Line(CadLine& line, int32_t groupId, bool knownFinite = false);
+    // and counted (Skipped); each returns whether the record was kept.
+    bool Line(CadLine& line, int32_t groupId);
+    // A line whose numbers the reader has found finite: built in its place
+    // where it goes to the drawing's own lines, through its group otherwise
+    // (a group's snap line may take the place of the group's marker).
+    template <class Make>
+    bool SoundLine(int32_t groupId, Make make) {
+        groupId = RoutedGroup(groupId);
+        if (groupId == 0 && !ToGroups()) target_.lines.AppendMade(make);
+        else GroupFor(groupId).AddLine(make());
+        return true;
+    }
     // The record make() returns is built in its place in the array its group
     // id routes it to (no record made on the side and copied in), then its
     // texture index is mapped for an Insert and noted for the bounds check.
