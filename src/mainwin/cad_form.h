@@ -327,11 +327,10 @@ private:
         wxString oldTitle_;
         bool titleShown_ = false;
     };
-    // Writes the binary encoding to path; true when the file was written.
-    // bindName: path becomes the document's file.
-    bool WriteBinary(const wxString& path, bool bindName);
-    // Writes the text encoding to path, which becomes the document's file.
-    bool WriteText(const wxString& path);
+    // Writes the binary or the text encoding to path; true when the file was
+    // written. bindName: path becomes the document's file (the text export
+    // always makes it so).
+    bool WriteNative(const wxString& path, bool binary, bool bindName);
     // What a step says once it is done: running out of memory there leaves
     // it unsaid, and the step is never said not done.
     template <class Say>

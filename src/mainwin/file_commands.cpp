@@ -417,13 +417,13 @@ void CadForm::OnSaveAs(wxCommandEvent&) { SaveDocumentAs(); }
 
 bool CadForm::SaveDocument() {
     if (!HasName(fileName)) return SaveDocumentAs();
-    return WriteBinary(fileName.GetFullPath(), false);
+    return WriteNative(fileName.GetFullPath(), true, false);
 }
 
 // The document belongs to the chosen file once it is written there, not before.
 bool CadForm::SaveDocumentAs() {
     const wxString path = AskSavePath(*this);
-    return !path.empty() && WriteBinary(path, true);
+    return !path.empty() && WriteNative(path, true, true);
 }
 
 bool CadForm::WriteWithinMemory(const std::string& path, const std::function<bool()>& write) {
@@ -462,23 +462,27 @@ CadForm::SavedDrawing::~SavedDrawing() {
     }
 }
 
-bool CadForm::WriteBinary(const wxString& path, bool bindName) {
+bool CadForm::WriteNative(const wxString& path, bool binary, bool bindName) {
     const std::string target = path.utf8_string();
     TexturePaths textures;
     NativeWriteResult result;
     SavedDrawing saved;
-    const wxString saveLine = "\n--Save--";
-    wxString textureLines;
+    const wxString saveLine = binary ? wxString("\n--Save--") : Tr("\n--Save file--");
+    // Every line said after the file is written is made before it is.
+    wxString afterLines;
     if (!WriteWithinMemory(target, [&] {
             const NativeDocument doc = DocumentToSave(*this, textures);
             saved.Prepare(*this, doc, path, bindName);
-            textureLines = TexturesLeftOutsideLines(*this, path);
-            result = SaveNativeBinaryFile(target, doc);
+            if (!binary)
+                afterLines = "\n" + filemessages::Written(filemessages::DocumentCounts(lines, triangles, texts, groups),
+                                                          path);
+            afterLines += TexturesLeftOutsideLines(*this, path);
+            result = binary ? SaveNativeBinaryFile(target, doc) : SaveNativeTextFile(target, doc);
             return true;
         }))
         return false;
     if (!result.ok) {
-        if (result.opened) commands->AppendText(saveLine);
+        if (binary && result.opened) commands->AppendText(saveLine);
         TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError, result.mostRecords);
         return false;
     }
@@ -487,46 +491,19 @@ bool CadForm::WriteBinary(const wxString& path, bool bindName) {
     SayOnceDone([&] { commands->AppendText(saveLine); });
     // Saved, though the system could not confirm that it is on the disk.
     if (!result.message.empty()) SayOnceDone([&] { TellSaveFailed(result.message, result.messageArgument, result.error); });
-    SayOnceDone([&] { commands->AppendText(textureLines); });
+    SayOnceDone([&] { commands->AppendText(afterLines); });
     return true;
 }
 
 void CadForm::OnExportNative(wxCommandEvent&) {
     const wxString path = AskSavePath(*this);
-    if (!path.empty()) WriteText(path);
+    if (!path.empty()) WriteNative(path, false, true);
 }
 
 // Export to the document's file, asking for one when it has none.
 void CadForm::SaveNativeText(wxCommandEvent&) {
     if (!HasName(fileName)) OnExportNative(*nullEvent);
-    else WriteText(fileName.GetFullPath());
-}
-
-// The text encoding written to path makes path the document's file.
-bool CadForm::WriteText(const wxString& path) {
-    const std::string target = path.utf8_string();
-    TexturePaths textures;
-    NativeWriteResult result;
-    SavedDrawing saved;
-    const wxString saveLine = Tr("\n--Save file--");
-    wxString writtenLines;
-    if (!WriteWithinMemory(target, [&] {
-            const NativeDocument doc = DocumentToSave(*this, textures);
-            saved.Prepare(*this, doc, path, true);
-            writtenLines = "\n" + filemessages::Written(filemessages::DocumentCounts(lines, triangles, texts, groups), path) + TexturesLeftOutsideLines(*this, path);
-            result = SaveNativeTextFile(target, doc);
-            return true;
-        }))
-        return false;
-    if (!result.ok) {
-        TellSaveFailed(result.message, result.messageArgument, result.error, result.restoreError);
-        return false;
-    }
-    saved.Commit();
-    SayOnceDone([&] { commands->AppendText(saveLine); });
-    if (!result.message.empty()) SayOnceDone([&] { TellSaveFailed(result.message, result.messageArgument, result.error); });
-    SayOnceDone([&] { commands->AppendText(writtenLines); });
-    return true;
+    else WriteNative(fileName.GetFullPath(), false, true);
 }
 
 // ---- Insert ----
