@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "dialogs/dialog_common.h"
-#include "modal/dialog_placement.h"
 #include "dialogs/property_grid.h"
+#include "modal/dialog_placement.h"
 
 namespace {
 

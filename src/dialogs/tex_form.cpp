@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "dialogs/dialog_common.h"
-#include "modal/dialog_placement.h"
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
 #include "formats/file_compare.h"
+#include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 
 namespace {

@@ -142,6 +142,8 @@ public:
     // memory, before anything else), selection entries that name nothing any
     // more go, and the history says "Not enough memory to finish COMMAND".
     void EndOutOfMemory(const wxString& command);
+    // "Not enough memory to finish STEP" (step already translated).
+    void SayNotFinished(const wxString& step);
     // The same without the line.
     void EndRanOut();
     void SetSnapMode(int mode);

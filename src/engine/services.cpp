@@ -215,7 +215,11 @@ void cmds::DropSelectionOfNothing() {
 // line, which need a little, freed by the work the command let go.
 void cmds::EndOutOfMemory(const wxString& command) {
     EndRanOut();
-    Print(FormatWithPath("Not enough memory to finish %s", command.utf8_string()));
+    SayNotFinished(command);
+}
+
+void cmds::SayNotFinished(const wxString& step) {
+    Print(FormatWithPath("Not enough memory to finish %s", step.utf8_string()));
 }
 
 void cmds::EndRanOut() {

@@ -14,7 +14,6 @@
 #include <set>
 #include <vector>
 
-#include "engine/checked_format.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/menu_items.h"
 #include "modal/modal_seam.h"
@@ -129,7 +128,6 @@ void CadForm::RunItem(const Item& item, wxCommandEvent& event) {
 // key and the dots, after the menu it stands in when that is Insert or Export.
 // The tool and key that cycle the working plane name the menu of the planes.
 wxString CadForm::ItemStepName(const Item& item) {
-    // The working-plane tool and key cycle the planes of the Select Plane menu.
     if (item.id == menus::kPlaneCycleId) return Tr("Select Plane");
     wxString label = Tr(item.label).BeforeFirst('\t');
     label.Replace("&", "");
@@ -140,7 +138,7 @@ wxString CadForm::ItemStepName(const Item& item) {
 }
 
 void CadForm::SayNotFinished(const wxString& step) {
-    commands->Print(FormatWithPath("Not enough memory to finish %s", step.utf8_string()));
+    commands->SayNotFinished(step);
     OnRefreshViews(*nullEvent);
 }
 
