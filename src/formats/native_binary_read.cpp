@@ -801,8 +801,8 @@ inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
 
 // What QuickSound asks of each record of a block, asked with few steps a
 // value and no branch, and no step waiting for the one before: false also
-// where some record is not plain (a group other than 0 or the last found,
-// values whose sum overflows), and QuickSound then looks at each.
+// where some record is not plain (a group other than 0 or the last found),
+// and QuickSound then looks at each.
 #if defined(__SSE2__)
 // Two values a step, compared as doubles, which is QuickSound's test to the
 // bit: a point's magnitude is 0 or from the least to the most a model holds
@@ -863,49 +863,10 @@ bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
            (otherGroups == 0 || !sizeRowsRead_);
 }
 #else
-// The points' magnitudes less one (so 0 wraps to the largest) are at or
-// above the least a model holds less one, and the magnitudes at or below the
-// most; the colours' bits are at most those of 1; the other values sum to a
-// finite number, which only finite values do; snap flags OR to 0 or 1;
-// textures compared unsigned are among the file's; groups are 0 or the one
-// the size rows gave last.
+// Elsewhere QuickSound looks at each record.
 template <size_t kRecord>
-bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
-    constexpr bool kLines = kRecord == kLineRecord;
-    constexpr int kPoints = kLines ? 6 : 9;
-    constexpr size_t kColoursAt = kLines ? 48 : 72;
-    uint64_t lowest = ~uint64_t{0}, highest = 0, brightest = 0;
-    double sums[3] = {0, 0, 0};
-    uint32_t snaps = 0, textureBeyond = 0, otherGroups = 0;
-    const uint32_t textures = static_cast<uint32_t>(texturesInFile_ < 0 ? INT32_MAX : texturesInFile_);
-    const int32_t group = lastKnownGroup_;
-    for (int32_t r = 0; r < k; ++r) {
-        const char* p = block + static_cast<size_t>(r) * kRecord;
-        for (int i = 0; i < kPoints; ++i) {
-            const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
-            lowest = std::min(lowest, a - 1);
-            highest = std::max(highest, a);
-            brightest = std::max(brightest, byteio::LoadLe<uint64_t>(p + kColoursAt + 8 * i));
-        }
-        int32_t groupId;
-        if constexpr (kLines) {
-            snaps |= byteio::LoadLe<uint32_t>(p + 96);
-            groupId = byteio::LoadLe<int32_t>(p + 100);
-        } else {
-            // Normals, then texture coordinates, in sums side by side.
-            for (size_t at : {144, 168, 192, 220, 244}) {
-                sums[0] += byteio::LoadF64(p + at);
-                sums[1] += byteio::LoadF64(p + at + 8);
-                sums[2] += byteio::LoadF64(p + at + 16);
-            }
-            textureBeyond |= byteio::LoadLe<uint32_t>(p + 216) > textures;
-            groupId = byteio::LoadLe<int32_t>(p + 268);
-        }
-        otherGroups |= (groupId != 0) & (groupId != group);
-    }
-    const double sum = sums[0] + sums[1] + sums[2];
-    return (lowest >= kLeastValue - 1) & (highest <= kMostValue) & (brightest <= kOneValue) & (sum - sum == 0) &
-           (snaps <= 1) & (textureBeyond == 0) & (otherGroups == 0 || !sizeRowsRead_);
+bool BinaryReader::SoundBlock(const char*, int32_t) const {
+    return false;
 }
 #endif
 
@@ -1283,23 +1244,23 @@ void BinaryReader::Report(NativeReadResult& result) const {
     result.stringsHeadDamaged = stringsHeadDamaged_;
     result.stringsAt = stringsHeadDamaged_ ? stringsAt_ : 0;
     result.unknownSections = unknownSections_.count;
-    result.unknownSectionsAt = unknownSections_.at;
+    result.unknownSectionsAt = unknownSections_.At();
     result.damagedTags = damagedTags_.count;
-    result.damagedTagsAt = damagedTags_.at;
+    result.damagedTagsAt = damagedTags_.At();
     result.damagedPartTags = damagedPartTags_.count;
-    result.damagedPartTagsAt = damagedPartTags_.at;
+    result.damagedPartTagsAt = damagedPartTags_.At();
     result.damagedEnds = damagedEnds_.count;
-    result.damagedEndsAt = damagedEnds_.at;
+    result.damagedEndsAt = damagedEnds_.At();
     result.damagedLengths = damagedLengths_.count;
-    result.damagedLengthsAt = damagedLengths_.at;
+    result.damagedLengthsAt = damagedLengths_.At();
     result.unfitSections = unfitSections_.count;
-    result.unfitSectionsAt = unfitSections_.at;
+    result.unfitSectionsAt = unfitSections_.At();
     result.countMismatches = countMismatches_.count;
-    result.countMismatchesAt = countMismatches_.at;
+    result.countMismatchesAt = countMismatches_.At();
     result.shiftedSections = shiftedSections_.count;
-    result.shiftedSectionsAt = shiftedSections_.at;
+    result.shiftedSectionsAt = shiftedSections_.At();
     result.damagedTexts = damagedTexts_.count;
-    result.damagedTextsAt = damagedTexts_.at;
+    result.damagedTextsAt = damagedTexts_.At();
     NativeReadResult::Places& places = result.places;
     places.unknownSections = unknownSections_.places;
     places.damagedTags = damagedTags_.places;

@@ -90,11 +90,11 @@ NativeReadResult Dispatch(LineCursor& lines, MakeBinary makeBinary, const TextCu
     result.strayLines = read.strayLines;
     result.strayAt = read.strayAt;
     result.damagedTags = read.damagedTags.count;
-    result.damagedTagsAt = read.damagedTags.at;
+    result.damagedTagsAt = read.damagedTags.At();
     result.damagedPartTags = read.damagedPartTags.count;
-    result.damagedPartTagsAt = read.damagedPartTags.at;
+    result.damagedPartTagsAt = read.damagedPartTags.At();
     result.damagedEnds = read.damagedEnds.count;
-    result.damagedEndsAt = read.damagedEnds.at;
+    result.damagedEndsAt = read.damagedEnds.At();
     // Two zero bytes inside a text file end what can be read of it; the rows
     // after them are lost unless the user is told. So are the rows of a file
     // cut short.

@@ -147,12 +147,13 @@ private:
 // (bytes of a binary file, lines of a text file), in the order met.
 struct DamageTally {
     long count = 0;
-    size_t at = 0;
     std::vector<size_t> places;
     void Add(size_t where) {
-        if (count++ == 0) at = where;
+        ++count;
         if (places.size() < NativeReadResult::kMostPlacesSaid) places.push_back(where);
     }
+    // Where the first stands; 0 when there is none.
+    size_t At() const { return places.empty() ? 0 : places.front(); }
 };
 
 // The line, among the size rows of a text file's group section, that says the
