@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/dxf_file.h"
 
@@ -105,11 +106,8 @@ public:
     bool AfterNamedComment() const { return (passed_ & kPassedNamedComment) != 0; }
     size_t CommentLine() const { return commentLine_; }
     std::string_view CommentName() const { return commentName_; }
-    // True when the pair just taken follows comments, any at all; the code
-    // line of the first of them, and whether one of them reads as a number.
+    // True when the pair just taken follows comments, any at all.
     bool AfterComment() const { return (passed_ & kPassedComment) != 0; }
-    size_t CommentRunLine() const { return runLine_; }
-    bool CommentRunHoldsNumber() const { return runNumber_; }
     int32_t Code() const { return code_; }
     std::string_view Value() const { return Trim(value_); }
     // Texts keep their blanks.
@@ -127,6 +125,7 @@ public:
     size_t ValueLine() const { return lastValue_.number; }
     size_t ValueOffset() const { return lastValue_.offset; }
     size_t CodeLine() const { return lastCodeNumber_; }
+    size_t CodeOffset() const { return lastCodeOffset_; }
     // The line at offset, which stands at or before the last pair's value:
     // counted back from that, over the lines between.
     size_t LineOf(size_t offset) const {
@@ -161,6 +160,76 @@ public:
     }
     // The line of the damage noted last; 0 before any.
     size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
+
+    // A line that broke the run of pairs: a carriage return inside a line, a
+    // code line that is no group code, or a "0" whose value is no record's
+    // name. Whose damage it was, the record being read or the one after it,
+    // the reader tells from what stands around it: where the damaged pair's
+    // value line starts and where the reading went on.
+    struct Break {
+        size_t value = 0;      // where the value line of the damaged pair starts
+        size_t resume = 0;     // where the reading went on
+        bool inLine = false;   // a carriage return inside a line: no line was lost
+    };
+    size_t Breaks() const { return breaks_; }
+    const Break& LastBreak() const { return break_; }
+    // Values that did not read as their code's kind, so far.
+    size_t ValueFaults() const { return valueFaults_; }
+    // Where the line after the one at offset starts.
+    size_t LineAfter(size_t offset) const {
+        size_t next = 0;
+        LineAt(offset, next);
+        return next;
+    }
+    // The group codes below 64 of the pairs from offset up to the first
+    // pair of code 0 or the offset end, a bit each: a line that is no code
+    // where a code stands is passed over alone, so pairs a line out of step
+    // are still found. Read ahead without taking anything, where damage
+    // asks whose pairs they are.
+    uint64_t CodesBetween(size_t offset, size_t end) const {
+        uint64_t codes = 0;
+        int32_t code = 0;
+        size_t next = 0, after = 0;
+        while (offset < end && offset < text_.size()) {
+            if (!ParseCode(LineAt(offset, next), code)) {
+                offset = next;
+                continue;
+            }
+            if (code == 0 || next >= text_.size()) break;
+            if (code < 64) codes |= uint64_t{1} << code;
+            LineAt(next, after);
+            offset = after;
+        }
+        return codes;
+    }
+    // True when a pair of that code comes after the last one taken (from
+    // offset, when given), before the next record's name; after, when
+    // given, is where the pairs after that name start, and name that name
+    // (empty where none follows in step).
+    bool RecordAheadHolds(int32_t wanted, size_t from = SIZE_MAX, size_t* after = nullptr,
+                          std::string_view* name = nullptr) const {
+        size_t offset = from == SIZE_MAX ? pos_ : from, next = 0, end = 0;
+        int32_t code = 0;
+        bool holds = false;
+        if (name != nullptr) *name = {};
+        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && next < text_.size()) {
+            const std::string_view value = LineAt(next, end);
+            if (code == 0) {
+                if (name != nullptr) *name = Trim(value);
+                if (after != nullptr) *after = end;
+                break;
+            }
+            holds = holds || code == wanted;
+            offset = end;
+        }
+        return holds;
+    }
+    // The same of the pairs after the last one taken, up to the next
+    // record's name; with the last pair's own code when withLast.
+    uint64_t RecordCodesAhead(bool withLast) const {
+        const uint64_t codes = withLast && code_ < 64 ? uint64_t{1} << code_ : 0;
+        return codes | CodesBetween(pos_, text_.size());
+    }
     // The code line of the first pair after the record whose name is the
     // line at offset (numbered line), and before the line end, whose value
     // reads value; 0 when none does. A record's pairs are read again only
@@ -240,10 +309,12 @@ private:
             if (code_ == 0 && !IsRecordName(value_)) {
                 Damage(value.number);
                 Resync(value);
+                NoteBreak(value.offset);
                 continue;
             }
             lastValue_ = value;
             lastCodeNumber_ = code.number;
+            lastCodeOffset_ = code.offset;
             return true;
         }
     }
@@ -264,7 +335,13 @@ private:
             return true;
         }
         Resync(name ? code : lastValue_);
+        NoteBreak(value.offset);
         return false;
+    }
+
+    __attribute__((noinline, cold)) void NoteBreak(size_t value, bool inLine = false) {
+        ++breaks_;
+        break_ = Break{value, inLine ? value : pos_, inLine};
     }
 
     // The names whose loss would cost a whole section or an entity the
@@ -294,13 +371,9 @@ private:
     __attribute__((noinline)) bool PassComments(size_t places) {
         bool got = true;
         commentLine_ = 0;
-        runLine_ = lastCodeNumber_;
-        runNumber_ = false;
         while (got && code_ == 999) {
             int32_t lines = 0;
-            double number = 0;
             if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
-            runNumber_ = runNumber_ || ParseReal(value_, number);
             if (commentLine_ == 0 && IsRecordName(value_)) {
                 commentLine_ = lastCodeNumber_;
                 commentName_.assign(Value());
@@ -321,6 +394,7 @@ private:
         number_ = value.number - 1;
         lastValue_ = code;
         lastCodeNumber_ = code.number;
+        lastCodeOffset_ = code.offset;
     }
 
     static bool ParseCode(std::string_view s, int32_t& code) {
@@ -352,6 +426,7 @@ private:
         line.text = LineAt(pos_, pos_);
         if (line.text.find('\r') != std::string_view::npos) {
             Damage(line.number);
+            NoteBreak(line.offset, true);
             store.assign(line.text);
             store.erase(std::remove(store.begin(), store.end(), '\r'), store.end());
             line.text = store;
@@ -384,17 +459,30 @@ private:
     }
 
     bool Checked(bool ok) {
-        if (!ok) Damage(lastValue_.number);
+        if (!ok) {
+            ++valueFaults_;
+            Damage(lastValue_.number);
+        }
         return ok;
     }
 
     // The first line noted is the lowest, whatever the order of the notes. A
     // line noted again at once (a record whose damage two records show) is
     // one place. Kept out of the taking of sound pairs, which never calls it.
+    // The lowest lines noted are kept, as many as a message names; a line
+    // among them noted again is no new place.
     __attribute__((noinline, cold)) void Damage(size_t line) {
         if (report_.damagedPlaces > 0 && line == lastDamage_) return;
         lastDamage_ = line;
+        std::vector<size_t>& places = report_.places;
+        const auto at = std::lower_bound(places.begin(), places.end(), line);
+        if (at != places.end() && *at == line) return;
         if (report_.damagedPlaces++ == 0 || line < report_.damagedLine) report_.damagedLine = line;
+        if (places.size() < DxfReadReport::kMostPlacesSaid) places.insert(at, line);
+        else if (at != places.end()) {
+            places.pop_back();
+            places.insert(at, line);
+        }
     }
 
     std::string_view text_;
@@ -403,6 +491,7 @@ private:
     size_t number_ = 0;  // lines taken so far
     Line lastValue_;     // the value line of the last good pair
     size_t lastCodeNumber_ = 0;  // and its code line
+    size_t lastCodeOffset_ = 0;  // where that starts
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
@@ -411,11 +500,12 @@ private:
     uint8_t passed_ = 0;
     size_t commentLine_ = 0;   // the code line of the last comment run's first named comment; 0 for none
     std::string commentName_;  // and its text
-    size_t runLine_ = 0;       // the code line of the last comment run's first comment
-    bool runNumber_ = false;   // one comment of that run reads as a number
     size_t lastDamage_ = 0;    // the line last noted
     bool held_ = false;
     int32_t linesMark_ = 0;
+    size_t breaks_ = 0;
+    Break break_;
+    size_t valueFaults_ = 0;
     DxfReadReport report_;
 };
 

@@ -3,7 +3,8 @@
 // each damaged into another code that the reader does not act on there. The
 // pair costs at most its own value: every entity comes back as the sound
 // drawing gives it, or is left out and said at its own lines; none is made
-// of values the file does not hold.
+// of values the file does not hold. A comment may stand anywhere: made one,
+// the pair costs what it held, as in a drawing that gives no such pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,15 @@ void ExpectEachCodeLineCostsAtMostItsValue(const Drafted& drawing, const std::st
                 const Reading got = Read(damaged);
                 const std::string where = name + " " + entity.kind + ", line " + std::to_string(at + 1) + " '" + drawing.lines[at] +
                                           "' (value '" + drawing.lines[at + 1] + "') made '" + code + "'";
+                if (std::string(code) == "999") {
+                    // A comment may stand anywhere and is no damage: it costs
+                    // what the pair held, as if the drawing gave no such pair.
+                    std::vector<std::string> without = drawing.lines;
+                    without.erase(without.begin() + static_cast<long>(at), without.begin() + static_cast<long>(at) + 2);
+                    EXPECT_EQ(got.pieces, Read(without).pieces) << where;
+                    ++(got.pieces == whole.pieces ? kept : leftOut)[entity.kind];
+                    continue;
+                }
                 std::map<std::string, int> left;
                 for (const std::string& piece : got.pieces) ++left[piece];
                 // Every other entity whole.
@@ -246,8 +256,9 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityInEzdxfDrawingsCostsAtMostIts
 
 // The marks of the subclasses are the code lines a user meets damaged most
 // often in the drawings of other programs: either made "2" or "999" (a
-// comment), the LINE comes back exactly, and the damage is said at that
-// line. Neither names a record, so no record joins the LINE there.
+// comment), the LINE comes back exactly. A code 2 cannot stand in a LINE, so
+// the damage is said at that line; a comment may stand anywhere and is no
+// damage. Neither names a record, so no record joins the LINE there.
 TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
     const auto drawing = [](const std::string& entityMark, const std::string& lineMark) {
         return "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n330\n1F\n" + entityMark + "\nAcDbEntity\n8\n0\n" +
@@ -258,8 +269,8 @@ TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
         std::string text;
         size_t said;
     } cases[] = {
-        {drawing("2", "100"), 11}, {drawing("999", "100"), 11},
-        {drawing("100", "2"), 15}, {drawing("100", "999"), 15},
+        {drawing("2", "100"), 11}, {drawing("999", "100"), 0},
+        {drawing("100", "2"), 15}, {drawing("100", "999"), 0},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -267,7 +278,7 @@ TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
         ASSERT_EQ(doc.lines.GetCount(), 1u) << c.said;
         EXPECT_EQ(Pieces(doc), std::vector<std::string>{"L(13 6 0)(13 -6 0)(1 1 1)(1 1 1)"}) << c.said;
         EXPECT_EQ(report.damagedLine, c.said);
-        EXPECT_EQ(report.damagedPlaces, 1u) << c.said;
+        EXPECT_EQ(report.damagedPlaces, c.said != 0 ? 1u : 0u) << c.said;
     }
 }
 
