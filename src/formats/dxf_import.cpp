@@ -1256,7 +1256,6 @@ void DxfReader::Undamaged(size_t line) {
     if (--e.damages == 0) e.damage = 0;
 }
 
-// A carriage return inside a line of the entity may have stood for any byte.
 // A code line
 // out of step shows the entity's own line lost, doubled or damaged, unless
 // its value names a record (the next record's "0" was damaged) or a doubled
@@ -1268,8 +1267,6 @@ bool DxfReader::CutShort() const {
     if (pairs_.Breaks() == e.breaks) return false;
     const PairReader::Break& cut = pairs_.LastBreak();
     if (pairs_.Breaks() > e.breaks + 1) return true;
-    // A line mended is the entity's when it stands before the next record's "0".
-    if (cut.inLine) return !have_ || pairs_.Code() != 0 || cut.value < pairs_.CodeOffset();
     if (cut.resume == cut.value || NamesARecord(pairs_.LineFrom(cut.value))) return false;
     return (pairs_.CodesBetween(pairs_.LineAfter(cut.value), cut.resume) & OwnCodes()) == 0;
 }
@@ -1289,6 +1286,10 @@ bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
         }
     }
     bool keep = complete && e.flaw == 0 && !CutShort() && pairs_.ValueFaults() == e.faults + e.ownFaults;
+    // The next record's name on a code line: its "0" was lost, or a line of
+    // the entity was, and its pairs ran out of step; the pairs that cannot
+    // stand in it show which.
+    if (have_ && pairs_.Code() == 0 && pairs_.NameOnCodeLine() && e.damages > 0) keep = false;
     // A name no record has after the entity: where the entity lacks what it
     // needs, or where its pairs show no record of their own (no handle,
     // layer or value the entity holds), it stood on the entity's code line

@@ -125,7 +125,6 @@ public:
     size_t ValueLine() const { return lastValue_.number; }
     size_t ValueOffset() const { return lastValue_.offset; }
     size_t CodeLine() const { return lastCodeNumber_; }
-    size_t CodeOffset() const { return lastCodeOffset_; }
     // The line at offset, which stands at or before the last pair's value:
     // counted back from that, over the lines between.
     size_t LineOf(size_t offset) const {
@@ -161,15 +160,15 @@ public:
     // The line of the damage noted last; 0 before any.
     size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
 
-    // A line that broke the run of pairs: a carriage return inside a line, a
-    // code line that is no group code, or a "0" whose value is no record's
-    // name. Whose damage it was, the record being read or the one after it,
-    // the reader tells from what stands around it: where the damaged pair's
-    // value line starts and where the reading went on.
+    // A line that broke the run of pairs: a code line that is no group
+    // code, or a "0" whose value is no record's name (a carriage return
+    // inside a line is dropped, and breaks nothing). Whose damage it was, the
+    // record being read or the one after it, the reader tells from what
+    // stands around it: where the damaged pair's value line starts and where
+    // the reading went on.
     struct Break {
-        size_t value = 0;      // where the value line of the damaged pair starts
-        size_t resume = 0;     // where the reading went on
-        bool inLine = false;   // a carriage return inside a line: no line was lost
+        size_t value = 0;   // where the value line of the damaged pair starts
+        size_t resume = 0;  // where the reading went on
     };
     size_t Breaks() const { return breaks_; }
     const Break& LastBreak() const { return break_; }
@@ -314,7 +313,6 @@ private:
             }
             lastValue_ = value;
             lastCodeNumber_ = code.number;
-            lastCodeOffset_ = code.offset;
             return true;
         }
     }
@@ -339,9 +337,9 @@ private:
         return false;
     }
 
-    __attribute__((noinline, cold)) void NoteBreak(size_t value, bool inLine = false) {
+    __attribute__((noinline, cold)) void NoteBreak(size_t value) {
         ++breaks_;
-        break_ = Break{value, inLine ? value : pos_, inLine};
+        break_ = Break{value, pos_};
     }
 
     // The names whose loss would cost a whole section or an entity the
@@ -394,7 +392,6 @@ private:
         number_ = value.number - 1;
         lastValue_ = code;
         lastCodeNumber_ = code.number;
-        lastCodeOffset_ = code.offset;
     }
 
     static bool ParseCode(std::string_view s, int32_t& code) {
@@ -426,7 +423,6 @@ private:
         line.text = LineAt(pos_, pos_);
         if (line.text.find('\r') != std::string_view::npos) {
             Damage(line.number);
-            NoteBreak(line.offset, true);
             store.assign(line.text);
             store.erase(std::remove(store.begin(), store.end(), '\r'), store.end());
             line.text = store;
@@ -491,7 +487,6 @@ private:
     size_t number_ = 0;  // lines taken so far
     Line lastValue_;     // the value line of the last good pair
     size_t lastCodeNumber_ = 0;  // and its code line
-    size_t lastCodeOffset_ = 0;  // where that starts
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;

@@ -434,13 +434,18 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
 
     // An empty line read at the end is no value: the text keeps the one it had.
     DxfDoc text;
-    text.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n");
+    text.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nkept\n1\n");
     ASSERT_EQ(text.texts.GetCount(), 1u);
     EXPECT_EQ(Ascii(text.texts[0].text), "kept");
-    // A value line that is present but empty is a value.
+    // A value line that is present but empty is a value; given twice, the
+    // text cannot tell which the file meant, and is left out.
     DxfDoc empty;
-    empty.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n\n");
+    empty.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n\n");
+    ASSERT_EQ(empty.texts.GetCount(), 1u);
     EXPECT_EQ(Ascii(empty.texts[0].text), "");
+    DxfDoc twice;
+    twice.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nkept\n1\n\n");
+    EXPECT_EQ(twice.texts.GetCount(), 0u);
 }
 
 TEST_F(DxfImport, EncodingsAndUnreadableFiles) {
@@ -484,7 +489,7 @@ TEST_F(DxfImport, AppendsAfterWhatTheArraysHold) {
 // that starts a record, and the first damaged line is noted with the number
 // of places.
 TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
-    const std::string line = "0\nLINE\n10\n1.5\n20\n2\n11\n3\n";  // 8 lines
+    const std::string line = "0\nLINE\n10\n1.5\n20\n2\n11\n3\n21\n4\n";  // 10 lines
     const std::string after = "0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const std::string start = "0\nSECTION\n2\nENTITIES\n";          // lines 1..4
     const struct {
@@ -497,14 +502,16 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         {"a code out of range", start + "0\nLINE\n99999999999999999999\n1\n" + after, 1, 7, 1},
         {"a code that is no number", start + "0\nLINE\n1O\n1\n" + after, 1, 7, 1},
         {"a negative code", start + "0\nLINE\n-1\n1\n" + after, 1, 7, 1},
-        {"a line left out", start + "0\nLINE\n10\n20\n20\n0\n11\n0\n21\n0\n2\n" + after, 2, 11, 1},
-        {"a line too many", start + "0\nLINE\n10\n10\n20\n0\n11\n0\n21\n0\n1.5\n20\n2\n" + after, 2, 9, 1},
+        // A line lost or added shifts the pairs after it: the entity is left
+        // out, said where the shift shows.
+        {"a line left out", start + "0\nLINE\n10\n20\n20\n0\n11\n0\n21\n0\n2\n" + after, 1, 17, 1},
+        {"a line too many", start + "0\nLINE\n10\n10\n20\n0\n11\n0\n21\n0\n1.5\n20\n2\n" + after, 1, 15, 1},
         {"a record name lost", start + "0\n10\n1.5\n" + after, 1, 6, 1},
         {"a record that is a number", start + "0\n5\n10\n1.5\n" + after, 1, 6, 1},
-        {"a value that does not read", start + "0\nLINE\n10\n1.x5\n" + after, 2, 8, 1},
-        {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n" + after, 2, 8, 1},
+        {"a value that does not read", start + "0\nLINE\n10\n1.x5\n20\n0\n11\n0\n21\n0\n" + after, 1, 8, 1},
+        {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n10\n0\n20\n0\n11\n0\n21\n0\n" + after, 1, 8, 1},
         {"a section name garbled: its records show it", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 2, 4, 1},
-        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 2, 8, 2},
+        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 1, 8, 2},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -527,8 +534,8 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
 TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
     const std::vector<std::string> head = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC"};
     const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};
-    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
-                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n20\n0\n40\n1\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n10\n0\n20\n0\n11\n0\n21\n1\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const auto join = [](const std::vector<std::string>& lines) {
         std::string out;
         for (const std::string& l : lines) out += l + "\n";
@@ -612,8 +619,8 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
 TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
     const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";  // lines 1..10
     const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};                 // lines 11..14
-    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
-                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n20\n0\n40\n1\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n10\n0\n20\n0\n11\n0\n21\n1\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const struct {
         const char* what;
         const char* line;  // what stands in the line's place; nullptr: deleted
@@ -646,10 +653,9 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
             EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"CIRCLE"}) << what;
             const size_t line = 11 + at + (g.doubled ? 1 : 0);
             ASSERT_FALSE(status.empty()) << what;
-            EXPECT_EQ(status[0].rfind(path + ": The DXF file is damaged at line " + std::to_string(line) +
-                                          "; what could not be read there was passed over",
-                                      0),
-                      0u)
+            const std::string said = path + ": The DXF file is damaged at line";
+            EXPECT_TRUE(status[0].rfind(said + " " + std::to_string(line) + ";", 0) == 0 ||
+                        status[0].rfind(said + "s " + std::to_string(line) + ", ", 0) == 0)
                 << what << ": " << status[0];
             EXPECT_EQ(status.size(), 1u) << what;  // and nothing of an early end
         }
@@ -667,7 +673,7 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
         {"the opening lost whole", head + "0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n", 2, 12},
         {"the opening lost before tables",
          head + "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nX\n0\nENDTAB\n0\nENDSEC\n" + Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n"), 1, 12},
-        {"a doubled end of a section", Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n"), 1, 12},
+        {"a doubled end of a section", Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n"), 1, 18},
         {"a name pair alone", head + "2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n", 1, 11},
     };
     for (const auto& c : outside) {
@@ -710,34 +716,34 @@ const char* const kHeader = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nE
 // "SECTION" met inside the open section shows that the section lost its end,
 // and is said at its line too.
 TEST_F(DxfImport, ARecordOfNoGroupCodeIsNoEntityAndALostEndIsSaid) {
-    const std::string open = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n";  // lines 1..18
+    const std::string open = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n";  // lines 1..24
     const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
     const std::string eof = "0\nEOF\n";
     for (const char* word : {"LINE", "TEXT", "3DFACE", "MTEXT", "LWPOLYLINE", "CIRCLE", "ENDSCE", "SECTON"}) {
         for (const std::string* after : {&blocks, &eof}) {
             const std::string what = std::string(word) + (after == &blocks ? ", then blocks" : ", then EOF");
-            const LinesRead r = ReadLines(open + "0\n" + word + "\n" + *after);  // the word on line 20
+            const LinesRead r = ReadLines(open + "0\n" + word + "\n" + *after);  // the word on line 26
             EXPECT_EQ(r.starts, std::vector<double>{1}) << what;
             EXPECT_EQ(r.others, 0u) << what;
             EXPECT_TRUE(r.kinds.skippedKinds.empty()) << what;
             EXPECT_EQ(r.kinds.skippedEntities, 0) << what;
-            EXPECT_EQ(r.report.damagedLine, 20u) << what;
-            // Before the blocks, the "SECTION" on line 22 is said too.
+            EXPECT_EQ(r.report.damagedLine, 26u) << what;
+            // Before the blocks, the "SECTION" on line 28 is said too.
             EXPECT_EQ(r.report.damagedPlaces, after == &blocks ? 2u : 1u) << what;
             EXPECT_FALSE(r.report.endedEarly) << what;
         }
     }
-    // The end lost whole: the "SECTION" on line 20 is said, and the block's
+    // The end lost whole: the "SECTION" on line 26 is said, and the block's
     // line is not read.
     LinesRead lost = ReadLines(open + blocks);
     EXPECT_EQ(lost.starts, std::vector<double>{1});
-    EXPECT_EQ(lost.report.damagedLine, 20u);
+    EXPECT_EQ(lost.report.damagedLine, 26u);
     EXPECT_EQ(lost.report.damagedPlaces, 1u);
     // A "SECTION" with no section's name after it is damage, and the open
     // section goes on.
     lost = ReadLines(open + "0\nSECTION\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n");
     EXPECT_EQ(lost.starts, (std::vector<double>{1, 2}));
-    EXPECT_EQ(lost.report.damagedLine, 20u);
+    EXPECT_EQ(lost.report.damagedLine, 26u);
     // The ends of a table, a block and a sequence of vertices may hold nothing.
     const LinesRead ends = ReadLines(
         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
@@ -755,22 +761,23 @@ TEST_F(DxfImport, ARecordOfNoGroupCodeIsNoEntityAndALostEndIsSaid) {
 TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
     const std::vector<std::string> drawing = {
         "0", "SECTION", "2", "ENTITIES",                  // lines 11..14, after the header
-        "0", "LINE", "10", "1", "11", "2",                // 15..20
-        "0", "LINE", "10", "3", "11", "4",                // 21..26
-        "0", "LINE", "10", "5", "11", "6",                // 27..32
-        "0", "ENDSEC", "0", "EOF"};                       // 33..36
+        "0", "LINE", "10", "1", "20", "0", "11", "2", "21", "0",  // 15..24
+        "0", "LINE", "10", "3", "20", "0", "11", "4", "21", "0",  // 25..34
+        "0", "LINE", "10", "5", "20", "0", "11", "6", "21", "0",  // 35..44
+        "0", "ENDSEC", "0", "EOF"};                                // 45..48
     const struct {
         size_t line;  // from 1, in the whole drawing
         const char* word;
         std::vector<double> starts;
         size_t said;
     } cases[] = {
-        {19, "EOF", {1, 3, 5}, 19},     {19, "ENDSEC", {1, 3, 5}, 19}, {25, "EOF", {1, 3, 5}, 25},
-        {25, "ENDSEC", {1, 3, 5}, 25},  {22, "EOF", {1, 5}, 22},       {21, "ENDSEC", {1, 5}, 21},
-        {21, "EOF", {1, 5}, 21},        {33, "EOF", {1, 3, 5}, 33},
+        // A code line of a line damaged into an end: the line is cut short there.
+        {21, "EOF", {3, 5}, 21},     {21, "ENDSEC", {3, 5}, 21}, {31, "EOF", {1, 5}, 31},
+        {31, "ENDSEC", {1, 5}, 31},  {26, "EOF", {1, 5}, 26},    {25, "ENDSEC", {1, 5}, 25},
+        {25, "EOF", {1, 5}, 25},     {45, "EOF", {1, 3, 5}, 45},
         // The name of the second line damaged into the end of the section:
         // its pairs stand outside any section, and are said there.
-        {22, "ENDSEC", {1, 5}, 23},
+        {26, "ENDSEC", {1, 5}, 27},
     };
     for (const auto& c : cases) {
         std::string text = kHeader;
@@ -784,9 +791,9 @@ TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
     // A line after the section's end, whose opening was lost, is read with it.
     std::string after = kHeader;
     for (size_t i = 0; i + 2 < drawing.size(); ++i) after += drawing[i] + "\n";
-    const LinesRead r = ReadLines(after + "0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nEOF\n");  // the LINE on line 36
+    const LinesRead r = ReadLines(after + "0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nEOF\n");  // the LINE on line 48
     EXPECT_EQ(r.starts, (std::vector<double>{1, 3, 5, 7}));
-    EXPECT_EQ(r.report.damagedLine, 36u);
+    EXPECT_EQ(r.report.damagedLine, 48u);
     EXPECT_EQ(r.report.damagedPlaces, 1u);
     EXPECT_FALSE(r.report.endedEarly);
 }
@@ -830,7 +837,8 @@ TEST_F(DxfImport, ASectionGuessedFromItsRecordsThatHeldNoEntityLeavesTheEntities
 TEST_F(DxfImport, StrayCarriageReturns) {
     DxfDoc doc;
     DxfReadReport report = ImportDxfText(
-        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n0\r\nTEXT\r\n1\r\nab\rc\r\r\n"
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n20\n0\n11\n0\n21\n0\n"
+        "0\r\nTEXT\r\n10\n0\n20\n0\n40\n1\n1\r\nab\rc\r\r\n"
         "0\r\nLINE\r\n10\r\n2\r\n20\n0\n11\n0\n21\n0\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
         doc.triangles, doc.lines, doc.texts);
     ASSERT_EQ(doc.lines.GetCount(), 2u);
@@ -841,7 +849,7 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     EXPECT_EQ(report.damagedPlaces, 2u);
 
     DxfDoc mac;
-    report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r0\rENDSEC\r0\rEOF\r", mac.triangles,
+    report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r20\r0\r11\r0\r21\r0\r0\rENDSEC\r0\rEOF\r", mac.triangles,
                            mac.lines, mac.texts);
     ASSERT_EQ(mac.lines.GetCount(), 1u);
     EXPECT_EQ(mac.lines[0].p0.x, 4);
@@ -865,10 +873,15 @@ TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n",
          {"The DXF file ends early, without its EOF record: it may have been cut short"}},
         {Entities("0\nLINE\nX\n1\n0\nLINE\n10\n1.x\n"),
-         {"The DXF file is damaged at line 7; what could not be read there was passed over (and at 1 more place)"}},
+         {"The DXF file is damaged at lines 7, 12; what could not be read there was passed over"}},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.x\n",
          {"The DXF file is damaged at line 8; what could not be read there was passed over",
           "The DXF file ends early, without its EOF record: it may have been cut short"}},
+        // Past the first eight places, how many more there are.
+        {Entities("0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n"
+                  "0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n"),
+         {"The DXF file is damaged at lines 8, 12, 16, 20, 24, 28, 32, 36; what could not be read there was passed "
+          "over (and at 2 more places)"}},
     };
     for (const auto& c : cases) {
         WriteFile(path, c.text);
@@ -982,7 +995,8 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
     const auto text = [](const std::string& value, double x, double y, const std::string& more = "") {
         char point[96];
         std::snprintf(point, sizeof point, "10\n%.6f\n20\n%.6f\n30\n0.5\n", x, y);
-        return "0\nTEXT\n10\n0\n20\n0\n40\n1\n" + std::string(point) + "40\n2.0\n1\n" + value + "\n" + more;
+        const std::string height = more.rfind("40\n", 0) == 0 ? "" : "40\n2.0\n";  // unless more gives one
+        return "0\nTEXT\n" + std::string(point) + height + "1\n" + value + "\n" + more;
     };
     const auto mark = [](int lines) {
         return "999\nKelvaromesh: the next " + std::to_string(lines) + " TEXT records are the lines of one text\n";
@@ -1017,7 +1031,8 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
         {"another colour", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "62\n1\n"), {u"a", u"b"}},
         {"mirrored", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "71\n2\n"), {u"a", u"b"}},
         {"another column",
-         mark(2) + text("a", 1, 5, "72\n1\n11\n1\n21\n5\n") + text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n"),
+         mark(2) + text("a", 1, 5, "72\n1\n11\n1\n21\n5\n31\n0.5\n") +
+             text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n31\n0.5\n"),
          {u"a", u"b"}},
         {"held at the top", mark(2) + text("a", 1, 5, "73\n3\n") + text("b", 1, 2.4, "73\n3\n"), {u"a", u"b"}},
         {"another plane", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
