@@ -439,6 +439,8 @@ struct EntityPairs {
     uint64_t seenHigh = 0;       // the codes 64..127 met, from bit 0
     uint64_t read = 0;           // the codes below 64 whose values the kind reads once
     uint64_t readHigh = 0;       // and those from 64 to 127
+    uint64_t foreign = 0;        // the codes below 64 other kinds read and this one never holds
+    uint64_t foreignHigh = 0;    // and those from 64 to 127
     size_t damage = 0;           // the code line of the first pair that cannot stand there; 0 for none
     size_t flaw = 0;             // the line of the first flaw; 0 for none
     size_t joined = 0;           // where a record that joined it starts; 0 for none
@@ -452,6 +454,7 @@ struct EntityPairs {
     int mostMarks = 0;           // the marks the kind has; 0: not counted
     bool marked = false;         // it holds a subclass mark
     size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
+    bool ownerLate = false;      // it stands where a piece of an MTEXT's text may
     bool inGroup = false;        // such a group is open
     bool embedded = false;       // the pairs from here on are an embedded object's, none checked
     int lostCoordinates = 0;     // vertices of an outline that lost their x or their y
@@ -659,12 +662,17 @@ private:
             const uint64_t bit = uint64_t{1} << code, seen = e.seen;
             e.seen = seen | bit;
             again = (seen & bit & ~kRepeated) != 0;
-            if (!again && code != 2 && !pairs_.AfterComment()) return true;
+            // A number's code the kind does not read holds a number too.
+            if (!again && code != 2 && !pairs_.AfterComment() && (bit & e.foreign) == 0 &&
+                ((bit & (e.read | Codes({3}))) != 0 || code < 10 || MayBeNumber(pairs_.RawValue())))
+                return true;
         } else if (code < 128 && code != 100 && code != 102) {
             const uint64_t bit = uint64_t{1} << (code - 64), seen = e.seenHigh;
             e.seenHigh = seen | bit;
             again = (seen & bit & e.readHigh) != 0;
-            if (!again && !pairs_.AfterComment()) return true;
+            if (!again && !pairs_.AfterComment() && (bit & e.foreignHigh) == 0 &&
+                (code >= 100 || MayBeNumber(pairs_.RawValue())))
+                return true;
         } else if (!pairs_.AfterComment()) {
             // A subclass mark that is a word, and the first owner outside a
             // group of reactors, are the pairs of codes above 63 met most.
@@ -675,6 +683,7 @@ private:
             }
             if (code == 330 && e.owner == 0 && !e.inGroup) {
                 e.owner = pairs_.ValueOffset() + 1;
+                e.ownerLate = Late();
                 return true;
             }
             if (code != 100 && code != 102 && code != 330 && code != 1001) return true;
@@ -688,8 +697,11 @@ private:
     // stood, and so does the pair before a second handle when it names one.
     // False when a record joined the entity so.
     __attribute__((noinline)) bool EntityPair(bool again, bool counted);
-    void Damaged(size_t line, bool number);
+    // late: whether a word stood where a piece of an MTEXT's text may (-1:
+    // where the entity's pairs stand now).
+    void Damaged(size_t line, bool number, int late = -1);
     void Undamaged(size_t line);
+    bool Late() const;
     // A value the kind reads is given twice, or out of its place: the
     // entity cannot tell which value the file meant.
     void Flawed(size_t line) {
@@ -1137,10 +1149,37 @@ constexpr uint64_t kReadHighCodes[] = {0, 0, uint64_t{1} << (71 - 64),
                                        uint64_t{7} << (71 - 64), uint64_t{1} << (70 - 64)};
 static_assert(static_cast<size_t>(Kind::kPolyline) + 1 == sizeof kReadCodes / sizeof kReadCodes[0]);
 
+// The codes the reader reads of some kind, below 64 and from 64 to 127; of
+// those, each kind never holds the ones its records have no use for (a
+// LINE's 12, a TEXT's 70), so one of them in it stands on a damaged code line.
+constexpr uint64_t kReadAnywhere = Codes({1, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 50, 62});
+constexpr uint64_t HighCodes(std::initializer_list<int> codes) {
+    uint64_t bits = 0;
+    for (const int code : codes) bits |= uint64_t{1} << (code - 64);
+    return bits;
+}
+constexpr uint64_t kReadAnywhereHigh = HighCodes({70, 71, 72, 73, 90, 101});
+constexpr uint64_t kForeignCodes[] = {
+    kReadAnywhere & ~(kPointCodes | Codes({62})),
+    kReadAnywhere & ~(kPointCodes | Codes({12, 22, 32, 13, 23, 33, 62})),
+    kReadAnywhere & ~(kPointCodes | Codes({1, 3, 40, 41, 50, 62})),
+    kReadAnywhere & ~(kPointCodes | Codes({1, 40, 41, 50, 62})),
+    kReadAnywhere & ~Codes({10, 20, 40, 41, 62}),
+};
+constexpr uint64_t kForeignHighCodes[] = {
+    kReadAnywhereHigh,
+    kReadAnywhereHigh & ~HighCodes({70}),
+    kReadAnywhereHigh & ~HighCodes({71, 72, 73, 90, 101}),
+    kReadAnywhereHigh & ~HighCodes({71, 72, 73}),
+    kReadAnywhereHigh & ~HighCodes({70, 90}),
+};
+
 void DxfReader::StartEntity(Kind kind) {
     entity_ = EntityPairs();
     entity_.read = kReadCodes[static_cast<size_t>(kind)];
     entity_.readHigh = kReadHighCodes[static_cast<size_t>(kind)];
+    entity_.foreign = kForeignCodes[static_cast<size_t>(kind)];
+    entity_.foreignHigh = kForeignHighCodes[static_cast<size_t>(kind)];
     // An MTEXT has two subclass marks; one more stands on a damaged line, and
     // may have held a piece of its text.
     entity_.mostMarks = kind == Kind::kMText ? 2 : 0;
@@ -1183,12 +1222,18 @@ bool DxfReader::EntityPair(bool again, bool counted) {
             if (e.mostMarks != 0 && e.marks > e.mostMarks) Damaged(line, false);
             return true;
         case 102:
+            // A group of an application opens with "{" and ends with "}".
+            if (value.empty() || (value[0] != '{' && value[0] != '}')) Damaged(line, ReadsAsNumber(value));
             e.inGroup = !value.empty() && value[0] == '{';
             return true;
         case 330:
             if (e.inGroup) return true;
-            if (e.owner != 0) Damaged(line, ReadsAsNumber(value));
-            else e.owner = pairs_.ValueOffset() + 1;
+            if (e.owner != 0) {
+                Damaged(line, ReadsAsNumber(value));
+            } else {
+                e.owner = pairs_.ValueOffset() + 1;
+                e.ownerLate = Late();
+            }
             return true;
         case 1001: {
             // Extended data follows the entity's own pairs: where they go on
@@ -1201,6 +1246,14 @@ bool DxfReader::EntityPair(bool again, bool counted) {
             return true;
         }
         default: break;
+    }
+    // A code other kinds read that this one never holds, or a word where a
+    // number must stand: a damaged code line.
+    const bool foreign = code < 64 ? (e.foreign >> code & 1) != 0 : code < 128 && (e.foreignHigh >> (code - 64) & 1) != 0;
+    if (foreign || (code >= 10 && code < 100 && !MayBeNumber(pairs_.RawValue()) &&
+                    (code >= 64 || ((e.read | Codes({3})) >> code & 1) == 0))) {
+        Damaged(line, ReadsAsNumber(value));
+        return true;
     }
     if (!again) return true;
     // A record's handle comes first: a second one follows the pair that
@@ -1232,13 +1285,18 @@ bool DxfReader::EntityPair(bool again, bool counted) {
 
 // A word may have been a piece of an MTEXT's text where it stands among the
 // text's data (after a value it reads) and before the last piece.
-void DxfReader::Damaged(size_t line, bool number) {
+bool DxfReader::Late() const {
+    const EntityPairs& e = entity_;
+    return (e.seen & e.read & ~Codes({1})) != 0 && (e.seen & Codes({1})) == 0;
+}
+
+void DxfReader::Damaged(size_t line, bool number, int late) {
     EntityPairs& e = entity_;
     if (e.damage == 0 || line < e.damage) e.damage = line;
     ++e.damages;
     e.lastDamaged = line;
     e.lastNumber = number;
-    e.lastLate = !number && (e.seen & e.read) != 0 && (e.seen & Codes({1})) == 0;
+    e.lastLate = !number && (late < 0 ? Late() : late != 0);
     if (number) ++e.numbers;
     else ++e.words;
     if (e.lastLate) ++e.lateWords;
@@ -1256,19 +1314,26 @@ void DxfReader::Undamaged(size_t line) {
     if (--e.damages == 0) e.damage = 0;
 }
 
-// A code line
-// out of step shows the entity's own line lost, doubled or damaged, unless
-// its value names a record (the next record's "0" was damaged) or a doubled
-// "0" stood before the next record; a "0" whose value is no name likewise.
-// The pairs between the damage and the next record tell the rest: a handle,
-// layer or value the entity holds already shows them the next record's.
+// A code line out of step shows the entity's own line lost, doubled or
+// damaged, unless its value names a record (the next record's "0" was
+// damaged) or a doubled "0" stood just before the next record (not a code
+// line doubled whose value "0" reads as one); a "0" whose value is no name
+// likewise. The pairs after the damage tell the rest: a record's first pair,
+// a handle, layer or value the entity holds already, shows them the next
+// record's, the "0" before them its own, whose name was lost.
 bool DxfReader::CutShort() const {
     const EntityPairs& e = entity_;
     if (pairs_.Breaks() == e.breaks) return false;
     const PairReader::Break& cut = pairs_.LastBreak();
     if (pairs_.Breaks() > e.breaks + 1) return true;
-    if (cut.resume == cut.value || NamesARecord(pairs_.LineFrom(cut.value))) return false;
-    return (pairs_.CodesBetween(pairs_.LineAfter(cut.value), cut.resume) & OwnCodes()) == 0;
+    if ((cut.zero && cut.resume == cut.value && !cut.echo) || NamesARecord(pairs_.LineFrom(cut.value))) return false;
+    const size_t after = pairs_.LineAfter(cut.value);
+    const auto holds = [&e](int32_t code) { return code == 5 || code == 8 || (code > 0 && code < 64 && (e.seen >> code & 1)); };
+    // A "0" whose record's name was lost: the record's pairs start at its value line.
+    const int32_t first = pairs_.CodeAt(cut.value);
+    if (cut.zero && holds(first) && pairs_.CodeAt(pairs_.LineAfter(after)) >= 0) return false;
+    const int32_t next = pairs_.CodeAt(after);
+    return !(next == 5 || next == 8) || (e.seen >> next & 1) == 0;
 }
 
 bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
@@ -1282,7 +1347,7 @@ bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
         if (ownerless == 1 && NextIsEntity() && SecondEntityAheadOwnerless()) ++ownerless;
         if (ownerless >= 2) {
             const size_t at = e.owner - 1;
-            Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)));
+            Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)), e.ownerLate ? 1 : 0);
         }
     }
     bool keep = complete && e.flaw == 0 && !CutShort() && pairs_.ValueFaults() == e.faults + e.ownFaults;
@@ -1743,8 +1808,8 @@ void DxfReader::ReadMText(size_t line) {
         else if (code == 71 && pairs_.Int(attachment) && attachment >= 1 && attachment <= 9) justification = attachment;
         else if (code == 1 || code == 3) {
             // The pieces (3) stand together and the last piece (1) ends them:
-            // a piece after another pair, or after a comment, shows one lost.
-            if ((started && (last != 3 || pairs_.AfterComment())) || (code == 3 && ended)) Flawed(pairs_.CodeLine());
+            // a piece after another pair shows one lost.
+            if ((started && last != 3) || (code == 3 && ended)) Flawed(pairs_.CodeLine());
             started = started || code == 3;
             ended = ended || code == 1;
             content += pairs_.RawValue();

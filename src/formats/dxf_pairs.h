@@ -169,6 +169,8 @@ public:
     struct Break {
         size_t value = 0;   // where the value line of the damaged pair starts
         size_t resume = 0;  // where the reading went on
+        bool zero = false;  // the damaged pair's code was "0"
+        bool echo = false;  // the pair before it held its own code as its value (its code line doubled)
     };
     size_t Breaks() const { return breaks_; }
     const Break& LastBreak() const { return break_; }
@@ -200,6 +202,13 @@ public:
             offset = after;
         }
         return codes;
+    }
+    // The group code of the line at offset, -1 where it is none.
+    int32_t CodeAt(size_t offset) const {
+        size_t next = 0;
+        int32_t code = -1;
+        if (offset >= text_.size() || !ParseCode(LineAt(offset, next), code)) return -1;
+        return code;
     }
     // True when a pair of that code comes after the last one taken (from
     // offset, when given), before the next record's name; after, when
@@ -308,11 +317,12 @@ private:
             if (code_ == 0 && !IsRecordName(value_)) {
                 Damage(value.number);
                 Resync(value);
-                NoteBreak(value.offset);
+                NoteBreak(value.offset, true);
                 continue;
             }
             lastValue_ = value;
             lastCodeNumber_ = code.number;
+            lastCode_ = code_;
             return true;
         }
     }
@@ -337,9 +347,11 @@ private:
         return false;
     }
 
-    __attribute__((noinline, cold)) void NoteBreak(size_t value) {
+    __attribute__((noinline, cold)) void NoteBreak(size_t value, bool zero = false) {
         ++breaks_;
-        break_ = Break{value, pos_};
+        int32_t echoed = -1;
+        const bool echo = ParseCode(Trim(lastValue_.text), echoed) && echoed == lastCode_;
+        break_ = Break{value, pos_, zero, echo};
     }
 
     // The names whose loss would cost a whole section or an entity the
@@ -487,6 +499,7 @@ private:
     size_t number_ = 0;  // lines taken so far
     Line lastValue_;     // the value line of the last good pair
     size_t lastCodeNumber_ = 0;  // and its code line
+    int32_t lastCode_ = -1;      // and its code
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
