@@ -322,7 +322,6 @@ private:
             }
             lastValue_ = value;
             lastCodeNumber_ = code.number;
-            lastCode_ = code_;
             return true;
         }
     }
@@ -349,8 +348,10 @@ private:
 
     __attribute__((noinline, cold)) void NoteBreak(size_t value, bool zero = false) {
         ++breaks_;
-        int32_t echoed = -1;
-        const bool echo = ParseCode(Trim(lastValue_.text), echoed) && echoed == lastCode_;
+        int32_t echoed = -1, code = -2;
+        size_t next = 0;
+        const bool echo = lastValue_.number > 1 && ParseCode(Trim(lastValue_.text), echoed) &&
+                          ParseCode(Trim(LineAt(LineStartBefore(lastValue_.offset), next)), code) && echoed == code;
         break_ = Break{value, pos_, zero, echo};
     }
 
@@ -499,7 +500,6 @@ private:
     size_t number_ = 0;  // lines taken so far
     Line lastValue_;     // the value line of the last good pair
     size_t lastCodeNumber_ = 0;  // and its code line
-    int32_t lastCode_ = -1;      // and its code
     std::string_view codeLine_, value_;
     std::string codeStore_, valueStore_;
     int32_t code_ = 0;
