@@ -441,6 +441,7 @@ struct EntityPairs {
     uint64_t readHigh = 0;       // and those from 64 to 127
     uint64_t foreign = 0;        // the codes below 64 other kinds read and this one never holds
     uint64_t foreignHigh = 0;    // and those from 64 to 127
+    uint64_t quiet = 0;          // the codes below 64 that pass without a look: read, a text's piece, below 10 but 2
     size_t damage = 0;           // the code line of the first pair that cannot stand there; 0 for none
     size_t flaw = 0;             // the line of the first flaw; 0 for none
     size_t joined = 0;           // where a record that joined it starts; 0 for none
@@ -662,10 +663,9 @@ private:
             const uint64_t bit = uint64_t{1} << code, seen = e.seen;
             e.seen = seen | bit;
             again = (seen & bit & ~kRepeated) != 0;
-            // A number's code the kind does not read holds a number too.
-            if (!again && code != 2 && !pairs_.AfterComment() && (bit & e.foreign) == 0 &&
-                ((bit & (e.read | Codes({3}))) != 0 || code < 10 || MayBeNumber(pairs_.RawValue())))
-                return true;
+            // Any other (a code of another kind, one whose number is not
+            // read) is looked at.
+            if (((seen & bit & ~kRepeated) | (bit & ~e.quiet)) == 0 && !pairs_.AfterComment()) return true;
         } else if (code < 128 && code != 100 && code != 102) {
             const uint64_t bit = uint64_t{1} << (code - 64), seen = e.seenHigh;
             e.seenHigh = seen | bit;
@@ -745,7 +745,7 @@ private:
         const bool complete = Complete(needs);
         if (complete && e.damage == 0 && e.flaw == 0 && e.joined == 0 && pairs_.Breaks() == e.breaks &&
             pairs_.ValueFaults() == e.faults && (e.owner == 0 || ownersSeen_) &&
-            !(have_ && Classify(pairs_.Value()).record == Record::kUnknown))
+            !(have_ && NextName().record == Record::kUnknown))
             return true;
         return KeepDamaged(line, complete, needs.text && entity_.mostMarks != 0);
     }
@@ -792,7 +792,22 @@ private:
         return axis >= 0;
     }
 
+    // The name of the record whose "0" pair was just taken, told once: an
+    // entity read asks it as it ends, and the reading loop again.
+    __attribute__((always_inline)) const RecordName& NextName() {
+        if (nextNameAt_ != pairs_.ValueOffset() + 1) {
+            nextName_ = &Classify(pairs_.Value());
+            nextNameAt_ = pairs_.ValueOffset() + 1;
+        }
+        return *nextName_;
+    }
+    const RecordName& NameAt(std::string_view kind) {
+        return nextNameAt_ == pairs_.ValueOffset() + 1 ? *nextName_ : Classify(kind);
+    }
+
     PairReader pairs_;
+    const RecordName* nextName_ = nullptr;
+    size_t nextNameAt_ = 0;  // where that name's line starts, plus 1; 0 for none
     bool have_ = false;
     bool sawEnd_ = false;  // the EOF record was read
     CadTriangleArray& triangles_;
@@ -852,7 +867,7 @@ void DxfReader::Run() {
             continue;
         }
         const std::string_view kind = pairs_.Value();
-        const RecordName& name = Classify(kind);
+        const RecordName& name = NameAt(kind);
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (name.kind != Kind::kText && pending_.active) FlushText();
         const Act act = ActOf(place_, name.record);
@@ -1180,6 +1195,7 @@ void DxfReader::StartEntity(Kind kind) {
     entity_.readHigh = kReadHighCodes[static_cast<size_t>(kind)];
     entity_.foreign = kForeignCodes[static_cast<size_t>(kind)];
     entity_.foreignHigh = kForeignHighCodes[static_cast<size_t>(kind)];
+    entity_.quiet = (entity_.read | Codes({0, 1, 3, 4, 5, 6, 7, 8, 9})) & ~entity_.foreign;
     // An MTEXT has two subclass marks; one more stands on a damaged line, and
     // may have held a piece of its text.
     entity_.mostMarks = kind == Kind::kMText ? 2 : 0;

@@ -17,11 +17,15 @@
 
 namespace dxfpairs {
 
+// Blanks are looked at byte by byte: a line rarely has any, and searching a
+// set for each byte costs a call.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 inline std::string_view Trim(std::string_view s) {
-    const size_t first = s.find_first_not_of(" \t\v\f");
-    if (first == std::string_view::npos) return {};
-    const size_t last = s.find_last_not_of(" \t\v\f");
-    return s.substr(first, last - first + 1);
+    size_t first = 0, end = s.size();
+    while (first < end && IsBlank(s[first])) ++first;
+    while (end > first && IsBlank(s[end - 1])) --end;
+    return s.substr(first, end - first);
 }
 
 // A whole (trimmed) value as a decimal integer that fits 32 bits.
