@@ -216,19 +216,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 // A file's lines, without their ends.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        from = end + 1;
-    }
-    return lines;
-}
+std::vector<std::string> SplitLines(const std::string& text) { return DxfLines(text, true); }
 
 // The lines the damage table hits: the lines that open and end each section,
 // and every code line of the tables section.

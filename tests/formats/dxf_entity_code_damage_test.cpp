@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "dxf_test_support.h"
-#include "formats/safe_file.h"
 
 namespace {
 
-// One entity of the drawing (a POLYLINE with its vertices and its end), by
-// its lines [at, end), from 0.
-struct EntityLines {
-    std::string kind;
-    size_t at = 0, end = 0;
-};
+using EntityLines = EntitySpan;
 
 struct Drafted {
     std::vector<std::string> lines;
@@ -99,26 +93,6 @@ bool HoldsNothingShown(const std::string& code) {
 // handle, owner or layer, it gives one of those twice, and which of the two
 // was damaged the reader cannot tell where the other reads as a number.)
 bool HeldNowhereOnce(const std::string& code) { return code == "2" || code == "999" || code == "100" || code == "1001"; }
-
-// The entities of a drawing's entity section, a POLYLINE with its vertices
-// and end and an INSERT with its attributes.
-std::vector<EntityLines> EntitiesOf(const std::vector<std::string>& lines) {
-    std::vector<EntityLines> entities;
-    bool inside = false;
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const std::string& value = lines[i + 1];
-        if (lines[i] == "2" && i >= 2 && lines[i - 1] == "SECTION") inside = value == "ENTITIES";
-        if (lines[i] != "0") continue;
-        if (!entities.empty() && entities.back().end == 0) entities.back().end = i;
-        if (!inside || value == "ENDSEC") {
-            inside = inside && value != "ENDSEC";
-            continue;
-        }
-        if (value == "VERTEX" || value == "SEQEND" || value == "ATTRIB") entities.back().end = 0;
-        else entities.push_back({value, i, 0});
-    }
-    return entities;
-}
 
 // Each code line of each entity (its "0" aside) made each code in turn: the
 // reading compared record by record with the sound drawing's.
@@ -218,37 +192,22 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
 TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityInEzdxfDrawingsCostsAtMostItsValue) {
     if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
     for (const char* release : {"R2010", "R12"}) {
-        TempFolder dir;
-        bool ok = false;
-        const std::string out =
-            RunPython(dir,
-                      "import ezdxf, sys\n"
-                      "doc = ezdxf.new(sys.argv[2])\n"
-                      "doc.layers.add('Walls', color=1)\n"
-                      "msp = doc.modelspace()\n"
-                      "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1, 'layer': 'Walls'})\n"
-                      "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
-                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
-                      "msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)])\n"
-                      "if sys.argv[2] != 'R12':\n"
-                      "    msp.add_mtext('Note text', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
-                      "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True, dxfattribs={'color': 5})\n"
-                      "doc.saveas(sys.argv[1])\n",
-                      dir.File("drawing.dxf") + " " + release, &ok);
-        ASSERT_TRUE(ok) << out;
-        std::string bytes;
-        ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
         Drafted drawing;
-        size_t from = 0;
-        while (from < bytes.size()) {
-            size_t end = bytes.find('\n', from);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            drawing.lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
-            from = end + 1;
-        }
-        drawing.entities = EntitiesOf(drawing.lines);
+        drawing.lines = EzdxfLines("import ezdxf, sys\n"
+                                   "doc = ezdxf.new(sys.argv[2])\n"
+                                   "doc.layers.add('Walls', color=1)\n"
+                                   "msp = doc.modelspace()\n"
+                                   "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1, 'layer': 'Walls'})\n"
+                                   "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
+                                   "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
+                                   "msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)])\n"
+                                   "if sys.argv[2] != 'R12':\n"
+                                   "    msp.add_mtext('Note text', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                                   "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True, dxfattribs={'color': 5})\n"
+                                   "doc.saveas(sys.argv[1])\n",
+                                   release);
+        ASSERT_FALSE(drawing.lines.empty()) << release;
+        drawing.entities = EntitySpans(drawing.lines);
         ASSERT_GE(drawing.entities.size(), 4u) << release;
         ExpectEachCodeLineCostsAtMostItsValue(drawing, std::string("ezdxf ") + release);
     }

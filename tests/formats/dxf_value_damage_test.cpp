@@ -12,71 +12,26 @@
 #include <vector>
 
 #include "dxf_test_support.h"
-#include "formats/safe_file.h"
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
-        from = end + 1;
-    }
-    return lines;
-}
-
-// One entity of a drawing: its kind and its lines [at, end), from 0.
-struct Span {
-    std::string kind;
-    size_t at = 0, end = 0;
-};
-
-// The entities of the entity section (a POLYLINE with its vertices and end).
-std::vector<Span> SpansOf(const std::vector<std::string>& lines) {
-    std::vector<Span> spans;
-    bool inside = false;
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        if (lines[i] == "2" && i >= 2 && lines[i - 1] == "SECTION") inside = lines[i + 1] == "ENTITIES";
-        if (lines[i] != "0") continue;
-        if (!spans.empty() && spans.back().end == 0) spans.back().end = i;
-        if (!inside || lines[i + 1] == "ENDSEC") {
-            inside = inside && lines[i + 1] != "ENDSEC";
-            continue;
-        }
-        if (lines[i + 1] == "VERTEX" || lines[i + 1] == "SEQEND") spans.back().end = 0;
-        else spans.push_back({lines[i + 1], i, 0});
-    }
-    return spans;
-}
+using Span = EntitySpan;
 
 // A drawing that ezdxf writes of the given release; empty without ezdxf.
 std::vector<std::string> EzdxfDrawing(const char* release) {
     if (!HaveEzdxf()) return {};
-    TempFolder dir;
-    bool ok = false;
-    const std::string out =
-        RunPython(dir,
-                  "import ezdxf, sys\n"
-                  "doc = ezdxf.new(sys.argv[2])\n"
-                  "msp = doc.modelspace()\n"
-                  "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1})\n"
-                  "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
-                  "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
-                  "msp.add_line((1, 1, 0), (2, 2, 0))\n"
-                  "if sys.argv[2] != 'R12':\n"
-                  "    msp.add_mtext('x' * 300, dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
-                  "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True)\n"
-                  "doc.saveas(sys.argv[1])\n",
-                  dir.File("drawing.dxf") + " " + release, &ok);
-    EXPECT_TRUE(ok) << out;
-    std::string bytes;
-    if (!ok || !ReadWholeFile(dir.File("drawing.dxf"), bytes)) return {};
-    return SplitLines(bytes);
+    return EzdxfLines("import ezdxf, sys\n"
+                      "doc = ezdxf.new(sys.argv[2])\n"
+                      "msp = doc.modelspace()\n"
+                      "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1})\n"
+                      "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
+                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
+                      "msp.add_line((1, 1, 0), (2, 2, 0))\n"
+                      "if sys.argv[2] != 'R12':\n"
+                      "    msp.add_mtext('x' * 300, dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                      "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True)\n"
+                      "doc.saveas(sys.argv[1])\n",
+                      release);
 }
 
 // Drawings written by hand as other programs write them: handles and owners
@@ -99,7 +54,7 @@ std::vector<std::string> HandDrawing(bool marks, bool owners) {
     text += "0\nLINE\n5\n74\n" + owner("70") + entity + "8\n0\n" + mark("AcDbLine") +
             "10\n1\n20\n1\n30\n0\n11\n2\n21\n2\n31\n0\n";
     text += "0\nENDSEC\n0\nEOF\n";
-    return SplitLines(text);
+    return DxfLines(text);
 }
 
 struct Named {
@@ -143,7 +98,7 @@ TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothing) {
         const Reading whole = Read(drawing.lines);
         ASSERT_EQ(whole.report.damagedPlaces, 0u) << drawing.name << " line " << whole.report.damagedLine;
         ASSERT_FALSE(whole.report.endedEarly) << drawing.name;
-        const std::vector<Span> spans = SpansOf(drawing.lines);
+        const std::vector<Span> spans = EntitySpans(drawing.lines);
         ASSERT_GE(spans.size(), 4u) << drawing.name;
         // Every code line of every entity, and the section's end.
         std::vector<size_t> places;
@@ -198,7 +153,7 @@ struct Outcome {
 void ExpectEachDamageMakesNothingFromNowhere(const Named& drawing, std::map<std::string, Outcome>& outcomes) {
     const Reading whole = Read(drawing.lines);
     ASSERT_EQ(whole.report.damagedPlaces, 0u) << drawing.name << " line " << whole.report.damagedLine;
-    const std::vector<Span> spans = SpansOf(drawing.lines);
+    const std::vector<Span> spans = EntitySpans(drawing.lines);
     // What each entity gives, read in the drawing without the others.
     std::vector<std::vector<std::string>> own;
     for (const Span& span : spans) {
@@ -270,24 +225,22 @@ void ExpectEachDamageMakesNothingFromNowhere(const Named& drawing, std::map<std:
 using DxfValueDamage = DxfTest;
 
 // In a drawing with subclass marks and no owners, as most drawings of other
-// programs are.
-TEST_F(DxfValueDamage, EveryCodeLineDamagedInADrawingOfMarksMakesNothingFromNowhere) {
+// programs are, and in one without marks (a release before them).
+static void ExpectOutcomes(const Named& drawing) {
     std::map<std::string, Outcome> outcomes;
-    ExpectEachDamageMakesNothingFromNowhere({"marks, no owners", HandDrawing(true, false)}, outcomes);
+    ExpectEachDamageMakesNothingFromNowhere(drawing, outcomes);
     for (const char* kind : {"LINE", "TEXT", "MTEXT", "3DFACE"}) {
         EXPECT_GT(outcomes[kind].sound, 10) << kind;
         EXPECT_GT(outcomes[kind].leftOut, 100) << kind;
     }
 }
 
-// In a drawing without subclass marks (a release before them).
+TEST_F(DxfValueDamage, EveryCodeLineDamagedInADrawingOfMarksMakesNothingFromNowhere) {
+    ExpectOutcomes({"marks, no owners", HandDrawing(true, false)});
+}
+
 TEST_F(DxfValueDamage, EveryCodeLineDamagedInADrawingWithoutMarksMakesNothingFromNowhere) {
-    std::map<std::string, Outcome> outcomes;
-    ExpectEachDamageMakesNothingFromNowhere({"no marks, no owners", HandDrawing(false, false)}, outcomes);
-    for (const char* kind : {"LINE", "TEXT", "MTEXT", "3DFACE"}) {
-        EXPECT_GT(outcomes[kind].sound, 10) << kind;
-        EXPECT_GT(outcomes[kind].leftOut, 100) << kind;
-    }
+    ExpectOutcomes({"no marks, no owners", HandDrawing(false, false)});
 }
 
 // The faults named one by one: an x given without its y (a y code line made a
