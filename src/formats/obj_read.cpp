@@ -107,19 +107,24 @@ struct Cursor {
     const char* p;
     const char* e;
     const char* readable;
-    // The first field that does not read whole, where it starts and ends;
-    // null while every field read so far does.
+    // Where the first field that does not read whole starts; null while
+    // every field read so far does.
     const char* bad = nullptr;
-    const char* badEnd = nullptr;
     Cursor(std::string_view s, const char* readableEnd)
         : p(s.data()), e(s.data() + s.size()), readable(readableEnd) {}
     void SkipBlanks() {
         while (p < e && IsBlank(*p)) ++p;
     }
-    __attribute__((noinline, cold)) void Bad(const char* start, const char* end) {
-        if (bad != nullptr) return;
-        bad = start;
-        badEnd = end;
+    // The rest of the line is not read after it.
+    __attribute__((noinline, cold)) void Bad(const char* start) {
+        if (bad == nullptr) bad = start;
+        p = e;
+    }
+    // Where that field ends: at the next blank.
+    const char* BadEnd() const {
+        const char* q = bad;
+        while (q < e && !IsBlank(*q)) ++q;
+        return q;
     }
 };
 
@@ -137,7 +142,7 @@ __attribute__((noinline)) double NextRealRest(Cursor& c, const char* start) {
     c.p = q;
     bool whole = true;
     const double read = ReadReal(std::string_view(start, static_cast<size_t>(q - start)), whole);
-    if (!whole) c.Bad(start, q);
+    if (!whole) c.Bad(start);
     return read;
 }
 
@@ -196,8 +201,8 @@ inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, b
     // or bytes after them, is damage.
     const bool whole = (q > digits || q == start) && (q == c.e || IsBlank(*q) || (toSlash && *q == '/'));
     while (q < c.e && !IsBlank(*q) && !(toSlash && *q == '/')) ++q;
-    if (!whole) c.Bad(start, q);
     c.p = q;
+    if (!whole) c.Bad(start);
     if (negative) n = -n;
     if (relative) return n >= 1 && static_cast<unsigned long>(n) <= count ? static_cast<long>(count) - n : kBadIndex;
     if (n == 0 && zeroOk) return kDefaultValue;
@@ -254,6 +259,9 @@ private:
     void MaterialLibrary(const std::string& name);
     template <class T>
     void Take(std::string_view rest, std::vector<T>& out);
+    // A value that does not read whole keeps its number, as one that is not finite.
+    template <class T>
+    __attribute__((noinline, cold)) void TakeDamaged(const Cursor& c, std::vector<T>& out);
 
     ObjFile& file_;
     CadGroupArray& groups_;
@@ -290,19 +298,25 @@ private:
 template <class T>
 void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
     Cursor c(rest, readable_);
-    double a = NextReal(c), b = NextReal(c);
-    double z = std::is_same_v<T, Uv> ? 0 : NextReal(c);
+    const double a = NextReal(c), b = NextReal(c);
+    const double z = std::is_same_v<T, Uv> ? 0 : NextReal(c);
     // Fields past the ones kept (a texture coordinate's w, a position's
     // colour) are not kept, but they are numbers too, up to a comment.
-    for (c.SkipBlanks(); c.p < c.e && *c.p != '#' && c.bad == nullptr; c.SkipBlanks()) NextReal(c);
-    if (c.bad != nullptr) a = b = z = std::numeric_limits<double>::quiet_NaN();
+    for (c.SkipBlanks(); c.p < c.e && *c.p != '#'; c.SkipBlanks()) NextReal(c);
+    if (c.bad != nullptr) return TakeDamaged(c, out);
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(z)) nonFinite_ = true;
     if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{a, b});
     else out.push_back(Point3{a, b, z});
-    if (c.bad != nullptr) {
-        Damaged();
-        Joined(c);
-    }
+}
+
+template <class T>
+void ObjParser::TakeDamaged(const Cursor& c, std::vector<T>& out) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    nonFinite_ = true;
+    if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{kNone, kNone});
+    else out.push_back(Point3{kNone, kNone, kNone});
+    Damaged();
+    Joined(c);
 }
 
 void ObjParser::Damaged() {
@@ -318,8 +332,9 @@ void ObjParser::Damaged() {
 // its own, so a value keeps its number and a whole face is made; the first
 // is damage. Lines joined again are read one after another, never nested.
 void ObjParser::Joined(const Cursor& c) {
-    const std::string_view field(c.bad, static_cast<size_t>(c.badEnd - c.bad));
-    const std::string_view rest = Trim(std::string_view(c.badEnd, static_cast<size_t>(c.e - c.badEnd)));
+    const char* const end = c.BadEnd();
+    const std::string_view field(c.bad, static_cast<size_t>(end - c.bad));
+    const std::string_view rest = Trim(std::string_view(end, static_cast<size_t>(c.e - end)));
     std::string_view keyword;
     for (const std::string_view word : {"vt", "vn", "v", "f"}) {
         if (field.size() >= word.size() && field.substr(field.size() - word.size()) == word) {
@@ -439,7 +454,7 @@ bool ObjParser::ReadCorners(Cursor& c) {
     corners_.clear();
     bool ok = true;
     const size_t positions = positions_.size(), uvs = uvs_.size() - 1, normals = normals_.size();
-    for (c.SkipBlanks(); c.p < c.e && c.bad == nullptr; c.SkipBlanks()) {
+    for (c.SkipBlanks(); c.p < c.e; c.SkipBlanks()) {
         Corner k{IndexField(c, positions, false, true), kDefaultValue, kDefaultValue};
         if (c.p < c.e && *c.p == '/') {
             ++c.p;
