@@ -452,6 +452,7 @@ struct EntityPairs {
     size_t lastDamaged = 0;      // the code line of the last of them
     bool lastNumber = false, lastLate = false;
     int marks = 0;               // subclass marks (100) that are words
+    int strayMarks = 0;          // of those, the ones where no mark stands (damaged code lines)
     int mostMarks = 0;           // the marks the kind has; 0: not counted
     bool marked = false;         // it holds a subclass mark
     size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
@@ -678,7 +679,7 @@ private:
             // group of reactors, are the pairs of codes above 63 met most.
             if (code == 100 && !MayBeNumber(pairs_.RawValue())) {
                 e.marked = true;
-                if (++e.marks <= e.mostMarks || e.mostMarks == 0) return true;
+                if (++e.marks <= e.mostMarks ? !Late() : e.mostMarks == 0) return true;
                 return EntityPair(false, true);
             }
             if (code == 330 && e.owner == 0 && !e.inGroup) {
@@ -1234,8 +1235,12 @@ bool DxfReader::EntityPair(bool again, bool counted) {
             }
             e.marked = true;
             if (!counted) ++e.marks;
-            // A mark more than the kind has stands on a line damaged into "100".
-            if (e.mostMarks != 0 && e.marks > e.mostMarks) Damaged(line, false);
+            // A mark more than the kind has, or one among an MTEXT's data
+            // before its last piece, stands on a line damaged into "100".
+            if (e.mostMarks != 0 && (e.marks > e.mostMarks || Late())) {
+                Damaged(line, false);
+                ++e.strayMarks;
+            }
             return true;
         case 102:
             // A group of an application opens with "{" and ends with "}".
@@ -1395,7 +1400,8 @@ bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
     // or subclass mark it lacks accounts for it.
     const int handle = e.marked || handlesSeen_ || e.damage == line + 1 ? missing(5) : 0;
     const int owner = (ownersSeen_ || ownersAhead) && e.owner == 0 ? 1 : 0;
-    const int marks = e.mostMarks != 0 && e.marked && e.marks < e.mostMarks ? e.mostMarks - e.marks : 0;
+    const int sound = e.marks - e.strayMarks;
+    const int marks = e.mostMarks != 0 && sound > 0 && sound < e.mostMarks ? e.mostMarks - sound : 0;
     const int excused = missing(8) + handle + owner + e.lostCoordinates;
     // Pieces stand among the data after the last subclass mark, where the
     // drawing gives marks.

@@ -208,10 +208,12 @@ void ExpectEachDamageMakesNothingFromNowhere(const Named& drawing, std::map<std:
                     // pieces of a text); or it went to a comment or to a code
                     // the entity may hold and does not read, and is lost as
                     // if the drawing gave no such pair.
+                    // A piece of a text is never lost that way but to a comment.
                     const bool moved = reads.count(damage) != 0 && (given.count(damage) == 0 || damage == "3");
+                    const bool lost = damage == "999" || drawing.lines[at] != "3";
                     std::vector<std::string> without = drawing.lines;
                     without.erase(without.begin() + static_cast<long>(at), without.begin() + static_cast<long>(at) + 2);
-                    EXPECT_TRUE(moved || got.pieces == Read(without).pieces)
+                    EXPECT_TRUE(moved || (lost && got.pieces == Read(without).pieces))
                         << where << ": made " << ::testing::PrintToString(made);
                 }
                 EXPECT_FALSE(got.report.endedEarly) << where;
