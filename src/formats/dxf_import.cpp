@@ -574,6 +574,10 @@ private:
     struct PairCheck {
         Once once;
         bool named = false;
+        // A comment that names a record, since the record's name: it stood
+        // where a joined record's "0" stood when a second name follows.
+        size_t comment = 0;
+        Record commentRecord = Record::kUnknown;
     };
     // Looks at a pair that is a name, or follows a comment.
     __attribute__((noinline)) void CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name);
@@ -586,16 +590,22 @@ private:
     // name, shows a record joined to them.
     __attribute__((always_inline)) void PassHandled() {
         bool have = have_, handled = false;
+        size_t comment = 0;  // a comment that names a record, since the handle
         for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
             const bool handle = pairs_.Code() == 5;
-            if ((handle && handled) || pairs_.AfterNamedComment()) handled = JoinedHandled(handle);
-            else handled = handled || handle;
+            if (pairs_.AfterNamedComment() && handled && comment == 0) comment = pairs_.CommentLine();
+            if (handle && handled) {
+                JoinedHandled(comment);
+                comment = 0;
+            }
+            handled = handled || handle;
         }
         have_ = have;
     }
-    // A record that joined an object or an entity, shown by the pair just
-    // taken; true when that pair was the joined record's handle.
-    __attribute__((noinline)) bool JoinedHandled(bool handle);
+    // A record that joined an object or an entity, shown by its handle, the
+    // pair just taken; comment: the line of a comment that names a record
+    // before it, where the record's "0" stood (0 for none).
+    __attribute__((noinline)) void JoinedHandled(size_t comment);
     // An object; one that must hold a group code of its own and holds none is damage.
     __attribute__((always_inline)) void PassObject(const RecordName& name) {
         TakeName(name, true);
@@ -1531,12 +1541,20 @@ void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* nam
         check.named = false;
         if (check.once == Once::kNoName) check.once = Once::kName;  // the record that joined has a name
     };
-    if (pairs_.AfterNamedComment()) {
-        join(pairs_.CommentLine(), Classify(pairs_.CommentName()).record);
-    } else if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named) && JoinedName()) {
-        // The pair stands where the "0" of the record that joined stood.
-        join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
-        return;
+    if (pairs_.AfterNamedComment() && check.comment == 0) {
+        check.comment = pairs_.CommentLine();
+        check.commentRecord = Classify(pairs_.CommentName()).record;
+    }
+    if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named)) {
+        if (check.comment != 0) {
+            // The comment stood where the "0" of the record that joined stood.
+            join(check.comment, check.commentRecord);
+            check.comment = 0;
+        } else if (JoinedName()) {
+            // The pair stands there.
+            join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
+            return;
+        }
     }
     if (pairs_.Code() == 2 && !check.named) {
         check.named = true;
@@ -1548,16 +1566,14 @@ void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* nam
     }
 }
 
-// A record's handle is its first pair: before a second one, the pair
-// before it stood where the joined record's "0" stood, unless the handle
-// itself names a record and that pair does not (the "0" was damaged into
-// "5").
-bool DxfReader::JoinedHandled(bool handle) {
-    size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
-    if (handle && !pairs_.AfterNamedComment() && NamesARecord(pairs_.Value()) && !NamesARecord(pairs_.ValueBefore()))
-        line = pairs_.CodeLine();
+// A record's handle is its first pair: before a second one, a comment that
+// names a record, or else the pair before it, stood where the joined
+// record's "0" stood, unless the handle itself names a record and that pair
+// does not (the "0" was damaged into "5").
+void DxfReader::JoinedHandled(size_t comment) {
+    size_t line = comment != 0 ? comment : pairs_.CodeLine() - 2;
+    if (comment == 0 && NamesARecord(pairs_.Value()) && !NamesARecord(pairs_.ValueBefore())) line = pairs_.CodeLine();
     if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
-    return handle;
 }
 
 void DxfReader::Joined(size_t line, Record record, RecordPairs& pairs) {

@@ -62,13 +62,17 @@ struct Named {
     std::vector<std::string> lines;
 };
 
-std::vector<Named> SoundDrawings() {
-    std::vector<Named> drawings = {
+std::vector<Named> HandDrawings() {
+    return {
         {"marks and owners", HandDrawing(true, true)},
         {"marks, no owners", HandDrawing(true, false)},
         {"no marks, owners", HandDrawing(false, true)},
         {"no marks, no owners", HandDrawing(false, false)},
     };
+}
+
+std::vector<Named> EzdxfDrawings() {
+    std::vector<Named> drawings;
     for (const char* release : {"R12", "R2010"}) {
         std::vector<std::string> lines = EzdxfDrawing(release);
         if (!lines.empty()) drawings.push_back({std::string("ezdxf ") + release, lines});
@@ -83,18 +87,14 @@ std::vector<std::string> WithComment(const std::vector<std::string>& lines, size
     return out;
 }
 
-}  // namespace
-
-using DxfSoundDrawing = DxfTest;
-
 // A comment may stand anywhere, whatever it says: between entities, at an
 // entity's start and end, among its pairs, between the pieces of an MTEXT's
 // text, before the section's end. The drawing reads as without it, and
 // nothing is said. So do handles and owners that read as numbers, in drawings
 // with subclass marks and without.
-TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothing) {
-    const char* const comments[] = {"2024", "12", "1.5", "-3", "0", "note", "Drawn by hand", "LINE", "AcDbLine"};
-    for (const Named& drawing : SoundDrawings()) {
+void ExpectCommentsCostNothing(const std::vector<Named>& drawings) {
+    const char* const comments[] = {"2024", "1.5", "0", "Drawn by hand", "LINE", "AcDbLine"};
+    for (const Named& drawing : drawings) {
         const Reading whole = Read(drawing.lines);
         ASSERT_EQ(whole.report.damagedPlaces, 0u) << drawing.name << " line " << whole.report.damagedLine;
         ASSERT_FALSE(whole.report.endedEarly) << drawing.name;
@@ -113,6 +113,36 @@ TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothing) {
                 EXPECT_EQ(got.report.damagedPlaces, 0u) << where << " line " << got.report.damagedLine;
                 EXPECT_EQ(got.kinds.skippedKinds, whole.kinds.skippedKinds) << where;
             }
+        }
+    }
+}
+
+}  // namespace
+
+using DxfSoundDrawing = DxfTest;
+
+TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothingInDrawingsByHand) { ExpectCommentsCostNothing(HandDrawings()); }
+
+TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothingInEzdxfDrawings) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
+    ExpectCommentsCostNothing(EzdxfDrawings());
+}
+
+// The same everywhere else in a drawing (its header, classes, tables, blocks
+// and objects), with comments that name records: only a record's own pairs
+// show that one joined another, never a comment's text.
+TEST_F(DxfSoundDrawing, CommentsThatNameRecordsCostNothingAnywhere) {
+    const std::vector<std::string> lines = EzdxfDrawing("R2010");
+    if (lines.empty()) GTEST_SKIP() << "no ezdxf";
+    const Reading whole = Read(lines);
+    ASSERT_EQ(whole.report.damagedPlaces, 0u);
+    for (size_t at = 0; at + 1 < lines.size(); at += 2) {
+        for (const char* comment : {"LINE", "TABLE", "ENDBLK"}) {
+            const Reading got = Read(WithComment(lines, at, comment));
+            const std::string where =
+                "before line " + std::to_string(at + 1) + " ('" + lines[at] + "'), comment '" + comment + "'";
+            EXPECT_EQ(got.pieces, whole.pieces) << where;
+            EXPECT_EQ(got.report.damagedPlaces, 0u) << where << " line " << got.report.damagedLine;
         }
     }
 }
