@@ -456,7 +456,6 @@ struct EntityPairs {
     int mostMarks = 0;           // the marks the kind has; 0: not counted
     bool marked = false;         // it holds a subclass mark
     size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
-    bool ownerLate = false;      // it stands where a piece of an MTEXT's text may
     bool inGroup = false;        // such a group is open
     bool embedded = false;       // the pairs from here on are an embedded object's, none checked
     int lostCoordinates = 0;     // vertices of an outline that lost their x or their y
@@ -692,9 +691,8 @@ private:
                 if (++e.marks <= e.mostMarks ? !Late() : e.mostMarks == 0) return true;
                 return EntityPair(false, true);
             }
-            if (code == 330 && e.owner == 0 && !e.inGroup) {
+            if (code == 330 && e.owner == 0 && !e.inGroup && (e.seen & e.read) == 0) {
                 e.owner = pairs_.ValueOffset() + 1;
-                e.ownerLate = Late();
                 return true;
             }
             if (code != 100 && code != 102 && code != 330 && code != 1001) return true;
@@ -708,9 +706,7 @@ private:
     // stood, and so does the pair before a second handle when it names one.
     // False when a record joined the entity so.
     __attribute__((noinline)) bool EntityPair(bool again, bool counted);
-    // late: whether a word stood where a piece of an MTEXT's text may (-1:
-    // where the entity's pairs stand now).
-    void Damaged(size_t line, bool number, int late = -1);
+    void Damaged(size_t line, bool number);
     void Undamaged(size_t line);
     bool Late() const;
     // A value the kind reads is given twice, or out of its place: the
@@ -755,8 +751,7 @@ private:
         const EntityPairs& e = entity_;
         const bool complete = Complete(needs);
         if (complete && e.damage == 0 && e.flaw == 0 && e.joined == 0 && pairs_.Breaks() == e.breaks &&
-            pairs_.ValueFaults() == e.faults && (e.owner == 0 || ownersSeen_) &&
-            !(have_ && NextName().record == Record::kUnknown))
+            pairs_.ValueFaults() == e.faults && !(have_ && NextName().record == Record::kUnknown))
             return true;
         return KeepDamaged(line, complete, needs.text && entity_.mostMarks != 0);
     }
@@ -775,13 +770,6 @@ private:
     // holds a pair of that code.
     bool NextIsEntity() const { return have_ && pairs_.Code() == 0 && Classify(pairs_.Value()).record == Record::kEntity; }
     bool NextEntityHolds(int32_t code) const { return NextIsEntity() && pairs_.RecordAheadHolds(code); }
-    // The record after that is an entity too, with no owner.
-    bool SecondEntityAheadOwnerless() const {
-        size_t after = 0;
-        std::string_view name;
-        pairs_.RecordAheadHolds(330, SIZE_MAX, &after, &name);
-        return Classify(name).record == Record::kEntity && !pairs_.RecordAheadHolds(330, after);
-    }
     // True when the last break of the reading cut the entity short: a line
     // of its own was damaged, not the next record's "0".
     bool CutShort() const;
@@ -830,7 +818,6 @@ private:
     // Some entity read so far gave a handle, an owner (outside a group of
     // reactors): the drawing gives them.
     bool handlesSeen_ = false, ownersSeen_ = false;
-    long long entitiesRead_ = 0;
     bool swallow_ = false;  // the name after the entity stood on its code line: its pairs are the entity's
     std::string kind_;
     Place place_ = Place::kOutside;
@@ -1146,7 +1133,6 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
     }
     handlesSeen_ = handlesSeen_ || (entity_.seen >> 5 & 1) != 0;
     ownersSeen_ = ownersSeen_ || entity_.owner != 0;
-    ++entitiesRead_;
     if (entity_.joined != 0) PassJoined();
     else if (swallow_) PassSwallowed();
 }
@@ -1259,12 +1245,10 @@ bool DxfReader::EntityPair(bool again, bool counted) {
             return true;
         case 330:
             if (e.inGroup) return true;
-            if (e.owner != 0) {
-                Damaged(line, ReadsAsNumber(value));
-            } else {
-                e.owner = pairs_.ValueOffset() + 1;
-                e.ownerLate = Late();
-            }
+            // An entity's owner follows its handle: one among its values
+            // stands on a damaged code line.
+            if (e.owner != 0 || (e.seen & e.read) != 0) Damaged(line, ReadsAsNumber(value));
+            else e.owner = pairs_.ValueOffset() + 1;
             return true;
         case 1001: {
             // Extended data follows the entity's own pairs: where they go on
@@ -1321,13 +1305,13 @@ bool DxfReader::Late() const {
     return (e.seen & e.read & ~Codes({1})) != 0 && (e.seen & Codes({1})) == 0;
 }
 
-void DxfReader::Damaged(size_t line, bool number, int late) {
+void DxfReader::Damaged(size_t line, bool number) {
     EntityPairs& e = entity_;
     if (e.damage == 0 || line < e.damage) e.damage = line;
     ++e.damages;
     e.lastDamaged = line;
     e.lastNumber = number;
-    e.lastLate = !number && (late < 0 ? Late() : late != 0);
+    e.lastLate = !number && Late();
     if (number) ++e.numbers;
     else ++e.words;
     if (e.lastLate) ++e.lateWords;
@@ -1369,18 +1353,9 @@ bool DxfReader::CutShort() const {
 
 bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
     EntityPairs& e = entity_;
-    // A drawing gives owners in all its entities or in none: an owner where
-    // the entities around it give none stands on a line damaged into "330".
-    // Two entities around it tell, as one of them may have lost its own.
-    const bool ownersAhead = NextEntityHolds(330);
-    if (e.owner != 0 && !ownersSeen_ && !ownersAhead) {
-        long long ownerless = std::min(entitiesRead_, 2LL) + (NextIsEntity() ? 1 : 0);
-        if (ownerless == 1 && NextIsEntity() && SecondEntityAheadOwnerless()) ++ownerless;
-        if (ownerless >= 2) {
-            const size_t at = e.owner - 1;
-            Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)), e.ownerLate ? 1 : 0);
-        }
-    }
+    // The drawing gives owners where an entity before it or the one after it
+    // gives one.
+    const bool ownersAhead = !ownersSeen_ && NextEntityHolds(330);
     bool keep = complete && e.flaw == 0 && !CutShort() && pairs_.ValueFaults() == e.faults + e.ownFaults;
     // The next record's name on a code line: its "0" was lost, or a line of
     // the entity was, and its pairs ran out of step; the pairs that cannot

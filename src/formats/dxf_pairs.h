@@ -214,27 +214,17 @@ public:
         if (offset >= text_.size() || !ParseCode(LineAt(offset, next), code)) return -1;
         return code;
     }
-    // True when a pair of that code comes after the last one taken (from
-    // offset, when given), before the next record's name; after, when
-    // given, is where the pairs after that name start, and name that name
-    // (empty where none follows in step).
-    bool RecordAheadHolds(int32_t wanted, size_t from = SIZE_MAX, size_t* after = nullptr,
-                          std::string_view* name = nullptr) const {
-        size_t offset = from == SIZE_MAX ? pos_ : from, next = 0, end = 0;
+    // True when a pair of that code comes after the last one taken, before
+    // the next record's name.
+    bool RecordAheadHolds(int32_t wanted) const {
+        size_t offset = pos_, next = 0, end = 0;
         int32_t code = 0;
-        bool holds = false;
-        if (name != nullptr) *name = {};
-        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && next < text_.size()) {
-            const std::string_view value = LineAt(next, end);
-            if (code == 0) {
-                if (name != nullptr) *name = Trim(value);
-                if (after != nullptr) *after = end;
-                break;
-            }
-            holds = holds || code == wanted;
+        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && code != 0 && next < text_.size()) {
+            if (code == wanted) return true;
+            LineAt(next, end);
             offset = end;
         }
-        return holds;
+        return false;
     }
     // The same of the pairs after the last one taken, up to the next
     // record's name; with the last pair's own code when withLast.

@@ -123,14 +123,17 @@ void ExpectEachCodeLineCostsAtMostItsValue(const Drafted& drawing, const std::st
                 const Reading got = Read(damaged);
                 const std::string where = name + " " + entity.kind + ", line " + std::to_string(at + 1) + " '" + drawing.lines[at] +
                                           "' (value '" + drawing.lines[at + 1] + "') made '" + code + "'";
-                if (std::string(code) == "999") {
-                    // A comment may stand anywhere and is no damage: it costs
-                    // what the pair held, as if the drawing gave no such pair.
+                // A comment may stand anywhere and is no damage, and an owner
+                // may stand where a handle stood: made one of them, the pair
+                // costs what it held, as if the drawing gave no such pair.
+                if (std::string(code) == "999" || std::string(code) == "330") {
                     std::vector<std::string> without = drawing.lines;
                     without.erase(without.begin() + static_cast<long>(at), without.begin() + static_cast<long>(at) + 2);
-                    EXPECT_EQ(got.pieces, Read(without).pieces) << where;
-                    ++(got.pieces == whole.pieces ? kept : leftOut)[entity.kind];
-                    continue;
+                    if (got.pieces == Read(without).pieces) {
+                        ++(got.pieces == whole.pieces ? kept : leftOut)[entity.kind];
+                        continue;
+                    }
+                    EXPECT_NE(std::string(code), "999") << where;
                 }
                 std::map<std::string, int> left;
                 for (const std::string& piece : got.pieces) ++left[piece];

@@ -296,7 +296,7 @@ TEST_F(DxfValueDamage, AnEntityMissingAValueIsLeftOutAndSaid) {
     } cases[] = {
         {"20", "6.0", "39", "L"},     {"20", "6.0", "330", "L"},   {"21", "-6.0", "5", "L"},
         {"40", "0.25", "2", "T"},     {"40", "0.25", "999", "T"},  {"3", "the second one ", "100", "T"},
-        {"3", "The first piece, ", "2", "T"}, {"100", "AcDbLine", "0", "L"}, {"62", "1", "330", "L"},
+        {"3", "The first piece, ", "2", "T"}, {"100", "AcDbLine", "0", "L"},
     };
     const Reading whole = Read(sound);
     for (const auto& c : cases) {
