@@ -344,7 +344,9 @@ private:
         ++breaks_;
         int32_t echoed = -1, code = -2;
         size_t next = 0;
-        const bool echo = lastValue_.number > 1 && ParseCode(Trim(lastValue_.text), echoed) &&
+        // Read again from the file: the line taken may be held in a store
+        // that later lines have reused.
+        const bool echo = lastValue_.number > 1 && ParseCode(Trim(LineAt(lastValue_.offset, next)), echoed) &&
                           ParseCode(Trim(LineAt(LineStartBefore(lastValue_.offset), next)), code) && echoed == code;
         break_ = Break{value, pos_, zero, echo};
     }

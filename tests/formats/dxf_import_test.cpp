@@ -848,6 +848,16 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     EXPECT_EQ(report.damagedLine, 7u);
     EXPECT_EQ(report.damagedPlaces, 2u);
 
+    // A mended line, then a line that is no code whose value is mended too,
+    // longer: what tells the damage reads the lines from the file.
+    DxfDoc twice;
+    report = ImportDxfText("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA layer's long\rname\nxx\nA value much longer\rthan the layer's name\n"
+                           "0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n",
+                           twice.triangles, twice.lines, twice.texts);
+    ASSERT_EQ(twice.lines.GetCount(), 1u);
+    EXPECT_EQ(twice.lines[0].p0.x, 2);
+    EXPECT_EQ(report.damagedLine, 8u);
+
     DxfDoc mac;
     report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r20\r0\r11\r0\r21\r0\r0\rENDSEC\r0\rEOF\r", mac.triangles,
                            mac.lines, mac.texts);
