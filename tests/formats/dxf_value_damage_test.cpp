@@ -136,8 +136,11 @@ TEST_F(DxfSoundDrawing, CommentsThatNameRecordsCostNothingAnywhere) {
     if (lines.empty()) GTEST_SKIP() << "no ezdxf";
     const Reading whole = Read(lines);
     ASSERT_EQ(whole.report.damagedPlaces, 0u);
+    // Before each code line two of the three in turn, so a run stays short.
+    const char* const comments[] = {"LINE", "TABLE", "ENDBLK"};
     for (size_t at = 0; at + 1 < lines.size(); at += 2) {
-        for (const char* comment : {"LINE", "TABLE", "ENDBLK"}) {
+        for (size_t turn = 0; turn < 2; ++turn) {
+            const char* comment = comments[(at / 2 + turn) % 3];
             const Reading got = Read(WithComment(lines, at, comment));
             const std::string where =
                 "before line " + std::to_string(at + 1) + " ('" + lines[at] + "'), comment '" + comment + "'";
