@@ -102,8 +102,11 @@ bool ReadTextLinesMark(std::string_view comment, int32_t& lines);
 
 // What the reading of a drawing met besides its entities.
 struct DxfReadReport {
+    // The places a message names at most.
+    static constexpr size_t kMostPlacesSaid = 8;
     size_t damagedLine = 0;    // the first line (from 1) where damage was found; 0 when none
     size_t damagedPlaces = 0;  // places where damage was found and passed over
+    std::vector<size_t> places;  // the lines of the first of them (the lowest, rising), kMostPlacesSaid at most
     bool endedEarly = false;   // the file ends without its EOF record
 };
 

@@ -427,23 +427,41 @@ constexpr uint64_t Codes(std::initializer_list<int> codes) {
 }
 
 // What the pairs of the entity being read showed beside its values. Its
-// codes below 10 (the handle, the layer, the text ...) are noted as they
-// come, a bit each (its point codes where they are read). A second one of
-// those, and every pair that cannot stand in an entity (a code 2, a
-// comment, a second owner, a subclass mark or an application's name that
-// reads as a number), is damage that costs at most its own value.
+// codes below 64 are noted as they come, a bit each, and so are those from
+// 64 to 127. A code it reads given twice, a value that does not read, a
+// record cut short by a damaged line: each is a flaw that costs the entity.
+// A pair that cannot stand in an entity (a code 2, a second handle, layer or
+// owner, a subclass mark or an application's name that reads as a number, a
+// subclass mark more than the kind has) is damage that costs at most its
+// own value.
 struct EntityPairs {
-    uint64_t seen = 0;           // the codes met
-    uint64_t read = 0;           // the codes below 10 whose values the kind reads
+    uint64_t seen = 0;           // the codes below 64 met
+    uint64_t seenHigh = 0;       // the codes 64..127 met, from bit 0
+    uint64_t read = 0;           // the codes below 64 whose values the kind reads once
+    uint64_t readHigh = 0;       // and those from 64 to 127
+    uint64_t foreign = 0;        // the codes below 64 other kinds read and this one never holds
+    uint64_t foreignHigh = 0;    // and those from 64 to 127
+    uint64_t quiet = 0;          // the codes below 64 that pass without a look: read, a text's piece, below 10 but 2
     size_t damage = 0;           // the code line of the first pair that cannot stand there; 0 for none
+    size_t flaw = 0;             // the line of the first flaw; 0 for none
     size_t joined = 0;           // where a record that joined it starts; 0 for none
     int numbers = 0;             // such pairs whose value reads as a number
-    bool words = false;          // and whose value is a word
-    bool marked = false;         // it holds a subclass mark (100)
+    int words = 0;               // and whose value is a word
+    int lateWords = 0;           // of those, the ones among its data before its text's last piece (1)
+    int damages = 0;             // such pairs
+    size_t lastDamaged = 0;      // the code line of the last of them
+    bool lastNumber = false, lastLate = false;
+    int marks = 0;               // subclass marks (100) that are words
+    int strayMarks = 0;          // of those, the ones where no mark stands (damaged code lines)
+    int mostMarks = 0;           // the marks the kind has; 0: not counted
+    bool marked = false;         // it holds a subclass mark
     size_t owner = 0;            // where the value of its owner (330, outside a group of code 102) starts, plus 1; 0 for none
     bool inGroup = false;        // such a group is open
     bool embedded = false;       // the pairs from here on are an embedded object's, none checked
     int lostCoordinates = 0;     // vertices of an outline that lost their x or their y
+    int ownFaults = 0;           // values that did not read and that the kind accounts for itself
+    size_t breaks = 0;           // the reader's breaks and value faults when the entity started
+    size_t faults = 0;
 };
 
 // The names of the tables are the names of their entries.
@@ -555,6 +573,10 @@ private:
     struct PairCheck {
         Once once;
         bool named = false;
+        // A comment that names a record, since the record's name: it stood
+        // where a joined record's "0" stood when a second name follows.
+        size_t comment = 0;
+        Record commentRecord = Record::kUnknown;
     };
     // Looks at a pair that is a name, or follows a comment.
     __attribute__((noinline)) void CheckPair(PairCheck& check, RecordPairs& pairs, std::string* name);
@@ -567,16 +589,22 @@ private:
     // name, shows a record joined to them.
     __attribute__((always_inline)) void PassHandled() {
         bool have = have_, handled = false;
+        size_t comment = 0;  // a comment that names a record, since the handle
         for (; have && pairs_.Code() != 0; have = pairs_.Next()) {
             const bool handle = pairs_.Code() == 5;
-            if ((handle && handled) || pairs_.AfterNamedComment()) handled = JoinedHandled(handle);
-            else handled = handled || handle;
+            if (pairs_.AfterNamedComment() && handled && comment == 0) comment = pairs_.CommentLine();
+            if (handle && handled) {
+                JoinedHandled(comment);
+                comment = 0;
+            }
+            handled = handled || handle;
         }
         have_ = have;
     }
-    // A record that joined an object or an entity, shown by the pair just
-    // taken; true when that pair was the joined record's handle.
-    __attribute__((noinline)) bool JoinedHandled(bool handle);
+    // A record that joined an object or an entity, shown by its handle, the
+    // pair just taken; comment: the line of a comment that names a record
+    // before it, where the record's "0" stood (0 for none).
+    __attribute__((noinline)) void JoinedHandled(size_t comment);
     // An object; one that must hold a group code of its own and holds none is damage.
     __attribute__((always_inline)) void PassObject(const RecordName& name) {
         TakeName(name, true);
@@ -631,82 +659,121 @@ private:
     bool NextInRecord() { return (have_ = pairs_.Next()) && pairs_.Code() != 0; }
     // Takes the next pair of an entity read: false at its end, or where a
     // record joined it (the next record's "0" lost or damaged into another
-    // code). Most pairs are none that EntityPair looks at: they cost a
-    // comparison or two, and those below 10 the noting of their code.
-    // kRepeated: the codes below 10 the kind holds more than once.
+    // code). Most pairs are none that EntityPair looks at: they cost the
+    // noting of their code and a comparison or two. kRepeated: the codes
+    // below 64 the kind holds more than once.
     template <uint64_t kRepeated = 0>
     __attribute__((always_inline)) bool NextInEntity() {
-        if (!NextInRecord()) {
-            // A comment before the next record that reads as a number was the
-            // entity's last code line.
-            if (have_ && pairs_.AfterComment() && pairs_.CommentRunHoldsNumber())
-                Damaged(pairs_.CommentRunLine(), true);
-            return false;
-        }
+        if (!NextInRecord()) return false;
         const int32_t code = pairs_.Code();
         EntityPairs& e = entity_;
+        if (e.embedded) return true;
         bool again = false;
-        if (static_cast<uint32_t>(code - 10) < 54) {  // points and sizes, noted where they are read
-            if (!pairs_.AfterComment()) return true;
-        } else if (code < 10) {
+        if (static_cast<uint32_t>(code) < 64) {
             const uint64_t bit = uint64_t{1} << code, seen = e.seen;
             e.seen = seen | bit;
-            if (((seen | Codes({2})) & bit & ~kRepeated) == 0 && !pairs_.AfterComment()) return true;
             again = (seen & bit & ~kRepeated) != 0;
+            // Any other (a code of another kind, one whose number is not
+            // read) is looked at.
+            if (((seen & bit & ~kRepeated) | (bit & ~e.quiet)) == 0 && !pairs_.AfterComment()) return true;
+        } else if (code < 128 && code != 100 && code != 102) {
+            const uint64_t bit = uint64_t{1} << (code - 64), seen = e.seenHigh;
+            e.seenHigh = seen | bit;
+            again = (seen & bit & e.readHigh) != 0;
+            if (!again && !pairs_.AfterComment() && (bit & e.foreignHigh) == 0 &&
+                (code >= 100 || MayBeNumber(pairs_.RawValue())))
+                return true;
         } else if (!pairs_.AfterComment()) {
             // A subclass mark that is a word, and the first owner outside a
             // group of reactors, are the pairs of codes above 63 met most.
             if (code == 100 && !MayBeNumber(pairs_.RawValue())) {
                 e.marked = true;
-                return true;
+                if (++e.marks <= e.mostMarks ? !Late() : e.mostMarks == 0) return true;
+                return EntityPair(false, true);
             }
-            if (code == 330 && e.owner == 0 && !e.inGroup) {
+            if (code == 330 && e.owner == 0 && !e.inGroup && (e.seen & e.read) == 0) {
                 e.owner = pairs_.ValueOffset() + 1;
                 return true;
             }
             if (code != 100 && code != 102 && code != 330 && code != 1001) return true;
         }
-        return EntityPair(again);
+        return EntityPair(again, false);
     }
     // A pair of an entity read that may not stand there (again: its code
-    // came before). The kinds read hold no code 2: one that names a record,
-    // or a comment that does, stands where the next record's "0" stood, and
-    // so does the pair before a second handle when it names one. False when
-    // a record joined the entity so.
-    __attribute__((noinline)) bool EntityPair(bool again);
+    // came before; counted: a subclass mark counted already). The kinds read
+    // hold no code 2: one that names a record, or a comment that does with
+    // the pairs of a record after it, stands where the next record's "0"
+    // stood, and so does the pair before a second handle when it names one.
+    // False when a record joined the entity so.
+    __attribute__((noinline)) bool EntityPair(bool again, bool counted);
     void Damaged(size_t line, bool number);
+    void Undamaged(size_t line);
+    bool Late() const;
+    // A value the kind reads is given twice, or out of its place: the
+    // entity cannot tell which value the file meant.
+    void Flawed(size_t line) {
+        if (entity_.flaw == 0 || line < entity_.flaw) entity_.flaw = line;
+    }
+    // Reads a value the kind takes; one that does not read is a flaw (the
+    // reader notes it), and the target keeps what it held.
+    bool Real(double& out) { return pairs_.Real(out); }
+    bool Int(int32_t& out) { return pairs_.Int(out); }
     // Starts the reading of an entity of a kind read.
     void StartEntity(Kind kind);
-    // True when the entity just read (its name at line) is kept: the damage
-    // its pairs showed is said at the first of them, unless damage was said
-    // in it already. It is left out where the damage may have cost it a
-    // value: a pair whose value is a number that no missing layer accounts
-    // for (nor a missing handle or owner where the drawing shows them, nor
-    // an outline's vertex that lost a coordinate), a point given in part
-    // (points: the x codes of its points) in a drawing of subclass marks, a
-    // text (text) without its string, or a word where pieces of the text
-    // (code 3) stand; but one that the end of the file cuts short keeps
-    // what was read. An entity that a record joined must hold its needed
-    // points. given: the point codes met (PointCode); points and needed: the
-    // bits of the points' x codes. An entity of no damage is told apart
-    // inline, as every one is asked.
-    __attribute__((always_inline)) bool Keep(size_t line, uint64_t given, uint64_t points, uint64_t needed, bool text,
-                                             bool pieces = false) {
+    // The codes of pairs after damage that show them a record's of their
+    // own, not the entity's: its handle or layer, or a value it reads,
+    // given again.
+    uint64_t OwnCodes() const {
         const EntityPairs& e = entity_;
-        // The points' x, y and z given, each as the bit of its x code.
-        // Drawings of subclass marks give every coordinate of a point, and
-        // give all the points of an entity alike, with their z or without.
-        // An entity the end of the file cuts short ends with what was read.
-        const uint64_t x = given & points, y = given >> 10 & points, z = given >> 20 & points;
-        const bool inPart =
-            have_ && e.marked && (((y & ~x) | (z & ~(x & y))) != 0 || (z != 0 && (x & ~z) != 0));
-        if (!inPart && e.damage == 0 && e.joined == 0 && (e.marked || e.owner == 0) &&
-            (!text || !have_ || (e.seen & Codes({1})) != 0))
-            return true;
-        return KeepDamaged(line, inPart, (needed & ~(x | y | z)) != 0, text, pieces);
+        return e.seen & (Codes({5, 8}) | e.read);
     }
-    // Keep where the entity showed damage; cut: a record joined it before a needed point.
-    __attribute__((noinline)) bool KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool pieces);
+    // What an entity needs: the points it is made from, each given whole (x
+    // with its y, and z with them when any point of it gives one).
+    struct Needs {
+        uint64_t points = 0;  // the x codes of its points
+        uint64_t needed = 0;  // of those, the ones it needs (all, or one of them when anyOf)
+        bool anyOf = false;
+        bool text = false;    // a text: its string (1) and height (40) too
+    };
+    // True when the entity just read (its name at line) is kept: made only
+    // from values the file gave it. It is left out where a point it needs is
+    // missing or given in part, where a text lacks its string or height,
+    // where a value it reads was given twice or did not read, where a damaged
+    // line cut it short, or where a pair that cannot stand there may have
+    // taken a value it reads: one whose value is a number that no missing
+    // layer accounts for (nor a missing handle or owner where the drawing
+    // gives them, nor an outline's vertex that lost a coordinate), and in an
+    // MTEXT a word too (a piece of its text). An entity that the end of the
+    // file cuts short keeps what was read. The damage is said at the first
+    // pair that shows it, unless damage was said in the record already. An
+    // entity of no damage is told apart inline, as every one is asked.
+    __attribute__((always_inline)) bool Keep(size_t line, const Needs& needs) {
+        const EntityPairs& e = entity_;
+        const bool complete = Complete(needs);
+        if (complete && e.damage == 0 && e.flaw == 0 && e.joined == 0 && pairs_.Breaks() == e.breaks &&
+            pairs_.ValueFaults() == e.faults && !(have_ && NextName().record == Record::kUnknown))
+            return true;
+        return KeepDamaged(line, complete, needs.text && entity_.mostMarks != 0);
+    }
+    bool Complete(const Needs& needs) const {
+        const EntityPairs& e = entity_;
+        if (!have_) return true;  // cut short by the end of the file: what was read
+        const uint64_t x = e.seen & needs.points, y = e.seen >> 10 & needs.points, z = e.seen >> 20 & needs.points;
+        const bool found = needs.anyOf ? (x & needs.needed) != 0 : (x & needs.needed) == needs.needed;
+        return x == y && (z == 0 || z == x) && found &&
+               (!needs.text || (e.seen & Codes({1, 40})) == Codes({1, 40}));
+    }
+    // Keep where the entity showed damage; complete: it holds what it needs;
+    // pieces: a word lost may have been a piece of its text.
+    __attribute__((noinline)) bool KeepDamaged(size_t line, bool complete, bool pieces);
+    // The record after the entity read (its name taken) is an entity, and
+    // holds a pair of that code.
+    bool NextIsEntity() const { return have_ && pairs_.Code() == 0 && Classify(pairs_.Value()).record == Record::kEntity; }
+    bool NextEntityHolds(int32_t code) const { return NextIsEntity() && pairs_.RecordAheadHolds(code); }
+    // True when the last break of the reading cut the entity short: a line
+    // of its own was damaged, not the next record's "0".
+    bool CutShort() const;
+    void PassSwallowed();
     // Says where a record joined the entity just read, and passes the joined
     // record's pairs.
     void PassJoined();
@@ -723,14 +790,23 @@ private:
         if (axis >= 0) pairs_.Real(Component(p, axis));
         return axis >= 0;
     }
-    // The same, noting the code in given (a bit each) for Keep.
-    bool PointCode(int32_t base, Point3& p, uint64_t& given) {
-        if (!PointCode(base, p)) return false;
-        given |= uint64_t{1} << pairs_.Code();
-        return true;
+
+    // The name of the record whose "0" pair was just taken, told once: an
+    // entity read asks it as it ends, and the reading loop again.
+    __attribute__((always_inline)) const RecordName& NextName() {
+        if (nextNameAt_ != pairs_.ValueOffset() + 1) {
+            nextName_ = &Classify(pairs_.Value());
+            nextNameAt_ = pairs_.ValueOffset() + 1;
+        }
+        return *nextName_;
+    }
+    const RecordName& NameAt(std::string_view kind) {
+        return nextNameAt_ == pairs_.ValueOffset() + 1 ? *nextName_ : Classify(kind);
     }
 
     PairReader pairs_;
+    const RecordName* nextName_ = nullptr;
+    size_t nextNameAt_ = 0;  // where that name's line starts, plus 1; 0 for none
     bool have_ = false;
     bool sawEnd_ = false;  // the EOF record was read
     CadTriangleArray& triangles_;
@@ -739,6 +815,10 @@ private:
     DxfImportReport* report_;
     PendingText pending_;
     EntityPairs entity_;  // of the entity being read
+    // Some entity read so far gave a handle, an owner (outside a group of
+    // reactors): the drawing gives them.
+    bool handlesSeen_ = false, ownersSeen_ = false;
+    bool swallow_ = false;  // the name after the entity stood on its code line: its pairs are the entity's
     std::string kind_;
     Place place_ = Place::kOutside;
     size_t nameLine_ = 0;   // the line that told the open section
@@ -785,7 +865,7 @@ void DxfReader::Run() {
             continue;
         }
         const std::string_view kind = pairs_.Value();
-        const RecordName& name = Classify(kind);
+        const RecordName& name = NameAt(kind);
         const int32_t linesMark = pairs_.TakeLinesMark();
         if (name.kind != Kind::kText && pending_.active) FlushText();
         const Act act = ActOf(place_, name.record);
@@ -1019,8 +1099,18 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
     if (read != Kind::kOther) StartEntity(read);
     // A pair that ends the entity at once is said as damage where it stands.
     if (!(read == Kind::kOther ? NextInRecord() : NextInEntity())) {
-        if (read != Kind::kOther && entity_.joined != 0) PassJoined();
-        else if (have_ && pairs_.Code() == 0 && !name.mayBeEmpty && !pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
+        if (read != Kind::kOther && entity_.joined != 0) {
+            PassJoined();
+        } else if (have_ && pairs_.Code() == 0 && !name.mayBeEmpty && !pairs_.PassedDamage()) {
+            // A name no record has, with pairs, after an entity read that
+            // holds none stood on its first code line, damaged into "0".
+            int32_t first = 0, second = 0;
+            pairs_.CodesAhead(first, second);
+            const bool swallow = read != Kind::kOther && first > 0 &&
+                                 Classify(pairs_.Value()).record == Record::kUnknown;
+            pairs_.MarkDamageAt(swallow ? pairs_.CodeLine() : line);
+            if (swallow) PassSwallowed();
+        }
         FlushText();
         return;
     }
@@ -1041,52 +1131,123 @@ void DxfReader::ReadEntity(const RecordName& name, std::string_view kind, int32_
         case Kind::kText: ReadText(linesMark, line); break;
         default: ReadPolyline(line); break;
     }
+    handlesSeen_ = handlesSeen_ || (entity_.seen >> 5 & 1) != 0;
+    ownersSeen_ = ownersSeen_ || entity_.owner != 0;
     if (entity_.joined != 0) PassJoined();
+    else if (swallow_) PassSwallowed();
 }
 
-// The codes below 10 each kind reads, in the order of Kind: the texts'
-// strings. (An MTEXT's pieces of text, which it holds more than once, are
-// told where its pairs are taken.)
-constexpr uint64_t kReadCodes[] = {0, 0, Codes({1}), Codes({1}), 0};
+// The pairs of a name no record has that stood on a code line of the entity
+// before it, damaged into "0": the entity's own, said with it.
+void DxfReader::PassSwallowed() {
+    swallow_ = false;
+    have_ = pairs_.Next();
+    PassPairs();
+}
+
+// The codes below 64 each kind reads once, and those from 64 to 127 (from
+// bit 0), in the order of Kind. An MTEXT's pieces of text, which it holds
+// more than once, and its rotation, which its columns repeat, are told where
+// its pairs are taken; so are an outline's vertices.
+constexpr uint64_t kPointCodes = Codes({10, 20, 30, 11, 21, 31});
+constexpr uint64_t kReadCodes[] = {
+    kPointCodes | Codes({62}),
+    kPointCodes | Codes({12, 22, 32, 13, 23, 33, 62}),
+    kPointCodes | Codes({1, 40, 41, 62}),
+    kPointCodes | Codes({1, 40, 50, 62}),
+    Codes({62}),
+};
+constexpr uint64_t kReadHighCodes[] = {0, 0, uint64_t{1} << (71 - 64),
+                                       uint64_t{7} << (71 - 64), uint64_t{1} << (70 - 64)};
 static_assert(static_cast<size_t>(Kind::kPolyline) + 1 == sizeof kReadCodes / sizeof kReadCodes[0]);
+
+// The codes the reader reads of some kind, below 64 and from 64 to 127; of
+// those, each kind never holds the ones its records have no use for (a
+// LINE's 12, a TEXT's 70), so one of them in it stands on a damaged code line.
+constexpr uint64_t kReadAnywhere = Codes({1, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 50, 62});
+constexpr uint64_t HighCodes(std::initializer_list<int> codes) {
+    uint64_t bits = 0;
+    for (const int code : codes) bits |= uint64_t{1} << (code - 64);
+    return bits;
+}
+constexpr uint64_t kReadAnywhereHigh = HighCodes({70, 71, 72, 73, 90, 101});
+constexpr uint64_t kForeignCodes[] = {
+    kReadAnywhere & ~(kPointCodes | Codes({62})),
+    kReadAnywhere & ~(kPointCodes | Codes({12, 22, 32, 13, 23, 33, 62})),
+    kReadAnywhere & ~(kPointCodes | Codes({1, 3, 40, 41, 50, 62})),
+    kReadAnywhere & ~(kPointCodes | Codes({1, 40, 41, 50, 62})),
+    kReadAnywhere & ~Codes({10, 20, 40, 41, 62}),
+};
+constexpr uint64_t kForeignHighCodes[] = {
+    kReadAnywhereHigh,
+    kReadAnywhereHigh & ~HighCodes({70}),
+    kReadAnywhereHigh & ~HighCodes({71, 72, 73, 90, 101}),
+    kReadAnywhereHigh & ~HighCodes({71, 72, 73}),
+    kReadAnywhereHigh & ~HighCodes({70, 90}),
+};
 
 void DxfReader::StartEntity(Kind kind) {
     entity_ = EntityPairs();
     entity_.read = kReadCodes[static_cast<size_t>(kind)];
+    entity_.readHigh = kReadHighCodes[static_cast<size_t>(kind)];
+    entity_.foreign = kForeignCodes[static_cast<size_t>(kind)];
+    entity_.foreignHigh = kForeignHighCodes[static_cast<size_t>(kind)];
+    entity_.quiet = (entity_.read | Codes({0, 1, 3, 4, 5, 6, 7, 8, 9})) & ~entity_.foreign;
+    // An MTEXT has two subclass marks; one more stands on a damaged line, and
+    // may have held a piece of its text.
+    entity_.mostMarks = kind == Kind::kMText ? 2 : 0;
+    entity_.breaks = pairs_.Breaks();
+    entity_.faults = pairs_.ValueFaults();
 }
 
-bool DxfReader::EntityPair(bool again) {
+bool DxfReader::EntityPair(bool again, bool counted) {
     EntityPairs& e = entity_;
-    if (pairs_.AfterComment()) {
-        // Comments stand between records, never among an entity's pairs.
-        if (pairs_.AfterNamedComment() && NamesARecord(pairs_.CommentName())) {
-            e.joined = pairs_.CommentLine();
-            return false;
-        }
-        Damaged(pairs_.CommentRunLine(), pairs_.CommentRunHoldsNumber());
-    }
     const int32_t code = pairs_.Code();
     const std::string_view value = pairs_.Value();
     const size_t line = pairs_.CodeLine();
+    // A comment may stand anywhere and is no value lost, whatever it says.
+    // One that names a record stood where that record's "0" stood only when
+    // the pairs after it show a record of their own: a handle, a layer or a
+    // value the entity reads, given again.
+    if (pairs_.AfterNamedComment() && NamesARecord(pairs_.CommentName())) {
+        const uint64_t before = again || code >= 64 ? e.seen : e.seen & ~(uint64_t{1} << code);
+        if ((pairs_.RecordCodesAhead(true) & before & (Codes({5, 8}) | e.read)) != 0) {
+            e.joined = pairs_.CommentLine();
+            return false;
+        }
+    }
     if (code == 2 && NamesARecord(value)) {
         e.joined = line;
         return false;
     }
-    if (e.embedded) return true;
     switch (code) {
         case 2:
             Damaged(line, ReadsAsNumber(value));
             return true;
         case 100:
-            if (ReadsAsNumber(value)) Damaged(line, true);
-            else e.marked = true;
+            if (ReadsAsNumber(value)) {
+                Damaged(line, true);
+                return true;
+            }
+            e.marked = true;
+            if (!counted) ++e.marks;
+            // A mark more than the kind has, or one among an MTEXT's data
+            // before its last piece, stands on a line damaged into "100".
+            if (e.mostMarks != 0 && (e.marks > e.mostMarks || Late())) {
+                Damaged(line, false);
+                ++e.strayMarks;
+            }
             return true;
         case 102:
+            // A group of an application opens with "{" and ends with "}".
+            if (value.empty() || (value[0] != '{' && value[0] != '}')) Damaged(line, ReadsAsNumber(value));
             e.inGroup = !value.empty() && value[0] == '{';
             return true;
         case 330:
             if (e.inGroup) return true;
-            if (e.owner != 0) Damaged(line, ReadsAsNumber(value));
+            // An entity's owner follows its handle: one among its values
+            // stands on a damaged code line.
+            if (e.owner != 0 || (e.seen & e.read) != 0) Damaged(line, ReadsAsNumber(value));
             else e.owner = pairs_.ValueOffset() + 1;
             return true;
         case 1001: {
@@ -1101,41 +1262,140 @@ bool DxfReader::EntityPair(bool again) {
         }
         default: break;
     }
+    // A code other kinds read that this one never holds, or a word where a
+    // number must stand: a damaged code line.
+    const bool foreign = code < 64 ? (e.foreign >> code & 1) != 0 : code < 128 && (e.foreignHigh >> (code - 64) & 1) != 0;
+    if (foreign || (code >= 10 && code < 100 && !MayBeNumber(pairs_.RawValue()) &&
+                    (code >= 64 || ((e.read | Codes({3})) >> code & 1) == 0))) {
+        Damaged(line, ReadsAsNumber(value));
+        return true;
+    }
     if (!again) return true;
     // A record's handle comes first: a second one follows the pair that
-    // stood where the record's "0" stood, when that pair names a record.
+    // stood where the record's "0" stood, when that pair names a record; a
+    // handle given again that names a record, followed by another, was that
+    // "0" itself.
     if (code == 5 && !pairs_.AfterComment() && !pairs_.PassedDamage() && NamesARecord(pairs_.ValueBefore())) {
         e.joined = line - 2;
+        Undamaged(line - 2);
         return false;
     }
-    // A value read given again replaces the one before, as it always has.
-    if ((e.read >> code & 1) == 0) Damaged(line, ReadsAsNumber(value));
+    if (code < 10 && NamesARecord(value)) {
+        int32_t next = 0, after = 0;
+        pairs_.CodesAhead(next, after);
+        if (next == 5) {
+            e.joined = line;
+            return false;
+        }
+    }
+    // A value the kind reads, given again: which one the file meant cannot
+    // be told. Another code below 10 given again (a handle, a layer) is a
+    // pair that cannot stand there; one of 10 or more it does not read is
+    // no matter (widths, bulges and thicknesses may repeat).
+    const bool read = code < 64 ? (e.read >> code & 1) != 0 : (e.readHigh >> (code - 64) & 1) != 0;
+    if (read) Flawed(line);
+    else if (code < 10) Damaged(line, ReadsAsNumber(value));
     return true;
 }
 
-void DxfReader::Damaged(size_t line, bool number) {
-    if (entity_.damage == 0 || line < entity_.damage) entity_.damage = line;
-    if (number) ++entity_.numbers;
-    else entity_.words = true;
+// A word may have been a piece of an MTEXT's text where it stands among the
+// text's data (after a value it reads) and before the last piece.
+bool DxfReader::Late() const {
+    const EntityPairs& e = entity_;
+    return (e.seen & e.read & ~Codes({1})) != 0 && (e.seen & Codes({1})) == 0;
 }
 
-bool DxfReader::KeepDamaged(size_t line, bool inPart, bool cut, bool text, bool pieces) {
+void DxfReader::Damaged(size_t line, bool number) {
+    EntityPairs& e = entity_;
+    if (e.damage == 0 || line < e.damage) e.damage = line;
+    ++e.damages;
+    e.lastDamaged = line;
+    e.lastNumber = number;
+    e.lastLate = !number && Late();
+    if (number) ++e.numbers;
+    else ++e.words;
+    if (e.lastLate) ++e.lateWords;
+}
+
+// The pair at line was where the "0" of a record that joined the entity
+// stood: it took no value of the entity.
+void DxfReader::Undamaged(size_t line) {
+    EntityPairs& e = entity_;
+    if (e.damages == 0 || e.lastDamaged != line) return;
+    if (e.lastNumber) --e.numbers;
+    else --e.words;
+    if (e.lastLate) --e.lateWords;
+    e.lastDamaged = 0;
+    if (--e.damages == 0) e.damage = 0;
+}
+
+// A code line out of step shows the entity's own line lost, doubled or
+// damaged, unless its value names a record (the next record's "0" was
+// damaged) or a doubled "0" stood just before the next record (not a code
+// line doubled whose value "0" reads as one); a "0" whose value is no name
+// likewise. The pairs after the damage tell the rest: a record's first pair,
+// a handle, layer or value the entity holds already, shows them the next
+// record's, the "0" before them its own, whose name was lost.
+bool DxfReader::CutShort() const {
     const EntityPairs& e = entity_;
-    // Owners (330) come with subclass marks: one in an entity without them
-    // stands on a line damaged into "330".
-    if (e.owner != 0 && !e.marked) {
-        const size_t at = e.owner - 1;
-        Damaged(pairs_.LineOf(at) - 1, ReadsAsNumber(pairs_.LineFrom(at)));
+    if (pairs_.Breaks() == e.breaks) return false;
+    const PairReader::Break& cut = pairs_.LastBreak();
+    if (pairs_.Breaks() > e.breaks + 1) return true;
+    if ((cut.zero && cut.resume == cut.value && !cut.echo) || NamesARecord(pairs_.LineFrom(cut.value))) return false;
+    const size_t after = pairs_.LineAfter(cut.value);
+    const auto holds = [&e](int32_t code) { return code == 5 || code == 8 || (code > 0 && code < 64 && (e.seen >> code & 1)); };
+    // A "0" whose record's name was lost: the record's pairs start at its value line.
+    const int32_t first = pairs_.CodeAt(cut.value);
+    if (cut.zero && holds(first) && pairs_.CodeAt(pairs_.LineAfter(after)) >= 0) return false;
+    const int32_t next = pairs_.CodeAt(after);
+    return !(next == 5 || next == 8) || (e.seen >> next & 1) == 0;
+}
+
+bool DxfReader::KeepDamaged(size_t line, bool complete, bool pieces) {
+    EntityPairs& e = entity_;
+    // The drawing gives owners where an entity before it or the one after it
+    // gives one.
+    const bool ownersAhead = !ownersSeen_ && NextEntityHolds(330);
+    bool keep = complete && e.flaw == 0 && !CutShort() && pairs_.ValueFaults() == e.faults + e.ownFaults;
+    // The next record's name on a code line: its "0" was lost, or a line of
+    // the entity was, and its pairs ran out of step; the pairs that cannot
+    // stand in it show which.
+    if (have_ && pairs_.Code() == 0 && pairs_.NameOnCodeLine() && e.damages > 0) keep = false;
+    // A name no record has after the entity: where the entity lacks what it
+    // needs, or where its pairs show no record of their own (no handle,
+    // layer or value the entity holds), it stood on the entity's code line
+    // damaged into "0", and its pairs are the entity's. One that holds no
+    // pair is said at its own line as it is read.
+    size_t cut = 0;
+    if (have_ && pairs_.Code() == 0 && !pairs_.PassedDamage() && Classify(pairs_.Value()).record == Record::kUnknown) {
+        const uint64_t codes = pairs_.RecordCodesAhead(false);
+        int32_t first = 0, second = 0;
+        pairs_.CodesAhead(first, second);
+        if (first > 0 && (!keep || (codes & OwnCodes()) == 0)) {
+            cut = pairs_.CodeLine();
+            keep = false;
+            swallow_ = true;
+        }
     }
     const auto missing = [&e](int code) { return (e.seen >> code & 1) == 0 ? 1 : 0; };
-    bool keep = !inPart && !(e.joined != 0 && cut);
-    if (text) keep = keep && (missing(1) == 0 || !have_) && !(pieces && e.words);
-    // A number may have been the layer's, or the handle's where the marks
-    // show a writer of handles or the record's first pair (where a handle
-    // stands) is damaged, or the owner's where the marks show owners.
-    const int handle = e.marked || e.damage == line + 1 ? missing(5) : 0, owner = e.marked && e.owner == 0 ? 1 : 0;
-    keep = keep && e.numbers <= missing(8) + handle + owner + e.lostCoordinates;
-    const size_t at = e.damage != 0 ? e.damage : keep ? 0 : e.joined != 0 ? e.joined : line;
+    // A number may have been the layer's, or the handle's where the drawing
+    // gives handles or the record's first pair (where a handle stands) is
+    // damaged, or the owner's where the drawing gives owners; in an MTEXT a
+    // word may have been a piece of its text, unless a layer, handle, owner
+    // or subclass mark it lacks accounts for it.
+    const int handle = e.marked || handlesSeen_ || e.damage == line + 1 ? missing(5) : 0;
+    const int owner = (ownersSeen_ || ownersAhead) && e.owner == 0 ? 1 : 0;
+    const int sound = e.marks - e.strayMarks;
+    const int marks = e.mostMarks != 0 && sound > 0 && sound < e.mostMarks ? e.mostMarks - sound : 0;
+    const int excused = missing(8) + handle + owner + e.lostCoordinates;
+    // Pieces stand among the data after the last subclass mark, where the
+    // drawing gives marks.
+    const int words = !pieces ? 0 : e.marked ? e.lateWords : e.words;
+    keep = keep && e.numbers + words <= excused + (pieces ? marks : 0);
+    size_t at = e.damage;
+    if (e.flaw != 0 && (at == 0 || e.flaw < at)) at = e.flaw;
+    if (cut != 0 && (at == 0 || cut < at)) at = cut;
+    if (at == 0 && !keep) at = e.joined != 0 ? e.joined : line;
     const size_t said = pairs_.LastDamageLine();  // at the record's "0" line or after: in it
     if (at != 0 && !(said != 0 && said + 1 >= line)) pairs_.MarkDamageAt(at);
     return keep;
@@ -1256,12 +1516,20 @@ void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* nam
         check.named = false;
         if (check.once == Once::kNoName) check.once = Once::kName;  // the record that joined has a name
     };
-    if (pairs_.AfterNamedComment()) {
-        join(pairs_.CommentLine(), Classify(pairs_.CommentName()).record);
-    } else if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named) && JoinedName()) {
-        // The pair stands where the "0" of the record that joined stood.
-        join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
-        return;
+    if (pairs_.AfterNamedComment() && check.comment == 0) {
+        check.comment = pairs_.CommentLine();
+        check.commentRecord = Classify(pairs_.CommentName()).record;
+    }
+    if (pairs_.Code() == 2 && (check.once == Once::kNoName || check.named)) {
+        if (check.comment != 0) {
+            // The comment stood where the "0" of the record that joined stood.
+            join(check.comment, check.commentRecord);
+            check.comment = 0;
+        } else if (JoinedName()) {
+            // The pair stands there.
+            join(pairs_.CodeLine(), Classify(pairs_.Value()).record);
+            return;
+        }
     }
     if (pairs_.Code() == 2 && !check.named) {
         check.named = true;
@@ -1273,16 +1541,14 @@ void DxfReader::CheckPair(PairCheck& check, RecordPairs& pairs, std::string* nam
     }
 }
 
-// A record's handle is its first pair: before a second one, the pair
-// before it stood where the joined record's "0" stood, unless the handle
-// itself names a record and that pair does not (the "0" was damaged into
-// "5").
-bool DxfReader::JoinedHandled(bool handle) {
-    size_t line = pairs_.AfterNamedComment() ? pairs_.CommentLine() : pairs_.CodeLine() - 2;
-    if (handle && !pairs_.AfterNamedComment() && NamesARecord(pairs_.Value()) && !NamesARecord(pairs_.ValueBefore()))
-        line = pairs_.CodeLine();
+// A record's handle is its first pair: before a second one, a comment that
+// names a record, or else the pair before it, stood where the joined
+// record's "0" stood, unless the handle itself names a record and that pair
+// does not (the "0" was damaged into "5").
+void DxfReader::JoinedHandled(size_t comment) {
+    size_t line = comment != 0 ? comment : pairs_.CodeLine() - 2;
+    if (comment == 0 && NamesARecord(pairs_.Value()) && !NamesARecord(pairs_.ValueBefore())) line = pairs_.CodeLine();
     if (!pairs_.PassedDamage()) pairs_.MarkDamageAt(line);
-    return handle;
 }
 
 void DxfReader::Joined(size_t line, Record record, RecordPairs& pairs) {
@@ -1469,12 +1735,11 @@ void DxfReader::LoneBlockEnd() {
 void DxfReader::ReadLine(size_t record) {
     int32_t color = 0;
     Point3 p0, p1;
-    uint64_t given = 0;
     do {
         if (pairs_.Code() == 62) pairs_.Int(color);
-        else if (!PointCode(10, p0, given)) PointCode(11, p1, given);
+        else if (!PointCode(10, p0)) PointCode(11, p1);
     } while (NextInEntity());
-    if (!Keep(record, given, Codes({10, 11}), Codes({10, 11}), false)) return;
+    if (!Keep(record, Needs{Codes({10, 11}), Codes({10, 11})})) return;
     CadLine& line = lines_.AddNew();
     line.SetP0(p0);
     line.SetP1(p1);
@@ -1483,28 +1748,22 @@ void DxfReader::ReadLine(size_t record) {
 }
 
 // A face of four corners is two triangles sharing the first and third corners;
-// a fourth corner that is left out, in part or whole, repeats the third.
+// a fourth corner that is left out whole repeats the third (its z too, where
+// the face gives its corners without).
 void DxfReader::ReadFace(size_t line) {
     int32_t color = 0;
     Point3 corner[3], fourth;
-    bool fourthGiven[3] = {false, false, false};
-    uint64_t given = 0;
     do {
         const int32_t code = pairs_.Code();
         if (code == 62) {
             pairs_.Int(color);
             continue;
         }
-        for (int c = 0; c < 3; ++c) PointCode(10 + c, corner[c], given);
-        const int axis = Axis(code, 13);
-        if (axis >= 0) {
-            fourthGiven[axis] = pairs_.Real(Component(fourth, axis)) || fourthGiven[axis];
-            given |= uint64_t{1} << code;
-        }
+        for (int c = 0; c < 3; ++c) PointCode(10 + c, corner[c]);
+        PointCode(13, fourth);
     } while (NextInEntity());
-    if (!Keep(line, given, Codes({10, 11, 12, 13}), Codes({10, 11, 12}), false)) return;
-    for (int a = 0; a < 3; ++a)
-        if (!fourthGiven[a]) Component(fourth, a) = Component(corner[2], a);
+    if (!Keep(line, Needs{Codes({10, 11, 12, 13}), Codes({10, 11, 12})})) return;
+    if ((entity_.seen >> 13 & 1) == 0) fourth = corner[2];
     const Point3& rgb = AciColor(color);
     CadTriangle face;
     face.SetVertex0(corner[0]);
@@ -1537,8 +1796,9 @@ void DxfReader::ReadMText(size_t line) {
     double height = 1, rotation = 0, width = 0;
     Point3 at, direction;
     std::string content;
-    bool directed = false, columns = false, embedded = false, pieces = false;
-    uint64_t given = 0;
+    bool directed = false, columns = false, embedded = false, rotated = false;
+    bool started = false, ended = false;  // a piece (3) was read, the last piece (1)
+    int32_t last = 0;                     // the code before
     do {
         const int32_t code = pairs_.Code();
         int32_t attachment = 0;
@@ -1552,17 +1812,26 @@ void DxfReader::ReadMText(size_t line) {
         else if (code == 62) pairs_.Int(color);
         else if (code == 40) pairs_.Real(height);
         else if (code == 41) pairs_.Real(width);
-        else if (code == 50 && !columns) pairs_.Real(rotation);
+        else if (code == 50 && !columns) {
+            if (rotated) Flawed(pairs_.CodeLine());
+            rotated = true;
+            pairs_.Real(rotation);
+        }
         // An attachment outside 1..9 names no justification and is not taken.
         else if (code == 71 && pairs_.Int(attachment) && attachment >= 1 && attachment <= 9) justification = attachment;
         else if (code == 1 || code == 3) {
+            // The pieces (3) stand together and the last piece (1) ends them:
+            // a piece after another pair shows one lost.
+            if ((started && last != 3) || (code == 3 && ended)) Flawed(pairs_.CodeLine());
+            started = started || code == 3;
+            ended = ended || code == 1;
             content += pairs_.RawValue();
-            pieces = pieces || code == 3;
         }
-        else if (PointCode(11, direction, given)) directed = true;
-        else PointCode(10, at, given);
+        else if (PointCode(11, direction)) directed = true;
+        else PointCode(10, at);
+        last = code;
     } while (NextInEntity<Codes({3})>());
-    if (!Keep(line, given, Codes({10, 11}), Codes({10}), true, pieces)) return;
+    if (!Keep(line, Needs{Codes({10, 11}), Codes({10}), false, true})) return;
     const double angle = directed ? DirectionAngle(direction, rotation) : rotation;
     CadText text;
     text.SetAttributes(at, justification, 0, kXyPlane, FileAngle(angle), height, AciColor(color));
@@ -1583,7 +1852,6 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
     TextValues v;
     v.line = recordLine;
     std::string content;
-    uint64_t given = 0;
     do {
         const int32_t code = pairs_.Code();
         int32_t flag = 0;
@@ -1594,11 +1862,11 @@ void DxfReader::ReadText(int32_t linesMark, size_t recordLine) {
         else if (code == 72) pairs_.Int(v.halign);
         else if (code == 73) pairs_.Int(v.valign);
         else if (code == 1) content = pairs_.RawValue();
-        else if (PointCode(10, v.first, given)) v.firstGiven = true;
-        else if (PointCode(11, v.second, given)) v.secondGiven = true;
+        else if (PointCode(10, v.first)) v.firstGiven = true;
+        else if (PointCode(11, v.second)) v.secondGiven = true;
         else PointCode(210, v.extrusion);
     } while (NextInEntity());
-    if (!Keep(recordLine, given, Codes({10, 11}), 0, true)) {
+    if (!Keep(recordLine, Needs{Codes({10, 11}), Codes({10, 11}), true, true})) {
         FlushText();
         return;
     }
@@ -1687,8 +1955,10 @@ void DxfReader::ReadPolyline(size_t line) {
             open = true;
             xLine = pairs_.ValueLine();
             hasX = pairs_.Real(vertex.x);
+            entity_.ownFaults += hasX ? 0 : 1;
         } else if (code == 20) {
             const bool hasY = pairs_.Real(vertex.y);
+            entity_.ownFaults += hasY ? 0 : 1;
             if (!open && hasY) {  // a vertex that lost its 10
                 pairs_.MarkDamageAtCode();
                 ++entity_.lostCoordinates;
@@ -1696,13 +1966,13 @@ void DxfReader::ReadPolyline(size_t line) {
             endVertex(open && hasX && hasY);
             open = false;
         }
-    } while (NextInEntity());
+    } while (NextInEntity<Codes({10, 20, 40, 41, 42})>());
     if (open && have_) {  // the last vertex lost its 20
         pairs_.MarkDamageAt(xLine);
         ++entity_.lostCoordinates;
         endVertex(false);
     }
-    if (!Keep(line, 0, 0, 0, false)) {
+    if (!Keep(line, Needs{})) {
         lines_.RemoveAt(firstSegment, lines_.GetCount() - firstSegment);
         return;
     }
@@ -1726,8 +1996,9 @@ DxfReadReport ImportDxfText(std::string_view text, CadTriangleArray& triangles, 
     return reader.Report();
 }
 
-// The damage is told once, where it was first found, with the number of other
-// places; a file without its end record may have been cut short. Each line
+// The damage is told in one line naming each place, the first few of many
+// with the number of the others; a file without its end record may have been
+// cut short. Each line
 // begins with the file's path.
 void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextArray& texts,
                      DxfImportReport* report) {
@@ -1745,13 +2016,11 @@ void DxfFile::Import(CadTriangleArray& triangles, CadLineArray& lines, CadTextAr
     std::string().swap(bytes);
     if (report != nullptr) report->read = true;
     report_ = ImportDxfText(text, triangles, lines, texts, report);
-    if (report_.damagedPlaces > 0) {
-        std::string line = FillMessage("The DXF file is damaged at line %d; what could not be read there was passed over",
-                                       "d", std::to_string(report_.damagedLine));
-        if (report_.damagedPlaces > 1)
-            line += FillCountMessage(" (and at %d more place)", " (and at %d more places)", "d", report_.damagedPlaces - 1);
-        SendStatus(FileLine(fileName, line));
-    }
+    if (report_.damagedPlaces > 0)
+        SendStatus(FileLine(fileName,
+                            DamagedAt("The DXF file is damaged at line %d; what could not be read there was passed over",
+                                      "The DXF file is damaged at lines %s; what could not be read there was passed over",
+                                      report_.places, report_.damagedPlaces)));
     if (report_.endedEarly)
         SendStatus(FileLine(fileName, GetModelHost().Translate(
                                           "The DXF file ends early, without its EOF record: it may have been cut short")));

@@ -11,16 +11,21 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/dxf_file.h"
 
 namespace dxfpairs {
 
+// Blanks are looked at byte by byte: a line rarely has any, and searching a
+// set for each byte costs a call.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 inline std::string_view Trim(std::string_view s) {
-    const size_t first = s.find_first_not_of(" \t\v\f");
-    if (first == std::string_view::npos) return {};
-    const size_t last = s.find_last_not_of(" \t\v\f");
-    return s.substr(first, last - first + 1);
+    size_t first = 0, end = s.size();
+    while (first < end && IsBlank(s[first])) ++first;
+    while (end > first && IsBlank(s[end - 1])) --end;
+    return s.substr(first, end - first);
 }
 
 // A whole (trimmed) value as a decimal integer that fits 32 bits.
@@ -105,11 +110,8 @@ public:
     bool AfterNamedComment() const { return (passed_ & kPassedNamedComment) != 0; }
     size_t CommentLine() const { return commentLine_; }
     std::string_view CommentName() const { return commentName_; }
-    // True when the pair just taken follows comments, any at all; the code
-    // line of the first of them, and whether one of them reads as a number.
+    // True when the pair just taken follows comments, any at all.
     bool AfterComment() const { return (passed_ & kPassedComment) != 0; }
-    size_t CommentRunLine() const { return runLine_; }
-    bool CommentRunHoldsNumber() const { return runNumber_; }
     int32_t Code() const { return code_; }
     std::string_view Value() const { return Trim(value_); }
     // Texts keep their blanks.
@@ -161,6 +163,75 @@ public:
     }
     // The line of the damage noted last; 0 before any.
     size_t LastDamageLine() const { return report_.damagedPlaces > 0 ? lastDamage_ : 0; }
+
+    // A line that broke the run of pairs: a code line that is no group
+    // code, or a "0" whose value is no record's name (a carriage return
+    // inside a line is dropped, and breaks nothing). Whose damage it was, the
+    // record being read or the one after it, the reader tells from what
+    // stands around it: where the damaged pair's value line starts and where
+    // the reading went on.
+    struct Break {
+        size_t value = 0;   // where the value line of the damaged pair starts
+        size_t resume = 0;  // where the reading went on
+        bool zero = false;  // the damaged pair's code was "0"
+        bool echo = false;  // the pair before it held its own code as its value (its code line doubled)
+    };
+    size_t Breaks() const { return breaks_; }
+    const Break& LastBreak() const { return break_; }
+    // Values that did not read as their code's kind, so far.
+    size_t ValueFaults() const { return valueFaults_; }
+    // Where the line after the one at offset starts.
+    size_t LineAfter(size_t offset) const {
+        size_t next = 0;
+        LineAt(offset, next);
+        return next;
+    }
+    // The group codes below 64 of the pairs from offset up to the first
+    // pair of code 0 or the offset end, a bit each: a line that is no code
+    // where a code stands is passed over alone, so pairs a line out of step
+    // are still found. Read ahead without taking anything, where damage
+    // asks whose pairs they are.
+    uint64_t CodesBetween(size_t offset, size_t end) const {
+        uint64_t codes = 0;
+        int32_t code = 0;
+        size_t next = 0, after = 0;
+        while (offset < end && offset < text_.size()) {
+            if (!ParseCode(LineAt(offset, next), code)) {
+                offset = next;
+                continue;
+            }
+            if (code == 0 || next >= text_.size()) break;
+            if (code < 64) codes |= uint64_t{1} << code;
+            LineAt(next, after);
+            offset = after;
+        }
+        return codes;
+    }
+    // The group code of the line at offset, -1 where it is none.
+    int32_t CodeAt(size_t offset) const {
+        size_t next = 0;
+        int32_t code = -1;
+        if (offset >= text_.size() || !ParseCode(LineAt(offset, next), code)) return -1;
+        return code;
+    }
+    // True when a pair of that code comes after the last one taken, before
+    // the next record's name.
+    bool RecordAheadHolds(int32_t wanted) const {
+        size_t offset = pos_, next = 0, end = 0;
+        int32_t code = 0;
+        while (offset < text_.size() && ParseCode(LineAt(offset, next), code) && code != 0 && next < text_.size()) {
+            if (code == wanted) return true;
+            LineAt(next, end);
+            offset = end;
+        }
+        return false;
+    }
+    // The same of the pairs after the last one taken, up to the next
+    // record's name; with the last pair's own code when withLast.
+    uint64_t RecordCodesAhead(bool withLast) const {
+        const uint64_t codes = withLast && code_ < 64 ? uint64_t{1} << code_ : 0;
+        return codes | CodesBetween(pos_, text_.size());
+    }
     // The code line of the first pair after the record whose name is the
     // line at offset (numbered line), and before the line end, whose value
     // reads value; 0 when none does. A record's pairs are read again only
@@ -240,6 +311,7 @@ private:
             if (code_ == 0 && !IsRecordName(value_)) {
                 Damage(value.number);
                 Resync(value);
+                NoteBreak(value.offset, true);
                 continue;
             }
             lastValue_ = value;
@@ -264,7 +336,19 @@ private:
             return true;
         }
         Resync(name ? code : lastValue_);
+        NoteBreak(value.offset);
         return false;
+    }
+
+    __attribute__((noinline, cold)) void NoteBreak(size_t value, bool zero = false) {
+        ++breaks_;
+        int32_t echoed = -1, code = -2;
+        size_t next = 0;
+        // Read again from the file: the line taken may be held in a store
+        // that later lines have reused.
+        const bool echo = lastValue_.number > 1 && ParseCode(Trim(LineAt(lastValue_.offset, next)), echoed) &&
+                          ParseCode(Trim(LineAt(LineStartBefore(lastValue_.offset), next)), code) && echoed == code;
+        break_ = Break{value, pos_, zero, echo};
     }
 
     // The names whose loss would cost a whole section or an entity the
@@ -294,13 +378,9 @@ private:
     __attribute__((noinline)) bool PassComments(size_t places) {
         bool got = true;
         commentLine_ = 0;
-        runLine_ = lastCodeNumber_;
-        runNumber_ = false;
         while (got && code_ == 999) {
             int32_t lines = 0;
-            double number = 0;
             if (ReadTextLinesMark(Value(), lines)) linesMark_ = lines;
-            runNumber_ = runNumber_ || ParseReal(value_, number);
             if (commentLine_ == 0 && IsRecordName(value_)) {
                 commentLine_ = lastCodeNumber_;
                 commentName_.assign(Value());
@@ -384,17 +464,30 @@ private:
     }
 
     bool Checked(bool ok) {
-        if (!ok) Damage(lastValue_.number);
+        if (!ok) {
+            ++valueFaults_;
+            Damage(lastValue_.number);
+        }
         return ok;
     }
 
     // The first line noted is the lowest, whatever the order of the notes. A
     // line noted again at once (a record whose damage two records show) is
     // one place. Kept out of the taking of sound pairs, which never calls it.
+    // The lowest lines noted are kept, as many as a message names; a line
+    // among them noted again is no new place.
     __attribute__((noinline, cold)) void Damage(size_t line) {
         if (report_.damagedPlaces > 0 && line == lastDamage_) return;
         lastDamage_ = line;
+        std::vector<size_t>& places = report_.places;
+        const auto at = std::lower_bound(places.begin(), places.end(), line);
+        if (at != places.end() && *at == line) return;
         if (report_.damagedPlaces++ == 0 || line < report_.damagedLine) report_.damagedLine = line;
+        if (places.size() < DxfReadReport::kMostPlacesSaid) places.insert(at, line);
+        else if (at != places.end()) {
+            places.pop_back();
+            places.insert(at, line);
+        }
     }
 
     std::string_view text_;
@@ -411,11 +504,12 @@ private:
     uint8_t passed_ = 0;
     size_t commentLine_ = 0;   // the code line of the last comment run's first named comment; 0 for none
     std::string commentName_;  // and its text
-    size_t runLine_ = 0;       // the code line of the last comment run's first comment
-    bool runNumber_ = false;   // one comment of that run reads as a number
     size_t lastDamage_ = 0;    // the line last noted
     bool held_ = false;
     int32_t linesMark_ = 0;
+    size_t breaks_ = 0;
+    Break break_;
+    size_t valueFaults_ = 0;
     DxfReadReport report_;
 };
 

@@ -88,6 +88,27 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
     return Fill(GetModelHost().Translate(untranslated), untranslated, conversion, {first, second});
 }
 
+std::string PlacesText(const std::vector<size_t>& places) {
+    std::string list;
+    for (const size_t place : places) list += (list.empty() ? "" : ", ") + std::to_string(place);
+    return list;
+}
+
+std::string DamagedAt(const char* one, const char* several, const std::vector<size_t>& places, size_t count) {
+    if (count <= 1 || places.size() <= 1) {
+        std::string line = FillMessage(one, "d", std::to_string(places.empty() ? 0 : places.front()));
+        if (count > 1)
+            line += FillCountMessage(" (and at %d more place)", " (and at %d more places)", "d",
+                                     static_cast<long long>(count - 1));
+        return line;
+    }
+    std::string line = FillMessage(several, "s", PlacesText(places));
+    if (count > places.size())
+        line += FillCountMessage(" (and at %d more place)", " (and at %d more places)", "d",
+                                 static_cast<long long>(count - places.size()));
+    return line;
+}
+
 std::string FileLine(const std::string& path, const std::string& text) {
     return path.empty() ? text : path + ": " + text;
 }

@@ -21,6 +21,13 @@ std::string FillMessage(const std::string& untranslated, std::string_view conver
 // conversion differs falls back to the English form.
 std::string FillCountMessage(const char* singular, const char* plural, std::string_view conversion, long long count);
 
+// Places in a file, lines or bytes, as a message names them: "19, 233, 871".
+std::string PlacesText(const std::vector<size_t>& places);
+// Where a file is damaged, as a reader says it: the translated one (with its
+// "%d") for a single place, else several (with its "%s") filled with each of
+// the places given, the first of count, followed by how many more there are.
+std::string DamagedAt(const char* one, const char* several, const std::vector<size_t>& places, size_t count);
+
 // A history line about a file: its path, then what is said of it, as the
 // history tells every damage a reader meets ("PATH: The 3ds file ends early,
 // ..."). Text read from memory has no path, and its line is the text alone.

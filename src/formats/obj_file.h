@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/native_format.h"
 #include "model/group.h"
@@ -16,9 +17,13 @@ using ObjFileSource = std::function<bool(const std::string& path, std::string& b
 
 // What the last import did.
 struct ObjImportCounts {
+    // The places a message names at most.
+    static constexpr size_t kMostPlacesSaid = 8;
     long triangles = 0;     // triangles made, over all groups
     long skippedFaces = 0;  // face lines left out: bad or missing indices, fewer than three corners,
-                            // a value named that is not finite
+                            // a value named that is not finite or damaged, a number that does not read whole
+    long damagedLines = 0;  // lines whose numbers or indices do not read whole
+    std::vector<size_t> damagedAt;  // the first of them (from 1), kMostPlacesSaid at most
     bool read = false;      // false when the file could not be read as text (nothing was built)
 };
 

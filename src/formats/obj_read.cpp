@@ -14,9 +14,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/byte_io.h"
@@ -70,19 +72,31 @@ bool Keyword(std::string_view line, const char (&word)[N], std::string_view& res
     return true;
 }
 
-// The longest prefix that reads as a real, 0 when there is none, in the C
-// locale. The rare forms std::from_chars leaves to strtod (a leading "+", hex,
-// values out of range) go through strtod on a copy.
-double ReadReal(std::string_view field) {
+// A field as a real in the C locale, and whether it reads whole: an empty
+// field reads as 0; one with bytes after its number ("1.5x7") is damage, and
+// gives 0. The rare forms std::from_chars leaves to strtod (a leading "+",
+// hex, values out of range) go through strtod on a copy.
+double ReadReal(std::string_view field, bool& whole) {
     double value = 0;
+    whole = true;
     if (field.empty()) return 0;
-    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    const bool hex = ptr < field.data() + field.size() && (*ptr == 'x' || *ptr == 'X');
-    if (ec == std::errc() && !hex) return value;
-    if (ec == std::errc::invalid_argument && field[0] != '+') return 0;
+    const char* const end = field.data() + field.size();
+    const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+    const bool hex = ptr < end && (*ptr == 'x' || *ptr == 'X');
+    if (ec == std::errc() && !hex) {
+        whole = ptr == end;
+        return whole ? value : 0;
+    }
+    if (ec == std::errc::invalid_argument && field[0] != '+') {
+        whole = false;
+        return 0;
+    }
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string copy(field);
-    return strtod_l(copy.c_str(), nullptr, c);
+    char* stop = nullptr;
+    value = strtod_l(copy.c_str(), &stop, c);
+    whole = stop == copy.c_str() + copy.size();
+    return whole ? value : 0;
 }
 
 // A cursor over the rest of one line, whose fields are split at runs of blanks.
@@ -93,10 +107,24 @@ struct Cursor {
     const char* p;
     const char* e;
     const char* readable;
+    // Where the first field that does not read whole starts; null while
+    // every field read so far does.
+    const char* bad = nullptr;
     Cursor(std::string_view s, const char* readableEnd)
         : p(s.data()), e(s.data() + s.size()), readable(readableEnd) {}
     void SkipBlanks() {
         while (p < e && IsBlank(*p)) ++p;
+    }
+    // The rest of the line is not read after it.
+    __attribute__((noinline, cold)) void Bad(const char* start) {
+        if (bad == nullptr) bad = start;
+        p = e;
+    }
+    // Where that field ends: at the next blank.
+    const char* BadEnd() const {
+        const char* q = bad;
+        while (q < e && !IsBlank(*q)) ++q;
+        return q;
     }
 };
 
@@ -112,7 +140,10 @@ __attribute__((noinline)) double NextRealRest(Cursor& c, const char* start) {
     }
     while (q < c.e && !IsBlank(*q)) ++q;
     c.p = q;
-    return ReadReal(std::string_view(start, static_cast<size_t>(q - start)));
+    bool whole = true;
+    const double read = ReadReal(std::string_view(start, static_cast<size_t>(q - start)), whole);
+    if (!whole) c.Bad(start);
+    return read;
 }
 
 // The next field as a real. A plain decimal whose digits fit 2^53 and whose
@@ -157,15 +188,21 @@ inline __attribute__((always_inline)) long IndexField(Cursor& c, size_t count, b
             return n <= count ? static_cast<long>(n) - 1 : kBadIndex;
         }
     }
+    const char* const start = q;
     const bool relative = q < c.e && *q == '-';
     q += relative;
     bool negative = false;
     if (q < c.e && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char* const digits = q;
     long n = 0;
     for (; q < c.e && IsDigit(*q); ++q)
         if (n <= INT_MAX) n = n * 10 + (*q - '0');
+    // An index reads whole (an empty field aside): a sign without digits,
+    // or bytes after them, is damage.
+    const bool whole = (q > digits || q == start) && (q == c.e || IsBlank(*q) || (toSlash && *q == '/'));
     while (q < c.e && !IsBlank(*q) && !(toSlash && *q == '/')) ++q;
     c.p = q;
+    if (!whole) c.Bad(start);
     if (negative) n = -n;
     if (relative) return n >= 1 && static_cast<unsigned long>(n) <= count ? static_cast<long>(count) - n : kBadIndex;
     if (n == 0 && zeroOk) return kDefaultValue;
@@ -208,7 +245,13 @@ public:
 private:
     void OtherLine(std::string_view raw);
     void Face(std::string_view rest);
-    bool ReadCorners(std::string_view rest);
+    bool ReadCorners(Cursor& c);
+    // The line being read is damaged.
+    void Damaged();
+    // The rest of a damaged line, when the bad field ends with a keyword
+    // and what follows it is a whole statement, read as a line of its own.
+    void Joined(const Cursor& c);
+    static bool HoldsFields(std::string_view rest, int fields);
     // Whether every value the corner names is finite.
     bool NamesFinite(const Corner& k) const;
     void EmitTriangle(size_t k);
@@ -216,12 +259,16 @@ private:
     void MaterialLibrary(const std::string& name);
     template <class T>
     void Take(std::string_view rest, std::vector<T>& out);
+    // A value that does not read whole keeps its number, as one that is not finite.
+    template <class T>
+    __attribute__((noinline, cold)) void TakeDamaged(const Cursor& c, std::vector<T>& out);
 
     ObjFile& file_;
     CadGroupArray& groups_;
     TexturePaths& textures_;
     ObjImportCounts& counts_;
     const char* readable_ = nullptr;
+    size_t line_ = 0;  // of the line being read, from 1
     FreeIdWalker ids_;
     int lastId_ = kFirstGroupId - 1;
 
@@ -239,22 +286,98 @@ private:
     LowestPoint lowest_;         // of the run's corners, for its base point
     std::vector<Corner> corners_;
     std::vector<std::string> status_;
+    size_t lastDamaged_ = 0;  // the line said damaged last
+    bool joining_ = false;    // the statements of a damaged line are being read
+    std::pair<std::string_view, std::string_view> next_;  // the next of them: keyword and rest
 };
 
 // A value that is not finite ("1e999", "nan") keeps its number in the list,
 // so later indices still count right, but a face that names it is damaged.
+// So does a value whose numbers do not read whole ("1.5x7"): it is kept as
+// one that is not finite, and its line is said.
 template <class T>
 void ObjParser::Take(std::string_view rest, std::vector<T>& out) {
     Cursor c(rest, readable_);
-    // Fields past the ones kept are not read (a texture coordinate's w).
     const double a = NextReal(c), b = NextReal(c);
     const double z = std::is_same_v<T, Uv> ? 0 : NextReal(c);
+    // Fields past the ones kept (a texture coordinate's w, a position's
+    // colour) are not kept, but they are numbers too, up to a comment.
+    for (c.SkipBlanks(); c.p < c.e && *c.p != '#'; c.SkipBlanks()) NextReal(c);
+    if (c.bad != nullptr) return TakeDamaged(c, out);
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(z)) nonFinite_ = true;
     if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{a, b});
     else out.push_back(Point3{a, b, z});
 }
 
+template <class T>
+void ObjParser::TakeDamaged(const Cursor& c, std::vector<T>& out) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    nonFinite_ = true;
+    if constexpr (std::is_same_v<T, Uv>) out.push_back(Uv{kNone, kNone});
+    else out.push_back(Point3{kNone, kNone, kNone});
+    Damaged();
+    Joined(c);
+}
+
+void ObjParser::Damaged() {
+    if (counts_.damagedLines > 0 && lastDamaged_ == line_) return;
+    lastDamaged_ = line_;
+    ++counts_.damagedLines;
+    if (counts_.damagedAt.size() < ObjImportCounts::kMostPlacesSaid) counts_.damagedAt.push_back(line_);
+}
+
+// A line break damaged into another byte joins two lines: the field where
+// they meet ends with the second one's keyword ("3Xv", "3Xf") and what
+// follows holds the fields of a statement of its kind. The second is read on
+// its own, so a value keeps its number and a whole face is made; the first
+// is damage. Lines joined again are read one after another, never nested.
+void ObjParser::Joined(const Cursor& c) {
+    const char* const end = c.BadEnd();
+    const std::string_view field(c.bad, static_cast<size_t>(end - c.bad));
+    const std::string_view rest = Trim(std::string_view(end, static_cast<size_t>(c.e - end)));
+    std::string_view keyword;
+    for (const std::string_view word : {"vt", "vn", "v", "f"}) {
+        if (field.size() >= word.size() && field.substr(field.size() - word.size()) == word) {
+            keyword = word;
+            break;
+        }
+    }
+    if (keyword.empty() || !HoldsFields(rest, keyword == "vt" ? 2 : 3)) return;
+    if (joining_) {
+        next_ = {keyword, rest};
+        return;
+    }
+    joining_ = true;
+    for (std::pair<std::string_view, std::string_view> statement{keyword, rest}; !statement.first.empty();) {
+        next_ = {};
+        if (statement.first == "f") {
+            inRun_ = true;
+            smoothPassed_ = false;
+            Face(statement.second);
+        } else {
+            if (inRun_) EndRun();
+            if (statement.first == "v") Take(statement.second, positions_);
+            else if (statement.first == "vt") Take(statement.second, uvs_);
+            else Take(statement.second, normals_);
+        }
+        statement = next_;
+    }
+    joining_ = false;
+}
+
+// True when the text holds at least that many fields.
+bool ObjParser::HoldsFields(std::string_view rest, int fields) {
+    Cursor c(rest, rest.data() + rest.size());
+    for (int i = 0; i < fields; ++i) {
+        c.SkipBlanks();
+        if (c.p == c.e) return false;
+        while (c.p < c.e && !IsBlank(*c.p)) ++c.p;
+    }
+    return true;
+}
+
 inline __attribute__((always_inline)) void ObjParser::Line(std::string_view raw) {
+    ++line_;
     // Nearly every line of a big file is a face or a value with no blank
     // around it: such a line is its own trimmed form, and its fields are
     // read straight away (the field readers pass over blanks).
@@ -325,10 +448,11 @@ void ObjParser::OtherLine(std::string_view raw) {
 }
 
 // Every corner is checked before anything is made, so a bad corner anywhere
-// leaves the whole face out.
-bool ObjParser::ReadCorners(std::string_view rest) {
+// leaves the whole face out; the fields are read up to the first that does
+// not read whole.
+bool ObjParser::ReadCorners(Cursor& c) {
     corners_.clear();
-    Cursor c(rest, readable_);
+    bool ok = true;
     const size_t positions = positions_.size(), uvs = uvs_.size() - 1, normals = normals_.size();
     for (c.SkipBlanks(); c.p < c.e; c.SkipBlanks()) {
         Corner k{IndexField(c, positions, false, true), kDefaultValue, kDefaultValue};
@@ -340,11 +464,11 @@ bool ObjParser::ReadCorners(std::string_view rest) {
                 k.normal = IndexField(c, normals, false, false);
             }
         }
-        if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex) return false;
-        if (nonFinite_ && !NamesFinite(k)) return false;
-        corners_.push_back(k);
+        if (k.position == kBadIndex || k.uv == kBadIndex || k.normal == kBadIndex || (nonFinite_ && !NamesFinite(k)))
+            ok = false;
+        else corners_.push_back(k);
     }
-    return corners_.size() >= 3;
+    return ok && c.bad == nullptr && corners_.size() >= 3;
 }
 
 bool ObjParser::NamesFinite(const Corner& k) const {
@@ -354,8 +478,13 @@ bool ObjParser::NamesFinite(const Corner& k) const {
 }
 
 void ObjParser::Face(std::string_view rest) {
-    if (!ReadCorners(rest)) {
+    Cursor c(rest, readable_);
+    if (!ReadCorners(c)) {
         ++counts_.skippedFaces;
+        if (c.bad != nullptr) {
+            Damaged();
+            Joined(c);
+        }
         return;
     }
     if (group_ == nullptr) {
@@ -441,6 +570,14 @@ void ObjParser::MaterialLibrary(const std::string& name) {
 
 void ObjParser::Finish() {
     if (inRun_) EndRun();
+    if (counts_.damagedLines > 0)
+        status_.push_back(FileLine(
+            file_.fileName,
+            DamagedAt("The OBJ file is damaged at line %d: a number or index there does not read whole, and no face "
+                      "was made from it",
+                      "The OBJ file is damaged at lines %s: numbers or indices there do not read whole, and no face "
+                      "was made from them",
+                      counts_.damagedAt, static_cast<size_t>(counts_.damagedLines))));
     std::string line = FillCountMessage("%d triangles loaded", "%d triangles loaded", "d", counts_.triangles);
     if (counts_.skippedFaces > 0)
         line += FillCountMessage(", %d face skipped", ", %d faces skipped", "d", counts_.skippedFaces);

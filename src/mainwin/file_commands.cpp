@@ -149,8 +149,7 @@ wxString CountAt(const CountedText& text, long count, const char* whereOne, cons
 wxString CountInFile(const NativeReadResult& result, const CountedText& text, long count, size_t at,
                      const std::vector<size_t>& places = {}) {
     if (result.binary && places.size() > 1) {
-        wxString list;
-        for (const size_t place : places) list += (list.empty() ? "" : ", ") + wxString::Format("%zu", place);
+        const wxString list = wxString::FromUTF8(PlacesText(places));
         const char* format = static_cast<size_t>(count) > places.size() ? " (the first at bytes %s)" : " (at bytes %s)";
         return FormatCount(text, count) + FormatWithTexts(format, {list});
     }

@@ -40,9 +40,9 @@ int FrameZero(wxDialog& dialog) {
 TEST(InsertDamage, EachLineBeginsWithTheFilesPathInEitherLanguage) {
     kvtest::ProgramHost host;
     TempDir dir;
-    // A LINE whose x does not read (line 14), in a drawing without its end.
-    kvtest::WriteBytes(dir.File("damaged.dxf"),
-                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n11\n2\n0\nLINE\n10\n#\n11\n2\n0\nLINE\n10\n3\n");
+    // A LINE whose x does not read (line 18), in a drawing without its end.
+    kvtest::WriteBytes(dir.File("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n"
+                                                "0\nLINE\n10\n#\n20\n0\n11\n2\n21\n0\n0\nLINE\n10\n3\n");
     kvtest::WriteBytes(dir.File("skipped.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n");
     kvtest::WriteBytes(dir.File("library.obj"), "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     kvtest::WriteBytes(dir.File("whole.3ds"), fix3ds::TexturedFile());
@@ -59,9 +59,9 @@ TEST(InsertDamage, EachLineBeginsWithTheFilesPathInEitherLanguage) {
     const Case cases[] = {
         {kInsertDxf,
          "damaged.dxf",
-         {"The DXF file is damaged at line 14; what could not be read there was passed over",
+         {"The DXF file is damaged at line 18; what could not be read there was passed over",
           "The DXF file ends early, without its EOF record: it may have been cut short"},
-         {"El archivo DXF está dañado en la línea 14; se ha pasado por alto lo que no se pudo leer allí",
+         {"El archivo DXF está dañado en la línea 18; se ha pasado por alto lo que no se pudo leer allí",
           "El archivo DXF termina antes de tiempo, sin su registro EOF: puede que esté cortado"}},
         {kInsertObj, "skipped.obj", {"1 triangles loaded, 1 face skipped"}, {"1 triángulo cargado, 1 cara omitida"}},
         {kInsertObj,

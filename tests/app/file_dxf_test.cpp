@@ -109,7 +109,7 @@ TEST(InsertDxf, UnreadableAndLatin1Files) {
     EXPECT_EQ(d.Prompt(), "Command:");
     EXPECT_EQ(CountLines(d, "--Move Import--"), 0u);
 
-    kvtest::WriteBytes(dir.File("latin.dxf"), "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nni\xF1o\n0\nENDSEC\n");
+    kvtest::WriteBytes(dir.File("latin.dxf"), "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nni\xF1o\n0\nENDSEC\n");
     Script().messageAnswers.push_back(wxOK);
     InsertDxf(d, dir.File("latin.dxf"));
     ASSERT_EQ(Script().shown.size(), 2u);
@@ -228,19 +228,20 @@ TEST(InsertDxf, DamageAndAnEarlyEndAreToldInTheHistory) {
     TempDir dir;
     kvtest::WriteBytes(dir.File("damaged.dxf"),
                        "0\nSECTION\n2\nENTITIES\n"
-                       "0\nLINE\n10\n1\n11\n2\n"
-                       "0\nLINE\n10\n20\n1\n11\n2\n"  // a value line lost
-                       "0\nLINE\n10\n5\n11\n6\n"
-                       "0\nLINE\n10\n7\n");             // and the end of the file
+                       "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n"
+                       "0\nLINE\n10\n20\n0\n11\n2\n21\n0\n"  // a value line lost: its code "0" (line 19) holds no name
+                       "0\nLINE\n10\n5\n20\n0\n11\n6\n21\n0\n"
+                       "0\nLINE\n10\n7\n");                    // and the end of the file
     kvtest::Driver d;
     CadForm& f = d.Frame();
     InsertDxf(d, dir.File("damaged.dxf"));
     ASSERT_EQ(f.previewGroups.GetCount(), 1u);
-    ASSERT_EQ(f.previewGroups[0].lines.GetCount(), 4u);
-    EXPECT_EQ(f.previewGroups[0].lines[2].p0.x, 5);
-    EXPECT_EQ(f.previewGroups[0].lines[3].p0.x, 7);
+    // The line cut short by the lost line is never made of the pairs before it.
+    ASSERT_EQ(f.previewGroups[0].lines.GetCount(), 3u);
+    EXPECT_EQ(f.previewGroups[0].lines[1].p0.x, 5);
+    EXPECT_EQ(f.previewGroups[0].lines[2].p0.x, 7);
     const wxString path = dir.File("damaged.dxf") + ": ";
-    EXPECT_EQ(CountLines(d, path + "The DXF file is damaged at line 19; what could not be read there was passed over"),
+    EXPECT_EQ(CountLines(d, path + "The DXF file is damaged at line 20; what could not be read there was passed over"),
               1u);
     EXPECT_EQ(CountLines(d, path + "The DXF file ends early, without its EOF record: it may have been cut short"), 1u);
     EXPECT_TRUE(Script().shown.empty());
@@ -264,8 +265,8 @@ TEST(InsertDxf, AnEntitySectionWithoutItsNameIsReadAndTheDamageSaid) {
     EXPECT_EQ(f.previewGroups[0].triangles.GetCount(), 2u);
     EXPECT_EQ(f.previewGroups[0].texts.GetCount(), 1u);
     // The next record's "0" was taken for the name: its name line is out of step too.
-    EXPECT_EQ(CountLines(d, dir.File("unnamed.dxf") + ": The DXF file is damaged at line 4; what could not be read "
-                                                     "there was passed over (and at 1 more place)"),
+    EXPECT_EQ(CountLines(d, dir.File("unnamed.dxf") + ": The DXF file is damaged at lines 4, 5; what could not be "
+                                                     "read there was passed over"),
               1u);
     EXPECT_EQ(CountLines(d, "2 triangles, 1 line, 1 text loaded"), 1u);
     EXPECT_EQ(d.Prompt(), "Move:");
@@ -377,7 +378,7 @@ TEST(InsertDxf, AFaceBeyondTheDoublesExportsToObjAndReadsBack) {
     AppHostInForce host;
     TempDir dir;
     kvtest::WriteBytes(dir.File("huge.dxf"),
-                       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n-1e308\n11\n1e308\n12\n1e308\n22\n1.7e308\n"
+                       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n-1e308\n20\n0\n11\n1e308\n21\n0\n12\n1e308\n22\n1.7e308\n"
                        "13\n-1e308\n23\n1.7e308\n0\nENDSEC\n0\nEOF\n");
     kvtest::Driver d;
     CadForm& f = d.Frame();

@@ -216,19 +216,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 // A file's lines, without their ends.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        from = end + 1;
-    }
-    return lines;
-}
+std::vector<std::string> SplitLines(const std::string& text) { return DxfLines(text, true); }
 
 // The lines the damage table hits: the lines that open and end each section,
 // and every code line of the tables section.
@@ -353,7 +341,7 @@ std::string EveryTableDrawing() {
            "0\nLINE\n8\n0\n10\n9\n20\n0\n11\n9\n21\n1\n0\nENDBLK\n5\n23\n8\n0\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n8\n0\n62\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"
-           "0\n3DFACE\n8\n0\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n"
+           "0\n3DFACE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n0\n23\n1\n"
            "0\nTEXT\n8\n0\n10\n2\n20\n3\n40\n0.5\n1\nLabel\n"
            "0\nMTEXT\n8\n0\n10\n3\n20\n4\n40\n0.25\n1\nNote\n"
            "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n4\n20\n5\n10\n5\n20\n5\n10\n5\n20\n6\n"
@@ -645,7 +633,7 @@ TEST_F(DxfDamage, RecordsUnderAnotherSectionsNameAreSaidAtTheName) {
     };
     const std::string objects = "0\nDICTIONARY\n5\nC\n3\nA\n350\nD\n0\nDICTIONARY\n5\nD\n0\nXRECORD\n5\nE\n1\nx\n";
     const std::string blocks = "0\nBLOCK\n5\n20\n2\nB\n0\nLINE\n10\n9\n0\nENDBLK\n5\n21\n0\nBLOCK\n5\n22\n2\nC\n0\nENDBLK\n";
-    const std::string entities = section("ENTITIES", "0\nLINE\n10\n1\n11\n2\n");
+    const std::string entities = section("ENTITIES", "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n");
     const struct {
         const char* what;
         std::string text;
@@ -675,7 +663,7 @@ TEST_F(DxfDamage, RecordsUnderAnotherSectionsNameAreSaidAtTheName) {
 // damaged keeps its own entities. The records ahead are looked at once in a
 // section, however many entities stand before its own record.
 TEST_F(DxfDamage, TheRecordsAroundAnEntityTellWhetherItIsOneOrADamagedRecord) {
-    const std::string line = "0\nLINE\n10\n1\n11\n2\n";
+    const std::string line = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n";
     const auto section = [](const std::string& name, const std::string& records) {
         return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n0\nEOF\n";
     };
@@ -728,7 +716,7 @@ NamedDrawing WithEntitiesNamed(const std::string& name) {
         "0\nSECTION\n2\n";
     const std::string records =
         "0\nLINE\n62\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"
-        "0\n3DFACE\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n"
+        "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n0\n23\n1\n"
         "0\nTEXT\n10\n2\n20\n3\n40\n0.5\n1\nLabel\n"
         "0\nMTEXT\n10\n3\n20\n4\n40\n0.25\n1\nNote\n"
         "0\nLWPOLYLINE\n70\n1\n10\n4\n20\n5\n10\n5\n20\n5\n10\n5\n20\n6\n"
@@ -788,7 +776,7 @@ TEST_F(DxfDamage, EntitiesWhereAnotherSectionStandsInEveryOrder) {
     const auto section = [](const std::string& name, const std::string& records) {
         return "0\nSECTION\n2\n" + name + "\n" + records + "0\nENDSEC\n";
     };
-    const auto line = [](int x) { return "0\nLINE\n10\n" + std::to_string(x) + "\n11\n1\n"; };
+    const auto line = [](int x) { return "0\nLINE\n10\n" + std::to_string(x) + "\n20\n0\n11\n1\n21\n0\n"; };
     const std::string block = "0\nBLOCK\n2\nB\n" + line(9) + "0\nENDBLK\n";
     const struct {
         const char* what;
@@ -798,21 +786,21 @@ TEST_F(DxfDamage, EntitiesWhereAnotherSectionStandsInEveryOrder) {
         size_t said;  // the first line said as damage; 0 for none
     } cases[] = {
         {"entities, then objects whose name reads TABLES",
-         section("ENTITIES", line(1)) + section("TABLES", "0\nDICTIONARY\n5\nC\n") + "0\nEOF\n", {1}, {}, 18},
+         section("ENTITIES", line(1)) + section("TABLES", "0\nDICTIONARY\n5\nC\n") + "0\nEOF\n", {1}, {}, 22},
         {"entities, then lines in a section named TABLES",
-         section("ENTITIES", line(1)) + section("TABLES", line(2)) + "0\nEOF\n", {1}, {}, 18},
+         section("ENTITIES", line(1)) + section("TABLES", line(2)) + "0\nEOF\n", {1}, {}, 22},
         {"two sections named ENTITIES",
          section("ENTITIES", line(1)) + section("ENTITIES", line(2) + "0\nCIRCLE\n40\n1\n") + "0\nEOF\n", {1}, {},
-         16},
+         20},
         {"a damaged name before the entity section",
          section("TABLES", line(1)) + section("ENTITIES", line(2)) + "0\nEOF\n", {1, 2}, {}, 4},
         {"a block's line beside entities whose section reads BLOCKS",
          section("BLOCKS", block) + section("BLOCKS", line(1) + "0\nCIRCLE\n40\n1\n") + "0\nEOF\n", {1}, {"CIRCLE"},
-         22},
+         26},
         {"records named like sections among the entities",
          section("ENTITIES", line(1) + "0\nOBJECTS\n5\nA\n0\nHEADER\n5\nB\n0\nENTITIES\n5\nC\n" + line(2)) +
              "0\nEOF\n",
-         {1, 2}, {}, 12},
+         {1, 2}, {}, 16},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -883,7 +871,7 @@ TEST_F(DxfDamage, AVertexThatLostItsYJoinsNothing) {
             if (v != lost) text += "20\n" + std::to_string(y[v]) + "\n";
             text += "42\n0\n";
         }
-        return text + "0\nLINE\n10\n5\n11\n6\n0\nENDSEC\n0\nEOF\n";
+        return text + "0\nLINE\n10\n5\n20\n0\n11\n6\n21\n0\n0\nENDSEC\n0\nEOF\n";
     };
     using Segment = std::vector<int>;  // the vertices it joins
     const struct {
@@ -933,9 +921,12 @@ TEST_F(DxfDamage, AFaceBeyondTheDoublesHasAFiniteNormal) {
         std::string corners;
         Point3 normal;
     } cases[] = {
-        {"across x and y", "10\n-1e308\n11\n1e308\n12\n1e308\n22\n1.7e308\n13\n-1e308\n23\n1.7e308\n", {0, 0, 1}},
-        {"across y and z", "20\n-1.5e308\n21\n1.5e308\n22\n1.5e308\n32\n-1.5e308\n", {-1, 0, 0}},
-        {"one long edge", "10\n-1.7e308\n11\n1.7e308\n12\n1.7e308\n22\n1\n", {0, 0, 1}},
+        {"across x and y", "10\n-1e308\n20\n0\n11\n1e308\n21\n0\n12\n1e308\n22\n1.7e308\n13\n-1e308\n23\n1.7e308\n",
+         {0, 0, 1}},
+        {"across y and z",
+         "10\n0\n20\n-1.5e308\n30\n0\n11\n0\n21\n1.5e308\n31\n0\n12\n0\n22\n1.5e308\n32\n-1.5e308\n",
+         {-1, 0, 0}},
+        {"one long edge", "10\n-1.7e308\n20\n0\n11\n1.7e308\n21\n0\n12\n1.7e308\n22\n1\n", {0, 0, 1}},
     };
     for (const auto& c : cases) {
         DxfDoc doc;

@@ -3,7 +3,8 @@
 // each damaged into another code that the reader does not act on there. The
 // pair costs at most its own value: every entity comes back as the sound
 // drawing gives it, or is left out and said at its own lines; none is made
-// of values the file does not hold.
+// of values the file does not hold. A comment may stand anywhere: made one,
+// the pair costs what it held, as in a drawing that gives no such pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,16 +13,10 @@
 #include <vector>
 
 #include "dxf_test_support.h"
-#include "formats/safe_file.h"
 
 namespace {
 
-// One entity of the drawing (a POLYLINE with its vertices and its end), by
-// its lines [at, end), from 0.
-struct EntityLines {
-    std::string kind;
-    size_t at = 0, end = 0;
-};
+using EntityLines = EntitySpan;
 
 struct Drafted {
     std::vector<std::string> lines;
@@ -99,26 +94,6 @@ bool HoldsNothingShown(const std::string& code) {
 // was damaged the reader cannot tell where the other reads as a number.)
 bool HeldNowhereOnce(const std::string& code) { return code == "2" || code == "999" || code == "100" || code == "1001"; }
 
-// The entities of a drawing's entity section, a POLYLINE with its vertices
-// and end and an INSERT with its attributes.
-std::vector<EntityLines> EntitiesOf(const std::vector<std::string>& lines) {
-    std::vector<EntityLines> entities;
-    bool inside = false;
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const std::string& value = lines[i + 1];
-        if (lines[i] == "2" && i >= 2 && lines[i - 1] == "SECTION") inside = value == "ENTITIES";
-        if (lines[i] != "0") continue;
-        if (!entities.empty() && entities.back().end == 0) entities.back().end = i;
-        if (!inside || value == "ENDSEC") {
-            inside = inside && value != "ENDSEC";
-            continue;
-        }
-        if (value == "VERTEX" || value == "SEQEND" || value == "ATTRIB") entities.back().end = 0;
-        else entities.push_back({value, i, 0});
-    }
-    return entities;
-}
-
 // Each code line of each entity (its "0" aside) made each code in turn: the
 // reading compared record by record with the sound drawing's.
 void ExpectEachCodeLineCostsAtMostItsValue(const Drafted& drawing, const std::string& name) {
@@ -148,6 +123,18 @@ void ExpectEachCodeLineCostsAtMostItsValue(const Drafted& drawing, const std::st
                 const Reading got = Read(damaged);
                 const std::string where = name + " " + entity.kind + ", line " + std::to_string(at + 1) + " '" + drawing.lines[at] +
                                           "' (value '" + drawing.lines[at + 1] + "') made '" + code + "'";
+                // A comment may stand anywhere and is no damage, and an owner
+                // may stand where a handle stood: made one of them, the pair
+                // costs what it held, as if the drawing gave no such pair.
+                if (std::string(code) == "999" || std::string(code) == "330") {
+                    std::vector<std::string> without = drawing.lines;
+                    without.erase(without.begin() + static_cast<long>(at), without.begin() + static_cast<long>(at) + 2);
+                    if (got.pieces == Read(without).pieces) {
+                        ++(got.pieces == whole.pieces ? kept : leftOut)[entity.kind];
+                        continue;
+                    }
+                    EXPECT_NE(std::string(code), "999") << where;
+                }
                 std::map<std::string, int> left;
                 for (const std::string& piece : got.pieces) ++left[piece];
                 // Every other entity whole.
@@ -208,37 +195,22 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityDamagedCostsAtMostItsValue) {
 TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityInEzdxfDrawingsCostsAtMostItsValue) {
     if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
     for (const char* release : {"R2010", "R12"}) {
-        TempFolder dir;
-        bool ok = false;
-        const std::string out =
-            RunPython(dir,
-                      "import ezdxf, sys\n"
-                      "doc = ezdxf.new(sys.argv[2])\n"
-                      "doc.layers.add('Walls', color=1)\n"
-                      "msp = doc.modelspace()\n"
-                      "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1, 'layer': 'Walls'})\n"
-                      "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
-                      "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
-                      "msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)])\n"
-                      "if sys.argv[2] != 'R12':\n"
-                      "    msp.add_mtext('Note text', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
-                      "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True, dxfattribs={'color': 5})\n"
-                      "doc.saveas(sys.argv[1])\n",
-                      dir.File("drawing.dxf") + " " + release, &ok);
-        ASSERT_TRUE(ok) << out;
-        std::string bytes;
-        ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
         Drafted drawing;
-        size_t from = 0;
-        while (from < bytes.size()) {
-            size_t end = bytes.find('\n', from);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(from, end - from);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            drawing.lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
-            from = end + 1;
-        }
-        drawing.entities = EntitiesOf(drawing.lines);
+        drawing.lines = EzdxfLines("import ezdxf, sys\n"
+                                   "doc = ezdxf.new(sys.argv[2])\n"
+                                   "doc.layers.add('Walls', color=1)\n"
+                                   "msp = doc.modelspace()\n"
+                                   "msp.add_line((13, 6, 0), (13, -6, 1.5), dxfattribs={'color': 1, 'layer': 'Walls'})\n"
+                                   "msp.add_3dface([(0, 0, 1), (4, 0, 1), (4, 3, 1), (0, 3.5, 1)])\n"
+                                   "msp.add_text('Label', dxfattribs={'height': 0.5, 'insert': (2, 3), 'rotation': 15})\n"
+                                   "msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)])\n"
+                                   "if sys.argv[2] != 'R12':\n"
+                                   "    msp.add_mtext('Note text', dxfattribs={'char_height': 0.25, 'insert': (3, 4)})\n"
+                                   "    msp.add_lwpolyline([(4, 5), (5, 5), (5, 6)], close=True, dxfattribs={'color': 5})\n"
+                                   "doc.saveas(sys.argv[1])\n",
+                                   release);
+        ASSERT_FALSE(drawing.lines.empty()) << release;
+        drawing.entities = EntitySpans(drawing.lines);
         ASSERT_GE(drawing.entities.size(), 4u) << release;
         ExpectEachCodeLineCostsAtMostItsValue(drawing, std::string("ezdxf ") + release);
     }
@@ -246,8 +218,9 @@ TEST_F(DxfEntityCodeDamage, EveryCodeLineOfAnEntityInEzdxfDrawingsCostsAtMostIts
 
 // The marks of the subclasses are the code lines a user meets damaged most
 // often in the drawings of other programs: either made "2" or "999" (a
-// comment), the LINE comes back exactly, and the damage is said at that
-// line. Neither names a record, so no record joins the LINE there.
+// comment), the LINE comes back exactly. A code 2 cannot stand in a LINE, so
+// the damage is said at that line; a comment may stand anywhere and is no
+// damage. Neither names a record, so no record joins the LINE there.
 TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
     const auto drawing = [](const std::string& entityMark, const std::string& lineMark) {
         return "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n330\n1F\n" + entityMark + "\nAcDbEntity\n8\n0\n" +
@@ -258,8 +231,8 @@ TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
         std::string text;
         size_t said;
     } cases[] = {
-        {drawing("2", "100"), 11}, {drawing("999", "100"), 11},
-        {drawing("100", "2"), 15}, {drawing("100", "999"), 15},
+        {drawing("2", "100"), 11}, {drawing("999", "100"), 0},
+        {drawing("100", "2"), 15}, {drawing("100", "999"), 0},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -267,7 +240,7 @@ TEST_F(DxfEntityCodeDamage, ASubclassMarkDamagedKeepsTheLineAndIsSaidThere) {
         ASSERT_EQ(doc.lines.GetCount(), 1u) << c.said;
         EXPECT_EQ(Pieces(doc), std::vector<std::string>{"L(13 6 0)(13 -6 0)(1 1 1)(1 1 1)"}) << c.said;
         EXPECT_EQ(report.damagedLine, c.said);
-        EXPECT_EQ(report.damagedPlaces, 1u) << c.said;
+        EXPECT_EQ(report.damagedPlaces, c.said != 0 ? 1u : 0u) << c.said;
     }
 }
 

@@ -127,13 +127,14 @@ TEST_F(DxfImport, FacesAndOutlines) {
         size_t triangles, lines;
     } cases[] = {
         {"fourth corner repeats the third", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n1\n23\n1\n", 1, 0},
-        {"fourth corner left out", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n32\n5\n", 1, 0},
-        {"fourth corner given in part", "0\n3DFACE\n12\n1\n22\n1\n13\n1\n", 1, 0},
-        {"four distinct corners", "0\n3DFACE\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n", 2, 0},
+        {"fourth corner left out", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n", 1, 0},
+        {"a z given for one corner only", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n32\n5\n", 0, 0},
+        {"fourth corner given in part", "0\n3DFACE\n10\n0\n20\n0\n11\n0\n21\n0\n12\n1\n22\n1\n13\n1\n", 0, 0},
+        {"four distinct corners", "0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n13\n0\n23\n1\n", 2, 0},
         {"closed outline", "0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 3},
         {"open outline", "0\nLWPOLYLINE\n70\n0\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 2},
         {"flag 128 only is open", "0\nLWPOLYLINE\n70\n128\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n", 0, 2},
-        {"outline without vertices after a line", "0\nLINE\n11\n1\n0\nLWPOLYLINE\n90\n0\n70\n1\n", 0, 1},
+        {"outline without vertices after a line", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nLWPOLYLINE\n90\n0\n70\n1\n", 0, 1},
         {"outline of one open vertex", "0\nLWPOLYLINE\n10\n3\n20\n4\n", 0, 0},
         {"a 20 before the first 10 is passed over", "0\nLWPOLYLINE\n20\n9\n10\n0\n20\n0\n10\n1\n20\n0\n", 0, 1},
         {"a 10 without its 20 makes no vertex", "0\nLWPOLYLINE\n10\n0\n10\n1\n20\n1\n10\n2\n20\n2\n", 0, 1},
@@ -146,23 +147,23 @@ TEST_F(DxfImport, FacesAndOutlines) {
         EXPECT_EQ(doc.lines.GetCount(), c.lines) << c.name;
     }
 
-    DxfDoc partial;
-    partial.Import(Entities(cases[2].records));
-    ExpectAt(partial.triangles[0].vertex2, 1, 1, 0);
+    DxfDoc left;
+    left.Import(Entities(cases[1].records));
+    ExpectAt(left.triangles[0].vertex2, 1, 1, 0);
 
     DxfDoc quad;
-    quad.Import(Entities(cases[3].records));
+    quad.Import(Entities(cases[4].records));
     ExpectAt(quad.triangles[1].vertex0, 0, 0, 0);
     ExpectAt(quad.triangles[1].vertex1, 1, 1, 0);
     ExpectAt(quad.triangles[1].vertex2, 0, 1, 0);
 
     DxfDoc closed;
-    closed.Import(Entities(cases[4].records));
+    closed.Import(Entities(cases[5].records));
     ExpectAt(closed.lines[2].p0, 1, 1, 0);
     ExpectAt(closed.lines[2].p1, 0, 0, 0);
 
     DxfDoc gap;  // the vertex that lacks its y gives no point: it would take one the file never gave
-    gap.Import(Entities(cases[10].records));
+    gap.Import(Entities(cases[11].records));
     ASSERT_EQ(gap.lines.GetCount(), 1u);
     ExpectAt(gap.lines[0].p0, 1, 1, 0);
     ExpectAt(gap.lines[0].p1, 2, 2, 0);
@@ -176,20 +177,20 @@ TEST_F(DxfImport, TextCodes) {
         int justification, mirrored;
         double angle;
     } cases[] = {
-        {"defaults", "0\nTEXT\n1\nA\n", 7, 0, 0},
-        {"72 = 1 is bottom centre", "0\nTEXT\n72\n1\n1\nA\n", 8, 0, 0},
-        {"72 = 2 is bottom right", "0\nTEXT\n72\n2\n1\nA\n", 9, 0, 0},
-        {"72 = 4 is the middle, centred", "0\nTEXT\n72\n4\n1\nA\n", 8, 0, 0},
-        {"72 = 5 fits from the first point", "0\nTEXT\n72\n5\n1\nA\n", 7, 0, 0},
-        {"72 = 9 is bottom left", "0\nTEXT\n72\n9\n1\nA\n", 7, 0, 0},
-        {"negative 72 is bottom left", "0\nTEXT\n72\n-3\n1\nA\n", 7, 0, 0},
-        {"71 = 2 mirrors", "0\nTEXT\n71\n2\n1\nA\n", 7, 1, 0},
-        {"negative 71 does not", "0\nTEXT\n71\n-2\n1\nA\n", 7, 0, 0},
-        {"angle in degrees", "0\nTEXT\n50\n90\n1\nA\n", 7, 0, 90},
-        {"attachment 5", "0\nMTEXT\n71\n5\n1\nA\n", 5, 0, 0},
-        {"attachment 0 is not taken", "0\nMTEXT\n71\n0\n1\nA\n", 7, 0, 0},
-        {"attachment 12 is not taken", "0\nMTEXT\n71\n12\n1\nA\n", 7, 0, 0},
-        {"attachment -4 is not taken", "0\nMTEXT\n71\n-4\n1\nA\n", 7, 0, 0},
+        {"defaults", "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nA\n", 7, 0, 0},
+        {"72 = 1 is bottom centre", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n1\n1\nA\n", 8, 0, 0},
+        {"72 = 2 is bottom right", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n2\n1\nA\n", 9, 0, 0},
+        {"72 = 4 is the middle, centred", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n4\n1\nA\n", 8, 0, 0},
+        {"72 = 5 fits from the first point", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n5\n1\nA\n", 7, 0, 0},
+        {"72 = 9 is bottom left", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n9\n1\nA\n", 7, 0, 0},
+        {"negative 72 is bottom left", "0\nTEXT\n10\n0\n20\n0\n40\n1\n72\n-3\n1\nA\n", 7, 0, 0},
+        {"71 = 2 mirrors", "0\nTEXT\n10\n0\n20\n0\n40\n1\n71\n2\n1\nA\n", 7, 1, 0},
+        {"negative 71 does not", "0\nTEXT\n10\n0\n20\n0\n40\n1\n71\n-2\n1\nA\n", 7, 0, 0},
+        {"angle in degrees", "0\nTEXT\n10\n0\n20\n0\n40\n1\n50\n90\n1\nA\n", 7, 0, 90},
+        {"attachment 5", "0\nMTEXT\n10\n0\n20\n0\n40\n1\n71\n5\n1\nA\n", 5, 0, 0},
+        {"attachment 0 is not taken", "0\nMTEXT\n10\n0\n20\n0\n40\n1\n71\n0\n1\nA\n", 7, 0, 0},
+        {"attachment 12 is not taken", "0\nMTEXT\n10\n0\n20\n0\n40\n1\n71\n12\n1\nA\n", 7, 0, 0},
+        {"attachment -4 is not taken", "0\nMTEXT\n10\n0\n20\n0\n40\n1\n71\n-4\n1\nA\n", 7, 0, 0},
     };
     for (const Case& c : cases) {
         DxfDoc doc;
@@ -204,8 +205,8 @@ TEST_F(DxfImport, TextCodes) {
     // A text without code 50 after a rotated one is not rotated; an MTEXT
     // angle comes in degrees, as in a TEXT; the pieces 3 and 1 join in file order.
     DxfDoc doc;
-    doc.Import(Entities("0\nTEXT\n50\n30\n1\nA\n0\nTEXT\n1\nB\n"
-                        "0\nMTEXT\n50\n90\n3\nab \n3\n cd\n1\n\\U+00E9\\Pz\n"));
+    doc.Import(Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n50\n30\n1\nA\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nB\n"
+                        "0\nMTEXT\n10\n0\n20\n0\n40\n1\n50\n90\n3\nab \n3\n cd\n1\n\\U+00E9\\Pz\n"));
     ASSERT_EQ(doc.texts.GetCount(), 3u);
     EXPECT_EQ(doc.texts[0].angle, 30);
     EXPECT_EQ(doc.texts[1].angle, 0);
@@ -254,7 +255,7 @@ TEST_F(DxfImport, MTextIsTurnedAsOtherReadersTurnIt) {
     };
     std::string drawing = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (const auto& c : cases) drawing += mtext(c.codes);
-    drawing += mtext("50\n1e308\n") + "0\nTEXT\n50\n-1e308\n1\nHH\n0\nENDSEC\n0\nEOF\n";
+    drawing += mtext("50\n1e308\n") + "0\nTEXT\n10\n0\n20\n0\n40\n1\n50\n-1e308\n1\nHH\n0\nENDSEC\n0\nEOF\n";
     DxfDoc doc;
     const DxfReadReport report = ImportDxfText(drawing, doc.triangles, doc.lines, doc.texts);
     EXPECT_EQ(report.damagedPlaces, 0u);
@@ -320,7 +321,7 @@ TEST_F(DxfImport, AHeightWhoseLayoutLeavesTheDoublesMakesNoText) {
     };
     for (const auto& c : cases) {
         const std::string drawing = std::string("0\nSECTION\n2\nENTITIES\n0\n") + c.record +
-                                    "0\nTEXT\n10\n7\n1\nA\n0\nLINE\n10\n3\n0\nENDSEC\n0\nEOF\n";
+                                    "0\nTEXT\n40\n1\n10\n7\n20\n0\n1\nA\n0\nLINE\n10\n3\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
         DxfDoc doc;
         const DxfReadReport report = ImportDxfText(drawing, doc.triangles, doc.lines, doc.texts);
         ASSERT_EQ(doc.texts.GetCount(), c.texts + 1) << c.what;
@@ -333,27 +334,33 @@ TEST_F(DxfImport, AHeightWhoseLayoutLeavesTheDoublesMakesNoText) {
     }
 }
 
-// The insertion point, height and the other values a record leaves out get
-// the origin, 1 and their defaults, never what the entity before held.
-TEST_F(DxfImport, LeftOutValuesTakeDefaults) {
+// The values a record leaves out that an entity may do without (a colour, a
+// rotation) get their defaults, never what the entity before held; an entity
+// without a point, height or string it needs, or with a value that does not
+// read whole or is not finite, is left out and said, never made from values
+// the file does not hold.
+TEST_F(DxfImport, LeftOutValuesTakeDefaultsAndMissingOnesLeaveTheEntityOut) {
     DxfDoc doc;
-    doc.Import(Entities("0\nTEXT\n10\n7\n20\n8\n30\n9\n40\n3\n1\nA\n"
-                        "0\nTEXT\n1\nB\n"
-                        "0\nMTEXT\n1\nC\n"
-                        "0\nLINE\n62\n1\n"
-                        "0\nLINE\n10\nnot a number\n20\n1e999\n30\nnan\n11\n 2.5 \n21\n+3\n31\n0x10\n"));
+    const DxfReadReport report = ImportDxfText(
+        Entities("0\nTEXT\n10\n7\n20\n8\n30\n9\n40\n3\n50\n30\n62\n1\n1\nA\n"
+                 "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nB\n"
+                 "0\nMTEXT\n10\n0\n20\n0\n40\n1\n1\nC\n"
+                 "0\nLINE\n10\n0\n20\n0\n11\n2.5\n21\n3\n"
+                 "0\nLINE\n62\n1\n"
+                 "0\nTEXT\n10\n0\n20\n0\n1\nno height\n"
+                 "0\nMTEXT\n10\n0\n20\n0\n40\n1\n"
+                 "0\nLINE\n10\nnot a number\n20\n1e999\n30\nnan\n11\n 2.5 \n21\n+3\n31\n0x10\n"),
+        doc.triangles, doc.lines, doc.texts);
     ASSERT_EQ(doc.texts.GetCount(), 3u);
     for (size_t i = 1; i < 3; ++i) {
         ExpectAt(doc.texts[i].baseLine.p0, 0, 0, 0);
-        EXPECT_EQ(doc.texts[i].height, 1) << i;
+        EXPECT_EQ(doc.texts[i].angle, 0) << i;
         EXPECT_TRUE(SameColor(doc.texts[i].baseLine.color0, 1, 1, 1));
     }
-    ASSERT_EQ(doc.lines.GetCount(), 2u);
-    ExpectAt(doc.lines[0].p0, 0, 0, 0);
-    ExpectAt(doc.lines[0].p1, 0, 0, 0);
-    // Values that do not parse whole, or that are not finite, leave theirs.
-    ExpectAt(doc.lines[1].p0, 0, 0, 0);
-    ExpectAt(doc.lines[1].p1, 2.5, 3, 0);
+    ASSERT_EQ(doc.lines.GetCount(), 1u);
+    EXPECT_TRUE(SameColor(doc.lines[0].color0, 1, 1, 1));
+    ExpectAt(doc.lines[0].p1, 2.5, 3, 0);
+    EXPECT_EQ(report.places, (std::vector<size_t>{52, 56, 64, 74, 76, 78, 84}));
 }
 
 TEST_F(DxfImport, ColourNumbers) {
@@ -361,12 +368,18 @@ TEST_F(DxfImport, ColourNumbers) {
         const char* value;
         double r, g, b;
     } cases[] = {{"1", 1, 0, 0},          {"256", 1, 1, 1},       {"0", 1, 1, 1},
-                 {"257", 1, 1, 1},        {"-1", 1, 1, 1},        {"99999999999", 1, 1, 1},
-                 {"8", 0.5, 0.5, 0.5},    {"16", 0.5, 0, 0},      {"red", 1, 1, 1}};
+                 {"257", 1, 1, 1},        {"-1", 1, 1, 1},        {"99999999999", 0, 0, 0},
+                 {"8", 0.5, 0.5, 0.5},    {"16", 0.5, 0, 0},      {"red", 0, 0, 0}};
     for (const auto& c : cases) {
         DxfDoc doc;
-        doc.Import(Entities(std::string("0\nLINE\n62\n") + c.value + "\n0\n3DFACE\n62\n" + c.value +
-                            "\n0\nTEXT\n62\n" + c.value + "\n1\nA\n"));
+        doc.Import(Entities(std::string("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n62\n") + c.value +
+                            "\n0\n3DFACE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n1\n22\n1\n62\n" + c.value +
+                            "\n0\nTEXT\n10\n0\n20\n0\n40\n1\n62\n" + c.value + "\n1\nA\n"));
+        // A number that does not read as one leaves the entity out.
+        if (c.r == 0 && c.g == 0 && c.b == 0) {
+            EXPECT_EQ(doc.lines.GetCount() + doc.triangles.GetCount() + doc.texts.GetCount(), 0u) << c.value;
+            continue;
+        }
         ASSERT_EQ(doc.lines.GetCount(), 1u);
         EXPECT_TRUE(SameColor(doc.lines[0].color0, c.r, c.g, c.b)) << c.value;
         EXPECT_TRUE(SameColor(doc.triangles[0].color2, c.r, c.g, c.b)) << c.value;
@@ -386,22 +399,22 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
     } cases[] = {
         {"empty file", "", 0, true},
         {"no entity section, a line in a block",
-         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", 0, false},
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", 0, false},
         // Damage: the records show which section lost its opening.
-        {"entities without a section", "0\nLINE\n10\n1\n0\nEOF\n", 1, false},
+        {"entities without a section", "0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nEOF\n", 1, false},
         {"reading stops at the end of the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n10\n2\n0\nENDSEC\n",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n",
          1, true},
         {"and at EOF, whatever lines that form no pair follow it",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nEOF\n\n  \n0\n\nx\n0\n", 1, false},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nEOF\n\n  \n0\n\nx\n0\n", 1, false},
         {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4", 1, true},
         {"a code left without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n4\n11\n", 1, true},
         {"a code line that is no number is passed over and the reading goes on",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\nENDSXC\n0\nLINE\n10\n2\n0\nLINE\n10\n3\n", 3, true},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\nENDSXC\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nLINE\n10\n3\n20\n0\n11\n0\n21\n0\n", 2, true},
         {"a code line that names a record starts it (its 0 was lost); entities after the end carry the section on",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\nENDSEC\n0\nLINE\n10\n2\n0\nLINE\n10\n3\n0\nEOF\n", 3, false},
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\nENDSEC\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nLINE\n10\n3\n20\n0\n11\n0\n21\n0\n0\nEOF\n", 3, false},
         {"blanks around codes and names, CR LF and a byte-order mark",
-         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n  0\r\nENDSEC\r\n", 1, true},
+         "\xEF\xBB\xBF  0\r\nSECTION\r\n  2\r\nENTITIES \r\n  0\r\n LINE\r\n 10\r\n4\r\n20\n0\n11\n0\n21\n0\n  0\r\nENDSEC\r\n", 1, true},
     };
     for (const auto& c : cases) {
         const std::string path = TempPath("sections.dxf");
@@ -421,18 +434,23 @@ TEST_F(DxfImport, SectionsAndTheEndOfTheFile) {
 
     // An empty line read at the end is no value: the text keeps the one it had.
     DxfDoc text;
-    text.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n");
+    text.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nkept\n1\n");
     ASSERT_EQ(text.texts.GetCount(), 1u);
     EXPECT_EQ(Ascii(text.texts[0].text), "kept");
-    // A value line that is present but empty is a value.
+    // A value line that is present but empty is a value; given twice, the
+    // text cannot tell which the file meant, and is left out.
     DxfDoc empty;
-    empty.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nkept\n1\n\n");
+    empty.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n\n");
+    ASSERT_EQ(empty.texts.GetCount(), 1u);
     EXPECT_EQ(Ascii(empty.texts[0].text), "");
+    DxfDoc twice;
+    twice.Import("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nkept\n1\n\n");
+    EXPECT_EQ(twice.texts.GetCount(), 0u);
 }
 
 TEST_F(DxfImport, EncodingsAndUnreadableFiles) {
     const std::string path = TempPath("latin1.dxf");
-    WriteFile(path, Entities("0\nTEXT\n1\nCaf\xE9\n"));
+    WriteFile(path, Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nCaf\xE9\n"));
     DxfFile dxf;
     dxf.SetFileName(path);
     DxfDoc doc;
@@ -442,7 +460,7 @@ TEST_F(DxfImport, EncodingsAndUnreadableFiles) {
     EXPECT_EQ(host.boxes, std::vector<std::string>{"Information: Open with other format(ISO8859_1)...OK"});
 
     host.boxes.clear();
-    WriteFile(path, Entities("0\nTEXT\n1\nCaf\xC3\xA9\n"));
+    WriteFile(path, Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nCaf\xC3\xA9\n"));
     DxfDoc utf8;
     dxf.Import(utf8.triangles, utf8.lines, utf8.texts);
     EXPECT_EQ(utf8.texts[0].text, u"Caf\u00e9");
@@ -471,8 +489,8 @@ TEST_F(DxfImport, AppendsAfterWhatTheArraysHold) {
 // that starts a record, and the first damaged line is noted with the number
 // of places.
 TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
-    const std::string line = "0\nLINE\n10\n1.5\n20\n2\n11\n3\n";  // 8 lines
-    const std::string after = "0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const std::string line = "0\nLINE\n10\n1.5\n20\n2\n11\n3\n21\n4\n";  // 10 lines
+    const std::string after = "0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const std::string start = "0\nSECTION\n2\nENTITIES\n";          // lines 1..4
     const struct {
         const char* name;
@@ -484,14 +502,16 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
         {"a code out of range", start + "0\nLINE\n99999999999999999999\n1\n" + after, 1, 7, 1},
         {"a code that is no number", start + "0\nLINE\n1O\n1\n" + after, 1, 7, 1},
         {"a negative code", start + "0\nLINE\n-1\n1\n" + after, 1, 7, 1},
-        {"a line left out", start + "0\nLINE\n10\n20\n2\n" + after, 2, 11, 1},
-        {"a line too many", start + "0\nLINE\n10\n10\n1.5\n20\n2\n" + after, 2, 9, 1},
+        // A line lost or added shifts the pairs after it: the entity is left
+        // out, said where the shift shows.
+        {"a line left out", start + "0\nLINE\n10\n20\n20\n0\n11\n0\n21\n0\n2\n" + after, 1, 17, 1},
+        {"a line too many", start + "0\nLINE\n10\n10\n20\n0\n11\n0\n21\n0\n1.5\n20\n2\n" + after, 1, 15, 1},
         {"a record name lost", start + "0\n10\n1.5\n" + after, 1, 6, 1},
         {"a record that is a number", start + "0\n5\n10\n1.5\n" + after, 1, 6, 1},
-        {"a value that does not read", start + "0\nLINE\n10\n1.x5\n" + after, 2, 8, 1},
-        {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n" + after, 2, 8, 1},
+        {"a value that does not read", start + "0\nLINE\n10\n1.x5\n20\n0\n11\n0\n21\n0\n" + after, 1, 8, 1},
+        {"a colour that does not fit", start + "0\nLINE\n62\n99999999999\n10\n0\n20\n0\n11\n0\n21\n0\n" + after, 1, 8, 1},
         {"a section name garbled: its records show it", "0\nSECTION\n2\n#ENTITIES#\n" + line + after, 2, 4, 1},
-        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 2, 8, 2},
+        {"two places", start + "0\nLINE\n10\n1.x5\n0\nLINE\n1O\n1\n" + after, 1, 8, 2},
     };
     for (const auto& c : cases) {
         DxfDoc doc;
@@ -514,8 +534,8 @@ TEST_F(DxfImport, DamageIsPassedOverAndNoted) {
 TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
     const std::vector<std::string> head = {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC"};
     const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};
-    const std::string records = "0\nLINE\n10\n1\n11\n2\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
-                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n20\n0\n40\n1\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n10\n0\n20\n0\n11\n0\n21\n1\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const auto join = [](const std::vector<std::string>& lines) {
         std::string out;
         for (const std::string& l : lines) out += l + "\n";
@@ -557,7 +577,7 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
 
     // The first record of another section shows that it is not the entity
     // section, and only the first entity section is read.
-    const std::string block = "0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string block = "0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
     const struct {
         const char* what;
         std::string text;
@@ -568,10 +588,10 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
          "0\nSECTION\n2\n#?garbled?#\n9\n$ACADVER\n1\nAC1015\n0\nLINE\n0\nENDSEC\n0\nEOF\n", 0},
         {"a damaged name over tables", "0\nSECTION\n2\nTABL#S\n0\nTABLE\n2\nLAYER\n0\nLINE\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n", 0},
         {"a damaged name after the entity section",
-         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nSECTION\n2\nOBJ#CTS\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n",
+         "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nSECTION\n2\nOBJ#CTS\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n",
          1},
         {"blocks, then a damaged entity section",
-         "0\nSECTION\n2\nBLOCKS\n" + block + "0\nSECTION\n2\n#?garbled?#\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 1},
+         "0\nSECTION\n2\nBLOCKS\n" + block + "0\nSECTION\n2\n#?garbled?#\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n", 1},
     };
     for (const auto& c : others) {
         DxfDoc doc;
@@ -599,8 +619,8 @@ TEST_F(DxfImport, TheEntitySectionIsKnownByItsRecordsWhenItsNameIsDamaged) {
 TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
     const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";  // lines 1..10
     const std::vector<std::string> opening = {"0", "SECTION", "2", "ENTITIES"};                 // lines 11..14
-    const std::string records = "0\nLINE\n10\n1\n11\n2\n0\nTEXT\n10\n3\n1\nT\n0\nCIRCLE\n40\n1\n"
-                                "0\n3DFACE\n12\n1\n22\n1\n0\nLINE\n10\n7\n0\nENDSEC\n0\nEOF\n";
+    const std::string records = "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nTEXT\n10\n3\n20\n0\n40\n1\n1\nT\n0\nCIRCLE\n40\n1\n"
+                                "0\n3DFACE\n10\n0\n20\n0\n11\n0\n21\n1\n12\n1\n22\n1\n0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n";
     const struct {
         const char* what;
         const char* line;  // what stands in the line's place; nullptr: deleted
@@ -633,10 +653,9 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
             EXPECT_EQ(kinds.skippedKinds, std::vector<std::string>{"CIRCLE"}) << what;
             const size_t line = 11 + at + (g.doubled ? 1 : 0);
             ASSERT_FALSE(status.empty()) << what;
-            EXPECT_EQ(status[0].rfind(path + ": The DXF file is damaged at line " + std::to_string(line) +
-                                          "; what could not be read there was passed over",
-                                      0),
-                      0u)
+            const std::string said = path + ": The DXF file is damaged at line";
+            EXPECT_TRUE(status[0].rfind(said + " " + std::to_string(line) + ";", 0) == 0 ||
+                        status[0].rfind(said + "s " + std::to_string(line) + ", ", 0) == 0)
                 << what << ": " << status[0];
             EXPECT_EQ(status.size(), 1u) << what;  // and nothing of an early end
         }
@@ -650,12 +669,12 @@ TEST_F(DxfImport, EveryGarbleOfTheEntitySectionOpeningIsSaidAndReadPast) {
         std::string text;
         size_t lines, damaged;
     } outside[] = {
-        {"comments", "999\nmade by hand\n" + Entities("0\nLINE\n10\n1\n") + "999\nthe end\n", 1, 0},
-        {"the opening lost whole", head + "0\nLINE\n10\n1\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n", 2, 12},
+        {"comments", "999\nmade by hand\n" + Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n") + "999\nthe end\n", 1, 0},
+        {"the opening lost whole", head + "0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n", 2, 12},
         {"the opening lost before tables",
-         head + "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nX\n0\nENDTAB\n0\nENDSEC\n" + Entities("0\nLINE\n10\n1\n"), 1, 12},
-        {"a doubled end of a section", Entities("0\nLINE\n10\n1\n0\nENDSEC\n"), 1, 12},
-        {"a name pair alone", head + "2\nENTITIES\n0\nLINE\n10\n1\n0\nENDSEC\n0\nEOF\n", 1, 11},
+         head + "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nX\n0\nENDTAB\n0\nENDSEC\n" + Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n"), 1, 12},
+        {"a doubled end of a section", Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n"), 1, 18},
+        {"a name pair alone", head + "2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n", 1, 11},
     };
     for (const auto& c : outside) {
         DxfDoc doc;
@@ -697,39 +716,39 @@ const char* const kHeader = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nE
 // "SECTION" met inside the open section shows that the section lost its end,
 // and is said at its line too.
 TEST_F(DxfImport, ARecordOfNoGroupCodeIsNoEntityAndALostEndIsSaid) {
-    const std::string open = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n";  // lines 1..18
-    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+    const std::string open = std::string(kHeader) + "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n";  // lines 1..24
+    const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
     const std::string eof = "0\nEOF\n";
     for (const char* word : {"LINE", "TEXT", "3DFACE", "MTEXT", "LWPOLYLINE", "CIRCLE", "ENDSCE", "SECTON"}) {
         for (const std::string* after : {&blocks, &eof}) {
             const std::string what = std::string(word) + (after == &blocks ? ", then blocks" : ", then EOF");
-            const LinesRead r = ReadLines(open + "0\n" + word + "\n" + *after);  // the word on line 20
+            const LinesRead r = ReadLines(open + "0\n" + word + "\n" + *after);  // the word on line 26
             EXPECT_EQ(r.starts, std::vector<double>{1}) << what;
             EXPECT_EQ(r.others, 0u) << what;
             EXPECT_TRUE(r.kinds.skippedKinds.empty()) << what;
             EXPECT_EQ(r.kinds.skippedEntities, 0) << what;
-            EXPECT_EQ(r.report.damagedLine, 20u) << what;
-            // Before the blocks, the "SECTION" on line 22 is said too.
+            EXPECT_EQ(r.report.damagedLine, 26u) << what;
+            // Before the blocks, the "SECTION" on line 28 is said too.
             EXPECT_EQ(r.report.damagedPlaces, after == &blocks ? 2u : 1u) << what;
             EXPECT_FALSE(r.report.endedEarly) << what;
         }
     }
-    // The end lost whole: the "SECTION" on line 20 is said, and the block's
+    // The end lost whole: the "SECTION" on line 26 is said, and the block's
     // line is not read.
     LinesRead lost = ReadLines(open + blocks);
     EXPECT_EQ(lost.starts, std::vector<double>{1});
-    EXPECT_EQ(lost.report.damagedLine, 20u);
+    EXPECT_EQ(lost.report.damagedLine, 26u);
     EXPECT_EQ(lost.report.damagedPlaces, 1u);
     // A "SECTION" with no section's name after it is damage, and the open
     // section goes on.
-    lost = ReadLines(open + "0\nSECTION\n0\nLINE\n10\n2\n0\nENDSEC\n0\nEOF\n");
+    lost = ReadLines(open + "0\nSECTION\n0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n");
     EXPECT_EQ(lost.starts, (std::vector<double>{1, 2}));
-    EXPECT_EQ(lost.report.damagedLine, 20u);
+    EXPECT_EQ(lost.report.damagedLine, 26u);
     // The ends of a table, a block and a sequence of vertices may hold nothing.
     const LinesRead ends = ReadLines(
         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n"
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nENDBLK\n0\nENDSEC\n"
-        "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n1\n0\nSEQEND\n0\nLINE\n10\n3\n0\nENDSEC\n0\nEOF\n");
+        "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n1\n0\nSEQEND\n0\nLINE\n10\n3\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n");
     EXPECT_EQ(ends.starts, std::vector<double>{3});
     EXPECT_EQ(ends.report.damagedPlaces, 0u);
     EXPECT_EQ(ends.kinds.skippedKinds, std::vector<std::string>{"POLYLINE"});
@@ -742,22 +761,23 @@ TEST_F(DxfImport, ARecordOfNoGroupCodeIsNoEntityAndALostEndIsSaid) {
 TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
     const std::vector<std::string> drawing = {
         "0", "SECTION", "2", "ENTITIES",                  // lines 11..14, after the header
-        "0", "LINE", "10", "1", "11", "2",                // 15..20
-        "0", "LINE", "10", "3", "11", "4",                // 21..26
-        "0", "LINE", "10", "5", "11", "6",                // 27..32
-        "0", "ENDSEC", "0", "EOF"};                       // 33..36
+        "0", "LINE", "10", "1", "20", "0", "11", "2", "21", "0",  // 15..24
+        "0", "LINE", "10", "3", "20", "0", "11", "4", "21", "0",  // 25..34
+        "0", "LINE", "10", "5", "20", "0", "11", "6", "21", "0",  // 35..44
+        "0", "ENDSEC", "0", "EOF"};                                // 45..48
     const struct {
         size_t line;  // from 1, in the whole drawing
         const char* word;
         std::vector<double> starts;
         size_t said;
     } cases[] = {
-        {19, "EOF", {1, 3, 5}, 19},     {19, "ENDSEC", {1, 3, 5}, 19}, {25, "EOF", {1, 3, 5}, 25},
-        {25, "ENDSEC", {1, 3, 5}, 25},  {22, "EOF", {1, 5}, 22},       {21, "ENDSEC", {1, 5}, 21},
-        {21, "EOF", {1, 5}, 21},        {33, "EOF", {1, 3, 5}, 33},
+        // A code line of a line damaged into an end: the line is cut short there.
+        {21, "EOF", {3, 5}, 21},     {21, "ENDSEC", {3, 5}, 21}, {31, "EOF", {1, 5}, 31},
+        {31, "ENDSEC", {1, 5}, 31},  {26, "EOF", {1, 5}, 26},    {25, "ENDSEC", {1, 5}, 25},
+        {25, "EOF", {1, 5}, 25},     {45, "EOF", {1, 3, 5}, 45},
         // The name of the second line damaged into the end of the section:
         // its pairs stand outside any section, and are said there.
-        {22, "ENDSEC", {1, 5}, 23},
+        {26, "ENDSEC", {1, 5}, 27},
     };
     for (const auto& c : cases) {
         std::string text = kHeader;
@@ -771,9 +791,9 @@ TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
     // A line after the section's end, whose opening was lost, is read with it.
     std::string after = kHeader;
     for (size_t i = 0; i + 2 < drawing.size(); ++i) after += drawing[i] + "\n";
-    const LinesRead r = ReadLines(after + "0\nLINE\n10\n7\n0\nEOF\n");  // the LINE on line 36
+    const LinesRead r = ReadLines(after + "0\nLINE\n10\n7\n20\n0\n11\n0\n21\n0\n0\nEOF\n");  // the LINE on line 48
     EXPECT_EQ(r.starts, (std::vector<double>{1, 3, 5, 7}));
-    EXPECT_EQ(r.report.damagedLine, 36u);
+    EXPECT_EQ(r.report.damagedLine, 48u);
     EXPECT_EQ(r.report.damagedPlaces, 1u);
     EXPECT_FALSE(r.report.endedEarly);
 }
@@ -782,7 +802,7 @@ TEST_F(DxfImport, AnEndReadFromADamagedLineEndsNothing) {
 // by its records that held no entity leaves the entity section after it to be
 // read; the kinds passed over in it count only when no entity section follows.
 TEST_F(DxfImport, ASectionGuessedFromItsRecordsThatHeldNoEntityLeavesTheEntitiesToBeRead) {
-    const std::string entities = Entities("0\nLINE\n10\n1\n0\nCIRCLE\n40\n1\n");
+    const std::string entities = Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n0\nCIRCLE\n40\n1\n");
     const std::string proxy = "0\nSECTION\n2\n#?garbled?#\n0\nACAD_PROXY_OBJECT\n90\n1\n0\nENDSEC\n";
     const struct {
         const char* what;
@@ -796,8 +816,8 @@ TEST_F(DxfImport, ASectionGuessedFromItsRecordsThatHeldNoEntityLeavesTheEntities
         {"tables whose name line reads 0",
          "0\nSECTION\n0\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nENDTAB\n0\nENDSEC\n" + entities, {1}, {"CIRCLE"}, 3},
         {"blocks whose name line reads 0",
-         "0\nSECTION\n0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n" + entities, {1}, {"CIRCLE"}, 3},
-        {"a section's name standing alone outside", "0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n0\nENDBLK\n0\nENDSEC\n" + entities,
+         "0\nSECTION\n0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n" + entities, {1}, {"CIRCLE"}, 3},
+        {"a section's name standing alone outside", "0\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n5\n20\n0\n11\n0\n21\n0\n0\nENDBLK\n0\nENDSEC\n" + entities,
          {1}, {"CIRCLE"}, 2},
         {"objects of a kind not known, before the entities", proxy + entities, {1}, {"CIRCLE"}, 4},
         {"and with no entity section after them", proxy + "0\nEOF\n", {}, {"ACAD_PROXY_OBJECT"}, 4},
@@ -817,8 +837,9 @@ TEST_F(DxfImport, ASectionGuessedFromItsRecordsThatHeldNoEntityLeavesTheEntities
 TEST_F(DxfImport, StrayCarriageReturns) {
     DxfDoc doc;
     DxfReadReport report = ImportDxfText(
-        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n0\r\nTEXT\r\n1\r\nab\rc\r\r\n"
-        "0\r\nLINE\r\n10\r\n2\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
+        "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r0\r\n1.5\r\n20\n0\n11\n0\n21\n0\n"
+        "0\r\nTEXT\r\n10\n0\n20\n0\n40\n1\n1\r\nab\rc\r\r\n"
+        "0\r\nLINE\r\n10\r\n2\r\n20\n0\n11\n0\n21\n0\n0\r\nENDSEC\r\n0\r\nEOF\r\n",
         doc.triangles, doc.lines, doc.texts);
     ASSERT_EQ(doc.lines.GetCount(), 2u);
     EXPECT_EQ(doc.lines[0].p0.x, 1.5);
@@ -827,8 +848,18 @@ TEST_F(DxfImport, StrayCarriageReturns) {
     EXPECT_EQ(report.damagedLine, 7u);
     EXPECT_EQ(report.damagedPlaces, 2u);
 
+    // A mended line, then a line that is no code whose value is mended too,
+    // longer: what tells the damage reads the lines from the file.
+    DxfDoc twice;
+    report = ImportDxfText("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA layer's long\rname\nxx\nA value much longer\rthan the layer's name\n"
+                           "0\nLINE\n10\n2\n20\n0\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n",
+                           twice.triangles, twice.lines, twice.texts);
+    ASSERT_EQ(twice.lines.GetCount(), 1u);
+    EXPECT_EQ(twice.lines[0].p0.x, 2);
+    EXPECT_EQ(report.damagedLine, 8u);
+
     DxfDoc mac;
-    report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r0\rENDSEC\r0\rEOF\r", mac.triangles,
+    report = ImportDxfText("0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r4\r20\r0\r11\r0\r21\r0\r0\rENDSEC\r0\rEOF\r", mac.triangles,
                            mac.lines, mac.texts);
     ASSERT_EQ(mac.lines.GetCount(), 1u);
     EXPECT_EQ(mac.lines[0].p0.x, 4);
@@ -848,14 +879,19 @@ TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
         std::string text;
         std::vector<std::string> status;
     } cases[] = {
-        {Entities("0\nLINE\n10\n1\n"), {}},
-        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n",
+        {Entities("0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n"), {}},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n0\n11\n0\n21\n0\n",
          {"The DXF file ends early, without its EOF record: it may have been cut short"}},
         {Entities("0\nLINE\nX\n1\n0\nLINE\n10\n1.x\n"),
-         {"The DXF file is damaged at line 7; what could not be read there was passed over (and at 1 more place)"}},
+         {"The DXF file is damaged at lines 7, 12; what could not be read there was passed over"}},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.x\n",
          {"The DXF file is damaged at line 8; what could not be read there was passed over",
           "The DXF file ends early, without its EOF record: it may have been cut short"}},
+        // Past the first eight places, how many more there are.
+        {Entities("0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n"
+                  "0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n0\nLINE\n10\nx\n"),
+         {"The DXF file is damaged at lines 8, 12, 16, 20, 24, 28, 32, 36; what could not be read there was passed "
+          "over (and at 2 more places)"}},
     };
     for (const auto& c : cases) {
         WriteFile(path, c.text);
@@ -876,9 +912,9 @@ TEST_F(DxfImport, DamageAndAnEarlyEndAreTold) {
 // escaped backslash in an MTEXT stay as written.
 TEST_F(DxfImport, UnicodeEscapesAreDecoded) {
     DxfDoc doc;
-    doc.Import(Entities("0\nTEXT\n1\n\\U+041F\\u+0438 \\U+00e9\\U+D83D\\U+DE00\\U+D83D\\U+0009\\U+12\n"
-                        "0\nMTEXT\n1\n\\\\U+0041\\U+0416\\P\\U+0416\n"
-                        "0\nMTEXT\n40\n1\n41\n2.5\n1\nab\\U+0416\\U+0416\\U+0416\n"));
+    doc.Import(Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n\\U+041F\\u+0438 \\U+00e9\\U+D83D\\U+DE00\\U+D83D\\U+0009\\U+12\n"
+                        "0\nMTEXT\n10\n0\n20\n0\n40\n1\n1\n\\\\U+0041\\U+0416\\P\\U+0416\n"
+                        "0\nMTEXT\n10\n0\n20\n0\n40\n1\n41\n2.5\n1\nab\\U+0416\\U+0416\\U+0416\n"));
     ASSERT_EQ(doc.texts.GetCount(), 3u);
     EXPECT_EQ(doc.texts[0].text, u"\u041f\\u+0438 \u00e9\U0001F600\\U+D83D\\U+0009\\U+12");
     EXPECT_EQ(doc.texts[1].text, u"\\\\U+0041\u0416\\n\u0416");
@@ -898,7 +934,7 @@ TEST_F(DxfImport, UnicodeEscapesAreDecoded) {
 // that code page, without the box that a guess brings.
 TEST_F(DxfImport, TheCodePageTheHeaderNames) {
     const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nansi_1252\n0\nENDSEC\n";
-    const DxfDoc doc = InsertBytes("cp1252.dxf", header + Entities("0\nTEXT\n1\nl\xEDnea \x80 \x93x\x94\n"));
+    const DxfDoc doc = InsertBytes("cp1252.dxf", header + Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nl\xEDnea \x80 \x93x\x94\n"));
     ASSERT_EQ(doc.texts.GetCount(), 1u);
     EXPECT_EQ(doc.texts[0].text, u"l\u00ednea \u20ac \u201cx\u201d");
     EXPECT_TRUE(host.boxes.empty());
@@ -954,7 +990,7 @@ TEST_F(DxfImport, TheReleaseSaysWhetherTheCodePageHolds) {
 
     // Through Insert: the text reads as it was written, without a box.
     const DxfDoc doc =
-        InsertBytes("cp1252-utf8-look.dxf", header("AC1015", "ANSI_1252") + Entities("0\nTEXT\n1\n\xC3\xA9t\xC3\xA9\n"));
+        InsertBytes("cp1252-utf8-look.dxf", header("AC1015", "ANSI_1252") + Entities("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n\xC3\xA9t\xC3\xA9\n"));
     ASSERT_EQ(doc.texts.GetCount(), 1u);
     EXPECT_EQ(doc.texts[0].text, u"\u00c3\u00a9t\u00c3\u00a9");
     EXPECT_TRUE(host.boxes.empty());
@@ -969,7 +1005,8 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
     const auto text = [](const std::string& value, double x, double y, const std::string& more = "") {
         char point[96];
         std::snprintf(point, sizeof point, "10\n%.6f\n20\n%.6f\n30\n0.5\n", x, y);
-        return "0\nTEXT\n" + std::string(point) + "40\n2.0\n1\n" + value + "\n" + more;
+        const std::string height = more.rfind("40\n", 0) == 0 ? "" : "40\n2.0\n";  // unless more gives one
+        return "0\nTEXT\n" + std::string(point) + height + "1\n" + value + "\n" + more;
     };
     const auto mark = [](int lines) {
         return "999\nKelvaromesh: the next " + std::to_string(lines) + " TEXT records are the lines of one text\n";
@@ -1004,7 +1041,8 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
         {"another colour", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "62\n1\n"), {u"a", u"b"}},
         {"mirrored", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "71\n2\n"), {u"a", u"b"}},
         {"another column",
-         mark(2) + text("a", 1, 5, "72\n1\n11\n1\n21\n5\n") + text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n"),
+         mark(2) + text("a", 1, 5, "72\n1\n11\n1\n21\n5\n31\n0.5\n") +
+             text("b", 1, 2.4, "72\n2\n11\n1\n21\n2.4\n31\n0.5\n"),
          {u"a", u"b"}},
         {"held at the top", mark(2) + text("a", 1, 5, "73\n3\n") + text("b", 1, 2.4, "73\n3\n"), {u"a", u"b"}},
         {"another plane", mark(2) + text("a", 1, 5) + text("b", 1, 2.4, "210\n1\n220\n0\n230\n0\n"), {u"a", u"b"}},
@@ -1034,9 +1072,9 @@ TEST_F(DxfImport, TextRecordsJoinOnlyAsTheLinesOfOneText) {
 // direction and their point and angle in its own system.
 TEST_F(DxfImport, TextsInTheOtherPlanes) {
     DxfDoc doc;
-    doc.Import(Entities("0\nTEXT\n10\n2\n20\n3\n30\n4\n50\n30\n1\nA\n210\n1\n220\n0\n230\n0\n"
-                        "0\nTEXT\n10\n2\n20\n3\n30\n4\n50\n30\n1\nB\n210\n0\n220\n-2\n230\n0\n"
-                        "0\nTEXT\n10\n2\n20\n3\n30\n4\n1\nC\n210\n0\n220\n0\n230\n1\n"));
+    doc.Import(Entities("0\nTEXT\n40\n1\n10\n2\n20\n3\n30\n4\n50\n30\n1\nA\n210\n1\n220\n0\n230\n0\n"
+                        "0\nTEXT\n40\n1\n10\n2\n20\n3\n30\n4\n50\n30\n1\nB\n210\n0\n220\n-2\n230\n0\n"
+                        "0\nTEXT\n40\n1\n10\n2\n20\n3\n30\n4\n1\nC\n210\n0\n220\n0\n230\n1\n"));
     ASSERT_EQ(doc.texts.GetCount(), 3u);
     EXPECT_EQ(doc.texts[0].plane, 0);
     ExpectAt(doc.texts[0].baseLine.p0, 4, 2, 3);  // x axis world Y, y axis world Z
@@ -1068,7 +1106,7 @@ TEST_F(DxfImport, TheReportNamesTheKindsPassedOver) {
     std::vector<std::string> twelve;
     for (int i = 0; i < 12; ++i) twelve.push_back("KIND" + std::to_string(i));
     const Case cases[] = {
-        {"nothing passed over", entities("0\nLINE\n10\n0\n11\n1\n"), {}, 0, false},
+        {"nothing passed over", entities("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"), {}, 0, false},
         {"curves twice", entities("0\nARC\n40\n1\n0\nCIRCLE\n40\n1\n0\nARC\n40\n2\n"), {"ARC", "CIRCLE"}, 3, false},
         {"a polyline with its vertices", entities("0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n0\n0\nVERTEX\n10\n1\n0\nSEQEND\n"),
          {"POLYLINE"}, 1, false},

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,48 @@ inline Reading Read(const std::vector<std::string>& lines) {
     return r;
 }
 
+// A drawing's lines without their ends and leading blanks (ezdxf writes
+// codes right-aligned).
+inline std::vector<std::string> DxfLines(const std::string& text, bool keepBlanks = false) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(keepBlanks ? line : line.substr(std::min(line.find_first_not_of(' '), line.size())));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// One entity of a drawing's entity section, a POLYLINE with its vertices and
+// end and an INSERT with its attributes: its kind and its lines [at, end),
+// from 0.
+struct EntitySpan {
+    std::string kind;
+    size_t at = 0, end = 0;
+};
+
+inline std::vector<EntitySpan> EntitySpans(const std::vector<std::string>& lines) {
+    std::vector<EntitySpan> spans;
+    bool inside = false;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string& value = lines[i + 1];
+        if (lines[i] == "2" && i >= 2 && lines[i - 1] == "SECTION") inside = value == "ENTITIES";
+        if (lines[i] != "0") continue;
+        if (!spans.empty() && spans.back().end == 0) spans.back().end = i;
+        if (!inside || value == "ENDSEC") {
+            inside = inside && value != "ENDSEC";
+            continue;
+        }
+        if (value == "VERTEX" || value == "SEQEND" || value == "ATTRIB") spans.back().end = 0;
+        else spans.push_back({value, i, 0});
+    }
+    return spans;
+}
+
 // A folder of its own for a test's files, removed with everything in it.
 struct TempFolder {
     std::filesystem::path path;
@@ -137,4 +180,19 @@ inline std::string RunPython(const TempFolder& dir, const std::string& script, c
     while (std::fgets(buf, sizeof buf, pipe)) out += buf;
     *ok = pclose(pipe) == 0;
     return out;
+}
+
+// The lines of the drawing a Python script writes with ezdxf (its arguments:
+// the file's path and the release); empty, and the test failed, when it
+// cannot be written.
+inline std::vector<std::string> EzdxfLines(const std::string& script, const std::string& release) {
+    TempFolder dir;
+    bool ok = false;
+    const std::string out = RunPython(dir, script, dir.File("drawing.dxf") + " " + release, &ok);
+    EXPECT_TRUE(ok) << out;
+    std::string bytes;
+    if (!ok) return {};
+    std::ifstream in(dir.File("drawing.dxf"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return DxfLines(bytes);
 }

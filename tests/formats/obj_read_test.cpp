@@ -190,23 +190,92 @@ TEST(ObjRead, NormalsOfFansAndMixedCorners) {
     // any order of kinds.
     Imported mixed("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0.5 0.25\nf -1/1/1 2/-1/-1 1/1/1\n");
     ASSERT_EQ(mixed.Triangles(), 1u);
-    // What follows an index's digits within its field is passed over, the third
-    // field running to the end of the corner.
-    Imported junk("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0 0\nf 1x//1 2/1/1/5 3/+1/1z\n");
-    EXPECT_EQ(junk.Triangles(), 1u);
+    // An index with bytes after its digits, or a fourth index field, is
+    // damage: the face is left out, never made from the digits before them.
+    Imported junk("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 1 0\nvt 0 0\nf 1x//1 2/1/1 3/+1/1\nf 1 2/1/1/5 3\n");
+    EXPECT_EQ(junk.Triangles(), 0u);
+    EXPECT_EQ(junk.obj.Counts().skippedFaces, 2);
+    EXPECT_EQ(junk.obj.Counts().damagedAt, (std::vector<size_t>{6, 7}));
     ExpectPoint(mixed.Tri(0, 0).vertex0, 0, 1, 0);
     ExpectUv(mixed.Tri(0, 0).uv1, 0.5, 0.25);
     ExpectPoint(mixed.Tri(0, 0).normal2, 0, 1, 0);
 }
 
-TEST(ObjRead, NumbersReadTheLongestPrefixInTheCLocale) {
-    Imported r("v 1.5e1 -2x +3\nv .5\t\t-0.25   7\nv 1e-999 0x10 junk\nf 1 2 3\n");
+// Numbers are read whole in the C locale, in every form the C library
+// reads (a sign, an exponent, hex, an underflow to 0); a position's fields
+// past its three (a colour, a weight) are numbers too, up to a comment.
+TEST(ObjRead, NumbersReadWholeInTheCLocale) {
+    Imported r("v 1.5e1 -2 +3\nv .5\t\t-0.25   7 1 0.5 0.25 # a colour\nv 1e-999 0x10 0\nf 1 2 3\n");
     ASSERT_EQ(r.Triangles(), 1u);
     ExpectPoint(r.Tri(0, 0).vertex0, 15, -2, 3);
     ExpectPoint(r.Tri(0, 0).vertex1, 0.5, -0.25, 7);
     EXPECT_EQ(r.Tri(0, 0).vertex2.x, 0);
     EXPECT_EQ(r.Tri(0, 0).vertex2.y, 16);
     EXPECT_EQ(r.Tri(0, 0).vertex2.z, 0);
+    EXPECT_EQ(r.obj.Counts().damagedLines, 0);
+    EXPECT_EQ(r.status, std::vector<std::string>{"1 triangles loaded"});
+}
+
+// A number or an index with a foreign byte in it is damage, never read by
+// its leading part. A damaged face line is left out and counted; a damaged
+// value keeps its number, so the indices after it name what the file means,
+// and every face that uses it is left out and counted. A line break damaged
+// into another byte joins two lines: the first is damage, the second read
+// on its own. Each damaged line is said.
+TEST(ObjRead, ANumberThatDoesNotReadWholeIsDamageSaidAtItsLine) {
+    const std::string values = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";  // lines 1..4
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::vector<int>> faces;  // the faces made, by their positions (1-based)
+        long skipped;
+        std::vector<size_t> said;
+    } cases[] = {
+        {"a value", "v 0 0 0\nv 1 1.5x7 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 1 3 4\n", {{1, 3, 4}}, 1, {2}},
+        {"an index", values + "f 1 2x4 3\nf 1 3 4\n", {{1, 3, 4}}, 1, {5}},
+        {"a texture coordinate", values + "vt 0 0\nvt 0.5y 1\nvt 1 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/3\n",
+         {{1, 3, 4}}, 1, {6}},
+        {"a normal", values + "vn 0 0 1\nvn 0 -0 1e\nf 1//1 2//1 3//2\nf 1//1 3//1 4//1\n", {{1, 3, 4}}, 1, {6}},
+        {"a line break between two faces", values + "f 1 2 3Xf 1 3 4\n", {{1, 3, 4}}, 1, {5}},
+        {"a line break made a digit", values + "f 1 2 37f 1 3 4\n", {{1, 3, 4}}, 1, {5}},
+        {"a line break made a blank", values + "f 1 2 3 f 1 3 4\n", {{1, 3, 4}}, 1, {5}},
+        {"a line break between two values",
+         "v 0 0 0\nv 1 0 0Xv 0 1 0\nv 1 1 0\nf 1 3 4\nf 1 2 3\n", {{1, 3, 4}}, 1, {2}},
+        {"a line break between a value and a face", values + "v 2 2 0Wf 1 3 4\nf 1 2 5\n", {{1, 3, 4}}, 1, {5}},
+        {"several lines", values + "f 1 2 3q\nf 1 3 4\nf 1! 3 4\nf 2 3 4-\n", {{1, 3, 4}}, 3, {5, 7, 8}},
+    };
+    for (const auto& c : cases) {
+        Imported r(c.text);
+        std::vector<std::vector<int>> made;
+        const std::vector<Point3> at = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        for (size_t g = 0; g < r.groups.GetCount(); ++g)
+            for (size_t i = 0; i < r.groups[g].triangles.GetCount(); ++i) {
+                std::vector<int> face;
+                for (int k = 0; k < 3; ++k)
+                    for (size_t p = 0; p < at.size(); ++p)
+                        if (r.Tri(g, i).Vertex(k).x == at[p].x && r.Tri(g, i).Vertex(k).y == at[p].y)
+                            face.push_back(static_cast<int>(p) + 1);
+                made.push_back(face);
+            }
+        EXPECT_EQ(made, c.faces) << c.what;
+        EXPECT_EQ(r.obj.Counts().skippedFaces, c.skipped) << c.what;
+        EXPECT_EQ(r.obj.Counts().damagedAt, c.said) << c.what;
+        ASSERT_EQ(r.status.size(), 2u) << c.what;
+        EXPECT_EQ(r.status.back(), std::to_string(made.size()) + " triangles loaded, " + std::to_string(c.skipped) +
+                                       (c.skipped == 1 ? " face skipped" : " faces skipped"))
+            << c.what;
+    }
+    Imported one(values + "f 1 2 3x\n");
+    EXPECT_EQ(one.status.front(), "The OBJ file is damaged at line 5: a number or index there does not read whole, "
+                                  "and no face was made from it");
+    Imported many(values + "f 1 2 3x\nf 1 2 3x\nf 1 2 3x\n");
+    EXPECT_EQ(many.status.front(), "The OBJ file is damaged at lines 5, 6, 7: numbers or indices there do not read "
+                                   "whole, and no face was made from them");
+    std::string lots = values;
+    for (int i = 0; i < 10; ++i) lots += "f 1 2 3x\n";
+    Imported more(lots);
+    EXPECT_EQ(more.status.front(), "The OBJ file is damaged at lines 5, 6, 7, 8, 9, 10, 11, 12: numbers or indices "
+                                   "there do not read whole, and no face was made from them (and at 2 more places)");
 }
 
 // A value that is not finite ("1e999", "nan", "inf") is damaged: every face
@@ -232,7 +301,8 @@ TEST(ObjRead, FacesNamingValuesThatAreNotFiniteAreSkippedAndCounted) {
 
 // Plain fields are read eight bytes at a time; whatever that reading leaves
 // (more digits, an exponent, a sign, what ends the field) must come out as
-// reading byte by byte gives it, which for a real is the longest prefix.
+// reading byte by byte gives it: the C library's number when it reads the
+// whole field, else damage, whose face is left out.
 TEST(ObjRead, WordAtATimeFieldsReadAsByteByByte) {
     const char* reals[] = {"0.1234567",  "0.12345678",  "1234567.7654321", "12345678.5", "9999999.9999999",
                            "-0.000001",  "5.",          "-.5",             ".0000001",   "00000000.1",
@@ -241,9 +311,15 @@ TEST(ObjRead, WordAtATimeFieldsReadAsByteByByte) {
     for (const char* real : reals) {
         const std::string v(real);
         Imported r("v " + v + " " + v + "\t" + v + "\nf 1 1 1\n");
+        char* end = nullptr;
+        const double number = std::strtod(real, &end);
+        if (*end != '\0' && *end != '\f') {
+            EXPECT_EQ(r.Triangles(), 0u) << real;
+            EXPECT_EQ(r.obj.Counts().damagedAt, std::vector<size_t>{1}) << real;
+            continue;
+        }
         ASSERT_EQ(r.Triangles(), 1u) << real;
-        ExpectPoint(r.Tri(0, 0).vertex0, std::strtod(real, nullptr), std::strtod(real, nullptr),
-                    std::strtod(real, nullptr));
+        ExpectPoint(r.Tri(0, 0).vertex0, number, number, number);
     }
     // Indices of seven digits and of eight, with their leading zeros.
     for (const char* face : {"f 0000001/0000001/0000001 0000002/0000002/0000002 0000003/0000003/0000002",

@@ -49,7 +49,7 @@ check(code == 0 and rows and rows[0][1:6] == ["3", "4", "2", "1", "0"] and rows[
 with tempfile.TemporaryDirectory() as tmp:
     latin = os.path.join(tmp, "latin.dxf")
     with open(latin, "wb") as f:
-        f.write(b"0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nCaf\xe9\n0\nENDSEC\n0\nEOF\n")
+        f.write(b"0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nCaf\xe9\n0\nENDSEC\n0\nEOF\n")
     cut = os.path.join(tmp, "cut.dxf")
     with open(os.path.join(data, "dxf", "drawing.dxf"), "rb") as f:
         whole = f.read()
