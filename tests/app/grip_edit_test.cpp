@@ -174,10 +174,11 @@ TEST_F(GripMove, ARefusedTargetLeavesTheWorkingCopiesForTheNext) {
 // A group of more texts than a move shares out over the cores, one of them
 // so far out that moving it by 2e307 leaves the doubles: whether typed or
 // clicked, that target is refused and the document stays as it was; the next
-// target moves every text as the group moved on its own moves it.
-using GripManyTexts = kvtest::DocumentTest;
+// target moves every text as the group moved on its own moves it. Typed
+// relative and absolute targets are a test each, as each takes a while.
+struct GripManyTexts : kvtest::DocumentTest, ::testing::WithParamInterface<bool> {};
 
-TEST_F(GripManyTexts, ATargetOneTextCannotTakeIsRefusedWholeAndTheNextTaken) {
+TEST_P(GripManyTexts, ATargetOneTextCannotTakeIsRefusedWholeAndTheNextTaken) {
     CadGroup& g = f.groups.AGroup.AddNew();
     g.SetId(300);
     for (int i = 0; i < 5000; ++i) {
@@ -195,38 +196,40 @@ TEST_F(GripManyTexts, ATargetOneTextCannotTakeIsRefusedWholeAndTheNextTaken) {
     const CadGroup before = f.groups[0];
     CadGroup expected = before;
     expected.Translate({1, 2, 0});
-    for (bool relative : {true, false}) {
-        SCOPED_TRACE(relative);
-        const std::string start = DocumentText(f, false);
-        d.Grip(0, 0, 0);
-        d.Word("gripmove");
-        const std::string document = DocumentText(f);
-        if (relative) d.Relative(2e307, 0, 0);
-        else d.Point(2e307, 0, 0);
-        EXPECT_EQ(d.LastLine(), "Data reject");
-        EXPECT_EQ(d.Engine().m_commandActive, 1);
-        EXPECT_TRUE(DocumentText(f) == document);  // too long for a diff
-        if (relative) d.Relative(1, 2, 0);
-        else d.Point(1, 2, 0);
-        EXPECT_EQ(d.Engine().m_commandActive, 0);
-        const CadGroup& moved = f.groups[0];
-        ASSERT_EQ(moved.texts.GetCount(), expected.texts.GetCount());
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.texts.GetCount(); ++i) {
-            const CadText& a = moved.texts[i];
-            const CadText& b = static_cast<const CadGroup&>(expected).texts[i];
-            differing += SameBits(a.topEdge.p1.x, b.topEdge.p1.x) && SameBits(a.gripPoint.y, b.gripPoint.y) &&
-                                 a.strokes.GetCount() == b.strokes.GetCount() &&
-                                 SameBits(a.strokes[0].p1.x, b.strokes[0].p1.x)
-                             ? 0
-                             : 1;
-        }
-        EXPECT_EQ(differing, 0u);
-        d.Word("undo");
-        EXPECT_TRUE(DocumentText(f, false) == start);
-        kvtest::Select(f, kSelGroup, 0);
+    const bool relative = GetParam();
+    const std::string start = DocumentText(f, false);
+    d.Grip(0, 0, 0);
+    d.Word("gripmove");
+    const std::string document = DocumentText(f);
+    if (relative) d.Relative(2e307, 0, 0);
+    else d.Point(2e307, 0, 0);
+    EXPECT_EQ(d.LastLine(), "Data reject");
+    EXPECT_EQ(d.Engine().m_commandActive, 1);
+    EXPECT_TRUE(DocumentText(f) == document);  // too long for a diff
+    if (relative) d.Relative(1, 2, 0);
+    else d.Point(1, 2, 0);
+    EXPECT_EQ(d.Engine().m_commandActive, 0);
+    const CadGroup& moved = f.groups[0];
+    ASSERT_EQ(moved.texts.GetCount(), expected.texts.GetCount());
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.texts.GetCount(); ++i) {
+        const CadText& a = moved.texts[i];
+        const CadText& b = static_cast<const CadGroup&>(expected).texts[i];
+        differing += SameBits(a.topEdge.p1.x, b.topEdge.p1.x) && SameBits(a.gripPoint.y, b.gripPoint.y) &&
+                             a.strokes.GetCount() == b.strokes.GetCount() &&
+                             SameBits(a.strokes[0].p1.x, b.strokes[0].p1.x)
+                         ? 0
+                         : 1;
     }
+    EXPECT_EQ(differing, 0u);
+    d.Word("undo");
+    EXPECT_TRUE(DocumentText(f, false) == start);
 }
+
+INSTANTIATE_TEST_SUITE_P(Target, GripManyTexts, ::testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Relative" : "Absolute";
+                         });
 
 TEST_F(GripMove, BasePointOptionRebuildsTheWorkingCopiesAroundTheNewPoint) {
     d.Word("gripmove");

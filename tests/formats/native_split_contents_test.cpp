@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "native_test_support.h"
@@ -148,39 +149,40 @@ CadText TextOf(const char16_t* content, double x) {
 
 // Texts whose contents hold commas and digits, between plain ones, written by
 // the program (and as versions 3.0 and 2.0 hold them): each split inside one
-// of their rows, content, values or font, is read safely.
-TEST(NativeSplitContents, ATextSplitInsideItsContentIsNeverReadAsAnotherText) {
-    const char16_t* const contents[] = {u"a,b", u"3,5", u"A1,B22", u"1,2,3,4,5,6,7,8,9,10,11,12,13", u"x,,y,"};
+// of their rows, content, values or font, is read safely. A version and a
+// content make a test of their own, as the splits of all take a while.
+const char16_t* const kSplitContents[] = {u"a,b", u"3,5", u"A1,B22", u"1,2,3,4,5,6,7,8,9,10,11,12,13", u"x,,y,",
+                                          u"7,8"};  // the last in a group
+
+class TextSplitInsideItsContent : public ::testing::TestWithParam<std::tuple<int, size_t>> {};
+
+TEST_P(TextSplitInsideItsContent, IsNeverReadAsAnotherText) {
+    const auto [version, which] = GetParam();
     TestDoc doc;
     doc.texts.Append(TextOf(u"first", 0));
-    for (size_t i = 0; i < std::size(contents); ++i) doc.texts.Append(TextOf(contents[i], 1 + static_cast<double>(i)));
+    for (size_t i = 0; i + 1 < std::size(kSplitContents); ++i)
+        doc.texts.Append(TextOf(kSplitContents[i], 1 + static_cast<double>(i)));
     CadGroup& g = doc.groups.AGroup.AddNew();
     g.SetId(300);
-    g.AddText(TextOf(u"7,8", 9));
+    g.AddText(TextOf(kSplitContents[std::size(kSplitContents) - 1], 9));
     g.AddText(TextOf(u"last", 10));
-    for (const int version : {2, 3, 4}) {
-        const std::vector<std::string> lines = AsVersion(SplitLines(EncodeNativeText(doc.View())), version);
-        const auto textRow = [&lines](const std::u16string& content) {
-            const std::string start = std::string(content.begin(), content.end()) + ",";
-            for (size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].compare(0, start.size(), start) == 0) return i;
-            ADD_FAILURE() << start;
-            return size_t{0};
-        };
-        std::vector<std::u16string> split(std::begin(contents), std::end(contents));
-        split.push_back(u"7,8");
-        for (const std::u16string& content : split) {
-            const size_t row = textRow(content);
-            for (size_t at = 1; at < lines[row].size(); ++at) {
-                for (const char* lineEnd : {"\r\n", "\n"}) {
-                    SCOPED_TRACE(testing::Message() << "\"" << std::string(content.begin(), content.end())
-                                                    << "\" split at " << at << ", version " << version);
-                    ExpectSplitReadSafely(lines, row, at, lineEnd);
-                }
-            }
+    const std::vector<std::string> lines = AsVersion(SplitLines(EncodeNativeText(doc.View())), version);
+    const std::u16string content = kSplitContents[which];
+    const std::string start = std::string(content.begin(), content.end()) + ",";
+    size_t row = 0;
+    while (row < lines.size() && lines[row].compare(0, start.size(), start) != 0) ++row;
+    ASSERT_LT(row, lines.size()) << start;
+    for (size_t at = 1; at < lines[row].size(); ++at) {
+        for (const char* lineEnd : {"\r\n", "\n"}) {
+            SCOPED_TRACE(testing::Message() << "\"" << start << "\" split at " << at << ", version " << version);
+            ExpectSplitReadSafely(lines, row, at, lineEnd);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(VersionAndText, TextSplitInsideItsContent,
+                         ::testing::Combine(::testing::Values(2, 3, 4),
+                                            ::testing::Range(size_t{0}, std::size(kSplitContents))));
 
 // A text row that lost one of the commas between its text, values and font
 // has as few fields as a piece of a row, and one whose comma between two
@@ -314,8 +316,13 @@ TEST(NativeSplitContents, RowsOfNumbersNotInTheWritersFormSplitAtEachByte) {
 }
 
 // The same for rows of the writer's form: each split joins again, or takes
-// out only the rows the piece may belong to.
-TEST(NativeSplitContents, RowsOfTheWritersFormSplitAtEachByte) {
+// out only the rows the piece may belong to. Each row is a test of its own.
+class WritersRowSplit : public ::testing::TestWithParam<size_t> {
+protected:
+    static constexpr size_t kRows = 8;  // of lines and triangles, a group's among them
+};
+
+TEST_P(WritersRowSplit, AtEachByteJoinsAgainOrTakesOutOnlyItsNeighbours) {
     TestDoc doc;
     for (int i = 0; i < 3; ++i) {
         doc.lines.AddNew().SetP1(1.5 + i, -2.25, 300);
@@ -329,15 +336,20 @@ TEST(NativeSplitContents, RowsOfTheWritersFormSplitAtEachByte) {
     g.AddTriangle(doc.triangles[1]);
     const std::vector<std::string> lines = SplitLines(EncodeNativeText(doc.View()));
     std::string section;
+    std::vector<size_t> rows;
     for (size_t row = 0; row < lines.size(); ++row) {
         const bool tag = lines[row].compare(0, 1, "[") == 0;
         if (tag) section = lines[row];
-        if (tag || !(section == "[LINES]" || section == "[TRIANGLES]")) continue;
-        for (size_t at = 1; at < lines[row].size(); ++at) {
-            SCOPED_TRACE(testing::Message() << lines[row] << " split at " << at);
-            ExpectSplitReadSafely(lines, row, at, "\r\n");
-        }
+        if (!tag && (section == "[LINES]" || section == "[TRIANGLES]")) rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), kRows);
+    const size_t row = rows[GetParam()];
+    for (size_t at = 1; at < lines[row].size(); ++at) {
+        SCOPED_TRACE(testing::Message() << lines[row] << " split at " << at);
+        ExpectSplitReadSafely(lines, row, at, "\r\n");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Row, WritersRowSplit, ::testing::Range(size_t{0}, size_t{8}));
 
 }  // namespace

@@ -106,31 +106,36 @@ protected:
 
 // Moved from a working copy and where it stands: each text as moving it alone
 // gives it, and the copies that shared the texts as they were. The check
-// made as the texts are moved is the check of the moved texts.
-TEST_F(ManyTexts, AMovedGroupHoldsEachTextAsMovingItAloneGivesIt) {
+// made as the texts are moved is the check of the moved texts. Each way is a
+// test of its own, as each takes a while.
+class ManyTextsMoved : public ManyTexts, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ManyTextsMoved, AMovedGroupHoldsEachTextAsMovingItAloneGivesIt) {
     const Point3 by{-1e6 + 0.5, 7.25, -3};
-    for (bool fromWorkingCopy : {true, false}) {
-        SCOPED_TRACE(fromWorkingCopy);
-        Build();
-        const std::vector<std::vector<double>> original = ShownBy(group.texts);
-        CadGroup moved = group;
-        TextsChecked checked;
-        if (fromWorkingCopy) {
-            moved.TranslateBack({10, 20, 30});
-            ASSERT_TRUE(moved.TranslatedFrom(group, by, &checked));
-        } else {
-            moved.Translate(by, &checked);
-        }
-        EXPECT_EQ(Differing(group.texts, original), 0u);
-        TextsChecked alone;
-        for (size_t i = 0; i < moved.texts.GetCount(); ++i) CheckText(moved.texts[i], alone);
-        EXPECT_EQ(checked.count, kCount);
-        EXPECT_TRUE(checked.finite);
-        EXPECT_TRUE(SameBits(checked.reach, alone.reach));
-        Build();
-        EXPECT_EQ(Differing(moved.texts, MovedOneByOne(group, by)), 0u);
+    const bool fromWorkingCopy = GetParam();
+    const std::vector<std::vector<double>> original = ShownBy(group.texts);
+    CadGroup moved = group;
+    TextsChecked checked;
+    if (fromWorkingCopy) {
+        moved.TranslateBack({10, 20, 30});
+        ASSERT_TRUE(moved.TranslatedFrom(group, by, &checked));
+    } else {
+        moved.Translate(by, &checked);
     }
+    EXPECT_EQ(Differing(group.texts, original), 0u);
+    TextsChecked alone;
+    for (size_t i = 0; i < moved.texts.GetCount(); ++i) CheckText(moved.texts[i], alone);
+    EXPECT_EQ(checked.count, kCount);
+    EXPECT_TRUE(checked.finite);
+    EXPECT_TRUE(SameBits(checked.reach, alone.reach));
+    Build();
+    EXPECT_EQ(Differing(moved.texts, MovedOneByOne(group, by)), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(From, ManyTextsMoved, ::testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AWorkingCopy" : "WhereItStands";
+                         });
 
 // A working copy is moved back one text at a time as each text alone would
 // be: its insertion point, and its strokes read moved.
@@ -149,41 +154,51 @@ TEST_F(ManyTexts, AWorkingCopyMovedBackHoldsEachTextMovedBackAlone) {
 // The verdict of a write that vouched for the texts it moved is the verdict of
 // reading them: taken, beyond the view, not finite; with an origin offset the
 // texts are read for their rounding anyway; a vouch for an array whose count
-// of texts changed since is not taken.
-TEST_F(ManyTexts, AMoveCheckedAsItGoesGetsTheVerdictOfReadingTheTexts) {
-    const struct {
-        double far;  // where a text of the group lies, if not 0
-        Point3 by, origin;
-        WriteVerdict verdict;
-    } cases[] = {
-        {0, {1, 2, 3}, {}, WriteVerdict::kTaken},
-        {0, {0, 2e27, 0}, {}, WriteVerdict::kBeyondView},
-        {1e300, {0, 2e27, 0}, {}, WriteVerdict::kTaken},  // the drawing reached that far before
-        {1e308, {7.5e307, 0, 0}, {}, WriteVerdict::kNotFinite},  // that text alone
-        {0, {1e20, 0, 0}, {-1e20, 0, 0}, WriteVerdict::kRoundedAway},
-        {0, {1, 2, 3}, {-1e3, 0, 0}, WriteVerdict::kTaken},
-    };
-    for (const auto& c : cases) {
-        for (bool vouched : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.by.x << "," << c.by.y << " vouched " << vouched);
-            Build();
-            if (c.far != 0) {
-                group.texts[3001].SetPosition({c.far, 0, 0});
-                group.texts[3001].Regenerate();
-            }
-            CadLineArray lines;
-            CadTriangleArray triangles;
-            CadTextArray texts;
-            CadGroupArray groups;
-            groups.AGroup.Append(group);
-            WriteCheckpoint before(lines, triangles, texts, groups, nullptr, c.origin);
-            CadGroup& g = groups[0];
-            TextsChecked checked;
-            g.Translate(c.by, vouched ? &checked : nullptr);
-            if (vouched) before.Vouch(g.texts, checked);
-            EXPECT_EQ(before.Verdict(), c.verdict);
+// of texts changed since is not taken. Each case is a test of its own, as
+// each takes a while.
+struct VerdictCase {
+    double far;  // where a text of the group lies, if not 0
+    Point3 by, origin;
+    WriteVerdict verdict;
+};
+
+class ManyTextsVerdict : public ManyTexts, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(ManyTextsVerdict, AMoveCheckedAsItGoesGetsTheVerdictOfReadingTheTexts) {
+    const VerdictCase& c = GetParam();
+    for (bool vouched : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "vouched " << vouched);
+        if (vouched) Build();  // the group as SetUp built it, the first time
+        if (c.far != 0) {
+            group.texts[3001].SetPosition({c.far, 0, 0});
+            group.texts[3001].Regenerate();
         }
+        CadLineArray lines;
+        CadTriangleArray triangles;
+        CadTextArray texts;
+        CadGroupArray groups;
+        groups.AGroup.Append(group);
+        WriteCheckpoint before(lines, triangles, texts, groups, nullptr, c.origin);
+        CadGroup& g = groups[0];
+        TextsChecked checked;
+        g.Translate(c.by, vouched ? &checked : nullptr);
+        if (vouched) before.Vouch(g.texts, checked);
+        EXPECT_EQ(before.Verdict(), c.verdict);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Case, ManyTextsVerdict,
+    ::testing::Values(VerdictCase{0, {1, 2, 3}, {}, WriteVerdict::kTaken},
+                      VerdictCase{0, {0, 2e27, 0}, {}, WriteVerdict::kBeyondView},
+                      // the drawing reached that far before
+                      VerdictCase{1e300, {0, 2e27, 0}, {}, WriteVerdict::kTaken},
+                      // that text alone
+                      VerdictCase{1e308, {7.5e307, 0, 0}, {}, WriteVerdict::kNotFinite},
+                      VerdictCase{0, {1e20, 0, 0}, {-1e20, 0, 0}, WriteVerdict::kRoundedAway},
+                      VerdictCase{0, {1, 2, 3}, {-1e3, 0, 0}, WriteVerdict::kTaken}));
+
+TEST_F(ManyTexts, AVouchForTextsWhoseCountChangedSinceIsNotTaken) {
     CadLineArray lines;
     CadTriangleArray triangles;
     CadTextArray texts;

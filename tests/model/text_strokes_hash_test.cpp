@@ -86,10 +86,12 @@ using TextStrokeHash = StdTextFontTest;
 // justifications, mirrored or not, on the 3 planes: 52,920 texts, of which
 // every 31st is taken (31 shares no factor with the table's sizes, so every
 // value of every column is still met); the whole table, which gave the same
-// hashes, takes a minute under the address checker.
+// hashes, takes a minute under the address checker. Taking only every
+// shards-th of those texts, from the shard-th on, lets a long check run in
+// parts side by side.
 template <class F>
-void ForEachText(F f) {
-    size_t index = 0;
+void ForEachText(F f, size_t shard = 0, size_t shards = 1) {
+    size_t index = 0, taken = 0;
     const std::u16string contents[] = {u"",         u"T00042", u"AB",     u"  a  b  ",
                                        u"Line one\\nline two\\n\\nfour", u"\u00e9t\u00e9 \u4e2d\U0001F600?",
                                        u"x\\n"};
@@ -104,7 +106,7 @@ void ForEachText(F f) {
                     for (int just = 1; just <= 9; ++just)
                         for (int mirrored = 0; mirrored <= 1; ++mirrored)
                             for (int plane = 0; plane <= 2; ++plane) {
-                                if (index++ % 31 != 0) continue;
+                                if (index++ % 31 != 0 || taken++ % shards != shard) continue;
                                 CadText t;
                                 t.SetAttributes(at, just, mirrored, plane, angle, height, {1, 0.5, 0.25});
                                 t.SetFontName("stdtext");
@@ -155,12 +157,21 @@ void HashShifted(const CadText& t, Hashes& h) {
 // glyphs from there: every point, edge and grip point is the one a layout
 // there gives, however far it went, twice in a row, moved as a group or as
 // the document under a new origin, and moved as a block after that; the box
-// worked out without the points holds every point.
-TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
+// worked out without the points holds every point. The texts are checked in
+// six parts, each a test of its own.
+class MovedTextHash : public TextStrokeHash, public ::testing::WithParamInterface<size_t> {
+protected:
+    static constexpr size_t kShards = 6;
+};
+
+TEST_P(MovedTextHash, AMovedTextIsTheTextLaidOutThere) {
     const Point3 targets[] = {{-1e6 + 0.5, 5e7, -2}, {-0.0, -0.0, -0.0}, {3e14, 1e-3, 7.25}};
     Hashes moved, laid;
     StrokeHash workMoved, workLaid;
-    size_t outside = 0, shared = 0, count = 0;
+    const size_t shard = GetParam();
+    // count runs over the whole table, so each text meets the target it
+    // meets when the texts are checked in one part.
+    size_t outside = 0, shared = 0, count = shard, taken = 0;
     const auto boxHolds = [&](const CadText& t) {
         Point3 low, high;
         if (!t.strokes.Bounds(low, high)) return;
@@ -172,7 +183,9 @@ TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
     };
     ForEachText([&](const CadText& t) {
         const Point3 at = t.baseLine.p0;
-        const Point3 to = targets[count++ % 3];
+        const Point3 to = targets[count % 3];
+        count += kShards;
+        ++taken;
         const Point3 near{at.x + 10.1, at.y - 3.3, at.z + 7};
         CadText a = t, b = t;
         // a moved, b laid out at the same point.
@@ -222,7 +235,7 @@ TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
         c.Regenerate();
         workMoved.Add(static_cast<const CadGroup&>(work).texts[0]);
         workLaid.Add(c);
-    });
+    }, shard, kShards);
     const struct {
         const char* what;
         const StrokeHash &moved, &laid;
@@ -244,8 +257,11 @@ TEST_F(TextStrokeHash, AMovedTextIsTheTextLaidOutThere) {
         EXPECT_EQ(row.moved.unbounded, 0) << row.what << ": coordinates beyond the bound of the placement";
     }
     EXPECT_EQ(outside, 0u) << "points outside the box of a moved text";
-    EXPECT_GT(shared, 1000u) << "moved texts kept their placement";
+    // As over the whole table (more than 1,000 of its 1,708 texts).
+    EXPECT_GT(shared * 1708, taken * 1000) << "moved texts kept their placement";
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, MovedTextHash, ::testing::Range(size_t{0}, size_t{6}));
 
 TEST_F(TextStrokeHash, EveryStrokeEndIsAsWhenTextsKeptTheirPoints) {
     Hashes h;
