@@ -247,8 +247,9 @@ bool TexForm::MayRemove(size_t at) {
     const long long count = uses[static_cast<size_t>(entry) - 1];
     if (count <= 0) return true;
     const wxString question =
-        FormatWithTexts("The picture %s is used by %s. Remove it? Its triangles will be drawn without texture.",
-                        {textureitems::NameOf(files[at]), FormatCount("%d triangle", "%d triangles", count)});
+        FormatCount("The picture %s is used by %d triangle. Remove it? Its triangle will be drawn without texture.",
+                    "The picture %s is used by %d triangles. Remove it? Its triangles will be drawn without texture.",
+                    count, {textureitems::NameOf(files[at])});
     return Modal().MessageBox(question, wxGetTranslation("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) ==
            wxYES;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,41 @@ TEST(TexForm, RemoveRenumbersTheItemsAndKeepsEachThumbnailWithItsEntry) {
     form.OnOK(NoEvent());  // an empty list is a list too
     EXPECT_TRUE(form.files.empty());
     EXPECT_EQ(form.GetReturnCode(), 1);
+}
+
+// Before a picture that triangles stand on goes, the question says how many,
+// in the number that count takes, in either language.
+TEST(TexForm, TheQuestionBeforeRemovingAPictureTakesTheNumberOfItsTriangles) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.model.File("blue.png"));
+    const struct {
+        bool spanish;
+        long long uses;
+        const char* question;
+    } cases[] = {
+        {false, 1, "The picture red.png is used by 1 triangle. Remove it? Its triangle will be drawn without texture."},
+        {false, 2,
+         "The picture red.png is used by 2 triangles. Remove it? Its triangles will be drawn without texture."},
+        {true, 1, "La imagen red.png está en 1 triángulo. ¿Quitarla? Su triángulo se dibujará sin textura."},
+        {true, 2, "La imagen red.png está en 2 triángulos. ¿Quitarla? Sus triángulos se dibujarán sin textura."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const std::unique_ptr<wxLocale> locale = kvtest::Interface(c.spanish);
+        TexForm form(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+        form.uses = {c.uses, 0};
+        kvtest::ScriptedModal& s = kvtest::Script();
+        s.shown.clear();
+        s.messageAnswers = {wxNO};
+        SelectOnly(*form.list, 0);
+        form.OnRemove(NoEvent());
+        ASSERT_EQ(s.shown.size(), 1u);
+        EXPECT_EQ(s.shown[0].message, wxString::FromUTF8(c.question));
+        EXPECT_EQ(form.list->GetItemCount(), 2);  // No keeps it
+    }
 }
 
 TEST(TexForm, ChangeReplacesTheSelectedEntryOnlyForAFileOfTheFolder) {
@@ -854,7 +890,7 @@ TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
     EXPECT_TRUE(s.dialogs.empty());
     ASSERT_EQ(s.shown.size(), 1u);
     EXPECT_EQ(s.shown[0].message,
-              "The picture p0004.png is used by 1 triangle. Remove it? Its triangles will be drawn without texture.");
+              "The picture p0004.png is used by 1 triangle. Remove it? Its triangle will be drawn without texture.");
     const TextureList& names = d.Engine().m_textureNames;
     ASSERT_EQ(names.GetCount(), static_cast<size_t>(kCount - 1));
     EXPECT_EQ(names[kCount - 2], added);
