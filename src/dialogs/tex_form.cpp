@@ -147,10 +147,17 @@ void TexForm::Renumber(size_t first) {
     for (size_t i = first; i < count; ++i) list->SetItem(static_cast<long>(i), 0, ItemLabel(i), static_cast<int>(i));
 }
 
+constexpr long kMarks = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+
 void TexForm::SelectAndShow(long item) {
-    constexpr long kChosen = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    list->SetItemState(item, kChosen, kChosen);
+    list->SetItemState(item, kMarks, kMarks);
     list->EnsureVisible(item);
+}
+
+void TexForm::ClearMarks(long item) {
+    list->SetItemState(item, 0, kMarks);
+    const long focused = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (focused >= 0) list->SetItemState(focused, 0, kMarks);
 }
 
 bool TexForm::Outside(size_t i) const { return !directory.empty() && !textureitems::InFolder(files[i], directory); }
@@ -290,6 +297,7 @@ void TexForm::OnRemove(wxCommandEvent&) {
         if (from.size() == files.size()) from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
         files.RemoveAt(at);
         thumbnails->RemoveEntry(static_cast<int>(*it));
+        ClearMarks(*it);
         list->DeleteItem(*it);
         first = *it;
     }
@@ -321,6 +329,7 @@ void TexForm::OnChange(wxCommandEvent&) {
     if (list->GetTextExtent(label).x == list->GetTextExtent(before).x) {
         list->SetItem(target, 0, label, image);
     } else {
+        ClearMarks(target);
         list->DeleteItem(target);
         list->InsertItem(target, label, image);
         textureitems::PlaceItems(*list);

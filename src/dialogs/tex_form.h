@@ -88,6 +88,11 @@ private:
     // Selects the item, makes it the one the keys move from, and scrolls the
     // list only as far as it takes to show it.
     void SelectAndShow(long item);
+    // The list places all its items again, measuring every label, when an
+    // item goes or comes while the item it holds as current is selected or
+    // has the focus: an edit takes both off the item first (and marks its
+    // own item afterwards).
+    void ClearMarks(long item);
     // True when entry i lies outside the model's folder (a model without a
     // folder marks nothing).
     bool Outside(size_t i) const;
