@@ -372,18 +372,17 @@ TexForm* ShowTextureList(wxWindow& parent, const wxArrayString& files, const wxS
     return form;
 }
 
-// Pumps events until the window has gone half a second without a paint, at
-// most five seconds: after a scroll the toolkit's scroll bar fades out, and
-// each step of that draws the list again.
-void UntilQuiet(wxWindow& window, PaintCount& count) {
+// Pumps events until the list has gone a second and a half without a paint,
+// at most ten seconds: a second after the list scrolls, the toolkit's scroll
+// bar starts to fade out, and each step of that draws the list again.
+void UntilQuiet(PaintCount& count) {
     int quiet = 0;
-    for (int i = 0; i < 500 && quiet < 50; ++i) {
+    for (int i = 0; i < 1000 && quiet < 150; ++i) {
         const int before = count.Paints();
         benchwx::Pump();
         wxMilliSleep(10);
         quiet = count.Paints() == before ? quiet + 1 : 0;
     }
-    (void)window;
 }
 
 struct Edits {
@@ -407,7 +406,7 @@ Edits EditAt(TexForm& form, long item, int rounds, Edit edit) {
         form.list->EnsureVisible(item);
         SelectOnly(*form.list, item);
         Redraw(form);
-        UntilQuiet(form, count);
+        UntilQuiet(count);
         e.viewBefore = FirstInView(*form.list);
         const int paints = count.Paints();
         const double start = bench::CpuSeconds();
@@ -415,7 +414,7 @@ Edits EditAt(TexForm& form, long item, int rounds, Edit edit) {
             edit(round);
             Redraw(form);
         }));
-        UntilQuiet(form, count);
+        UntilQuiet(count);
         processor.push_back((bench::CpuSeconds() - start) * 1e3);
         e.paints = count.Paints() - paints;
         e.viewAfter = FirstInView(*form.list);
@@ -548,7 +547,7 @@ int main(int argc, char** argv) {
     if (!benchwx::Start(argc, argv)) return 2;
     wxInitAllImageHandlers();
     size_t names = 100000, pictures = 10000;
-    int rounds = 3, removals = 5;
+    int rounds = 3, removals = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--names") == 0) names = std::strtoul(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--pictures") == 0) pictures = std::strtoul(argv[i + 1], nullptr, 10);
