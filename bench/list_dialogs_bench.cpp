@@ -385,43 +385,65 @@ void UntilQuiet(PaintCount& count) {
     }
 }
 
-struct Edits {
-    double ms = 0;         // the median of an edit and the redraw after it
-    double processor = 0;  // the median of the processor time from the edit until the list is quiet again
-    int paints = 0;        // the list's paints in that time, the last edit
-    long viewBefore = -1;  // the first item in view before and after the last one
-    long viewAfter = -1;
-};
-
-// rounds times: the list scrolled to the item and the item selected, and the
-// window left until quiet (not timed), then edit() and the redraw (timed),
-// and the processor time until the window is quiet again.
+// One side of a comparison: a texture list, the edit it makes, and what the
+// edits took.
 template <class Edit>
-Edits EditAt(TexForm& form, long item, int rounds, Edit edit) {
-    Edits e;
+struct Side {
+    TexForm& form;  // shown
+    Edit edit;
     PaintCount count;
-    count.Follow(form);
-    std::vector<double> times, processor;
-    for (int round = 0; round < rounds; ++round) {
+    std::vector<double> edits, times, processor;  // the edit; with the redraw; the processor until quiet
+    int paints = 0;                        // the list's paints from the last edit until quiet
+    long viewBefore = -1, viewAfter = -1;  // the first item in view before and after the last edit
+
+    Side(TexForm& f, Edit e) : form(f), edit(e) { count.Follow(form); }
+
+    // The list scrolled to the item and the item selected, and the window left
+    // until quiet (not timed), then the edit and the redraw (timed), and the
+    // processor time until the window is quiet again.
+    void EditAt(long item, int round) {
         form.list->EnsureVisible(item);
         SelectOnly(*form.list, item);
         Redraw(form);
         UntilQuiet(count);
-        e.viewBefore = FirstInView(*form.list);
-        const int paints = count.Paints();
+        viewBefore = FirstInView(*form.list);
+        const int before = count.Paints();
         const double start = bench::CpuSeconds();
         times.push_back(bench::Millis([&] {
-            edit(round);
+            edits.push_back(bench::Millis([&] { edit(round); }));
             Redraw(form);
         }));
         UntilQuiet(count);
         processor.push_back((bench::CpuSeconds() - start) * 1e3);
-        e.paints = count.Paints() - paints;
-        e.viewAfter = FirstInView(*form.list);
+        paints = count.Paints() - before;
+        viewAfter = FirstInView(*form.list);
     }
-    e.ms = bench::Median(times);
-    e.processor = bench::Median(processor);
-    return e;
+    double EditMs() const { return bench::Median(edits); }
+    double Ms() const { return bench::Median(times); }
+    double Processor() const { return bench::Median(processor); }
+};
+
+// The same edit at the same item of both lists, a round of each in turn, so
+// that a change of the machine's load falls on both alike; the one that goes
+// first changes from round to round, since the first of a pair was seen to
+// draw slower.
+template <class Ours, class Before>
+void Compare(Side<Ours>& ours, Side<Before>& before, long item, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) ours.EditAt(item, round);
+        before.EditAt(item, round);
+        if (round % 2 != 0) ours.EditAt(item, round);
+    }
+}
+
+template <class Ours, class Before>
+void PrintSides(const Side<Ours>& o, const Side<Before>& b, bool view) {
+    std::printf("%.1f ms, drawn again %.1f ms, processor until quiet %.1f ms (%d paints)", o.EditMs(), o.Ms(),
+                o.Processor(), o.paints);
+    if (view) std::printf(", first item in view #%ld before, #%ld after", o.viewBefore + 1, o.viewAfter + 1);
+    std::printf("\n    before: %.1f ms, %.1f ms, %.1f ms (%d paints)", b.EditMs(), b.Ms(), b.Processor(), b.paints);
+    if (view) std::printf(", #%ld before, #%ld after", b.viewBefore + 1, b.viewAfter + 1);
+    std::printf("   %.2fx / %.2fx / %.2fx\n", o.EditMs() / b.EditMs(), o.Ms() / b.Ms(), o.Processor() / b.Processor());
 }
 
 // The same change made to the bare list: the first item deleted and the texts
@@ -450,8 +472,8 @@ double BareRemoveFirst(wxWindow& parent, const wxArrayString& files, const wxSiz
 
 // Remove near the end, in the middle and at the start of the texture list of
 // the pictures, and Change to a name of the same width and to a longer one,
-// each as the dialog does it and as it did before, in two lists shown and
-// drawn; beside them the removal of the first item from a bare list.
+// each as the dialog does it and as it did before, in two lists shown side by
+// side and drawn; beside them the removal of the first item from a bare list.
 void MeasureEdits(wxWindow& parent, const wxArrayString& files, const wxString& folder, int rounds) {
     const long count = static_cast<long>(files.size());
     rounds = static_cast<int>(std::min<long>(count / 4, rounds));
@@ -459,22 +481,23 @@ void MeasureEdits(wxWindow& parent, const wxArrayString& files, const wxString& 
     wxCommandEvent click(wxEVT_BUTTON);
     TexForm* ours = ShowTextureList(parent, files, folder);
     TexForm* before = ShowTextureList(parent, files, folder);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    ours->Move(screen.x, screen.y);
+    before->Move(screen.x + screen.width / 2, screen.y);
     const wxSize size = ours->GetSize();
-    std::printf("Texture files, %ld pictures: an edit and the list drawn again (median of %d), beside the code before "
-                "(the list emptied and filled again by Remove)\n",
+    std::printf("Texture files, %ld pictures: the edit, then with the list drawn again, and the processor time until "
+                "it is quiet (medians of %d), beside the code before (Remove emptied the list and filled it again)\n",
                 count, rounds);
     const struct {
         const char* where;
         long item;
     } places[] = {{"near the end", count - 10}, {"in the middle", count / 2}, {"at the start", 0}};
     for (const auto& place : places) {
-        const Edits o = EditAt(*ours, place.item, rounds, [&](int) { ours->OnRemove(click); });
-        const Edits b = EditAt(*before, place.item, rounds, [&](int) { (void)RemoveRefilling(*before); });
-        std::printf("  Remove %s (#%ld): drawn again %.1f ms, processor until quiet %.1f ms (%d paints), first "
-                    "item in view #%ld before, #%ld after   before: %.1f ms, %.1f ms (%d paints), #%ld before, #%ld "
-                    "after   %.2fx / %.2fx\n",
-                    place.where, place.item + 1, o.ms, o.processor, o.paints, o.viewBefore + 1, o.viewAfter + 1, b.ms,
-                    b.processor, b.paints, b.viewBefore + 1, b.viewAfter + 1, o.ms / b.ms, o.processor / b.processor);
+        Side o(*ours, [&](int) { ours->OnRemove(click); });
+        Side b(*before, [&](int) { (void)RemoveRefilling(*before); });
+        Compare(o, b, place.item, rounds);
+        std::printf("  Remove %s (#%ld): ", place.where, place.item + 1);
+        PrintSides(o, b, true);
     }
     // Names of the same width, and a longer one: the digits are equally wide.
     const wxString same[] = {folder + "/c00001.png", folder + "/c00002.png"};
@@ -488,17 +511,14 @@ void MeasureEdits(wxWindow& parent, const wxArrayString& files, const wxString& 
         const wxString* names;
     } changes[] = {{"to a name of the same width", same}, {"to a name of another width", longer}};
     for (const auto& change : changes) {
-        const long item = count / 2;
-        const Edits o = EditAt(*ours, item, rounds, [&](int round) {
+        Side o(*ours, [&](int round) {
             chosen.path = change.names[round % 2];
             ours->OnChange(click);
         });
-        const Edits b = EditAt(*before, item, rounds,
-                               [&](int round) { (void)ChangeInPlace(*before, change.names[round % 2]); });
-        std::printf("  Change %s (#%ld): drawn again %.1f ms, processor until quiet %.1f ms (%d paints)   before: "
-                    "%.1f ms, %.1f ms (%d paints)   %.2fx / %.2fx\n",
-                    change.what, item + 1, o.ms, o.processor, o.paints, b.ms, b.processor, b.paints, o.ms / b.ms,
-                    o.processor / b.processor);
+        Side b(*before, [&](int round) { (void)ChangeInPlace(*before, change.names[round % 2]); });
+        Compare(o, b, count / 2, rounds);
+        std::printf("  Change %s (#%ld): ", change.what, count / 2 + 1);
+        PrintSides(o, b, false);
     }
     SetModalSeam(nullptr);
     ours->Destroy();
@@ -547,7 +567,7 @@ int main(int argc, char** argv) {
     if (!benchwx::Start(argc, argv)) return 2;
     wxInitAllImageHandlers();
     size_t names = 100000, pictures = 10000;
-    int rounds = 3, removals = 3;
+    int rounds = 3, removals = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--names") == 0) names = std::strtoul(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--pictures") == 0) pictures = std::strtoul(argv[i + 1], nullptr, 10);
