@@ -745,18 +745,39 @@ void ShowWithItemInView(TexForm& form, long item) {
     PumpUntil([&] { return HeldMiddle(*form.thumbnails, static_cast<int>(item)).IsOk(); });
 }
 
+// A model saved in a folder of count pictures, its texture list.
+struct ManyPicturesModel {
+    kvtest::TempDir dir;
+    kvtest::Driver d;
+    explicit ManyPicturesModel(long count) {
+        d.Frame().fileName.Assign(dir.File("model.kvr"));
+        d.Engine().m_textureNames = ManyPictures(dir, count);
+    }
+};
+
+// File > Texture files, the dialog looked at by look() and closed with
+// nothing taken; no box is shown.
+void LookAtTextureFiles(kvtest::Driver& d, const std::function<void(TexForm&)>& look) {
+    bool looked = false;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        look(form);
+        form.Hide();
+        looked = true;
+        return 0;
+    }};
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(kvtest::Script().shown.empty());
+}
+
 // File > Texture files on a list of many pictures, as a user sees it: the
 // thumbnails of the items in view are read, each its own picture, and the
 // others are not read until the list is scrolled to them.
 TEST(TextureFilesItem, ManyPicturesReadOnlyTheThumbnailsInView) {
-    kvtest::TempDir dir;
     constexpr long kCount = 600;
-    kvtest::Driver d;
-    d.Frame().fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
-    bool looked = false;
-    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
-        auto& form = dynamic_cast<TexForm&>(dialog);
+    ManyPicturesModel m(kCount);
+    LookAtTextureFiles(m.d, [&](TexForm& form) {
         ShowWithItemInView(form, 0);
         const std::vector<long> first = ItemsInView(*form.list);
         EXPECT_FALSE(first.empty());
@@ -771,35 +792,22 @@ TEST(TextureFilesItem, ManyPicturesReadOnlyTheThumbnailsInView) {
         SelectOnly(*form.list, kCount - 2);
         form.OnRemove(NoEvent());
         EXPECT_EQ(HeldMiddle(*form.thumbnails, kCount - 2), PictureColour(kCount - 1));
-        form.Hide();
-        looked = true;
-        return 0;
-    }};
-    d.Menu(menus::kTextureFilesId);
-    EXPECT_TRUE(looked);
-    EXPECT_TRUE(kvtest::Script().shown.empty());
+    });
 }
 
 // While the list of many pictures is open the heap holds about the thumbnails
 // in view, not one per picture, and once the dialog has closed it is back
 // where it was, after the list was scrolled from end to end.
 TEST(TextureFilesItem, TheHeapHoldsTheThumbnailsInViewAndIsBackAfterTheListCloses) {
-    kvtest::TempDir dir;
     constexpr long kCount = 1000;
     // A thumbnail takes at least its 64 x 64 pixels of three bytes.
     constexpr size_t kThumbnailBytes = 3 * textureitems::kThumbnailSize * textureitems::kThumbnailSize;
-    kvtest::Driver d;
-    d.Frame().fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    ManyPicturesModel m(kCount);
     const auto openAndScroll = [&](std::vector<long> items, size_t* open) {
-        kvtest::Script().dialogs = {[&](wxDialog& dialog) {
-            auto& form = dynamic_cast<TexForm&>(dialog);
+        LookAtTextureFiles(m.d, [&](TexForm& form) {
             for (long item : items) ShowWithItemInView(form, item);
             if (open != nullptr) *open = kvtest::HeapInUse();
-            form.Hide();
-            return 0;
-        }};
-        d.Menu(menus::kTextureFilesId);
+        });
         kvtest::Settle();
         wxTheApp->ProcessIdle();
     };
@@ -945,18 +953,13 @@ void RemoveAndChangeInView(TexForm& form, long count, const std::vector<wxString
 }
 
 TEST(TextureFilesItem, RemoveAndChangeLeaveTheListWhereTheUserWas) {
-    kvtest::TempDir dir;
     constexpr long kCount = 300;
-    kvtest::Driver d;
-    d.Frame().fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    ManyPicturesModel m(kCount);
     const wxString longName = "the_wooden_floor_of_the_long_gallery.png";
     ASSERT_EQ(longName.length(), 40u);
-    WritePng(dir.File(longName), 40, 50, 60);
-    kvtest::Script().paths = {dir.File("p0007.png"), dir.File(longName)};
-    bool looked = false;
-    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
-        auto& form = dynamic_cast<TexForm&>(dialog);
+    WritePng(m.dir.File(longName), 40, 50, 60);
+    kvtest::Script().paths = {m.dir.File("p0007.png"), m.dir.File(longName)};
+    LookAtTextureFiles(m.d, [&](TexForm& form) {
         RemoveAndChangeInView(form, kCount, {"p0007.png", longName});
         const long changed = Selected(*form.list);
         PumpUntil([&] {
@@ -964,13 +967,7 @@ TEST(TextureFilesItem, RemoveAndChangeLeaveTheListWhereTheUserWas) {
             return HeldMiddle(*form.thumbnails, static_cast<int>(changed)).IsOk();
         });
         EXPECT_EQ(HeldMiddle(*form.thumbnails, static_cast<int>(changed)), wxColour(40, 50, 60));
-        form.Hide();
-        looked = true;
-        return 0;
-    }};
-    d.Menu(menus::kTextureFilesId);
-    EXPECT_TRUE(looked);
-    EXPECT_TRUE(kvtest::Script().shown.empty());
+    });
 }
 
 constexpr const char* kLongListChild = "KV_TEXTURE_LONG_LIST_CHILD";
@@ -993,9 +990,7 @@ void PassesInChild(const char* filter) {
 // and OK hands back the item chosen there.
 TEST(TextureFilesChild, TheSelectorOfALongListIsDrawnAtOnce) {
     if (std::getenv(kLongListChild) == nullptr) return;
-    kvtest::TempDir dir;
-    kvtest::Driver d;
-    d.Engine().m_textureNames = ManyPictures(dir, kLongList);
+    ManyPicturesModel m(kLongList);
     constexpr long kChosen = kLongList - 20;
     kvtest::Script().dialogs = {[&](wxDialog& dialog) {
         auto& sel = dynamic_cast<TexFormSel&>(dialog);
@@ -1011,7 +1006,7 @@ TEST(TextureFilesChild, TheSelectorOfALongListIsDrawnAtOnce) {
         sel.OnOK(NoEvent());
         return sel.GetReturnCode();
     }};
-    EXPECT_EQ(texdialogs::ChooseTexture(&d.Frame(), "T", &d.Engine().m_textureNames, 5), kChosen + 1);
+    EXPECT_EQ(texdialogs::ChooseTexture(&m.d.Frame(), "T", &m.d.Engine().m_textureNames, 5), kChosen + 1);
 }
 
 // File > Texture files on a list of a thousand pictures, each edit followed
@@ -1020,17 +1015,15 @@ TEST(TextureFilesChild, TheSelectorOfALongListIsDrawnAtOnce) {
 // the place of the edit, each thumbnail in view its entry's own.
 TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
     if (std::getenv(kLongListChild) == nullptr) return;
-    kvtest::TempDir dir;
-    kvtest::Driver d;
+    ManyPicturesModel m(kLongList);
+    kvtest::Driver& d = m.d;
     CadForm& frame = d.Frame();
-    frame.fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kLongList);
     ShowTexturedTriangle(d);
     frame.triangles[0].textureIndex = 5;
     CadTriangle farDown = frame.triangles[0];
     farDown.textureIndex = kLongList - 5;
     frame.triangles.Append(farDown);
-    const wxString added = dir.File("added.png"), changed = dir.File("changed.png");
+    const wxString added = m.dir.File("added.png"), changed = m.dir.File("changed.png");
     WritePng(added, 10, 20, 30);
     WritePng(changed, 40, 50, 60);
     kvtest::ScriptedModal& s = kvtest::Script();
