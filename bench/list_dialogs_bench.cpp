@@ -2,10 +2,12 @@
 // program shows them, at counts a large model has: File > Texture files with
 // 10,000 pictures of 16 x 16 pixels, beside a bare icon list of the same items
 // and reading the thumbnails that are in view, with the heap and the resident
-// memory before, while it is open and after it closes, then Remove and the
-// list drawn again beside the same change to the bare list; and Group > Names
-// with 100,000 names, beside a bare grid holding the same rows as plain text.
-// Run under Xvfb (see docs/benchmarks.md).
+// memory before, while it is open and after it closes; then Remove near the
+// end, in the middle and at the start and Change, each with the list drawn
+// again, beside the same edits made as the dialog made them before (Remove
+// emptied and filled the list again); and Group > Names with 100,000 names,
+// beside a bare grid holding the same rows as plain text. Run under Xvfb (see
+// docs/benchmarks.md).
 #include <malloc.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -25,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
 #include "bench_timing.h"
 #include "bench_wx.h"
 #include "dialogs/group_name_diag.h"
 #include "dialogs/tex_form.h"
 #include "dialogs/texture_items.h"
 #include "modal/dialog_placement.h"
+#include "modal/modal_seam.h"
 
 namespace {
 
@@ -290,69 +294,238 @@ void Redraw(wxWindow& dialog) {
     dialog.Update();
 }
 
-struct Removals {
-    double ms = 0;  // the median of a removal and the redraw after it
-    int paints = 0;  // the list's paints during the last one
-};
-
-// Removes the first item rounds times with remove(), each followed by the
-// redraw, on a dialog shown and drawn; the first item is the one whose removal
-// renumbers every other.
-template <class Remove>
-Removals RemoveFirst(wxDialog& dialog, wxListCtrl& list, int rounds, Remove remove) {
-    PaintCount count;
-    count.Follow(list);
-    Removals r;
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        Redraw(dialog);
-        const int before = count.Paints();
-        times.push_back(bench::Millis([&] {
-            remove();
-            Redraw(dialog);
-        }));
-        r.paints = count.Paints() - before;
+// The first item in the list's visible area, found from the items' places.
+long FirstInView(wxListCtrl& list) {
+    const wxRect client(list.GetClientSize());
+    for (long item = 0; item < list.GetItemCount(); ++item) {
+        wxRect rect;
+        if (list.GetItemRect(item, rect) && client.Intersects(rect)) return item;
     }
-    r.ms = bench::Median(times);
-    return r;
+    return -1;
 }
 
-// Remove in the texture list of the pictures, and the same change made to a
-// bare list in icon view of the same items (the item goes, those after it are
-// numbered again), each in a dialog of the same size, shown and drawn.
-void MeasureRemove(wxWindow& parent, const wxArrayString& files, const wxString& folder, int rounds) {
-    rounds = static_cast<int>(std::min(files.size(), static_cast<size_t>(rounds)));
-    if (rounds <= 0) return;
+void SelectOnly(wxListCtrl& list, long item) {
+    const long selected = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0) list.SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    list.SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+// Answers the file dialog of Change with the file given; the edits measured
+// ask nothing else.
+class ChosenFile : public ModalSeam {
+public:
+    wxString path;
+    wxString FilePath(wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
+                      long) override {
+        return path;
+    }
+};
+
+// Remove as the texture list did it before: the entry taken out, then the list
+// emptied and filled again with an item per entry, and placed at once; true
+// when the note of pictures kept elsewhere would show.
+bool RemoveRefilling(TexForm& form) {
+    const long item = form.list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (item < 0) return false;
+    const size_t at = static_cast<size_t>(item);
+    form.from.erase(form.from.begin() + static_cast<std::ptrdiff_t>(at));
+    form.files.RemoveAt(at);
+    form.thumbnails->RemoveEntry(static_cast<int>(item));
+    form.list->DeleteAllItems();
+    bool outside = false;
+    for (size_t i = 0; i < form.files.size(); ++i) {
+        const long n = static_cast<long>(i);
+        form.list->InsertItem(n, textureitems::ItemText(static_cast<int>(i + 1), form.files[i]), static_cast<int>(n));
+        outside = outside || !textureitems::InFolder(form.files[i], form.directory);
+    }
+    textureitems::PlaceItems(*form.list);
+    return outside;
+}
+
+// Change as the texture list did it before: the text and thumbnail of the
+// item set in place, where the list keeps the room of its former label; the
+// same result.
+bool ChangeInPlace(TexForm& form, const wxString& path) {
+    const long item = form.list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (item < 0) return false;
+    const size_t at = static_cast<size_t>(item);
+    form.files[at] = textureitems::JoinFolder(form.directory, textureitems::NameOf(path));
+    wxBitmap thumbnail;
+    textureitems::ReadThumbnail(path, thumbnail);
+    form.thumbnails->ReplaceMade(static_cast<int>(item), path, thumbnail);
+    form.list->SetItem(item, 0, textureitems::ItemText(static_cast<int>(item + 1), form.files[at]),
+                       static_cast<int>(item));
+    bool outside = false;
+    for (const wxString& file : form.files) outside = outside || !textureitems::InFolder(file, form.directory);
+    return outside;
+}
+
+// A texture list of the pictures, placed and shown as the modal seam shows it,
+// and drawn.
+TexForm* ShowTextureList(wxWindow& parent, const wxArrayString& files, const wxString& folder) {
     auto* form = new TexForm(&parent, wxID_ANY, "Set Texture Files", &files, folder);
     placement::FitToContents(*form);
     placement::CentreOver(*form, &parent);
     PaintCount shown;
     shown.Follow(*form);
     ShowUntilPainted(*form, [&] { return shown.Paints() > 1; });
-    wxCommandEvent click(wxEVT_BUTTON, TexForm::kRemoveId);
-    const Removals ours = RemoveFirst(*form, *form->list, rounds, [&] { form->OnRemove(click); });
-    const wxSize size = form->GetSize();
-    form->Destroy();
-    Idle();
+    return form;
+}
 
+// Pumps events until the list has gone a second and a half without a paint,
+// at most ten seconds: a second after the list scrolls, the toolkit's scroll
+// bar starts to fade out, and each step of that draws the list again.
+void UntilQuiet(PaintCount& count) {
+    int quiet = 0;
+    for (int i = 0; i < 1000 && quiet < 150; ++i) {
+        const int before = count.Paints();
+        benchwx::Pump();
+        wxMilliSleep(10);
+        quiet = count.Paints() == before ? quiet + 1 : 0;
+    }
+}
+
+// One side of a comparison: a texture list, the edit it makes, and what the
+// edits took.
+template <class Edit>
+struct Side {
+    TexForm& form;  // shown
+    Edit edit;
+    PaintCount count;
+    std::vector<double> edits, times, processor;  // the edit; with the redraw; the processor until quiet
+    int paints = 0;                        // the list's paints from the last edit until quiet
+    long viewBefore = -1, viewAfter = -1;  // the first item in view before and after the last edit
+
+    Side(TexForm& f, Edit e) : form(f), edit(e) { count.Follow(form); }
+
+    // The list scrolled to the item and the item selected, and the window left
+    // until quiet (not timed), then the edit and the redraw (timed), and the
+    // processor time until the window is quiet again.
+    void EditAt(long item, int round) {
+        form.list->EnsureVisible(item);
+        SelectOnly(*form.list, item);
+        Redraw(form);
+        UntilQuiet(count);
+        viewBefore = FirstInView(*form.list);
+        const int before = count.Paints();
+        const double start = bench::CpuSeconds();
+        times.push_back(bench::Millis([&] {
+            edits.push_back(bench::Millis([&] { edit(round); }));
+            Redraw(form);
+        }));
+        UntilQuiet(count);
+        processor.push_back((bench::CpuSeconds() - start) * 1e3);
+        paints = count.Paints() - before;
+        viewAfter = FirstInView(*form.list);
+    }
+    double EditMs() const { return bench::Median(edits); }
+    double Ms() const { return bench::Median(times); }
+    double Processor() const { return bench::Median(processor); }
+};
+
+// The same edit at the same item of both lists, a round of each in turn, so
+// that a change of the machine's load falls on both alike; the one that goes
+// first changes from round to round, since the first of a pair was seen to
+// draw slower.
+template <class Ours, class Before>
+void Compare(Side<Ours>& ours, Side<Before>& before, long item, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) ours.EditAt(item, round);
+        before.EditAt(item, round);
+        if (round % 2 != 0) ours.EditAt(item, round);
+    }
+}
+
+template <class Ours, class Before>
+void PrintSides(const Side<Ours>& o, const Side<Before>& b, bool view) {
+    std::printf("%.1f ms, drawn again %.1f ms, processor until quiet %.1f ms (%d paints)", o.EditMs(), o.Ms(),
+                o.Processor(), o.paints);
+    if (view) std::printf(", first item in view #%ld before, #%ld after", o.viewBefore + 1, o.viewAfter + 1);
+    std::printf("\n    before: %.1f ms, %.1f ms, %.1f ms (%d paints)", b.EditMs(), b.Ms(), b.Processor(), b.paints);
+    if (view) std::printf(", #%ld before, #%ld after", b.viewBefore + 1, b.viewAfter + 1);
+    std::printf("   %.2fx / %.2fx / %.2fx\n", o.EditMs() / b.EditMs(), o.Ms() / b.Ms(), o.Processor() / b.Processor());
+}
+
+// The same change made to the bare list: the first item deleted and the texts
+// of the rest set to their new numbers, drawn the same way.
+double BareRemoveFirst(wxWindow& parent, const wxArrayString& files, const wxSize& size, int rounds) {
     wxListCtrl* list = nullptr;
     wxDialog* dialog = MakeBareList(parent, files, size, list);
-    PaintCount bareShown;
-    bareShown.Follow(*dialog);
-    ShowUntilPainted(*dialog, [&] { return bareShown.Paints() > 1; });
-    size_t removed = 0;
-    const Removals bare = RemoveFirst(*dialog, *list, rounds, [&] {
-        list->DeleteItem(0);
-        ++removed;
-        for (long item = 0; item < list->GetItemCount(); ++item)
-            list->SetItemText(item, textureitems::ItemText(static_cast<int>(item + 1), files[item + removed]));
-    });
+    PaintCount shown;
+    shown.Follow(*dialog);
+    ShowUntilPainted(*dialog, [&] { return shown.Paints() > 1; });
+    std::vector<double> times;
+    for (int round = 1; round <= rounds; ++round) {
+        list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Redraw(*dialog);
+        times.push_back(bench::Millis([&] {
+            list->DeleteItem(0);
+            for (long item = 0; item < list->GetItemCount(); ++item)
+                list->SetItemText(item, textureitems::ItemText(static_cast<int>(item + 1), files[item + round]));
+            Redraw(*dialog);
+        }));
+    }
     dialog->Destroy();
     Idle();
-    std::printf("Texture files, %zu pictures: Remove of the first and the list drawn again %.1f ms (median of %d; "
-                "%d paints of the list)   bare list, the same change %.1f ms (%d paints)   %.2fx\n",
-                files.size(), ours.ms, rounds, ours.paints, bare.ms, bare.paints, ours.ms / bare.ms);
+    return bench::Median(times);
+}
+
+// Remove near the end, in the middle and at the start of the texture list of
+// the pictures, and Change to a name of the same width and to a longer one,
+// each as the dialog does it and as it did before, in two lists shown side by
+// side and drawn; beside them the removal of the first item from a bare list.
+void MeasureEdits(wxWindow& parent, const wxArrayString& files, const wxString& folder, int rounds) {
+    const long count = static_cast<long>(files.size());
+    rounds = static_cast<int>(std::min<long>(count / 4, rounds));
+    if (rounds <= 0) return;
+    wxCommandEvent click(wxEVT_BUTTON);
+    TexForm* ours = ShowTextureList(parent, files, folder);
+    TexForm* before = ShowTextureList(parent, files, folder);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    ours->Move(screen.x, screen.y);
+    before->Move(screen.x + screen.width / 2, screen.y);
+    const wxSize size = ours->GetSize();
+    std::printf("Texture files, %ld pictures: the edit, then with the list drawn again, and the processor time until "
+                "it is quiet (medians of %d), beside the code before (Remove emptied the list and filled it again)\n",
+                count, rounds);
+    const struct {
+        const char* where;
+        long item;
+    } places[] = {{"near the end", count - 10}, {"in the middle", count / 2}, {"at the start", 0}};
+    for (const auto& place : places) {
+        Side o(*ours, [&](int) { ours->OnRemove(click); });
+        Side b(*before, [&](int) { (void)RemoveRefilling(*before); });
+        Compare(o, b, place.item, rounds);
+        std::printf("  Remove %s (#%ld): ", place.where, place.item + 1);
+        PrintSides(o, b, true);
+    }
+    // Names of the same width, and a longer one: the digits are equally wide.
+    const wxString same[] = {folder + "/c00001.png", folder + "/c00002.png"};
+    const wxString longer[] = {folder + "/a_picture_with_a_longer_name_1.png", folder + "/c00003.png"};
+    wxImage image(16, 16);
+    for (const wxString& path : {same[0], same[1], longer[0], longer[1]}) image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    ChosenFile chosen;
+    SetModalSeam(&chosen);
+    const struct {
+        const char* what;
+        const wxString* names;
+    } changes[] = {{"to a name of the same width", same}, {"to a name of another width", longer}};
+    for (const auto& change : changes) {
+        Side o(*ours, [&](int round) {
+            chosen.path = change.names[round % 2];
+            ours->OnChange(click);
+        });
+        Side b(*before, [&](int round) { (void)ChangeInPlace(*before, change.names[round % 2]); });
+        Compare(o, b, count / 2, rounds);
+        std::printf("  Change %s (#%ld): ", change.what, count / 2 + 1);
+        PrintSides(o, b, false);
+    }
+    SetModalSeam(nullptr);
+    ours->Destroy();
+    before->Destroy();
+    Idle();
+    std::printf("  bare list in icon view, the first item deleted and the rest numbered again: %.1f ms\n",
+                BareRemoveFirst(parent, files, size, rounds));
 }
 
 void MeasureTextures(wxWindow& parent, size_t count, int rounds, int removals) {
@@ -384,7 +557,7 @@ void MeasureTextures(wxWindow& parent, size_t count, int rounds, int removals) {
     std::printf("  resident, first opening: %.1f MB before, %.1f MB open (+%.1f), %.1f MB after close (+%.1f)\n",
                 first.residentBefore, first.residentOpen, first.residentOpen - first.residentBefore,
                 first.residentAfter, first.residentAfter - first.residentBefore);
-    if (removals > 0) MeasureRemove(parent, files, folder, removals);
+    if (removals > 0) MeasureEdits(parent, files, folder, removals);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 

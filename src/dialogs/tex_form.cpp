@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "dialogs/dialog_common.h"
 #include "dialogs/texture_items.h"
@@ -55,6 +56,15 @@ void RoomForThumbnails(wxListCtrl& list) {
         height = std::max(height, rect.height);
     }
     list.SetMinClientSize(room());
+}
+
+// The selected items, in item order.
+std::vector<long> SelectedItems(const wxListCtrl& list) {
+    std::vector<long> items;
+    for (long item = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item >= 0;
+         item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        items.push_back(item);
+    return items;
 }
 
 // Buttons that share one row evenly, with no borders.
@@ -110,6 +120,7 @@ TexForm::TexForm(wxWindow* parent, wxWindowID id, const wxString& title, const w
         for (const wxString& entry : *source) {
             files.Add(entry);
             from.push_back(static_cast<int32_t>(files.size()));
+            if (Outside(files.size() - 1)) ++outsideCount_;
             if (!textureitems::LooksLikePicture(entry)) unreadable.Add(entry);
             thumbnails->AddEntry(entry);
         }
@@ -131,6 +142,24 @@ void TexForm::FillItems() {
     ShowOutsideNote();
 }
 
+void TexForm::Renumber(size_t first) {
+    const size_t count = std::min(files.size(), static_cast<size_t>(list->GetItemCount()));
+    for (size_t i = first; i < count; ++i) list->SetItem(static_cast<long>(i), 0, ItemLabel(i), static_cast<int>(i));
+}
+
+constexpr long kMarks = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+
+void TexForm::SelectAndShow(long item) {
+    list->SetItemState(item, kMarks, kMarks);
+    list->EnsureVisible(item);
+}
+
+void TexForm::ClearMarks(long item) {
+    list->SetItemState(item, 0, kMarks);
+    const long focused = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (focused >= 0) list->SetItemState(focused, 0, kMarks);
+}
+
 bool TexForm::Outside(size_t i) const { return !directory.empty() && !textureitems::InFolder(files[i], directory); }
 
 wxString TexForm::ItemLabel(size_t i) const {
@@ -139,8 +168,7 @@ wxString TexForm::ItemLabel(size_t i) const {
 }
 
 void TexForm::ShowOutsideNote() {
-    bool any = false;
-    for (size_t i = 0; i < files.size() && !any; ++i) any = Outside(i);
+    const bool any = outsideCount_ > 0;
     if (outsideNote->IsShown() == any) return;
     outsideNote->Show(any);
     Layout();
@@ -247,43 +275,67 @@ bool TexForm::MayRemove(size_t at) {
     const long long count = uses[static_cast<size_t>(entry) - 1];
     if (count <= 0) return true;
     const wxString question =
-        FormatWithTexts("The picture %s is used by %s. Remove it? Its triangles will be drawn without texture.",
-                        {textureitems::NameOf(files[at]), FormatCount("%d triangle", "%d triangles", count)});
+        FormatCount("The picture %s is used by %d triangle. Remove it? Its triangle will be drawn without texture.",
+                    "The picture %s is used by %d triangles. Remove it? Its triangles will be drawn without texture.",
+                    count, {textureitems::NameOf(files[at])});
     return Modal().MessageBox(question, wxGetTranslation("Warning"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) ==
            wxYES;
 }
 
-// The thumbnails of the entries that stay are kept; the items are numbered
-// from 1 again and none is selected.
+// The removed item goes and only the items after it are numbered again, each
+// keeping the thumbnail of its entry: the list stays where the user was, the
+// item that took the removed one's place (the new last one when the last
+// went) selected and in view.
 void TexForm::OnRemove(wxCommandEvent&) {
-    bool removed = false;
-    for (long item = list->GetItemCount() - 1; item >= 0; --item) {
-        if (list->GetItemState(item, wxLIST_STATE_SELECTED) == 0) continue;
-        const size_t at = static_cast<size_t>(item);
+    const std::vector<long> chosen = SelectedItems(*list);
+    long first = -1;
+    // From the last, so that the places of the others stay as they were.
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        const size_t at = static_cast<size_t>(*it);
         if (at >= files.size() || !MayRemove(at)) continue;
+        if (Outside(at)) --outsideCount_;
         if (from.size() == files.size()) from.erase(from.begin() + static_cast<std::ptrdiff_t>(at));
         files.RemoveAt(at);
-        thumbnails->RemoveEntry(static_cast<int>(item));
-        removed = true;
+        thumbnails->RemoveEntry(static_cast<int>(*it));
+        ClearMarks(*it);
+        list->DeleteItem(*it);
+        first = *it;
     }
-    if (!removed) return;
-    list->DeleteAllItems();
-    FillItems();
+    if (first < 0) return;
+    Renumber(static_cast<size_t>(first));
     textureitems::PlaceItems(*list);
+    ShowOutsideNote();
+    const long count = list->GetItemCount();
+    if (count > 0) SelectAndShow(std::min(first, count - 1));
 }
 
+// The list gives an item's label its room only when it places its items: a
+// label of another width comes in a new item in the same place, which the list
+// places, so that it shows whole; one of the same width is set in place.
 void TexForm::OnChange(wxCommandEvent&) {
-    long target = -1;
-    for (long item = list->GetItemCount() - 1; item >= 0 && target < 0; --item)
-        if (list->GetItemState(item, wxLIST_STATE_SELECTED) != 0) target = item;
+    const std::vector<long> chosen = SelectedItems(*list);
+    const long target = chosen.empty() ? -1 : chosen.back();
     if (target < 0 || static_cast<size_t>(target) >= files.size()) return;
     const wxString path = AskFileInDirectory();
     if (path.empty()) return;
-    const int n = static_cast<int>(target);
-    files[static_cast<size_t>(target)] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
-    thumbnails->ReplaceMade(n, path, ChosenThumbnail(path));
-    list->SetItem(target, 0, ItemLabel(static_cast<size_t>(target)), n);
+    const size_t at = static_cast<size_t>(target);
+    const int image = static_cast<int>(target);
+    const wxString before = list->GetItemText(target);
+    if (Outside(at)) --outsideCount_;
+    files[at] = textureitems::JoinFolder(directory, textureitems::NameOf(path));
+    if (Outside(at)) ++outsideCount_;
+    thumbnails->ReplaceMade(image, path, ChosenThumbnail(path));
+    const wxString label = ItemLabel(at);
+    if (list->GetTextExtent(label).x == list->GetTextExtent(before).x) {
+        list->SetItem(target, 0, label, image);
+    } else {
+        ClearMarks(target);
+        list->DeleteItem(target);
+        list->InsertItem(target, label, image);
+        textureitems::PlaceItems(*list);
+    }
     ShowOutsideNote();
+    SelectAndShow(target);
 }
 
 // ---- TexFormSel ----

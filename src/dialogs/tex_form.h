@@ -82,6 +82,17 @@ private:
     // be read is said at once.
     wxBitmap ChosenThumbnail(const wxString& path);
     void FillItems();
+    // Gives the items from first on the numbers and thumbnails of their
+    // places again; the ones before it keep theirs.
+    void Renumber(size_t first);
+    // Selects the item, makes it the one the keys move from, and scrolls the
+    // list only as far as it takes to show it.
+    void SelectAndShow(long item);
+    // The list places all its items again, measuring every label, when an
+    // item goes or comes while the item it holds as current is selected or
+    // has the focus: an edit takes both off the item first (and marks its
+    // own item afterwards).
+    void ClearMarks(long item);
     // True when entry i lies outside the model's folder (a model without a
     // folder marks nothing).
     bool Outside(size_t i) const;
@@ -92,6 +103,10 @@ private:
     // Whether the entry at this place may go: true unless triangles stand on
     // its picture and the user, asked, keeps it.
     bool MayRemove(size_t at);
+
+    // How many entries lie outside the model's folder, kept with each edit so
+    // that an edit does not look at every entry.
+    size_t outsideCount_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

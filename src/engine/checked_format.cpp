@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,20 +124,47 @@ bool SameKinds(const std::vector<Conversion>& a, const std::vector<Conversion>& 
     return true;
 }
 
+// The kinds of a format's conversions in order ("%%" aside): "s" for each
+// "%s", "d" for each "%d", "?" for the first of any other.
+std::string PlainKinds(const wxString& format) {
+    std::string kinds;
+    for (size_t i = 0; i < format.length(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i >= format.length()) return kinds + "?";
+        const wxUniChar next = format[i];
+        if (next == '%') continue;
+        if (next != 's' && next != 'd') return kinds + "?";
+        kinds += next == 's' ? 's' : 'd';
+    }
+    return kinds;
+}
+
 // The number of "%s" of a format, or -1 when it holds any other conversion
 // ("%%" aside).
 int TextConversions(const wxString& format) {
-    int found = 0;
+    const std::string kinds = PlainKinds(format);
+    return kinds.find_first_not_of('s') == std::string::npos ? static_cast<int>(kinds.size()) : -1;
+}
+
+// The format with each "%s" replaced by the next text and each "%d" by the
+// number; its conversions are known to be only those, as many as given.
+wxString Fill(const wxString& format, std::initializer_list<wxString> texts, const wxString& number) {
+    wxString out;
+    auto next = texts.begin();
     for (size_t i = 0; i < format.length(); ++i) {
-        if (format[i] != '%') continue;
-        if (i + 1 >= format.length()) return -1;
-        const wxUniChar next = format[i + 1];
-        ++i;
-        if (next == '%') continue;
-        if (next != 's') return -1;
-        ++found;
+        if (format[i] == '%' && i + 1 < format.length()) {
+            const wxUniChar kind = format[++i];
+            out += kind == 's' ? *next++ : kind == 'd' ? number : wxString("%");
+        } else {
+            out += format[i];
+        }
     }
-    return found;
+    return out;
+}
+
+// What the catalogue's plural rule is given for a count.
+unsigned CatalogueCount(long long count) {
+    return count < 0 ? 0u : count > static_cast<long long>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(count);
 }
 
 }  // namespace
@@ -162,9 +190,22 @@ wxString FormatNumbers(const wxString& format, const char* fallback, std::initia
 
 
 wxString FormatCount(const char* singular, const char* plural, long long count) {
-    const unsigned n = count < 0 ? 0u : count > static_cast<long long>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(count);
-    const wxString format = wxGetTranslation(wxString::FromUTF8(singular), wxString::FromUTF8(plural), n);
+    const wxString format =
+        wxGetTranslation(wxString::FromUTF8(singular), wxString::FromUTF8(plural), CatalogueCount(count));
     return FormatNumber(format, count == 1 ? singular : plural, static_cast<double>(count));
+}
+
+wxString FormatCount(const char* singular, const char* plural, long long count,
+                     std::initializer_list<wxString> texts) {
+    const wxString english = wxString::FromUTF8(count == 1 ? singular : plural);
+    const std::string kinds = PlainKinds(english);
+    wxString format =
+        wxGetTranslation(wxString::FromUTF8(singular), wxString::FromUTF8(plural), CatalogueCount(count));
+    if (PlainKinds(format) != kinds) format = english;
+    if (std::count(kinds.begin(), kinds.end(), 'd') != 1 ||
+        std::count(kinds.begin(), kinds.end(), 's') != static_cast<std::ptrdiff_t>(texts.size()))
+        return format;
+    return Fill(format, texts, wxString::Format("%lld", count));
 }
 
 // A translated message with one "%s" filled by a path. A translation whose
@@ -178,15 +219,5 @@ wxString FormatWithTexts(const std::string& untranslated, std::initializer_list<
     wxString format = wxGetTranslation(wxString::FromUTF8(untranslated));
     if (TextConversions(format) != wanted) format = wxString::FromUTF8(untranslated);
     if (TextConversions(format) != wanted) return format;
-    wxString out;
-    auto next = arguments.begin();
-    for (size_t i = 0; i < format.length(); ++i) {
-        if (format[i] == '%' && i + 1 < format.length()) {
-            out += format[i + 1] == 's' ? *next++ : wxString("%");
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
+    return Fill(format, arguments, wxString());
 }

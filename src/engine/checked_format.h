@@ -35,6 +35,11 @@ wxString FormatNumbers(const wxString& format, const char* fallback, std::initia
 // its one number conversion filled with count. A translation whose conversion
 // differs falls back to the English form.
 wxString FormatCount(const char* singular, const char* plural, long long count);
+// The same for a counted message that names things too: each form holds one
+// "%d" for count and one "%s" per text, in the order the English forms give
+// them. A translation whose conversions differ falls back to the English form.
+wxString FormatCount(const char* singular, const char* plural, long long count,
+                     std::initializer_list<wxString> texts);
 
 // The two English forms of a counted message as a table keeps them; the
 // catalogue check finds the forms by this name.

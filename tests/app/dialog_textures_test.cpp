@@ -12,6 +12,8 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,13 @@ namespace {
 
 using kvtest::NoEvent;
 
+// Written uncompressed, with the compressor's least memory: the tests of long
+// lists write a thousand.
 void WritePng(const wxString& path, unsigned char r, unsigned char g, unsigned char b) {
     wxImage image(8, 8);
     image.SetRGB(wxRect(0, 0, 8, 8), r, g, b);
+    image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 0);
+    image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_MEM_LEVEL, 1);
     ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
 }
 
@@ -215,15 +221,52 @@ TEST(TexForm, RemoveRenumbersTheItemsAndKeepsEachThumbnailWithItsEntry) {
     ASSERT_EQ(form.thumbnails->GetImageCount(), 2);
     EXPECT_EQ(ImageOf(*form.list, 1), 1);
     EXPECT_EQ(ThumbnailMiddle(*form.thumbnails, 1), wxColour(0, 0, 255));
-    EXPECT_EQ(Selected(*form.list), -1);
-    SelectOnly(*form.list, 0);
+    // The item that took the removed one's place is selected; when the last
+    // one goes, the new last one is.
+    EXPECT_EQ(Selected(*form.list), 1);
     form.OnRemove(NoEvent());
-    SelectOnly(*form.list, 0);
+    EXPECT_EQ(ItemTexts(*form.list), std::vector<wxString>{"#1-red.png"});
+    EXPECT_EQ(Selected(*form.list), 0);
     form.OnRemove(NoEvent());
     EXPECT_EQ(form.list->GetItemCount(), 0);
     form.OnOK(NoEvent());  // an empty list is a list too
     EXPECT_TRUE(form.files.empty());
     EXPECT_EQ(form.GetReturnCode(), 1);
+}
+
+// Before a picture that triangles stand on goes, the question says how many,
+// in the number that count takes, in either language.
+TEST(TexForm, TheQuestionBeforeRemovingAPictureTakesTheNumberOfItsTriangles) {
+    TextureFolders f;
+    kvtest::Driver d;
+    wxArrayString list;
+    list.Add(f.model.File("red.png"));
+    list.Add(f.model.File("blue.png"));
+    const struct {
+        bool spanish;
+        long long uses;
+        const char* question;
+    } cases[] = {
+        {false, 1, "The picture red.png is used by 1 triangle. Remove it? Its triangle will be drawn without texture."},
+        {false, 2,
+         "The picture red.png is used by 2 triangles. Remove it? Its triangles will be drawn without texture."},
+        {true, 1, "La imagen red.png está en 1 triángulo. ¿Quitarla? Su triángulo se dibujará sin textura."},
+        {true, 2, "La imagen red.png está en 2 triángulos. ¿Quitarla? Sus triángulos se dibujarán sin textura."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const std::unique_ptr<wxLocale> locale = kvtest::Interface(c.spanish);
+        TexForm form(&d.Frame(), wxID_ANY, "T", &list, f.model.path);
+        form.uses = {c.uses, 0};
+        kvtest::ScriptedModal& s = kvtest::Script();
+        s.shown.clear();
+        s.messageAnswers = {wxNO};
+        SelectOnly(*form.list, 0);
+        form.OnRemove(NoEvent());
+        ASSERT_EQ(s.shown.size(), 1u);
+        EXPECT_EQ(s.shown[0].message, wxString::FromUTF8(c.question));
+        EXPECT_EQ(form.list->GetItemCount(), 2);  // No keeps it
+    }
 }
 
 TEST(TexForm, ChangeReplacesTheSelectedEntryOnlyForAFileOfTheFolder) {
@@ -684,25 +727,57 @@ std::vector<long> ItemsInView(const wxListCtrl& list) {
     return items;
 }
 
+// Pumps events until done() holds, at most about five seconds. Unlike
+// kvtest::WaitFor it stops there: after the list scrolls, the toolkit's
+// scroll bar fades out over a second, and each step of that draws every item
+// of the list again.
+void PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        kvtest::PumpEvents();
+        wxMilliSleep(5);
+    }
+}
+
 // Shows the list and waits until it has been drawn with item in view.
 void ShowWithItemInView(TexForm& form, long item) {
     form.Show();
     form.list->EnsureVisible(item);
-    kvtest::WaitFor([&] { return HeldMiddle(*form.thumbnails, static_cast<int>(item)).IsOk(); });
+    PumpUntil([&] { return HeldMiddle(*form.thumbnails, static_cast<int>(item)).IsOk(); });
+}
+
+// A model saved in a folder of count pictures, its texture list.
+struct ManyPicturesModel {
+    kvtest::TempDir dir;
+    kvtest::Driver d;
+    explicit ManyPicturesModel(long count) {
+        d.Frame().fileName.Assign(dir.File("model.kvr"));
+        d.Engine().m_textureNames = ManyPictures(dir, count);
+    }
+};
+
+// File > Texture files, the dialog looked at by look() and closed with
+// nothing taken; no box is shown.
+void LookAtTextureFiles(kvtest::Driver& d, const std::function<void(TexForm&)>& look) {
+    bool looked = false;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
+        auto& form = dynamic_cast<TexForm&>(dialog);
+        look(form);
+        form.Hide();
+        looked = true;
+        return 0;
+    }};
+    d.Menu(menus::kTextureFilesId);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(kvtest::Script().shown.empty());
 }
 
 // File > Texture files on a list of many pictures, as a user sees it: the
 // thumbnails of the items in view are read, each its own picture, and the
 // others are not read until the list is scrolled to them.
 TEST(TextureFilesItem, ManyPicturesReadOnlyTheThumbnailsInView) {
-    kvtest::TempDir dir;
     constexpr long kCount = 600;
-    kvtest::Driver d;
-    d.Frame().fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
-    bool looked = false;
-    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
-        auto& form = dynamic_cast<TexForm&>(dialog);
+    ManyPicturesModel m(kCount);
+    LookAtTextureFiles(m.d, [&](TexForm& form) {
         ShowWithItemInView(form, 0);
         const std::vector<long> first = ItemsInView(*form.list);
         EXPECT_FALSE(first.empty());
@@ -717,35 +792,22 @@ TEST(TextureFilesItem, ManyPicturesReadOnlyTheThumbnailsInView) {
         SelectOnly(*form.list, kCount - 2);
         form.OnRemove(NoEvent());
         EXPECT_EQ(HeldMiddle(*form.thumbnails, kCount - 2), PictureColour(kCount - 1));
-        form.Hide();
-        looked = true;
-        return 0;
-    }};
-    d.Menu(menus::kTextureFilesId);
-    EXPECT_TRUE(looked);
-    EXPECT_TRUE(kvtest::Script().shown.empty());
+    });
 }
 
 // While the list of many pictures is open the heap holds about the thumbnails
 // in view, not one per picture, and once the dialog has closed it is back
 // where it was, after the list was scrolled from end to end.
 TEST(TextureFilesItem, TheHeapHoldsTheThumbnailsInViewAndIsBackAfterTheListCloses) {
-    kvtest::TempDir dir;
     constexpr long kCount = 1000;
     // A thumbnail takes at least its 64 x 64 pixels of three bytes.
     constexpr size_t kThumbnailBytes = 3 * textureitems::kThumbnailSize * textureitems::kThumbnailSize;
-    kvtest::Driver d;
-    d.Frame().fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
+    ManyPicturesModel m(kCount);
     const auto openAndScroll = [&](std::vector<long> items, size_t* open) {
-        kvtest::Script().dialogs = {[&](wxDialog& dialog) {
-            auto& form = dynamic_cast<TexForm&>(dialog);
+        LookAtTextureFiles(m.d, [&](TexForm& form) {
             for (long item : items) ShowWithItemInView(form, item);
             if (open != nullptr) *open = kvtest::HeapInUse();
-            form.Hide();
-            return 0;
-        }};
-        d.Menu(menus::kTextureFilesId);
+        });
         kvtest::Settle();
         wxTheApp->ProcessIdle();
     };
@@ -766,7 +828,7 @@ TEST(TextureFilesItem, TheHeapHoldsTheThumbnailsInViewAndIsBackAfterTheListClose
 // its entry's picture then.
 bool DrawnWithItemInView(TexForm& form, long item, const wxColour& picture) {
     form.list->EnsureVisible(item);
-    kvtest::WaitFor([&] {
+    PumpUntil([&] {
         form.Update();
         return HeldMiddle(*form.thumbnails, static_cast<int>(item)) == picture;
     });
@@ -781,37 +843,161 @@ void ExpectInViewShow(const wxListCtrl& list, const wxImageList& images, Picture
     for (long item : items) EXPECT_EQ(HeldMiddle(images, item), picture(item)) << item;
 }
 
-constexpr const char* kLongListChild = "KV_TEXTURE_LONG_LIST_CHILD";
+// The items of the list's first column.
+long ItemsPerColumn(const wxListCtrl& list) {
+    wxRect first, place;
+    if (!list.GetItemRect(0, first)) return 0;
+    long items = 1;
+    while (items < list.GetItemCount() && list.GetItemRect(items, place) && place.x == first.x) ++items;
+    return items;
+}
 
-// The texture selector shown with a list of thousands of pictures, scrolled
-// far down, then edits of the list, each followed by a repaint of the dialog:
-// a picture triangles use removed (Yes), one far down removed, one added and
-// one far down changed. Run by the test below in a process of its own, which
-// a time limit ends.
-TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
+// How wide the label of the item is drawn on the screen: the span of the
+// pixels under its thumbnail, within its place, that differ from the list's
+// background.
+int DrawnLabelWidth(wxListCtrl& list, long item) {
+    list.Update();
+    const wxSize size = list.GetClientSize();
+    wxRect place;
+    if (size.x <= 0 || size.y <= 0 || !list.GetItemRect(item, place)) return 0;
+    wxBitmap shot(size);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC screen(&list);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    place.Intersect(wxRect(size));
+    if (place.IsEmpty()) return 0;
+    const int corner[3] = {image.GetRed(place.x, place.y), image.GetGreen(place.x, place.y),
+                           image.GetBlue(place.x, place.y)};
+    int left = INT_MAX, right = -1;
+    for (int y = place.y + textureitems::kThumbnailSize + 6; y <= place.GetBottom(); ++y)
+        for (int x = place.x; x <= place.GetRight(); ++x) {
+            const int difference = std::abs(image.GetRed(x, y) - corner[0]) +
+                                   std::abs(image.GetGreen(x, y) - corner[1]) +
+                                   std::abs(image.GetBlue(x, y) - corner[2]);
+            if (difference < 60) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return right < 0 ? 0 : right - left + 1;
+}
+
+// Waits until the list has been drawn with every item in view showing the
+// picture of its entry: picture(item).
+template <class Picture>
+void WaitUntilInViewShow(TexForm& form, Picture picture) {
+    PumpUntil([&] {
+        form.Update();
+        for (long item : ItemsInView(*form.list))
+            if (HeldMiddle(*form.thumbnails, static_cast<int>(item)) != picture(item)) return false;
+        return true;
+    });
+    ExpectInViewShow(*form.list, *form.thumbnails, picture);
+}
+
+// A list of a few hundred pictures keeps its place through Remove and Change.
+// Scrolled to its end, the last picture removed: the list stays at its end,
+// the new last one selected. A picture in the middle of the view removed: the
+// one after it takes its place, selected, and the view stays. Each thumbnail
+// in view is its entry's own. Change to a name of the same width, then to a
+// name of 40 characters: the item stays selected and in view, and the long
+// name is drawn whole under its thumbnail.
+void RemoveAndChangeInView(TexForm& form, long count, const std::vector<wxString>& changes) {
+    wxListCtrl& list = *form.list;
+    form.SetSize(700, 500);
+    ShowWithItemInView(form, count - 1);
+    const std::vector<long> atEnd = ItemsInView(list);
+    const long rows = ItemsPerColumn(list);
+    ASSERT_GT(rows, 1);
+    ASSERT_GT(atEnd.front(), count / 2);
+    ASSERT_EQ(atEnd.back(), count - 1);
+
+    SelectOnly(list, count - 1);
+    form.OnRemove(NoEvent());
+    WaitUntilInViewShow(form, [](long item) { return PictureColour(item); });
+    const std::vector<long> afterLast = ItemsInView(list);
+    ASSERT_FALSE(afterLast.empty());
+    // At most the one column that emptied is gone from the view.
+    EXPECT_LE(std::abs(afterLast.front() - atEnd.front()), rows) << afterLast.front() << " " << atEnd.front();
+    EXPECT_EQ(Selected(list), count - 2);
+    EXPECT_EQ(afterLast.back(), count - 2);
+
+    const long middle = afterLast[afterLast.size() / 2];
+    SelectOnly(list, middle);
+    form.OnRemove(NoEvent());
+    WaitUntilInViewShow(form, [middle](long item) { return PictureColour(item < middle ? item : item + 1); });
+    const std::vector<long> afterMiddle = ItemsInView(list);
+    EXPECT_LE(std::abs(afterMiddle.front() - afterLast.front()), rows);
+    EXPECT_EQ(Selected(list), middle);
+    EXPECT_NE(std::find(afterMiddle.begin(), afterMiddle.end(), middle), afterMiddle.end());
+    EXPECT_EQ(list.GetItemText(middle), wxString::Format("#%ld-p%04ld.png", middle + 1, middle + 1));
+
+    for (const wxString& name : changes) {
+        SCOPED_TRACE(name);
+        form.OnChange(NoEvent());
+        const wxString label = wxString::Format("#%ld-", middle + 1) + name;
+        EXPECT_EQ(list.GetItemText(middle), label);
+        EXPECT_EQ(Selected(list), middle);
+        const std::vector<long> inView = ItemsInView(list);
+        EXPECT_NE(std::find(inView.begin(), inView.end(), middle), inView.end());
+        // Drawn without the selection's highlight, the label is its text alone.
+        SelectOnly(list, -1);
+        const int textWidth = list.GetTextExtent(label).x;
+        int drawn = 0;
+        PumpUntil([&] { return (drawn = DrawnLabelWidth(list, middle)) >= textWidth - 8; });
+        EXPECT_GE(drawn, textWidth - 8) << textWidth;
+        SelectOnly(list, middle);
+    }
+}
+
+TEST(TextureFilesItem, RemoveAndChangeLeaveTheListWhereTheUserWas) {
+    constexpr long kCount = 300;
+    ManyPicturesModel m(kCount);
+    const wxString longName = "the_wooden_floor_of_the_long_gallery.png";
+    ASSERT_EQ(longName.length(), 40u);
+    WritePng(m.dir.File(longName), 40, 50, 60);
+    kvtest::Script().paths = {m.dir.File("p0007.png"), m.dir.File(longName)};
+    LookAtTextureFiles(m.d, [&](TexForm& form) {
+        RemoveAndChangeInView(form, kCount, {"p0007.png", longName});
+        const long changed = Selected(*form.list);
+        PumpUntil([&] {
+            form.Update();
+            return HeldMiddle(*form.thumbnails, static_cast<int>(changed)).IsOk();
+        });
+        EXPECT_EQ(HeldMiddle(*form.thumbnails, static_cast<int>(changed)), wxColour(40, 50, 60));
+    });
+}
+
+constexpr const char* kLongListChild = "KV_TEXTURE_LONG_LIST_CHILD";
+// Enough that a list placing every item again for each item a repaint looks
+// at takes some twenty seconds a repaint, which the edits below together take
+// far past the children's time limit.
+constexpr long kLongList = 1000;
+constexpr int kLongListSeconds = 60;
+
+// Runs one of the children below in a process of its own, which the time
+// limit ends.
+void PassesInChild(const char* filter) {
+    std::string output;
+    EXPECT_TRUE(kvtest::RunTestInChild(filter, {{kLongListChild, "1"}}, kLongListSeconds, output)) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The texture selector shown with a list of a thousand pictures and
+// scrolled far down: the thumbnails in view are drawn, each its own picture,
+// and OK hands back the item chosen there.
+TEST(TextureFilesChild, TheSelectorOfALongListIsDrawnAtOnce) {
     if (std::getenv(kLongListChild) == nullptr) return;
-    kvtest::TempDir dir;
-    constexpr long kCount = 5000;
-    kvtest::Driver d;
-    CadForm& frame = d.Frame();
-    frame.fileName.Assign(dir.File("model.kvr"));
-    d.Engine().m_textureNames = ManyPictures(dir, kCount);
-    ShowTexturedTriangle(d);
-    frame.triangles[0].textureIndex = 5;
-    CadTriangle farDown = frame.triangles[0];
-    farDown.textureIndex = kCount - 5;
-    frame.triangles.Append(farDown);
-    const wxString added = dir.File("added.png"), changed = dir.File("changed.png");
-    WritePng(added, 10, 20, 30);
-    WritePng(changed, 40, 50, 60);
-    kvtest::ScriptedModal& s = kvtest::Script();
-    constexpr long kChosen = kCount - 20;
-    s.dialogs = {[&](wxDialog& dialog) {
+    ManyPicturesModel m(kLongList);
+    constexpr long kChosen = kLongList - 20;
+    kvtest::Script().dialogs = {[&](wxDialog& dialog) {
         auto& sel = dynamic_cast<TexFormSel&>(dialog);
         sel.SetSize(700, 500);
         sel.Show();
         sel.list->EnsureVisible(kChosen);
-        kvtest::WaitFor([&] {
+        PumpUntil([&] {
             sel.Update();
             return HeldMiddle(*sel.thumbnails, kChosen) == PictureColour(kChosen - 1);
         });
@@ -820,9 +1006,33 @@ TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
         sel.OnOK(NoEvent());
         return sel.GetReturnCode();
     }};
-    EXPECT_EQ(texdialogs::ChooseTexture(&frame, "T", &d.Engine().m_textureNames, 5), kChosen + 1);
+    EXPECT_EQ(texdialogs::ChooseTexture(&m.d.Frame(), "T", &m.d.Engine().m_textureNames, 5), kChosen + 1);
+}
+
+// File > Texture files on a list of a thousand pictures, each edit followed
+// by a repaint of the dialog: a picture a triangle uses removed (Yes), one far
+// down removed, one added and one far down changed. After each the list shows
+// the place of the edit, each thumbnail in view its entry's own.
+TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
+    if (std::getenv(kLongListChild) == nullptr) return;
+    ManyPicturesModel m(kLongList);
+    kvtest::Driver& d = m.d;
+    CadForm& frame = d.Frame();
+    ShowTexturedTriangle(d);
+    frame.triangles[0].textureIndex = 5;
+    CadTriangle farDown = frame.triangles[0];
+    farDown.textureIndex = kLongList - 5;
+    frame.triangles.Append(farDown);
+    const wxString added = m.dir.File("added.png"), changed = m.dir.File("changed.png");
+    WritePng(added, 10, 20, 30);
+    WritePng(changed, 40, 50, 60);
+    kvtest::ScriptedModal& s = kvtest::Script();
     s.messageAnswers = {wxYES};
     s.paths = {added, changed};
+    const auto inView = [](const wxListCtrl& list, long item) {
+        const std::vector<long> items = ItemsInView(list);
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
     s.dialogs = {[&](wxDialog& dialog) {
         auto& form = dynamic_cast<TexForm&>(dialog);
         form.SetSize(700, 500);
@@ -830,23 +1040,30 @@ TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
         // Entry 5, under the first triangle: asked, and removed.
         SelectOnly(*form.list, 4);
         form.OnRemove(NoEvent());
+        EXPECT_EQ(Selected(*form.list), 4);
+        EXPECT_TRUE(inView(*form.list, 4));
         EXPECT_TRUE(DrawnWithItemInView(form, 4, PictureColour(5)));
         ExpectInViewShow(*form.list, *form.thumbnails,
                          [](long item) { return PictureColour(item < 4 ? item : item + 1); });
         // One far down, past the other triangle's picture.
-        SelectOnly(*form.list, kCount - 4);
+        form.list->EnsureVisible(kLongList - 4);
+        SelectOnly(*form.list, kLongList - 4);
         form.OnRemove(NoEvent());
-        EXPECT_TRUE(DrawnWithItemInView(form, kCount - 4, PictureColour(kCount - 2)));
+        EXPECT_EQ(Selected(*form.list), kLongList - 4);
+        EXPECT_TRUE(inView(*form.list, kLongList - 4));
+        EXPECT_TRUE(DrawnWithItemInView(form, kLongList - 4, PictureColour(kLongList - 2)));
         ExpectInViewShow(*form.list, *form.thumbnails, [&](long item) {
-            return PictureColour(item < 4 ? item : item < kCount - 4 ? item + 1 : item + 2);
+            return PictureColour(item < 4 ? item : item < kLongList - 4 ? item + 1 : item + 2);
         });
         form.OnAdd(NoEvent());
         const long last = form.list->GetItemCount() - 1;
-        EXPECT_EQ(last, kCount - 2);
+        EXPECT_EQ(last, kLongList - 2);
         EXPECT_TRUE(DrawnWithItemInView(form, last, wxColour(10, 20, 30)));
-        SelectOnly(*form.list, kCount - 10);
+        SelectOnly(*form.list, kLongList - 10);
         form.OnChange(NoEvent());
-        EXPECT_TRUE(DrawnWithItemInView(form, kCount - 10, wxColour(40, 50, 60)));
+        EXPECT_EQ(Selected(*form.list), kLongList - 10);
+        EXPECT_TRUE(inView(*form.list, kLongList - 10));
+        EXPECT_TRUE(DrawnWithItemInView(form, kLongList - 10, wxColour(40, 50, 60)));
         form.OnOK(NoEvent());
         return form.GetReturnCode();
     }};
@@ -854,26 +1071,25 @@ TEST(TextureFilesChild, EditsOfALongListAreDrawnAtOnce) {
     EXPECT_TRUE(s.dialogs.empty());
     ASSERT_EQ(s.shown.size(), 1u);
     EXPECT_EQ(s.shown[0].message,
-              "The picture p0004.png is used by 1 triangle. Remove it? Its triangles will be drawn without texture.");
+              "The picture p0004.png is used by 1 triangle. Remove it? Its triangle will be drawn without texture.");
     const TextureList& names = d.Engine().m_textureNames;
-    ASSERT_EQ(names.GetCount(), static_cast<size_t>(kCount - 1));
-    EXPECT_EQ(names[kCount - 2], added);
-    EXPECT_EQ(names[kCount - 10], changed);
+    ASSERT_EQ(names.GetCount(), static_cast<size_t>(kLongList - 1));
+    EXPECT_EQ(names[kLongList - 2], added);
+    EXPECT_EQ(names[kLongList - 10], changed);
     EXPECT_EQ(frame.triangles[0].textureIndex, 0);
-    EXPECT_EQ(frame.triangles[1].textureIndex, kCount - 6);
+    EXPECT_EQ(frame.triangles[1].textureIndex, kLongList - 6);
 }
 
-// File > Texture files with thousands of pictures answers each edit at once
-// and the list is drawn again right after it. The child takes some seconds,
-// mostly the toolkit drawing every item at each repaint (half a minute with
-// the sanitizers on a loaded machine); where the repaint had the list place
-// every item again for each item it looked at, each edit took minutes.
-TEST(TextureFilesItem, EditsOfAListOfThousandsOfPicturesAreDrawnAtOnce) {
-    std::string output;
-    EXPECT_TRUE(kvtest::RunTestInChild("TextureFilesChild.EditsOfALongListAreDrawnAtOnce", {{kLongListChild, "1"}},
-                                       150, output))
-        << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+// The children take a few seconds each, mostly the toolkit placing and
+// drawing every item of the list and the pictures written; where a repaint had
+// the list place every item again for each item it looked at, each edit took
+// most of a minute.
+TEST(TextureFilesItem, TheSelectorOfAThousandPicturesIsDrawnAtOnce) {
+    PassesInChild("TextureFilesChild.TheSelectorOfALongListIsDrawnAtOnce");
+}
+
+TEST(TextureFilesItem, EditsOfAListOfAThousandPicturesAreDrawnAtOnce) {
+    PassesInChild("TextureFilesChild.EditsOfALongListAreDrawnAtOnce");
 }
 
 // A list asked for more thumbnails than it holds at most lets those seen
