@@ -18,14 +18,21 @@ namespace {
 // The sizes models hold: 0, or from this to that across.
 constexpr double kLeastPlain = 1e-40, kMostPlain = 1e40;
 
-// A plain real of the kind: a colour from 0 to 1, any other of a size models
-// hold. Not a number fails every comparison.
+// A plain real of the kind: a coordinate of a size models hold, a colour
+// from 0 to 1, a normal or texture coordinate no larger than models hold
+// (the coordinates and colours of a record read a byte off show it well
+// enough, and a check of two values a step stays one comparison each). Not
+// a number fails every comparison.
 bool PlainMagnitude(double v) {
     const double a = std::fabs(v);
     return (a == 0) | ((a >= kLeastPlain) & (a <= kMostPlain));
 }
 bool PlainColour(double c) { return (c == 0) | ((c >= kLeastPlain) & (c <= 1)); }
-bool PlainReal(FieldKind kind, double v) { return kind == FieldKind::kColour ? PlainColour(v) : PlainMagnitude(v); }
+bool PlainBounded(double v) { return std::fabs(v) <= kMostPlain; }
+bool PlainReal(FieldKind kind, double v) {
+    if (kind == FieldKind::kColour) return PlainColour(v);
+    return kind == FieldKind::kCoordinate ? PlainMagnitude(v) : PlainBounded(v);
+}
 
 // An integer within what the file holds, counted from 0; any not negative
 // while the file's count is not known.
@@ -41,6 +48,16 @@ bool PlainInteger(FieldKind kind, int32_t v, RecordContext& context) {
         case FieldKind::kGroup: return context.PlainGroup(v);
         default: return false;
     }
+}
+
+inline Verdict VerdictOf(FieldKind kind, const char* value, RecordContext& context) {
+    if (IsReal(kind)) {
+        const double v = byteio::LoadF64(value);
+        if (PlainReal(kind, v)) return Verdict::kPlain;
+        return std::isfinite(v) ? Verdict::kGiven : Verdict::kNotGiven;
+    }
+    if (PlainInteger(kind, byteio::LoadLe<int32_t>(value), context)) return Verdict::kPlain;
+    return kind == FieldKind::kSnap ? Verdict::kGiven : Verdict::kForeign;
 }
 
 // The block check, the same code for one value a step and for two: a lane
@@ -63,7 +80,7 @@ struct OneLane {
 
 #if defined(__SSE2__)
 // Two values a step, compared as doubles: the same comparisons as
-// PlainMagnitude and PlainColour, lane by lane.
+// PlainMagnitude, PlainColour and PlainBounded, lane by lane.
 struct TwoLanes {
     static constexpr size_t kWidth = 2;
     using Mask = __m128d;
@@ -86,6 +103,9 @@ private:
         const __m128d zero = _mm_setzero_pd(), least = _mm_set1_pd(kLeastPlain);
         if constexpr (kKind == FieldKind::kColour) {
             return _mm_or_pd(_mm_cmpeq_pd(v, zero), _mm_and_pd(_mm_cmple_pd(least, v), _mm_cmple_pd(v, _mm_set1_pd(1.0))));
+        } else if constexpr (kKind != FieldKind::kCoordinate) {
+            const __m128d a = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX)));
+            return _mm_cmple_pd(a, _mm_set1_pd(kMostPlain));
         } else {
             const __m128d a = _mm_and_pd(v, _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX)));
             return _mm_or_pd(_mm_cmpeq_pd(a, zero),
@@ -157,15 +177,37 @@ bool RecordContext::AmongGroups(int32_t id) {
     return true;
 }
 
+Verdict ValueVerdict(FieldKind kind, const char* value, RecordContext& context) {
+    return VerdictOf(kind, value, context);
+}
+
 Verdict FieldVerdict(const RecordField& field, const char* record, RecordContext& context) {
-    const char* p = record + field.at;
-    if (IsReal(field.kind)) {
-        const double v = byteio::LoadF64(p);
-        if (PlainReal(field.kind, v)) return Verdict::kPlain;
-        return std::isfinite(v) ? Verdict::kGiven : Verdict::kNotGiven;
-    }
-    if (PlainInteger(field.kind, byteio::LoadLe<int32_t>(p), context)) return Verdict::kPlain;
-    return field.kind == FieldKind::kSnap ? Verdict::kGiven : Verdict::kForeign;
+    return ValueVerdict(field.kind, record + field.at, context);
+}
+
+namespace {
+
+// The verdicts of a run of fields whose kind is known when compiled.
+template <uint16_t kAt, uint8_t kCount, FieldKind kKind>
+inline void RunVerdicts(const char* record, RecordContext& context, Verdict*& out) {
+    for (size_t i = 0; i < kCount; ++i) *out++ = VerdictOf(kKind, record + kAt + FieldBytes(kKind) * i, context);
+}
+
+template <const RecordLayout& kLayout, size_t... kRun>
+inline void LayoutVerdicts(const char* record, RecordContext& context, Verdict* out, std::index_sequence<kRun...>) {
+    (RunVerdicts<kLayout.runs[kRun].at, kLayout.runs[kRun].count, kLayout.runs[kRun].kind>(record, context, out), ...);
+}
+
+}  // namespace
+
+void FieldVerdicts(const RecordLayout& layout, const char* record, RecordContext& context, Verdict* verdicts) {
+    if (&layout == &kLineLayout)
+        return LayoutVerdicts<kLineLayout>(record, context, verdicts, std::make_index_sequence<kLineLayout.runCount>());
+    if (&layout == &kTriangleLayout)
+        return LayoutVerdicts<kTriangleLayout>(record, context, verdicts,
+                                               std::make_index_sequence<kTriangleLayout.runCount>());
+    for (size_t f = 0; f < layout.fieldCount; ++f)
+        verdicts[f] = ValueVerdict(layout.fields[f].kind, record + layout.fields[f].at, context);
 }
 
 bool PlainRecord(const RecordLayout& layout, const char* record, RecordContext& context) {

@@ -11,12 +11,12 @@
 // included), and any integer in a snap flag, texture, group or name index:
 // a texture out of the list reads as none, a group of any id is made. Such
 // a record is read as written. Apart from that, a record is plain when its
-// values have the sizes models hold (0, or from 1e-40 to 1e40 across),
-// its colours lie from 0 to 1, its snap flag is 0 or 1 and its integers name
-// what the file holds: a record read a byte off takes the top bytes of its
-// values from its neighbours' low ones, which seldom leaves it plain. Being
-// plain never decides whether a record is read; it only weighs where it
-// stands.
+// coordinates have the sizes models hold (0, or from 1e-40 to 1e40 across),
+// its normals and texture coordinates are no larger, its colours lie from 0
+// to 1, its snap flag is 0 or 1 and its integers name what the file holds: a
+// record read a byte off takes the top bytes of its values from its
+// neighbours' low ones, which seldom leaves it plain. Being plain never
+// decides whether a record is read; it only weighs where it stands.
 #pragma once
 
 #include <cstddef>
@@ -140,8 +140,11 @@ enum class Verdict : uint8_t {
     kNotGiven,  // no writer gives it (a real that is not finite)
 };
 
-// The verdict of one field of a record; reads the field's own bytes only.
+// The verdict of a value of a kind (its FieldBytes bytes), of one field of
+// a record (its own bytes only), and of every field of a record in one pass.
+Verdict ValueVerdict(FieldKind kind, const char* value, RecordContext& context);
 Verdict FieldVerdict(const RecordField& field, const char* record, RecordContext& context);
+void FieldVerdicts(const RecordLayout& layout, const char* record, RecordContext& context, Verdict* verdicts);
 // Every field plain, and every field a writer may give: the table read field
 // by field, the definition the faster checks below are held to.
 bool PlainRecord(const RecordLayout& layout, const char* record, RecordContext& context);

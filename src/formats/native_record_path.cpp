@@ -123,6 +123,7 @@ public:
     void Look(const char* window, size_t have, bool last);
     const RecordPath::Steps* Steps() const { return steps_; }
     bool GainedRebuilt(int j) const { return (rebuilt_ >> j) & 1; }
+    bool PlainAt(int j) const { return (plain_ >> j) & 1; }
     // The record that gained a byte, from shift j, with it deleted: 0 when no
     // such record is plain, 1 when one is (into), 2 when several are.
     int Rebuild(const char* window, int j, char* into) const;
@@ -141,7 +142,7 @@ private:
     const int shifts_;
     const int fields_;
     bool last_ = false;
-    uint32_t available_ = 0, rebuilt_ = 0;
+    uint32_t available_ = 0, rebuilt_ = 0, plain_ = 0;
     int32_t sums_[RecordPath::kMostShifts][kMostFields + 1];
     RecordPath::Steps steps_[RecordPath::kMostShifts];
 };
@@ -151,8 +152,7 @@ uint16_t Capped(int32_t cost) { return static_cast<uint16_t>(std::min<int32_t>(c
 void RecordCosts::Look(const char* window, size_t have, bool last) {
     const size_t record = layout_.bytes;
     last_ = last;
-    available_ = rebuilt_ = 0;
-    uint32_t plain = 0;
+    available_ = rebuilt_ = plain_ = 0;
     for (int j = 0; j < shifts_; ++j) {
         steps_[j] = RecordPath::Steps();
         if (static_cast<size_t>(j) + record > have) continue;
@@ -162,17 +162,16 @@ void RecordCosts::Look(const char* window, size_t have, bool last) {
         sums[0] = 0;
         if (QuickPlain(layout_, p, context_)) {
             std::fill(sums + 1, sums + fields_ + 1, 0);
-            plain |= 1u << j;
+            plain_ |= 1u << j;
             continue;
         }
-        for (int f = 0; f < fields_; ++f) {
-            const Verdict v = FieldVerdict(layout_.fields[f], p, context_);
-            sums[f + 1] = sums[f] + kVerdictCost[static_cast<int>(v)];
-        }
+        Verdict verdicts[kMostFields];
+        FieldVerdicts(layout_, p, context_, verdicts);
+        for (int f = 0; f < fields_; ++f) sums[f + 1] = sums[f] + kVerdictCost[static_cast<int>(verdicts[f])];
     }
     for (int j = 0; j < shifts_; ++j) {
         if (!Available(j)) continue;
-        const bool plainElsewhere = (plain & ~(1u << j)) != 0;
+        const bool plainElsewhere = (plain_ & ~(1u << j)) != 0;
         steps_[j].stay = Capped(plainElsewhere ? Before(j, fields_)
                                                : std::min<int32_t>(Before(j, fields_), placecost::kMostRecord));
         if (Available(j - 1)) steps_[j].lost = Capped(Broken(j, j - 1));
@@ -185,35 +184,67 @@ void RecordCosts::Look(const char* window, size_t have, bool last) {
 }
 
 int32_t RecordCosts::Broken(int j, int to) const {
-    int32_t least = kFar;
-    for (int f = 0; f < fields_; ++f) least = std::min(least, Before(j, f) + After(to, f));
-    return kBreak + std::min<int32_t>(least, placecost::kMostRecord);
+    // Plain on either side, a field at the edge holds the byte for nothing.
+    if (((plain_ >> j) & 1) || ((plain_ >> to) & 1)) return kBreak;
+    int32_t least = placecost::kMostRecord;
+    // The fields before only add up: once they cost as much, none after does less.
+    for (int f = 0; f < fields_ && Before(j, f) < least; ++f) least = std::min(least, Before(j, f) + After(to, f));
+    return kBreak + least;
 }
 
 int RecordCosts::Rebuild(const char* window, int j, char* into) const {
+    // Only a record that is not plain where it stands can have gained a byte
+    // (one that is stays, and a byte after it is the next one's), but for
+    // the last, which a byte after it may follow.
+    if (!last_ && Before(j, fields_) == 0) return 0;
     const size_t record = layout_.bytes;
     const char* w = window + j;
-    char candidate[kMostFields * 8];
-    int found = 0;
+    // Whether the bytes from p to the record's end equal those a byte later,
+    // so that deleting a byte before them leaves them as they stand.
+    const auto sameFrom = [w, record](size_t p) {
+        for (; p < record; ++p)
+            if (w[p] != w[p + 1]) return false;
+        return true;
+    };
+    int found = 0, foundField = -1;
+    char value[8], foundValue[8];
     for (int f = 0; f < fields_; ++f) {
         if (Before(j, f) != 0 || After(j + 1, f) != 0) continue;
         const RecordField& field = layout_.fields[f];
-        for (size_t q = field.at; q <= static_cast<size_t>(field.at) + field.bytes; ++q) {
-            std::memcpy(candidate, w, q);
-            std::memcpy(candidate + q, w + q + 1, record - q);
-            // The record as it stands (the byte after it deleted) is no
-            // rebuilt one before another record: the byte was gained before
-            // the next one, as well as in it, and is the next one's to be
-            // rebuilt without.
-            if (FieldVerdict(field, candidate, context_) != Verdict::kPlain ||
-                (!last_ && std::memcmp(candidate, w, record) == 0))
+        // Its bytes with one of them (or the byte after them) deleted.
+        for (size_t q = 0; q <= field.bytes; ++q) {
+            std::memcpy(value, w + field.at, q);
+            std::memcpy(value + q, w + field.at + q + 1, field.bytes - q);
+            if (ValueVerdict(field.kind, value, context_) != Verdict::kPlain) continue;
+            // The record as it stands is no rebuilt one before another
+            // record: the byte was gained before the next one, as well as in
+            // it, and is the next one's to be rebuilt without.
+            if (!last_ && std::memcmp(value, w + field.at, field.bytes) == 0 && sameFrom(field.at + field.bytes)) continue;
+            if (found > 0 && (f != foundField || std::memcmp(value, foundValue, field.bytes) != 0)) {
+                if (f == foundField) return 2;
+                // Two fields rebuilt alike: told by the records they give.
+                char other[kMostFields * 8];
+                const RecordField& first = layout_.fields[foundField];
+                std::memcpy(into, w, first.at);
+                std::memcpy(into + first.at, foundValue, first.bytes);
+                std::memcpy(into + first.at + first.bytes, w + first.at + first.bytes + 1, record - first.at - first.bytes);
+                std::memcpy(other, w, field.at);
+                std::memcpy(other + field.at, value, field.bytes);
+                std::memcpy(other + field.at + field.bytes, w + field.at + field.bytes + 1, record - field.at - field.bytes);
+                if (std::memcmp(into, other, record) != 0) return 2;
                 continue;
-            if (found > 0 && std::memcmp(into, candidate, record) != 0) return 2;
-            std::memcpy(into, candidate, record);
+            }
+            std::memcpy(foundValue, value, field.bytes);
+            foundField = f;
             found = 1;
         }
     }
-    return found;
+    if (found == 0) return 0;
+    const RecordField& field = layout_.fields[foundField];
+    std::memcpy(into, w, field.at);
+    std::memcpy(into + field.at, foundValue, field.bytes);
+    std::memcpy(into + field.at + field.bytes, w + field.at + field.bytes + 1, record - field.at - field.bytes);
+    return 1;
 }
 
 }  // namespace
@@ -275,14 +306,16 @@ Placing PlaceRecords(ByteReader& in, const PlaceRequest& request, PlacedRecords&
     RecordPath path;
     path.Start(shifts, starts, m);
     RecordCosts costs(layout, *request.context, shifts);
-    // Per record and shift, whether gaining a byte rebuilds it.
-    std::vector<uint32_t> rebuilt(m);
+    // Per record and shift, whether gaining a byte rebuilds it (the low
+    // bits) and whether it reads plain there (the high bits).
+    std::vector<uint64_t> ways(m);
     for (size_t i = 0; i < m; ++i) {
         size_t have;
         const char* bytes = look(i, have);
         costs.Look(bytes, have, i + 1 == m);
         path.Add(costs.Steps());
-        for (int j = 0; j < shifts; ++j) rebuilt[i] |= costs.GainedRebuilt(j) ? 1u << j : 0;
+        for (int j = 0; j < shifts; ++j)
+            ways[i] |= (costs.GainedRebuilt(j) ? uint64_t{1} << j : 0) | (costs.PlainAt(j) ? uint64_t{1} << (32 + j) : 0);
     }
     // An end off the place a damaged "[END]" leaves is reached by a break
     // that is that damage: it costs no more than ending in place.
@@ -294,19 +327,25 @@ Placing PlaceRecords(ByteReader& in, const PlaceRequest& request, PlacedRecords&
     const int asWritten = -lo;
     placing.moved = !placing.placed || request.end != 0;
     // The one reading every way of least cost gives a record, into read;
-    // false when some way breaks it or two read it differently.
+    // false when some way breaks it or two read it differently. plain: it
+    // reads plain where it stands, so every value of it is finite.
     char read[kMostFields * 8], candidate[kMostFields * 8];
+    bool plain = false;
     const auto readingOf = [&](size_t i, uint64_t labels) {
         size_t have = 0;
         const char* bytes = labels != 0 ? look(i, have) : nullptr;
         if (bytes == nullptr) return false;
         bool found = false, looked = false;
+        plain = false;
         for (int j = 0; j < shifts; ++j) {
             const char* reading = nullptr;
             if (labels & RecordPath::LostBit(j)) return false;
-            if (labels & RecordPath::StayBit(j)) reading = bytes + j;
+            if (labels & RecordPath::StayBit(j)) {
+                reading = bytes + j;
+                plain = (ways[i] >> (32 + j)) & 1;
+            }
             if (labels & RecordPath::GainedBit(j)) {
-                if (!((rebuilt[i] >> j) & 1)) return false;
+                if (!((ways[i] >> j) & 1)) return false;
                 if (!looked) costs.Look(bytes, have, i + 1 == m);
                 looked = true;
                 if (costs.Rebuild(bytes, j, candidate) != 1) return false;
@@ -328,7 +367,7 @@ Placing PlaceRecords(ByteReader& in, const PlaceRequest& request, PlacedRecords&
             placing.firstInQuestion = std::min(placing.firstInQuestion, i);
         }
         if (readingOf(i, labels)) {
-            out.Keep(read, GivenRecord(layout, read));
+            out.Keep(read, plain || GivenRecord(layout, read));
         } else {
             placing.firstInQuestion = std::min(placing.firstInQuestion, i);
             out.LeaveOut();

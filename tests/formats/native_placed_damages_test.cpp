@@ -52,8 +52,16 @@ struct Read {
           kept(Compare(RecordsOf(sound, false, back.textures), RecordsOf(back, false, back.textures))) {}
 };
 
-const SectionSpan& Find(const std::vector<SectionSpan>& spans, const std::string& tag) {
-    return *std::find_if(spans.begin(), spans.end(), [&](const SectionSpan& s) { return s.tag == tag; });
+// A section of lines or triangles: where its records start and end.
+struct RecordSection {
+    SectionSpan span;
+    size_t record, first, last;
+};
+RecordSection RecordSectionOf(const std::string& b, const std::string& tag) {
+    const std::vector<SectionSpan> spans = SectionSpans(b);
+    const SectionSpan& s =
+        *std::find_if(spans.begin(), spans.end(), [&](const SectionSpan& span) { return span.tag == tag; });
+    return {s, tag == "[LINES]" ? kLineRecord : kTriangleRecord, s.content + 4, s.end - 7};
 }
 
 // Bytes lost or doubled at places of one file, the latest first so that
@@ -70,13 +78,10 @@ std::string Damaged(std::string b, std::vector<std::pair<size_t, bool>> at) {
 TEST(NativePlacedDamages, TwoAndThreeBytesLostOrDoubledInOneSectionCostTheRecordsAroundEach) {
     const TestDoc doc = ManyRecords();
     const std::string b = EncodeNativeBinary(doc.View());
-    const std::vector<SectionSpan> spans = SectionSpans(b);
     long cases = 0;
     for (const std::string tag : {"[LINES]", "[TRIANGLES]"}) {
-        const SectionSpan& s = Find(spans, tag);
-        const size_t record = tag == "[LINES]" ? kLineRecord : kTriangleRecord;
-        const size_t first = s.content + 4;
-        const size_t records = (s.end - 7 - first) / record;
+        const auto [s, record, first, end] = RecordSectionOf(b, tag);
+        const size_t records = (end - first) / record;
         ASSERT_GE(records, 60u);
         // Three places of their own records, spread over the section, at
         // the start, the middle and the end of a record.
@@ -110,12 +115,10 @@ TEST(NativePlacedDamages, TwoAndThreeBytesLostOrDoubledInOneSectionCostTheRecord
 TEST(NativePlacedDamages, BytesLostAndAddedAtManyPlacesReadNoValueNeverHeld) {
     const TestDoc doc = ManyRecords();
     const std::string b = EncodeNativeBinary(doc.View());
-    const std::vector<SectionSpan> spans = SectionSpans(b);
     long cases = 0;
     for (const std::string tag : {"[LINES]", "[TRIANGLES]"}) {
-        const SectionSpan& s = Find(spans, tag);
-        const size_t record = tag == "[LINES]" ? kLineRecord : kTriangleRecord;
-        const size_t first = s.content + 4, last = s.end - 8, step = (last - first) / 9;
+        const auto [s, record, first, end] = RecordSectionOf(b, tag);
+        const size_t last = end - 1, step = (last - first) / 9;
         // Two records apart at least: bytes in one record or in two
         // neighbours may leave nothing but values changed in place.
         for (size_t a = first + 5; a < last; a += step) {

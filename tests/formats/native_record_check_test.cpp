@@ -23,23 +23,20 @@ constexpr double kInf = std::numeric_limits<double>::infinity(), kNan = std::num
 
 struct RealCase {
     double v;
-    Verdict magnitude, colour;  // as a coordinate, normal or texture coordinate; as a colour
+    // As a coordinate; as a normal or texture coordinate; as a colour.
+    Verdict coordinate, bounded, colour;
 };
 // Every finite real is one a writer may give; plain are 0 and the sizes
-// models hold, colours from 0 to 1.
+// models hold (no larger, for normals and texture coordinates), colours
+// from 0 to 1.
+constexpr Verdict P = Verdict::kPlain, G = Verdict::kGiven, N = Verdict::kNotGiven;
 const RealCase kReals[] = {
-    {0.0, Verdict::kPlain, Verdict::kPlain},       {-0.0, Verdict::kPlain, Verdict::kPlain},
-    {1.5, Verdict::kPlain, Verdict::kGiven},       {-2.0, Verdict::kPlain, Verdict::kGiven},
-    {1.0, Verdict::kPlain, Verdict::kPlain},       {0.25, Verdict::kPlain, Verdict::kPlain},
-    {1e-40, Verdict::kPlain, Verdict::kPlain},     {1e40, Verdict::kPlain, Verdict::kGiven},
-    {1e-41, Verdict::kGiven, Verdict::kGiven},     {-1e-41, Verdict::kGiven, Verdict::kGiven},
-    {1e-302, Verdict::kGiven, Verdict::kGiven},    {kTiniest, Verdict::kGiven, Verdict::kGiven},
-    {-kTiniest, Verdict::kGiven, Verdict::kGiven}, {1e41, Verdict::kGiven, Verdict::kGiven},
-    {1e300, Verdict::kGiven, Verdict::kGiven},     {-1e300, Verdict::kGiven, Verdict::kGiven},
-    {kMax, Verdict::kGiven, Verdict::kGiven},      {-kMax, Verdict::kGiven, Verdict::kGiven},
-    {2.5, Verdict::kPlain, Verdict::kGiven},       {-0.5, Verdict::kPlain, Verdict::kGiven},
-    {-1e-300, Verdict::kGiven, Verdict::kGiven},   {kInf, Verdict::kNotGiven, Verdict::kNotGiven},
-    {-kInf, Verdict::kNotGiven, Verdict::kNotGiven}, {kNan, Verdict::kNotGiven, Verdict::kNotGiven},
+    {0.0, P, P, P},        {-0.0, P, P, P},      {1.5, P, P, G},       {-2.0, P, P, G},
+    {1.0, P, P, P},        {0.25, P, P, P},      {1e-40, P, P, P},     {1e40, P, P, G},
+    {1e-41, G, P, G},      {-1e-41, G, P, G},    {1e-302, G, P, G},    {kTiniest, G, P, G},
+    {-kTiniest, G, P, G},  {1e41, G, G, G},      {1e300, G, G, G},     {-1e300, G, G, G},
+    {kMax, G, G, G},       {-kMax, G, G, G},     {2.5, P, P, G},       {-0.5, P, P, G},
+    {-1e-300, G, P, G},    {kInf, N, N, N},      {-kInf, N, N, N},     {kNan, N, N, N},
 };
 
 struct IntegerCase {
@@ -119,7 +116,9 @@ TEST(NativeRecordCheck, EveryFieldOfEveryRecordIsJudgedAsTheTableSays) {
                 for (const RealCase& c : kReals) {
                     std::vector<char> r = PlainOf(*layout);
                     Put(r, field, c.v, 0);
-                    cases.emplace_back(r, field.kind == FieldKind::kColour ? c.colour : c.magnitude);
+                    cases.emplace_back(r, field.kind == FieldKind::kColour       ? c.colour
+                                          : field.kind == FieldKind::kCoordinate ? c.coordinate
+                                                                                 : c.bounded);
                 }
             } else {
                 for (const IntegerCase& c : kIntegers) {
