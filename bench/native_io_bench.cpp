@@ -5,8 +5,9 @@
 // plain read of the file into memory already touched and into fresh memory.
 // A "whole process" open runs in a child process of its own beside a child
 // that only reads the file, where both pay for every new page they write.
-// Last, opens of binary models whose every triangle record lost a byte, at
-// four sizes, beside the same models undamaged and a plain read.
+// Last, opens of binary models whose every triangle record lost a byte, and
+// of ones that lost three bytes, at five sizes, beside the same models
+// undamaged and a plain read.
 // "--only warm" times only the warm binary open beside its plain read, of
 // the model of triangles and of a model of 3,000,000 lines.
 // Usage: bench_native_io [--rounds N] [--only binary|text|damaged|warm] [folder]
@@ -153,56 +154,77 @@ void Encoding(const Document& doc, const std::string& folder, bool binary, int r
     unlink(path.c_str());
 }
 
-// Opens of a binary model whose every triangle record lost one byte, at 15,
-// 30, 60 and 120 MB, each beside the open of the same model undamaged and a
-// plain read of the damaged file into fresh memory: a damaged read takes time
-// in proportion to the file, as a sound one does.
+// The bytes of a binary model with the byte at each of the given places of
+// its triangle records lost (record index, byte of the record); every record
+// when every is set.
+std::string LoseTriangleBytes(const std::string& sound, const std::vector<size_t>& records, bool every,
+                              size_t& count) {
+    const size_t tag = sound.find("[TRIANGLES]");
+    const size_t first = tag + 11 + 4;
+    count = static_cast<size_t>(static_cast<uint8_t>(sound[tag + 11])) |
+            static_cast<size_t>(static_cast<uint8_t>(sound[tag + 12])) << 8 |
+            static_cast<size_t>(static_cast<uint8_t>(sound[tag + 13])) << 16 |
+            static_cast<size_t>(static_cast<uint8_t>(sound[tag + 14])) << 24;
+    std::vector<size_t> lost;
+    if (every) {
+        for (size_t i = 0; i < count; ++i) lost.push_back(first + i * kTriangleRecord + 100);
+    } else {
+        for (const size_t r : records) lost.push_back(first + r * kTriangleRecord + 100);
+    }
+    std::string damaged;
+    damaged.reserve(sound.size());
+    size_t from = 0;
+    for (const size_t at : lost) {
+        damaged.append(sound, from, at - from);
+        from = at + 1;
+    }
+    damaged.append(sound, from, std::string::npos);
+    return damaged;
+}
+
+// Opens of binary models whose every triangle record lost one byte, and of
+// ones that lost a byte in each of three records (at a tenth, a half and nine
+// tenths of their triangles, so their records are placed around the bytes
+// from the first on), at 15, 30, 60, 120 and 240 MB, each beside the open of
+// the same model undamaged and a plain read of the damaged file into fresh
+// memory: a damaged read takes time in proportion to the file, as a sound one
+// does.
 void DamagedOpens(const std::string& folder, int rounds) {
     const std::string path = folder + "/model-damaged.kvr", soundPath = folder + "/model-sound.kvr";
-    std::printf("binary files whose every triangle record lost a byte, %d rounds\n", rounds);
+    std::printf("binary files whose triangle records lost bytes, %d rounds\n", rounds);
     // Freed memory stays with the heap, so each open after the first writes
     // memory already touched.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    for (const size_t megabytes : {15, 30, 60, 120}) {
-        Document doc;
-        doc.textures.push_back("/textures/stone.png");
-        bench::AddScannedSurface(doc, megabytes * 1024 * 1024 / kTriangleRecord, true);
-        const std::string sound = EncodeNativeBinary(doc.View());
-        const size_t tag = sound.find("[TRIANGLES]");
-        const size_t records = tag + 11 + 4;
-        const size_t count = static_cast<size_t>(static_cast<uint8_t>(sound[tag + 11])) |
-                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 12])) << 8 |
-                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 13])) << 16 |
-                             static_cast<size_t>(static_cast<uint8_t>(sound[tag + 14])) << 24;
-        std::string damaged;
-        damaged.reserve(sound.size());
-        size_t from = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const size_t lost = records + i * kTriangleRecord + 100;
-            damaged.append(sound, from, lost - from);
-            from = lost + 1;
+    for (const bool every : {true, false}) {
+        for (const size_t megabytes : {15, 30, 60, 120, 240}) {
+            Document doc;
+            doc.textures.push_back("/textures/stone.png");
+            bench::AddScannedSurface(doc, megabytes * 1024 * 1024 / kTriangleRecord, true);
+            const std::string sound = EncodeNativeBinary(doc.View());
+            size_t count = CountTriangles(doc);
+            const std::vector<size_t> three = {count / 10, count / 2, count * 9 / 10};
+            const std::string damaged = LoseTriangleBytes(sound, three, every, count);
+            PlainWrite(path, damaged);
+            PlainWrite(soundPath, sound);
+            Series opens, soundOpens, reads;
+            size_t triangles = 0;
+            for (int r = 0; r < rounds; ++r) {
+                Document back, soundBack;
+                opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
+                triangles = CountTriangles(back);
+                soundOpens.Add(Measure([&] { ReadNativeFile(soundPath, folder, soundBack.target); }));
+                reads.Add(Measure([&] { PlainReadFresh(path); }));
+            }
+            const double mb = damaged.size() / (1024.0 * 1024.0);
+            const Cost o = opens.Median(), so = soundOpens.Median(), pr = reads.Median();
+            std::printf("%6.1f MB, %zu of %zu triangles damaged, %zu read: open %7.3f s = %7.1f MB/s (%5.1f ms per MB) | "
+                        "sound open %7.3f s (%5.2fx) | plain read, fresh memory %7.3f s (%5.2fx)\n",
+                        mb, every ? count : three.size(), count, triangles, o.wall, mb / o.wall, 1000 * o.wall / mb,
+                        so.wall, o.wall / so.wall, pr.wall, o.wall / pr.wall);
+            unlink(path.c_str());
+            unlink(soundPath.c_str());
         }
-        damaged.append(sound, from, std::string::npos);
-        PlainWrite(path, damaged);
-        PlainWrite(soundPath, sound);
-        Series opens, soundOpens, reads;
-        size_t triangles = 0;
-        for (int r = 0; r < rounds; ++r) {
-            Document back, soundBack;
-            opens.Add(Measure([&] { ReadNativeFile(path, folder, back.target); }));
-            triangles = CountTriangles(back);
-            soundOpens.Add(Measure([&] { ReadNativeFile(soundPath, folder, soundBack.target); }));
-            reads.Add(Measure([&] { PlainReadFresh(path); }));
-        }
-        const double mb = damaged.size() / (1024.0 * 1024.0);
-        const Cost o = opens.Median(), so = soundOpens.Median(), pr = reads.Median();
-        std::printf("%6.1f MB, %zu triangles damaged, %zu read: open %7.3f s = %7.1f MB/s (%5.1f ms per MB) | "
-                    "sound open %7.3f s (%5.2fx) | plain read, fresh memory %7.3f s (%5.2fx)\n",
-                    mb, count, triangles, o.wall, mb / o.wall, 1000 * o.wall / mb, so.wall, o.wall / so.wall, pr.wall,
-                    o.wall / pr.wall);
-        unlink(path.c_str());
-        unlink(soundPath.c_str());
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "formats/native_format.h"
+#include "formats/native_record_check.h"
 #include "formats/native_strings.h"
 #include "formats/native_utf8_entries.h"
 
@@ -319,6 +321,17 @@ bool FrameFinder::PartEdgeSound(BlockKind kind, size_t e, size_t bound, bool kno
     return !whole(e + 1) || StrayByteBefore(kind, e);
 }
 
+namespace {
+
+// Bytes that records of a size leave beyond whole ones, as the fewest lost
+// (negative) or gained.
+long long RecordsOff(size_t bytes, size_t record) {
+    const size_t left = bytes % record;
+    return left <= record / 2 ? static_cast<long long>(left) : static_cast<long long>(left) - static_cast<long long>(record);
+}
+
+}  // namespace
+
 // The content of kind from payload on ends where the "[END]" that closes
 // the section at e starts. Records of a fixed size before a whole "[END]"
 // that are one byte short or long of whole records lost or gained a byte
@@ -331,16 +344,41 @@ bool FrameFinder::SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t
     if (contentEnd != 0 && ClosedBy(kind, contentEnd, e)) return true;
     const size_t record = kind == BlockKind::kLines ? kLineRecord : kind == BlockKind::kTriangles ? kTriangleRecord : 0;
     if (!mayShift || record == 0) return false;
-    // Before a whole "[END]", or one a byte off (a byte lost or added among
-    // the records and another in the "[END]").
+    // Before a whole "[END]", or one a byte off (bytes lost or added among
+    // the records and another in the "[END]"): of these, the one that leaves
+    // the records the fewest bytes off.
+    long long fewest = kMostNetShift + 1;
     for (const size_t end : {size_t{7}, size_t{6}, size_t{8}}) {
         if (e - payload < 4 + end || !EndNear(e - end, end)) continue;
-        const size_t bytes = e - end - payload - 4;
-        if (bytes % record != 1 && bytes % record != record - 1) continue;
+        const long long off = RecordsOff(e - end - payload - 4, record);
+        if (off == 0 || std::llabs(off) >= fewest || !RecordsAt(kind, payload, e - end, off)) continue;
+        fewest = std::llabs(off);
         contentEnd = e - end;
         shifted = true;
-        return true;
     }
+    return shifted;
+}
+
+bool FrameFinder::RecordsAt(BlockKind kind, size_t payload, size_t contentEnd, long long off) const {
+    const size_t record = kind == BlockKind::kLines ? kLineRecord : kTriangleRecord;
+    const long long bytes = static_cast<long long>(contentEnd - payload) - 4;
+    int32_t count;
+    if (CountAt(payload, contentEnd, count) && std::llabs(bytes - count * static_cast<long long>(record)) <= kMostNetShift)
+        return true;
+    // The first two records where the section's start puts them (a byte
+    // either side, as the count may have lost or gained it), the last two
+    // where its end does.
+    const long long n = (bytes - off) / static_cast<long long>(record);
+    RecordContext anyFile;
+    char bytesAt[kTriangleRecord];
+    const auto plainAt = [&](long long i, long long shift) {
+        const long long at = static_cast<long long>(payload) + 4 + i * static_cast<long long>(record) + shift;
+        if (i < 0 || i >= n || at < 0 || !Peek(static_cast<size_t>(at), bytesAt, record)) return false;
+        return kind == BlockKind::kLines ? PlainLines(bytesAt, 1, anyFile) : PlainTriangles(bytesAt, 1, anyFile);
+    };
+    for (const long long shift : {-1LL, 0LL, 1LL})
+        if (plainAt(0, shift) || plainAt(1, shift) || plainAt(n - 1, off + shift) || plainAt(n - 2, off + shift))
+            return true;
     return false;
 }
 
@@ -369,8 +407,7 @@ bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const Secti
         Frame f{kind, at, payload, contentEnd, e, 0};
         if (shifted) {
             f.notes |= kShifted;
-            const size_t record = kind == BlockKind::kLines ? kLineRecord : kTriangleRecord;
-            written += (contentEnd - payload - 4) % record == 1 ? 1 : -1;
+            written += RecordsOff(contentEnd - payload - 4, kind == BlockKind::kLines ? kLineRecord : kTriangleRecord);
         }
         if (!fit.exact) f.notes |= kTagDamaged;
         if (fit.lengthMoved || static_cast<long long>(e - at) != written) f.notes |= kLengthDamaged;
@@ -394,11 +431,16 @@ bool FrameFinder::Section(size_t at, BlockKind kind, bool storedTag, const Secti
         // Where its length leads, or a byte either side of it.
         size_t contentEnd = 0, e = 0;
         bool shifted = false;
-        // Records a byte short or long with an "[END]" a byte off end two
-        // bytes from where the length leads.
+        // Records short or long of whole ones end as many bytes from where
+        // the length leads, one more with an "[END]" a byte off.
         const bool records = kind == BlockKind::kLines || kind == BlockKind::kTriangles;
-        const int tries[] = {fit.shift, 0, -1, 1, records ? -2 : 0, records ? 2 : 0};
-        for (size_t t = 0; t < std::size(tries); ++t) {
+        int tries[4 + 2 * (kMostNetShift + 1)] = {fit.shift, 0, -1, 1};
+        size_t triesMade = 4;
+        for (int d = 2; records && d <= kMostNetShift + 1; ++d) {
+            tries[triesMade++] = -d;
+            tries[triesMade++] = d;
+        }
+        for (size_t t = 0; t < triesMade; ++t) {
             const int d = tries[t];
             if (std::find(tries, tries + t, d) != tries + t) continue;
             if (length <= 0 || !Offset(at, static_cast<long long>(length) + d, payload, fileEnd_, e)) continue;
@@ -592,6 +634,9 @@ void FrameFinder::TryPart(size_t q, BlockKind kind, size_t after, bool tagExact,
     const auto offer = [&](size_t p, size_t e, bool lengthDamaged) {
         const int next = NextPartQuality(e, bound, knownBound);
         if (next < 0) return;
+        // Found around damage, a part holds no whole tag of a part a writer
+        // puts after it: it would take that part's content for its own.
+        if ((!tagExact || lengthDamaged) && HoldsLaterPartTag(kind, p, e)) return;
         Frame part{kind, q, p, e, e, 0};
         if (next == 1 && !PartEdgeSound(kind, e, bound, knownBound)) part.notes |= kEdgeDamaged;
         if (!tagExact) part.notes |= kTagDamaged;
@@ -611,6 +656,26 @@ void FrameFinder::TryPart(size_t q, BlockKind kind, size_t after, bool tagExact,
         if (e > q) offer(p, e, off != 4 || e != l + static_cast<size_t>(length));
         if (choice.score == 0) return;
     }
+}
+
+bool FrameFinder::HoldsLaterPartTag(BlockKind kind, size_t from, size_t to) const {
+    char later[2][kLongestTagString];
+    size_t sizes[2], n = 0;
+    if (kind == BlockKind::kSize) sizes[n] = TagString(TagOfKind(BlockKind::kNames), later[n]), ++n;
+    if (kind == BlockKind::kSize || kind == BlockKind::kNames)
+        sizes[n] = TagString(TagOfKind(BlockKind::kIds), later[n]), ++n;
+    if (n == 0) return false;
+    // In pieces that overlap by a tag, each byte read about once.
+    constexpr size_t kPiece = size_t{1} << 16;
+    std::string piece(kPiece + kLongestTagString, '\0');
+    for (size_t start = from; start < to; start += kPiece) {
+        const size_t have = std::min(piece.size(), to - start);
+        if (!Peek(start, piece.data(), have)) return false;
+        const std::string_view bytes(piece.data(), have);
+        for (size_t t = 0; t < n; ++t)
+            if (bytes.find(std::string_view(later[t], sizes[t])) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 // The part the writer puts at index of the section's order, by its tag's

@@ -164,6 +164,9 @@ private:
     bool StoredTagAt(size_t at, size_t bound) const;
     bool PlainHeadAt(size_t at, int32_t& length) const;
     bool PartTagAt(size_t at, size_t bound) const;
+    // The bytes from `from` to `to` hold the whole tag STRING of a part a
+    // writer puts after a part of kind.
+    bool HoldsLaterPartTag(BlockKind kind, size_t from, size_t to) const;
     bool EndLikeAt(size_t at) const;
     // The content of kind that ends at contentEnd is closed by an "[END]"
     // that ends at e: as written, or one byte off.
@@ -179,6 +182,11 @@ private:
     // with a byte of its own: else the damage may be its content's, not the
     // head's.
     bool PartEdgeSound(BlockKind kind, size_t e, size_t bound, bool knownBound) const;
+    // Records short or long of whole ones from payload to contentEnd, off
+    // bytes off, are those of a section of lines or triangles: their count
+    // is theirs give or take the bytes, or a record at either end reads
+    // plain where it may stand (what no other content does a byte off).
+    bool RecordsAt(BlockKind kind, size_t payload, size_t contentEnd, long long off) const;
     bool SectionEndsAt(BlockKind kind, size_t payload, size_t e, size_t& contentEnd, bool mayShift,
                        bool& shifted);
     bool CountAt(size_t at, size_t bound, int32_t& n) const;

@@ -7,26 +7,20 @@
 #include "formats/native_binary_read.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "formats/byte_io.h"
 #include "formats/native_binary_frames.h"
+#include "formats/native_record_check.h"
 #include "formats/native_record_path.h"
 #include "formats/native_strings.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 19;
-
-enum class FieldKind : uint8_t;
 
 // What the reader does with the section that starts at frame.at.
 struct SectionPlan {
@@ -69,6 +63,9 @@ public:
     size_t StoppedAt() const { return item_; }
     size_t FileEnd() const { return fileEnd_; }
     void Report(NativeReadResult& result) const;
+    // After every section was read: names the sections passed over in the
+    // place of one not read, and says the size rows the records show damaged.
+    void Finish();
 
 private:
     // What the sections before one tell of it: the place of the last read in
@@ -111,44 +108,28 @@ private:
     bool Textures();
     bool Records(const Frame& frame);
     bool Texts(const Frame& frame);
-    bool WrittenText(const Point3& insertion, double angle, double height, const Point3& colour, int32_t groupId);
     // A line or triangle record, decoded where it stands, into the document;
-    // sound: found so, so every number of it is finite.
-    void TakeLine(const char* p, bool sound);
-    void TakeTriangle(const char* p, bool sound);
+    // given: every number of it is one a writer may give (finite), so the
+    // sink need not look again.
+    void TakeLine(const char* p, bool given);
+    void TakeTriangle(const char* p, bool given);
+    // Takes the plain records of a frame as written from the first on, each
+    // once the one after it is found plain too (a byte lost late in a record
+    // may leave it looking plain); the last one waits unless takeLast.
+    // Returns the index of the first record not taken, where placing starts;
+    // -1 when the bytes could not be had.
+    template <size_t kRecord>
+    int32_t TakePlain(int32_t records, bool takeLast);
     // The records of a line or triangle section from index first to n,
-    // placed around bytes lost or gained among them; end: where the records
-    // after the last would stand (the frame's bytes less its records').
-    void RecordsAround(const Frame& frame, long first, long n, bool startFree, int end);
-    // A record holds what a writer gives: values of a size models hold,
-    // colours from 0 to 1, a snap flag of 0 or 1, a texture of the file and a
-    // group of its size rows (when those were read). inPlace: it stands
-    // where a writer put it, whose snap flags and textures may be any it
-    // kept (a file's texture out of the list reads as none).
-    bool SoundRecord(BlockKind kind, const char* p, bool inPlace);
-    bool QuickSound(BlockKind kind, const char* p);
-    // Every record of the block passes QuickSound, told in one pass without
-    // a branch; false may also mean only that some record is not plain, and
-    // QuickSound then looks at each.
-    template <size_t kRecord>
-    bool SoundBlock(const char* block, int32_t k) const;
-    // Takes the sound records of a frame as written from the first on, each
-    // once the one after it is found sound. Returns the index of the first
-    // one not sound (records when every one is), the one before it not
-    // taken; -1 when the bytes could not be had.
-    template <size_t kRecord>
-    int32_t TakeSound(int32_t records);
-    // What a writer may give where it stands: finite values not within
-    // 2^-1000 of 0 (but 0 itself), colours of a size models hold, and a group
-    // of the size rows.
-    bool WrittenRecord(BlockKind kind, const char* p);
-    static bool FiniteRecord(BlockKind kind, const char* p);
-    // A record (the byte before it, its bytes and the byte after it) that a
-    // byte lost and another added inside it left partly a byte off.
-    bool ShiftedInside(BlockKind kind, const char* w);
-    bool SoundField(FieldKind kind, const char* p);
-    bool KnownGroup(int32_t id) { return id == 0 || !sizeRowsRead_ || id == lastKnownGroup_ || AmongSizeRows(id); }
-    bool AmongSizeRows(int32_t id);
+    // placed around bytes lost or gained among them (PlaceRecords): the
+    // first may stand at a shift from startLo to startHi, the place after
+    // the last at end (the frame's bytes less its records').
+    void PlaceSection(const Frame& frame, long first, long n, int startLo, int startHi, int end);
+    // A line or triangle whose group the size rows do not list is read all
+    // the same; the rows are said damaged.
+    void NoteGroup(int32_t id) {
+        if (!context_.PlainGroup(id)) ++unlistedGroups_;
+    }
     // The group or settings section's parts, each read as the walk finds it.
     bool Parts(const SectionPlan& plan);
     static void VisitPart(void* self, const Frame& part);
@@ -157,12 +138,23 @@ private:
     // asWritten: the part's frame is as its writer gave it.
     bool SizeRows(bool asWritten);
     bool Names();
-    bool Links();
-    // asWritten: in a section and a part as their writer gave them.
-    bool Offset(bool asWritten);
+    // False when the part is read but not taken: its links stand a byte off.
+    bool Links(bool& taken);
+    // asWritten: in a section and a part as their writer gave them. taken:
+    // the offset was found whole.
+    bool Offset(bool asWritten, bool& taken);
+    // Whether records of fixed size that fill a part exactly (the links, the
+    // origin offset) stand where a writer put them: placed around a byte
+    // lost and another gained among them, every one reads where it stands.
+    bool AsTheyStand(const RecordLayout& layout, size_t at, size_t records);
     // Where the parts of a section the file cuts short could not be framed:
     // the part a writer puts there, read while it is there.
     bool CutPart(size_t at, BlockKind section, int index);
+    // A section or part passed over, named by what it held when that is
+    // known, else counted with the sections whose content fits no kind.
+    void NotRead(BlockKind kind, size_t at);
+    // The size rows that a read's records or texts show damaged.
+    void CheckSizeRows();
 
     ByteReader& in_;
     NativeSink& sink_;
@@ -184,16 +176,31 @@ private:
     long long sizeSnapLines_ = -1;
     bool stringsHeadDamaged_ = false;
     size_t stringsAt_ = 0;
-    // What a record read around a lost or gained byte is checked against:
-    // the file's textures (-1 before they are read) and the ids of the last
-    // size rows that fill a part as written exactly, sorted (none read: any
-    // group is known).
-    long texturesInFile_ = -1;
-    bool sizeRowsRead_ = false;
-    std::vector<int32_t> groupIds_;
-    int32_t lastKnownGroup_ = 0;  // the last id found among them
+    // What the integers of records are weighed against: the file's textures
+    // and names (-1 before they are read) and the groups of the last size
+    // rows that fill a part as written exactly.
+    RecordContext context_;
+    // Those size rows, by where each stands: its id and whether it counts
+    // members; and the records and texts kept whose group they do not list.
+    struct SizeRow {
+        size_t at;
+        int32_t id;
+        bool members, damaged;
+    };
+    std::vector<SizeRow> sizeRows_;
+    long unlistedGroups_ = 0;
     DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
-        countMismatches_, shiftedSections_, damagedTexts_;
+        countMismatches_, shiftedSections_, damagedSizeRows_;
+    std::vector<NativeReadResult::PassedOver> notRead_;
+    // Sections passed over, named once it is known whether the section of
+    // their place was read; the places read, a bit each.
+    struct Passed {
+        size_t at;
+        int place;
+        bool unknown;  // of a name not known, rather than of content that fits no kind
+    };
+    std::vector<Passed> passed_;
+    uint32_t placesRead_ = 0;
 };
 
 bool BinaryReader::String(std::string& out) {
@@ -402,8 +409,15 @@ bool BinaryReader::Sections() {
         Note(plan.frame);
         switch (plan.action) {
             case SectionPlan::kStrings: break;
-            case SectionPlan::kPassUnknown: unknownSections_.Add(plan.frame.at); break;
-            case SectionPlan::kPassUnfit: unfitSections_.Add(plan.frame.at); break;
+            // A section in the place of one a writer puts there is named by
+            // what that one holds: the user knows what is missing.
+            // A section in the place of one a writer puts there is named by
+            // what that one holds, when no such section is read after it: the
+            // user knows what is missing.
+            case SectionPlan::kPassUnknown:
+            case SectionPlan::kPassUnfit:
+                passed_.push_back({plan.frame.at, plan.passedPlace, plan.action == SectionPlan::kPassUnknown});
+                break;
             case SectionPlan::kStop: ranOut_ = plan.ranOut; return false;
             case SectionPlan::kCut: {
                 // Every record was there: the file ends before the section's
@@ -417,11 +431,23 @@ bool BinaryReader::Sections() {
             }
             case SectionPlan::kTrusted:
             case SectionPlan::kRead:
+                placesRead_ |= 1u << PlaceOfKind(plan.frame.kind);
                 if (!Read(plan)) return false;
                 break;
         }
     }
     return true;
+}
+
+void BinaryReader::Finish() {
+    for (const Passed& passed : passed_) {
+        if (passed.place >= 0 && !(placesRead_ & (1u << passed.place))) NotRead(SectionKind(passed.place), passed.at);
+        else if (passed.unknown) unknownSections_.Add(passed.at);
+        else unfitSections_.Add(passed.at);
+    }
+    std::sort(notRead_.begin(), notRead_.end(),
+              [](const NativeReadResult::PassedOver& a, const NativeReadResult::PassedOver& b) { return a.at < b.at; });
+    CheckSizeRows();
 }
 
 bool BinaryReader::Read(const SectionPlan& plan) {
@@ -447,6 +473,26 @@ bool BinaryReader::ReadFrame(const SectionPlan& plan) {
     }
 }
 
+void BinaryReader::NotRead(BlockKind kind, size_t at) {
+    using Passed = NativeReadResult::Passed;
+    Passed what;
+    switch (kind) {
+        case BlockKind::kTextures: what = Passed::kTextures; break;
+        case BlockKind::kGroup: what = Passed::kGroups; break;
+        case BlockKind::kLines: what = Passed::kLines; break;
+        case BlockKind::kTriangles: what = Passed::kTriangles; break;
+        case BlockKind::kText: what = Passed::kTexts; break;
+        case BlockKind::kSettings: what = Passed::kSettings; break;
+        case BlockKind::kSize: what = Passed::kSizeRows; break;
+        case BlockKind::kNames: what = Passed::kNames; break;
+        case BlockKind::kIds: what = Passed::kLinks; break;
+        case BlockKind::kOffset: what = Passed::kOffset; break;
+        default: unfitSections_.Add(at); return;
+    }
+    if (notRead_.size() < NativeReadResult::kMostPlacesSaid) notRead_.push_back({what, at});
+    else unfitSections_.Add(at);
+}
+
 bool BinaryReader::Textures() {
     sink_.TextureSection();
     int32_t n;
@@ -461,7 +507,7 @@ bool BinaryReader::Textures() {
         sink_.Texture(FileNameToUtf8(name));
     }
     if (!cutting_ && in_.Left() != 0) Disagrees();
-    texturesInFile_ = n;
+    context_.textures = n;
     return true;
 }
 
@@ -469,27 +515,19 @@ Point3 LoadPoint(const char* p) {
     return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
 }
 
-// A frame whose records are one byte short or long of whole ones holds a
-// byte lost or gained among them: found so, or as written (a tag byte
-// doubled into the count with a length grown to match).
-bool OneByteOff(const Frame& frame, size_t record) {
-    if (frame.notes & kShifted) return true;
-    const size_t bytes = frame.contentEnd - frame.payload;
-    const size_t left = bytes >= 4 ? (bytes - 4) % record : 0;
-    return left == 1 || left == record - 1;
-}
-
-inline void BinaryReader::TakeLine(const char* p, bool sound) {
-    const int32_t snap = byteio::LoadLe<int32_t>(p + 96), groupId = byteio::LoadLe<int32_t>(p + 100);
+inline void BinaryReader::TakeLine(const char* p, bool given) {
+    using namespace linefield;
+    const int32_t snap = byteio::LoadLe<int32_t>(p + kSnap), groupId = byteio::LoadLe<int32_t>(p + kGroup);
     // Every field given in the one expression, as a triangle's below.
     const auto make = [p, snap] {
-        return CadLine{LoadPoint(p), LoadPoint(p + 48), LoadPoint(p + 24), LoadPoint(p + 72), snap, 1};
+        return CadLine{LoadPoint(p + kP0), LoadPoint(p + kColour0), LoadPoint(p + kP1), LoadPoint(p + kColour1), snap,
+                       1};
     };
     const bool groupSnap = groupId != 0 && snap != 0;
     ++lineRecords_;
     groupSnapRecords_ += groupSnap ? 1 : 0;
     bool kept;
-    if (sound) {
+    if (given) {
         kept = sink_.SoundLine(groupId, make);
     } else {
         CadLine line = make();
@@ -498,17 +536,22 @@ inline void BinaryReader::TakeLine(const char* p, bool sound) {
     linesKept_ += kept && !groupSnap ? 1 : 0;
 }
 
-inline void BinaryReader::TakeTriangle(const char* p, bool sound) {
+inline void BinaryReader::TakeTriangle(const char* p, bool given) {
+    using namespace trianglefield;
     // Every field given in the one expression, so the record is written in
     // its place once, not first as a default one.
-    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + 268), [p] {
-        const auto uv = [p](int c) { return Uv{byteio::LoadF64(p + 220 + 16 * c), byteio::LoadF64(p + 228 + 16 * c)}; };
+    const bool kept = sink_.Triangle(byteio::LoadLe<int32_t>(p + kGroup), [p] {
+        const auto point = [p](uint16_t at, int c) { return LoadPoint(p + at + kPoint * c); };
+        const auto uv = [p](int c) {
+            return Uv{byteio::LoadF64(p + kUvs + kUv * c), byteio::LoadF64(p + kUvs + kUv * c + 8)};
+        };
+        // Per corner its vertex, colour and normal, as the record's constructor takes them.
         return CadTriangle{1,
-                           LoadPoint(p), LoadPoint(p + 72), LoadPoint(p + 144),
-                           LoadPoint(p + 24), LoadPoint(p + 96), LoadPoint(p + 168),
-                           LoadPoint(p + 48), LoadPoint(p + 120), LoadPoint(p + 192),
-                           byteio::LoadLe<int32_t>(p + 216), uv(0), uv(1), uv(2)};
-    }, sound);
+                           point(kVertices, 0), point(kColours, 0), point(kNormals, 0),
+                           point(kVertices, 1), point(kColours, 1), point(kNormals, 1),
+                           point(kVertices, 2), point(kColours, 2), point(kNormals, 2),
+                           byteio::LoadLe<int32_t>(p + kTexture), uv(0), uv(1), uv(2)};
+    }, given);
     trianglesKept_ += kept ? 1 : 0;
 }
 
@@ -520,22 +563,40 @@ constexpr size_t kRecordBlockBytes = 8 * 1024;
 // and decoded in place. Within a section's frame, the records it holds are
 // read up to its count, and a count that disagrees with them is said (a
 // section cut short reads on until the file ends). Every record of a frame
-// is checked before it is taken: one that is not sound, where a writer's
-// always is, shows bytes lost or added among the records even where the
-// frame is whole again (a byte lost and another added), and the records
-// from the one before it on are placed around them.
+// is checked before it is taken: from the one before the first that is not
+// plain on, and in a frame short or long of whole records, the records are
+// placed around the bytes lost or gained among them, which a writer's
+// records that are not plain never take for such.
 bool BinaryReader::Records(const Frame& frame) {
     const bool lines = frame.kind == BlockKind::kLines;
     const size_t record = lines ? kLineRecord : kTriangleRecord;
-    if (!cutting_ && OneByteOff(frame, record)) {
-        // A count that is not the section's records lost or gained the byte
-        // itself: the first record may stand a byte off.
-        const size_t bytes = frame.contentEnd - frame.payload - 4;
-        const long n = static_cast<long>((bytes + 1) / record);
+    const size_t bytes = frame.contentEnd - frame.payload >= 4 ? frame.contentEnd - frame.payload - 4 : 0;
+    if (!cutting_ && (bytes % record != 0 || (frame.notes & kShifted))) {
+        // The count, when it is the section's records, puts the first where
+        // it stands; one that is not lost or gained the byte itself, and the
+        // first may stand a byte off.
         in_.SetLimit(fileEnd_);
         const char* count = in_.Seek(frame.payload) ? in_.Take(4) : nullptr;
-        RecordsAround(frame, 0, n, count == nullptr || byteio::LoadLe<int32_t>(count) != n,
-                      static_cast<int>(static_cast<long long>(bytes) - n * static_cast<long long>(record)));
+        const long long counted = count != nullptr ? byteio::LoadLe<int32_t>(count) : -1;
+        const long long whole = static_cast<long long>(bytes);
+        const bool countHolds = counted >= 0 && std::llabs(whole - counted * static_cast<long long>(record)) <= kMostNetShift;
+        const long long n = countHolds ? counted : (whole + static_cast<long long>(record) / 2) / static_cast<long long>(record);
+        const long long end = whole - n * static_cast<long long>(record);
+        if (std::llabs(end) > kMostNetShift) {
+            NotRead(frame.kind, frame.at);
+            return true;
+        }
+        long first = 0;
+        if (countHolds) {
+            // The records before the first that is not plain stand where they are.
+            in_.SetLimit(frame.contentEnd);
+            const int32_t inFrame = static_cast<int32_t>(std::min<long long>(n, whole / static_cast<long long>(record)));
+            const int32_t from = lines ? TakePlain<kLineRecord>(inFrame, false) : TakePlain<kTriangleRecord>(inFrame, false);
+            if (from < 0) return false;
+            first = from;
+        }
+        PlaceSection(frame, first, static_cast<long>(n), countHolds ? 0 : -1, countHolds ? 0 : 1,
+                     static_cast<int>(end));
         return true;
     }
     int32_t n;
@@ -548,12 +609,12 @@ bool BinaryReader::Records(const Frame& frame) {
     if (!cutting_ && !countRight) Disagrees();
     // A section the file cuts short holds the whole records before the cut.
     const int32_t records = static_cast<int32_t>(std::min<size_t>(room, static_cast<size_t>(n)));
-    const int32_t unsound = lines ? TakeSound<kLineRecord>(records) : TakeSound<kTriangleRecord>(records);
-    if (unsound < 0) return false;
-    if (unsound < records) {
-        // From the record before the first unsound one on.
-        const int32_t from = unsound - 1;
-        RecordsAround(frame, std::max<int32_t>(from, 0), records, from < 0 && !countRight, 0);
+    const int32_t from = lines ? TakePlain<kLineRecord>(records, true) : TakePlain<kTriangleRecord>(records, true);
+    if (from < 0) return false;
+    if (from < records) {
+        // A count that is not the section's may have taken a byte of the first record.
+        const bool startFree = from == 0 && !countRight;
+        PlaceSection(frame, from, records, startFree ? -1 : 0, startFree ? 1 : 0, 0);
     }
     if (!cutting_ || records == n) return true;
     item_ = base + static_cast<size_t>(records) * record;
@@ -562,473 +623,101 @@ bool BinaryReader::Records(const Frame& frame) {
 }
 
 template <size_t kRecord>
-int32_t BinaryReader::TakeSound(int32_t records) {
-    constexpr BlockKind kKind = kRecord == kLineRecord ? BlockKind::kLines : BlockKind::kTriangles;
+int32_t BinaryReader::TakePlain(int32_t records, bool takeLast) {
+    constexpr bool kLines = kRecord == kLineRecord;
     constexpr int32_t kPerBlock = static_cast<int32_t>(kRecordBlockBytes / kRecord);
     const auto take = [this](const char* p) {
-        if constexpr (kKind == BlockKind::kLines) TakeLine(p, true);
+        if constexpr (kLines) TakeLine(p, true);
         else TakeTriangle(p, true);
     };
-    // A record waits until the one after it is found sound: a byte lost late
-    // in it may leave it looking sound. The last of a block waits in a copy,
-    // as the reader's window moves on.
+    const auto plain = [this](const char* p, size_t k) {
+        return kLines ? PlainLines(p, k, context_) : PlainTriangles(p, k, context_);
+    };
+    // The last of a block waits in a copy, as the reader's window moves on.
     char waiting[kRecord];
     const char* before = nullptr;
     for (int32_t i = 0; i < records;) {
         const int32_t k = std::min(kPerBlock, records - i);
         const char* block = Take(static_cast<size_t>(k) * kRecord);
         if (block == nullptr) return -1;
-        int32_t sound = SoundBlock<kRecord>(block, k) ? k : 0;
-        while (sound < k && QuickSound(kKind, block + static_cast<size_t>(sound) * kRecord)) ++sound;
+        int32_t sound = plain(block, static_cast<size_t>(k)) ? k : 0;
+        while (sound < k && plain(block + static_cast<size_t>(sound) * kRecord, 1)) ++sound;
         if (sound > 0) {
             if (before != nullptr) take(before);
             for (int32_t j = 0; j + 1 < sound; ++j) take(block + static_cast<size_t>(j) * kRecord);
             before = block + static_cast<size_t>(sound - 1) * kRecord;
         }
-        if (sound < k) return i + sound;
+        if (sound < k) return before == nullptr ? i + sound : i + sound - 1;
         std::memcpy(waiting, before, kRecord);
         before = waiting;
         i += k;
     }
-    if (before != nullptr) take(before);
+    if (before == nullptr) return records;
+    if (!takeLast) return records - 1;
+    take(before);
     return records;
 }
 
-// ---- records around lost or gained bytes ----
+// What becomes of the records placed, as two calls.
+template <class KeepFn, class LeaveOutFn>
+class PlacedBy : public PlacedRecords {
+public:
+    PlacedBy(KeepFn keep, LeaveOutFn leaveOut) : keep_(keep), leaveOut_(leaveOut) {}
+    void Keep(const char* record, bool given) override { keep_(record, given); }
+    void LeaveOut() override { leaveOut_(); }
 
-uint64_t BitsOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-constexpr uint64_t kMagnitude = ~(uint64_t{1} << 63);
-constexpr uint64_t kInfinityBits = uint64_t{0x7FF} << 52, kLeastWritten = uint64_t{1023 - 1000} << 52;
-
-// A value a writer gives: 0, or of a size models hold. A value read a byte
-// off takes its top bytes from its neighbours' low ones, which seldom makes
-// it so. Compared as bits, so a block of records is checked in a few steps.
-const uint64_t kLeastValue = BitsOf(1e-40), kMostValue = BitsOf(1e40), kOneValue = BitsOf(1.0);
-bool ModelValues(const char* p, int n) {
-    bool ok = true;
-    for (int i = 0; i < n; ++i) {
-        const uint64_t a = byteio::LoadLe<uint64_t>(p + 8 * i) & kMagnitude;
-        ok &= (a == 0) | (a - kLeastValue <= kMostValue - kLeastValue);
-    }
-    return ok;
-}
-// Every value finite: a value times 0 is 0 but for one that is not, whose
-// product spoils the sum (two sums side by side).
-bool FiniteValues(const char* p, int n) {
-    double a = 0, b = 0;
-    int i = 0;
-    for (; i + 1 < n; i += 2) {
-        a += byteio::LoadF64(p + 8 * i) * 0.0;
-        b += byteio::LoadF64(p + 8 * i + 8) * 0.0;
-    }
-    if (i < n) a += byteio::LoadF64(p + 8 * i) * 0.0;
-    return a + b == 0;
-}
-// From 0 to 1, compared as doubles without a branch (so not finite fails).
-bool UnitValues(const char* p, int n) {
-    int beyond = 0;
-    for (int i = 0; i < n; ++i) {
-        const double c = byteio::LoadF64(p + 8 * i);
-        beyond += !((c >= 0) & (c <= 1));
-    }
-    return beyond == 0;
-}
-// Colours from 0 to 1, of such a size.
-bool Colours(const char* p, int n) {
-    bool ok = true;
-    for (int i = 0; i < n; ++i) {
-        const uint64_t bits = byteio::LoadLe<uint64_t>(p + 8 * i), a = bits & kMagnitude;
-        ok &= (a == 0) | ((bits == a) & (a - kLeastValue <= kOneValue - kLeastValue));
-    }
-    return ok;
-}
-
-bool BinaryReader::AmongSizeRows(int32_t id) {
-    if (!std::binary_search(groupIds_.begin(), groupIds_.end(), id)) return false;
-    lastKnownGroup_ = id;
-    return true;
-}
-
-// The fields of a record, for the check of one that a byte lost and another
-// added inside it left partly a byte off.
-enum class FieldKind : uint8_t { kValue, kColour, kSnap, kTexture, kGroup };
-struct Field {
-    uint16_t at;
-    FieldKind kind;
+private:
+    KeepFn keep_;
+    LeaveOutFn leaveOut_;
 };
-template <size_t N>
-struct FieldList {
-    Field fields[N] = {};
-    size_t count = 0;
-    constexpr void Add(size_t at, FieldKind kind, int n = 1) {
-        for (int i = 0; i < n; ++i) fields[count++] = {static_cast<uint16_t>(at + 8 * static_cast<size_t>(i)), kind};
-    }
-};
-constexpr FieldList<14> LineFields() {
-    FieldList<14> f;
-    f.Add(0, FieldKind::kValue, 6);
-    f.Add(48, FieldKind::kColour, 6);
-    f.Add(96, FieldKind::kSnap);
-    f.Add(100, FieldKind::kGroup);
-    return f;
-}
-constexpr FieldList<35> TriangleFields() {
-    FieldList<35> f;
-    f.Add(0, FieldKind::kValue, 9);
-    f.Add(72, FieldKind::kColour, 9);
-    f.Add(144, FieldKind::kValue, 9);
-    f.Add(216, FieldKind::kTexture);
-    f.Add(220, FieldKind::kValue, 6);
-    f.Add(268, FieldKind::kGroup);
-    return f;
-}
-constexpr FieldList<14> kLineFields = LineFields();
-constexpr FieldList<35> kTriangleFields = TriangleFields();
-struct Fields {
-    const Field* fields;
-    int count;
-};
-Fields FieldsOf(BlockKind kind) {
-    if (kind == BlockKind::kLines) return {kLineFields.fields, static_cast<int>(kLineFields.count)};
-    return {kTriangleFields.fields, static_cast<int>(kTriangleFields.count)};
-}
 
-bool BinaryReader::SoundField(FieldKind kind, const char* p) {
-    switch (kind) {
-        case FieldKind::kValue: return ModelValues(p, 1);
-        case FieldKind::kColour: return Colours(p, 1);
-        case FieldKind::kSnap: {
-            const int32_t snap = byteio::LoadLe<int32_t>(p);
-            return snap == 0 || snap == 1;
-        }
-        case FieldKind::kTexture: {
-            const int32_t texture = byteio::LoadLe<int32_t>(p);
-            return texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_);
-        }
-        case FieldKind::kGroup: return KnownGroup(byteio::LoadLe<int32_t>(p));
-    }
-    return false;
-}
-
-// A byte lost inside a record and another added further on (or the other
-// way round) leave the fields between them a byte off: read a byte early (or
-// late) they are sound, where they stand not, and those before and after
-// are sound where they stand (the two fields the bytes fell in may be
-// anything). Two values brought back so are needed: one may be a value a
-// writer gave that reads sound a byte off by chance.
-bool BinaryReader::ShiftedInside(BlockKind kind, const char* w) {
-    const auto [fields, n] = FieldsOf(kind);
-    const char* record = w + 1;
-    bool asStands[35];
-    for (int f = 0; f < n; ++f) asStands[f] = SoundField(fields[f].kind, record + fields[f].at);
-    for (const int d : {-1, 1}) {
-        bool moved[35], brought[35];
-        for (int f = 0; f < n; ++f) {
-            const char* p = record + fields[f].at + d;
-            moved[f] = SoundField(fields[f].kind, p);
-            const bool value = fields[f].kind == FieldKind::kValue || fields[f].kind == FieldKind::kColour;
-            brought[f] = value && moved[f] && !asStands[f] && (byteio::LoadLe<uint64_t>(p) & kMagnitude) != 0;
-        }
-        // Fields from first to last a byte off; the one before first and the
-        // one after last may hold the bytes themselves.
-        for (int first = 0; first < n; ++first) {
-            bool before = true;
-            for (int f = 0; f + 1 < first; ++f) before = before && asStands[f];
-            if (!before) break;
-            int count = 0;
-            for (int last = first; last < n && moved[last]; ++last) {
-                count += brought[last] ? 1 : 0;
-                bool after = true;
-                for (int f = last + 2; f < n; ++f) after = after && asStands[f];
-                if (after && count >= 2) return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool BinaryReader::FiniteRecord(BlockKind kind, const char* p) {
-    const auto [fields, n] = FieldsOf(kind);
-    bool finite = true;
-    for (int f = 0; f < n; ++f) {
-        const FieldKind k = fields[f].kind;
-        if (k == FieldKind::kValue || k == FieldKind::kColour)
-            finite &= (byteio::LoadLe<uint64_t>(p + fields[f].at) & kMagnitude) < kInfinityBits;
-    }
-    return finite;
-}
-
-bool BinaryReader::WrittenRecord(BlockKind kind, const char* p) {
-    const auto [fields, n] = FieldsOf(kind);
-    bool written = true;
-    for (int f = 0; f < n; ++f) {
-        const char* at = p + fields[f].at;
-        const uint64_t a = byteio::LoadLe<uint64_t>(at) & kMagnitude;
-        switch (fields[f].kind) {
-            // Finite, and not within 2^-1000 of 0, where a value a byte off
-            // lands when it takes its top byte from a zero.
-            case FieldKind::kValue: written &= a < kInfinityBits && (a == 0 || a >= kLeastWritten); break;
-            // Of a size models hold, if not from 0 to 1.
-            case FieldKind::kColour: written &= ModelValues(at, 1); break;
-            case FieldKind::kGroup: written &= KnownGroup(byteio::LoadLe<int32_t>(at)); break;
-            default: break;
-        }
-    }
-    return written;
-}
-
-// The points, colours and integers of a record: a record read a byte off
-// shows in them (its points' top bytes taken from its neighbours', its
-// integers' from a neighbouring value), at little more than the cost of
-// checking that every number is finite, which the others only are. A record
-// that passes is taken as it stands.
-inline bool BinaryReader::QuickSound(BlockKind kind, const char* p) {
-    if (kind == BlockKind::kLines) {
-        const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
-        return ModelValues(p, 6) & UnitValues(p + 48, 6) & ((snap == 0) | (snap == 1)) &&
-               KnownGroup(byteio::LoadLe<int32_t>(p + 100));
-    }
-    const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
-    return ModelValues(p, 9) & UnitValues(p + 72, 9) & FiniteValues(p + 144, 9) & FiniteValues(p + 220, 6) &
-               (texture >= 0) &
-               ((texturesInFile_ < 0) | (texture <= texturesInFile_)) &&
-           KnownGroup(byteio::LoadLe<int32_t>(p + 268));
-}
-
-// What QuickSound asks of each record of a block, asked with few steps a
-// value and no branch, and no step waiting for the one before: false also
-// where some record is not plain (a group other than 0 or the last found),
-// and QuickSound then looks at each.
-#if defined(__SSE2__)
-// Two values a step, compared as doubles, which is QuickSound's test to the
-// bit: a point's magnitude is 0 or from the least to the most a model holds
-// (not a number fails every comparison), a colour from 0 to 1, any other
-// value no larger than the largest double. Snap flags OR to 0 or 1; textures
-// compared unsigned are among the file's; groups are 0 or the one the size
-// rows gave last.
-template <size_t kRecord>
-bool BinaryReader::SoundBlock(const char* block, int32_t k) const {
-    constexpr bool kLines = kRecord == kLineRecord;
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-    const __m128d zero = _mm_setzero_pd(), least = _mm_set1_pd(1e-40), most = _mm_set1_pd(1e40),
-                  one = _mm_set1_pd(1.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
-    const auto model = [&](__m128d v) {
-        const __m128d a = _mm_and_pd(v, magnitude);
-        return _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_and_pd(_mm_cmple_pd(least, a), _mm_cmple_pd(a, most)));
-    };
-    const auto unit = [&](__m128d c) { return _mm_and_pd(_mm_cmple_pd(zero, c), _mm_cmple_pd(c, one)); };
-    const auto finite = [&](__m128d v) { return _mm_cmple_pd(_mm_and_pd(v, magnitude), largest); };
-    // Pairs of values; the ninth of a triangle's points, colours and normals
-    // is loaded alone, beside a 0 that passes every test.
-    const auto two = [](const char* at) { return _mm_loadu_pd(reinterpret_cast<const double*>(at)); };
-    const auto last = [](const char* at) { return _mm_set_sd(byteio::LoadF64(at)); };
-    __m128d sound = _mm_cmpeq_pd(zero, zero);
-    uint32_t snaps = 0, textureBeyond = 0, otherGroups = 0;
-    const uint32_t textures = static_cast<uint32_t>(texturesInFile_ < 0 ? INT32_MAX : texturesInFile_);
-    const int32_t group = lastKnownGroup_;
-    for (int32_t r = 0; r < k; ++r) {
-        const char* p = block + static_cast<size_t>(r) * kRecord;
-        int32_t groupId;
-        __m128d record;
-        if constexpr (kLines) {
-            const __m128d points = _mm_and_pd(_mm_and_pd(model(two(p)), model(two(p + 16))), model(two(p + 32)));
-            const __m128d colours = _mm_and_pd(_mm_and_pd(unit(two(p + 48)), unit(two(p + 64))), unit(two(p + 80)));
-            record = _mm_and_pd(points, colours);
-            snaps |= byteio::LoadLe<uint32_t>(p + 96);
-            groupId = byteio::LoadLe<int32_t>(p + 100);
-        } else {
-            const __m128d points = _mm_and_pd(_mm_and_pd(model(two(p)), model(two(p + 16))),
-                                              _mm_and_pd(_mm_and_pd(model(two(p + 32)), model(two(p + 48))),
-                                                         model(last(p + 64))));
-            const __m128d colours = _mm_and_pd(_mm_and_pd(unit(two(p + 72)), unit(two(p + 88))),
-                                               _mm_and_pd(_mm_and_pd(unit(two(p + 104)), unit(two(p + 120))),
-                                                          unit(last(p + 136))));
-            const __m128d normals = _mm_and_pd(_mm_and_pd(finite(two(p + 144)), finite(two(p + 160))),
-                                               _mm_and_pd(_mm_and_pd(finite(two(p + 176)), finite(two(p + 192))),
-                                                          finite(last(p + 208))));
-            const __m128d uvs = _mm_and_pd(_mm_and_pd(finite(two(p + 220)), finite(two(p + 236))),
-                                           finite(two(p + 252)));
-            record = _mm_and_pd(_mm_and_pd(points, colours), _mm_and_pd(normals, uvs));
-            textureBeyond |= byteio::LoadLe<uint32_t>(p + 216) > textures;
-            groupId = byteio::LoadLe<int32_t>(p + 268);
-        }
-        sound = _mm_and_pd(sound, record);
-        otherGroups |= (groupId != 0) & (groupId != group);
-    }
-    return (_mm_movemask_pd(sound) == 3) & (snaps <= 1) & (textureBeyond == 0) &
-           (otherGroups == 0 || !sizeRowsRead_);
-}
-#else
-// Elsewhere QuickSound looks at each record.
-template <size_t kRecord>
-bool BinaryReader::SoundBlock(const char*, int32_t) const {
-    return false;
-}
-#endif
-
-bool BinaryReader::SoundRecord(BlockKind kind, const char* p, bool inPlace) {
-    if (kind == BlockKind::kLines) {
-        const int32_t snap = byteio::LoadLe<int32_t>(p + 96);
-        return ModelValues(p, 6) && Colours(p + 48, 6) && (inPlace || snap == 0 || snap == 1) &&
-               KnownGroup(byteio::LoadLe<int32_t>(p + 100));
-    }
-    const int32_t texture = byteio::LoadLe<int32_t>(p + 216);
-    return ModelValues(p, 9) && Colours(p + 72, 9) && ModelValues(p + 144, 9) &&
-           (inPlace || (texture >= 0 && (texturesInFile_ < 0 || texture <= texturesInFile_))) &&
-           ModelValues(p + 220, 6) && KnownGroup(byteio::LoadLe<int32_t>(p + 268));
-}
-
-// The records from index first to n of a section's frame, placed around the
-// bytes lost or gained among them (RecordPath): each stands where its
-// section's start puts it, a byte before or a byte after, and the one a byte
-// fell in is broken. startFree: the count lost or gained the byte itself, so
-// the first record may stand a byte off. A broken record that gained a byte
-// is whole again without it when deleting one of its bytes gives a single
-// sound record. A record is kept only when every way of least cost reads it
-// the same; every record kept is sound. Those left out are counted, and the
-// section is said at the first record in question.
-void BinaryReader::RecordsAround(const Frame& frame, long first, long n, bool startFree, int end) {
-    const BlockKind kind = frame.kind;
-    const bool lines = kind == BlockKind::kLines;
+void BinaryReader::PlaceSection(const Frame& frame, long first, long n, int startLo, int startHi, int end) {
+    const bool lines = frame.kind == BlockKind::kLines;
     const size_t record = lines ? kLineRecord : kTriangleRecord;
     const size_t base = frame.payload + 4;
+    PlacedBy placed(
+        [this, lines](const char* p, bool given) {
+            NoteGroup(byteio::LoadLe<int32_t>(p + (lines ? linefield::kGroup : trianglefield::kGroup)));
+            if (lines) TakeLine(p, given);
+            else TakeTriangle(p, given);
+        },
+        [this, lines] {
+            if (lines) ++lineRecords_;
+            sink_.DamagedRecord();
+        });
+    PlaceRequest request;
+    request.layout = lines ? &kLineLayout : &kTriangleLayout;
+    request.context = &context_;
+    request.base = base + static_cast<size_t>(first) * record;
+    request.records = static_cast<size_t>(n - first);
+    request.startLo = startLo;
+    request.startHi = startHi;
+    request.end = end;
+    if (frame.notes & kEndDamaged) {
+        const size_t bytes = frame.end - frame.contentEnd;
+        request.endEarlier = finder_.EndNear(frame.contentEnd - 1, bytes + 1);
+        request.endLater = finder_.EndNear(frame.contentEnd + 1, bytes - 1);
+    }
+    request.limit = fileEnd_;
+    const Placing placing = PlaceRecords(in_, request, placed);
+    if (placing.moved) {
+        if (lines) sink_.Target().lineTotal = lineTotal_ = n;
+        else sink_.Target().triangleTotal = triangleTotal_ = n;
+    }
+    if (placing.moved || placing.firstInQuestion != SIZE_MAX)
+        shiftedSections_.Add(placing.firstInQuestion != SIZE_MAX ? request.base + placing.firstInQuestion * record
+                                                                  : frame.payload);
     in_.SetLimit(fileEnd_);
-    const auto at = [&](long i, int shift) {
-        return static_cast<size_t>(static_cast<long long>(base + static_cast<size_t>(i) * record) + shift);
-    };
-    // Each pass goes forward through the reader's window.
-    const auto bytesAt = [this](size_t pos, size_t count) { return in_.Seek(pos) ? in_.Take(count) : nullptr; };
-    char p[kTriangleRecord + 1];
-    const auto soundAt = [&](long i, int shift, char* into) {
-        const char* b = bytesAt(at(i, shift), record);
-        if (b == nullptr) return false;
-        std::memcpy(into, b, record);
-        return SoundRecord(kind, into, shift == 0);
-    };
-    const size_t m = static_cast<size_t>(n - first);
-    std::vector<uint8_t> sound(m), gained(m, 0);
-    for (size_t i = 0; i < m; ++i)
-        for (int s = -1; s <= 1; ++s)
-            if (soundAt(first + static_cast<long>(i), s, p)) sound[i] |= ShiftBit(s);
-    // The record a gained byte broke, from shift s, without it: 0 when no
-    // deletion of one of its bytes gives a sound record, 1 when one record
-    // does (into), 2 when several do (the byte may be any of some).
-    const auto rebuild = [&](long i, int s, char* into) {
-        const char* b = bytesAt(at(i, s), record + 1);
-        if (b == nullptr) return 0;
-        char window[kTriangleRecord + 1], rebuilt[kTriangleRecord];
-        std::memcpy(window, b, record + 1);
-        std::memcpy(rebuilt, window + 1, record);
-        int found = 0;
-        for (size_t j = 0; j <= record; ++j) {
-            if (j > 0) rebuilt[j - 1] = window[j - 1];
-            if (!SoundRecord(kind, rebuilt, false)) continue;
-            if (found > 0 && std::memcmp(into, rebuilt, record) != 0) return 2;
-            std::memcpy(into, rebuilt, record);
-            found = 1;
-        }
-        return found;
-    };
-    // A byte gained inside record i from shift s puts the records after it a
-    // byte later: where the one after stands so (at s + 1), and the one
-    // before at s or this one not at s + 1, see whether it is whole without
-    // one of its bytes. So few records stand so that each is looked at; a
-    // file of many is bounded.
-    constexpr size_t kMostRebuilt = 4096;
-    size_t rebuilt = 0;
-    for (size_t i = 0; i < m && rebuilt < kMostRebuilt; ++i) {
-        for (const int s : {-1, 0}) {
-            const bool after = i + 1 == m ? end == s + 1 : (sound[i + 1] & ShiftBit(s + 1)) != 0;
-            const bool before = i == 0 || (sound[i - 1] & ShiftBit(s)) != 0;
-            if (!after || (!before && (sound[i] & ShiftBit(s + 1)))) continue;
-            ++rebuilt;
-            if (rebuild(first + static_cast<long>(i), s, p) > 0) gained[i] |= ShiftBit(s);
-        }
-    }
-    const uint8_t starts = startFree ? static_cast<uint8_t>(ShiftBit(-1) | ShiftBit(0) | ShiftBit(1)) : ShiftBit(0);
-    RecordPath path;
-    const bool planned = path.Plan(sound, gained, starts, end);
-    const long total = first + static_cast<long>(m);
-    // Records placed a byte off anywhere show bytes lost or gained: a
-    // break, a frame a byte short or long, or a count that took the byte.
-    constexpr uint16_t kOff = RecordPath::kReadBefore | RecordPath::kReadAfter | RecordPath::kUnsoundBefore |
-                              RecordPath::kUnsoundAfter | RecordPath::kGainedBefore | RecordPath::kLostAfter;
-    const bool moved = !planned || path.Broken() || end != 0 || (m > 0 && (path.Labels()[0] & kOff));
-    if (moved) {
-        if (lines) sink_.Target().lineTotal = lineTotal_ = total;
-        else sink_.Target().triangleTotal = triangleTotal_ = total;
-    }
-    // Only a frame of whole records whose count is right holds records a
-    // writer put where they stand; in one a byte short or long every record
-    // kept is sound.
-    const bool asWritten = end == 0 && !startFree;
-    size_t firstInQuestion = SIZE_MAX;
-    char read[kTriangleRecord];
-    for (size_t i = 0; i < m; ++i) {
-        const long index = first + static_cast<long>(i);
-        const uint16_t labels = planned ? path.Labels()[i] : 0;
-        bool kept = false;
-        if (labels == RecordPath::kUnsoundBefore || labels == RecordPath::kUnsoundAt ||
-            labels == RecordPath::kUnsoundAfter) {
-            // Where every way puts it, but not sound: values a writer may
-            // give all the same (beyond the sizes models hold, colours beyond
-            // 0 to 1) are kept as they stand, unless a byte lost and another
-            // added inside it show.
-            const size_t from = at(index, LabelShift(labels));
-            const char* b = asWritten && from > 0 ? bytesAt(from - 1, record + 2) : nullptr;
-            if (b != nullptr && !FiniteRecord(kind, b + 1)) {
-                // A number that is not finite: the sink leaves it out and
-                // counts it, as a text file's.
-                std::memcpy(read, b + 1, record);
-                if (lines) TakeLine(read, false);
-                else TakeTriangle(read, false);
-                continue;
-            }
-            kept = b != nullptr && WrittenRecord(kind, b + 1) && !ShiftedInside(kind, b);
-            if (kept) std::memcpy(read, b + 1, record);
-        } else {
-            // Every way of least cost must read it, and read it the same.
-            kept = labels != 0 && (labels & ~(RecordPath::kReadAny | RecordPath::kGainedAny)) == 0;
-            bool have = false;
-            for (const uint16_t label : {RecordPath::kReadBefore, RecordPath::kReadAt, RecordPath::kReadAfter,
-                                         RecordPath::kGainedBefore, RecordPath::kGainedAt}) {
-                if (!kept || !(labels & label)) continue;
-                const int s = LabelShift(label);
-                const bool ok = (label & RecordPath::kReadAny) ? soundAt(index, s, p)
-                                                               : (gained[i] & ShiftBit(s)) && rebuild(index, s, p) == 1;
-                kept = ok && (!have || std::memcmp(read, p, record) == 0);
-                std::memcpy(read, p, record);
-                have = true;
-            }
-        }
-        if (labels != RecordPath::kReadAt && labels != RecordPath::kUnsoundAt && firstInQuestion == SIZE_MAX)
-            firstInQuestion = at(index, 0);
-        // Every record kept is finite: sound, or of values a writer gives.
-        if (kept && lines) TakeLine(read, true);
-        else if (kept) TakeTriangle(read, true);
-        if (kept) continue;
-        if (firstInQuestion == SIZE_MAX) firstInQuestion = at(index, 0);
-        if (lines) ++lineRecords_;
-        sink_.DamagedRecord();
-    }
-    if (moved || firstInQuestion != SIZE_MAX) shiftedSections_.Add(firstInQuestion != SIZE_MAX ? firstInQuestion : frame.payload);
-    in_.Seek(at(n, end));
 }
 
 // A section of texts as written that its texts do not fill exactly lost or
 // gained bytes among them: its strings cannot be told from where the bytes
-// fell, so none is read. A text whose values no writer gives (a value a byte
-// off takes from zeros, a colour of no size models hold, a group not in the
-// size rows) is damaged, left out and said at its byte.
+// fell, so none is read.
 bool BinaryReader::Texts(const Frame& frame) {
     int32_t n;
     if (!Count(n)) return !cutting_;
     if (!cutting_ && finder_.WalkTexts(in_.Pos(), -1, in_.Limit()) != in_.Limit()) {
-        unfitSections_.Add(frame.at);
+        NotRead(BlockKind::kText, frame.at);
         return true;
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -1038,40 +727,19 @@ bool BinaryReader::Texts(const Frame& frame) {
         int8_t justification, mirrored, plane;
         double angle, height;
         int32_t groupId;
-        const size_t at = in_.Pos();
         if (!String(text) || !Point(insertion) || !I8(justification) || !I8(mirrored) || !I8(plane) ||
             !F64(angle) || !F64(height) || !Point(colour) || !I32(groupId) || !String(font)) {
             if (!cutting_) Disagrees();
             return !cutting_;
         }
-        if (!WrittenText(insertion, angle, height, colour, groupId)) {
-            sink_.DamagedText();
-            damagedTexts_.Add(at);
-            continue;
-        }
         CadText record;
         record.text = Latin1ToText(text);
-        sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour, Latin1ToUtf8(font),
-                   groupId);
+        if (sink_.Text(record, insertion, justification, mirrored, plane, angle, height, colour, Latin1ToUtf8(font),
+                       groupId))
+            NoteGroup(groupId);
     }
     if (!cutting_ && in_.Left() != 0) Disagrees();
     return true;
-}
-
-bool BinaryReader::WrittenText(const Point3& insertion, double angle, double height, const Point3& colour,
-                               int32_t groupId) {
-    // A value that is not finite is the sink's to leave out and count, as
-    // in a text file.
-    const auto value = [](double v) {
-        const uint64_t a = BitsOf(v) & kMagnitude;
-        return a >= kInfinityBits || a == 0 || a >= kLeastWritten;
-    };
-    const auto colourOf = [](double c) {
-        const uint64_t a = BitsOf(c) & kMagnitude;
-        return a >= kInfinityBits || a == 0 || a - kLeastValue <= kMostValue - kLeastValue;
-    };
-    return value(insertion.x) && value(insertion.y) && value(insertion.z) && value(angle) && value(height) &&
-           colourOf(colour.x) && colourOf(colour.y) && colourOf(colour.z) && KnownGroup(groupId);
 }
 
 bool BinaryReader::Parts(const SectionPlan& plan) {
@@ -1090,8 +758,13 @@ bool BinaryReader::Parts(const SectionPlan& plan) {
         return true;
     }
     if (cut) return CutPart(walk.failedAt, f.kind, walk.failedIndex);
-    // The parts from there on do not fit what their tags or places hold.
-    unfitSections_.Add(walk.failedAt);
+    // The parts from there on do not fit what their tags or places hold:
+    // named by the part a writer puts there.
+    static constexpr BlockKind kGroupParts[] = {BlockKind::kSize, BlockKind::kNames, BlockKind::kIds};
+    const BlockKind failed = f.kind == BlockKind::kGroup
+                                 ? (walk.failedIndex < 3 ? kGroupParts[walk.failedIndex] : BlockKind::kNone)
+                                 : (walk.failedIndex < 1 ? BlockKind::kOffset : BlockKind::kNone);
+    NotRead(failed, walk.failedAt);
     return true;
 }
 
@@ -1112,7 +785,8 @@ void BinaryReader::VisitPart(void* self, const Frame& part) { static_cast<Binary
 
 void BinaryReader::ReadPart(const Frame& part) {
     if (part.kind == BlockKind::kNone || (part.notes & kAmbiguous)) {
-        ((part.notes & (kTagDamaged | kAmbiguous)) ? unfitSections_ : unknownSections_).Add(part.at);
+        if (part.notes & (kTagDamaged | kAmbiguous)) NotRead(part.kind, part.at);
+        else unknownSections_.Add(part.at);
         return;
     }
     if (part.notes & kTagDamaged) damagedPartTags_.Add(part.at);
@@ -1123,55 +797,64 @@ void BinaryReader::ReadPart(const Frame& part) {
     // read as names, nor links a byte off as links; nor is one that may have
     // lost or gained a byte at its edge.
     if ((part.notes & kEdgeDamaged) || ((part.notes & kUnchecked) && !WholePart(part))) {
-        if (!cutting_) Disagrees();
+        if (!cutting_) NotRead(part.kind, part.at);
         return;
     }
     in_.SetLimit(fileEnd_);
     in_.Seek(part.payload);
     in_.SetLimit(part.contentEnd);
-    bool whole = true;
+    bool whole = true, taken = true;
     switch (part.kind) {
-        case BlockKind::kSize:
-            whole = SizeRows(part.notes == 0);
-            break;
+        case BlockKind::kSize: whole = SizeRows(part.notes == 0); break;
         case BlockKind::kNames: whole = Names(); break;
-        case BlockKind::kIds: whole = Links(); break;
-        case BlockKind::kOffset: whole = Offset(partsAsWritten_ && part.notes == 0); break;
+        case BlockKind::kIds: whole = Links(taken); break;
+        case BlockKind::kOffset: whole = Offset(partsAsWritten_ && part.notes == 0, taken); break;
         default: break;
+    }
+    if (!taken) {
+        NotRead(part.kind, part.at);
+        return;
     }
     // Only a part as written but whose content does not fit it stops short.
     if ((!whole || in_.Left() != 0) && !cutting_) Disagrees();
 }
 
-// The size rows are not used, but for the snap lines of the groups: the
-// line total of the text encoding leaves them out.
+// The size rows are not used, but for the snap lines of the groups (the
+// line total of the text encoding leaves them out) and for the groups that
+// make a record plain.
 bool BinaryReader::SizeRows(bool asWritten) {
     int32_t rows;
     if (!I32(rows) || rows < 0) return false;
-    // Rows that fill the part exactly give the group ids records are checked
+    // Rows that fill the part exactly give the groups records are weighed
     // against: row 0 is the top level's, each later row starts with its
-    // group's id. They follow the ids kept so far, which stay until every
-    // row is read.
+    // group's id. The groups of rows read before stay until every row is.
     const bool ids = asWritten && in_.Left() == uint64_t{static_cast<uint32_t>(rows)} * 24;
-    const size_t kept = groupIds_.size();
-    if (ids && rows > 1) groupIds_.reserve(kept + static_cast<size_t>(rows) - 1);
+    std::vector<int32_t> groups;
+    std::vector<SizeRow> sizeRows;
+    if (ids) {
+        groups.reserve(static_cast<size_t>(rows));
+        sizeRows.reserve(static_cast<size_t>(rows));
+    }
     long long snapLines = 0;
     for (int32_t i = 0; i < rows; ++i) {
+        const size_t rowAt = in_.Pos();
         const char* p = Take(24);
-        if (p == nullptr) {
-            groupIds_.resize(kept);
-            return false;
-        }
-        if (i == 0) continue;
-        snapLines += byteio::LoadLe<int32_t>(p + 20);
-        if (ids) groupIds_.push_back(byteio::LoadLe<int32_t>(p));
+        if (p == nullptr) return false;
+        int32_t values[6];
+        for (int v = 0; v < 6; ++v) values[v] = byteio::LoadLe<int32_t>(p + 4 * v);
+        if (i > 0) snapLines += values[5];
+        if (!ids) continue;
+        // A writer gives the top level's row 0 for its id, its fifth value
+        // and its snap lines, and every row 0 for its fifth value.
+        const bool members = values[1] != 0 || values[2] != 0 || values[3] != 0 || values[5] != 0;
+        const bool damaged = values[4] != 0 || (i == 0 && (values[0] != 0 || values[5] != 0)) || (i > 0 && values[0] == 0);
+        sizeRows.push_back({rowAt, values[0], members, damaged});
+        if (i > 0) groups.push_back(values[0]);
     }
     sizeSnapLines_ = snapLines;
     if (ids) {
-        groupIds_.erase(groupIds_.begin(), groupIds_.begin() + static_cast<std::ptrdiff_t>(kept));
-        std::sort(groupIds_.begin(), groupIds_.end());
-        sizeRowsRead_ = true;
-        lastKnownGroup_ = 0;
+        context_.SetGroups(std::move(groups));
+        sizeRows_ = std::move(sizeRows);
     }
     return true;
 }
@@ -1185,12 +868,56 @@ bool BinaryReader::Names() {
         if (!String(name) || !String(description)) return false;
         sink_.Name(Latin1ToUtf8(name), Latin1ToUtf8(description));
     }
+    context_.names = n;
     return true;
 }
 
-bool BinaryReader::Links() {
+// Records of fixed size read as dry: kept or not, nothing taken. One that
+// is kept with a number that is not finite is the sink's to judge.
+class Judged : public PlacedRecords {
+public:
+    void Keep(const char*, bool) override {}
+    void LeaveOut() override { all_ = false; }
+    bool All() const { return all_; }
+
+private:
+    bool all_ = true;
+};
+
+bool BinaryReader::AsTheyStand(const RecordLayout& layout, size_t at, size_t records) {
+    const size_t pos = in_.Pos(), limit = in_.Limit();
+    in_.SetLimit(fileEnd_);
+    Judged judged;
+    PlaceRequest request;
+    request.layout = &layout;
+    request.context = &context_;
+    request.base = at;
+    request.records = records;
+    request.limit = fileEnd_;
+    const Placing placing = PlaceRecords(in_, request, judged);
+    in_.Seek(pos);
+    in_.SetLimit(limit);
+    return judged.All() && !placing.moved;
+}
+
+bool BinaryReader::Links(bool& taken) {
     int32_t n;
     if (!I32(n) || n < 0) return false;
+    // Links that are not all plain are read only where they stand: a byte
+    // lost and another gained among them leave the ones between a byte off.
+    const size_t at = in_.Pos();
+    const size_t whole = std::min<size_t>(static_cast<size_t>(n), in_.Left() / 8);
+    bool plain = true;
+    for (size_t i = 0; i < whole && plain; ++i) {
+        const char* link = in_.Take(8);
+        plain = link != nullptr && PlainRecord(kLinkLayout, link, context_);
+    }
+    in_.Seek(at);
+    if (!plain && !AsTheyStand(kLinkLayout, at, whole)) {
+        taken = false;
+        in_.Seek(in_.Limit());
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) {
         item_ = in_.Pos();
         int32_t groupId, nameIndex;
@@ -1201,17 +928,25 @@ bool BinaryReader::Links() {
 }
 
 // Insert takes coordinates as stored: it passes the offset over.
-bool BinaryReader::Offset(bool asWritten) {
-    Point3 offset;
+bool BinaryReader::Offset(bool asWritten, bool& taken) {
     item_ = in_.Pos();
-    if (!Point(offset)) return false;
+    const size_t at = in_.Pos();
+    if (!Fits(24)) return false;
+    // The values with the byte before and the byte after them.
+    char window[26];
+    if (at == 0 || !in_.PeekAt(at - 1, window, sizeof window)) return false;
+    in_.Seek(at + 24);
+    const char* values = window + 1;
     // Found around damage, it holds values of a size models hold, as a
     // record read around lost or gained bytes does: 24 bytes a byte off hold
-    // none.
-    char bytes[24];
-    for (int i = 0; i < 3; ++i) byteio::StoreF64(bytes + 8 * i, i == 0 ? offset.x : i == 1 ? offset.y : offset.z);
-    if (!asWritten && !ModelValues(bytes, 3)) return false;
-    if (!sink_.Inserting()) sink_.Target().originOffset = offset;
+    // none. As written, any a writer gives, unless it reads plain only with
+    // a byte lost and another gained inside it.
+    if (!PlainRecord(kOffsetLayout, values, context_) &&
+        (!asWritten || BrokenInside(kOffsetLayout, window, context_))) {
+        taken = false;
+        return true;
+    }
+    if (!sink_.Inserting()) sink_.Target().originOffset = LoadPoint(values);
     return true;
 }
 
@@ -1229,6 +964,32 @@ bool BinaryReader::CutPart(size_t at, BlockKind section, int index) {
     return false;
 }
 
+// A row is damaged where a writer's never stands so: an id listed twice, or
+// one no record or text of the file has while the row counts members, or a
+// value where a writer gives 0. Records of a group the rows do not list
+// show that some row is, where none is told.
+void BinaryReader::CheckSizeRows() {
+    if (sizeRows_.empty()) return;
+    std::vector<int32_t> ids;
+    ids.reserve(sizeRows_.size());
+    for (const SizeRow& row : sizeRows_) ids.push_back(row.id);
+    std::sort(ids.begin(), ids.end());
+    long damaged = 0;
+    for (size_t i = 0; i < sizeRows_.size(); ++i) {
+        SizeRow& row = sizeRows_[i];
+        const auto equal = std::equal_range(ids.begin(), ids.end(), row.id);
+        const bool twice = i > 0 && equal.second - equal.first > 1;
+        // A row whose group has no record is damaged only where records of a
+        // group no row lists show that one is: its members may as well have
+        // been in a section that could not be read.
+        const bool memberless = i > 0 && unlistedGroups_ > 0 && row.members && !sink_.MadeGroup(row.id);
+        if (!(row.damaged || twice || memberless)) continue;
+        damagedSizeRows_.Add(row.at);
+        ++damaged;
+    }
+    if (damaged == 0 && unlistedGroups_ > 0) damagedSizeRows_.Add(sizeRows_.front().at);
+}
+
 void BinaryReader::Report(NativeReadResult& result) const {
     result.lineTotal = lineTotal_;
     result.triangleTotal = triangleTotal_;
@@ -1243,34 +1004,28 @@ void BinaryReader::Report(NativeReadResult& result) const {
     }
     result.stringsHeadDamaged = stringsHeadDamaged_;
     result.stringsAt = stringsHeadDamaged_ ? stringsAt_ : 0;
-    result.unknownSections = unknownSections_.count;
-    result.unknownSectionsAt = unknownSections_.At();
-    result.damagedTags = damagedTags_.count;
-    result.damagedTagsAt = damagedTags_.At();
-    result.damagedPartTags = damagedPartTags_.count;
-    result.damagedPartTagsAt = damagedPartTags_.At();
-    result.damagedEnds = damagedEnds_.count;
-    result.damagedEndsAt = damagedEnds_.At();
-    result.damagedLengths = damagedLengths_.count;
-    result.damagedLengthsAt = damagedLengths_.At();
-    result.unfitSections = unfitSections_.count;
-    result.unfitSectionsAt = unfitSections_.At();
-    result.countMismatches = countMismatches_.count;
-    result.countMismatchesAt = countMismatches_.At();
-    result.shiftedSections = shiftedSections_.count;
-    result.shiftedSectionsAt = shiftedSections_.At();
-    result.damagedTexts = damagedTexts_.count;
-    result.damagedTextsAt = damagedTexts_.At();
-    NativeReadResult::Places& places = result.places;
-    places.unknownSections = unknownSections_.places;
-    places.damagedTags = damagedTags_.places;
-    places.damagedPartTags = damagedPartTags_.places;
-    places.damagedEnds = damagedEnds_.places;
-    places.damagedLengths = damagedLengths_.places;
-    places.unfitSections = unfitSections_.places;
-    places.countMismatches = countMismatches_.places;
-    places.shiftedSections = shiftedSections_.places;
-    places.damagedTexts = damagedTexts_.places;
+    result.passedOver = notRead_;
+    const struct {
+        const DamageTally& tally;
+        long& count;
+        size_t& at;
+        std::vector<size_t>& places;
+    } tallies[] = {
+        {unknownSections_, result.unknownSections, result.unknownSectionsAt, result.places.unknownSections},
+        {damagedTags_, result.damagedTags, result.damagedTagsAt, result.places.damagedTags},
+        {damagedPartTags_, result.damagedPartTags, result.damagedPartTagsAt, result.places.damagedPartTags},
+        {damagedEnds_, result.damagedEnds, result.damagedEndsAt, result.places.damagedEnds},
+        {damagedLengths_, result.damagedLengths, result.damagedLengthsAt, result.places.damagedLengths},
+        {unfitSections_, result.unfitSections, result.unfitSectionsAt, result.places.unfitSections},
+        {countMismatches_, result.countMismatches, result.countMismatchesAt, result.places.countMismatches},
+        {shiftedSections_, result.shiftedSections, result.shiftedSectionsAt, result.places.shiftedSections},
+        {damagedSizeRows_, result.damagedSizeRows, result.damagedSizeRowsAt, result.places.damagedSizeRows},
+    };
+    for (const auto& t : tallies) {
+        t.count = t.tally.count;
+        t.at = t.tally.At();
+        t.places = t.tally.places;
+    }
 }
 
 }  // namespace
@@ -1292,6 +1047,7 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
     BinaryReader reader(in, sink);
     reader.ReadStringsAhead();
     const bool whole = reader.Sections();
+    reader.Finish();
     if (!whole) {
         result.damaged = true;
         result.endedEarly = reader.RanOut();

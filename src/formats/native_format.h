@@ -171,35 +171,48 @@ struct NativeReadResult {
     // starts.
     long damagedLengths = 0;
     size_t damagedLengthsAt = 0;
-    // Sections (or parts of one) under a known tag whose content fits neither
-    // that tag nor the section a writer puts in their place: passed over, so
-    // nothing was read of them; where the first starts.
+    // Sections (or parts of one) passed over, so nothing was read of them,
+    // whose content fits neither their tag nor the section a writer puts in
+    // their place and whose place does not say what they held either; where
+    // the first starts.
     long unfitSections = 0;
     size_t unfitSectionsAt = 0;
+    // Binary: sections and parts of them passed over, named by what a writer
+    // puts where they stand (each said on its own line, the first
+    // kMostPlacesSaid; any more are counted among the unfit sections).
+    enum class Passed : uint8_t {
+        kTextures, kGroups, kLines, kTriangles, kTexts, kSettings, kSizeRows, kNames, kLinks, kOffset
+    };
+    struct PassedOver {
+        Passed what;
+        size_t at;
+    };
+    std::vector<PassedOver> passedOver;
     // Binary: sections whose count disagrees with the records they hold; the
     // whole records there were read, up to the count; the byte of the first
     // count.
     long countMismatches = 0;
     size_t countMismatchesAt = 0;
-    // Binary: line and triangle sections whose records are one byte short or
-    // long of whole ones (a byte lost or added among them): the records before
-    // the byte were read from the section's start, those after it from its
-    // end, and the one it fell in (or those where it cannot be told) left out
-    // and counted among the damaged records; the byte of the first left out.
+    // Binary: line and triangle sections whose records are short or long of
+    // whole ones, or stand off their places between bytes lost and gained
+    // among them: each record was read where the ways of least cost place it,
+    // and those it cannot be told of left out and counted among the damaged
+    // records; the byte of the first not read where it stands.
     long shiftedSections = 0;
     size_t shiftedSectionsAt = 0;
-    // Binary: text records whose values no writer gives (a value a byte off
-    // takes from zeros, a colour of no size a model holds, a group not in the
-    // size rows), left out; the byte of the first.
-    long damagedTexts = 0;
-    size_t damagedTextsAt = 0;
+    // Binary: rows of the group sizes that the records show damaged (an id
+    // no record of the file has while the row counts members, one listed
+    // twice, or a row where a writer puts 0): every record kept its group;
+    // the byte of the first such row.
+    long damagedSizeRows = 0;
+    size_t damagedSizeRowsAt = 0;
     // Binary: the bytes where the damages of each kind above stand, in file
     // order, the first kMostPlacesSaid of them (the first is also in the
     // kind's own ...At), so several damages are each said at their byte.
     static constexpr size_t kMostPlacesSaid = 8;
     struct Places {
         std::vector<size_t> unknownSections, damagedTags, damagedPartTags, damagedEnds, damagedLengths,
-            unfitSections, countMismatches, shiftedSections, damagedTexts;
+            unfitSections, countMismatches, shiftedSections, damagedSizeRows;
     } places;
     // Texts drawn only in part, or not at all, because the strokes of the
     // texts before them had used up what the read lays out for a file of its

@@ -79,10 +79,6 @@ public:
         Skip();
         skippedMayBeMore_ = skippedMayBeMore_ || mayHoldMore;
     }
-    // A text record whose values are damaged, left out (the reader says it):
-    // it keeps its place among the texts, so the whole strings of the texts
-    // after it stay theirs.
-    void DamagedText() { ++textsRead_; }
     // Called where a texture section starts (versions 2.0 to 4.0).
     void TextureSection();
     void Texture(const std::string& row);
@@ -96,6 +92,8 @@ public:
     void Finish(bool complete = true);
 
     bool Inserting() const { return target_.insert != nullptr; }
+    // Some record of this read went to the group with that id.
+    bool MadeGroup(int32_t id) const { return groupIndex_.count(id) != 0; }
     // Whether, and why, Finish set the file's origin offset to 0.
     OffsetDropped OffsetDroppedBy() const { return offsetDropped_; }
     // Records left out as damaged, and whether some line left out may have

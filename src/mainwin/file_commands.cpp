@@ -157,6 +157,25 @@ wxString CountInFile(const NativeReadResult& result, const CountedText& text, lo
                          : CountAt(text, count, " (at line %d)", " (the first at line %d)", at);
 }
 
+// A section or part of a binary file that was not read, named by what a
+// writer puts where it stands, so the user knows what is missing.
+const char* PassedOverFormat(NativeReadResult::Passed what) {
+    using Passed = NativeReadResult::Passed;
+    switch (what) {
+        case Passed::kTextures: return "the textures section (at byte %d) was not read";
+        case Passed::kGroups: return "the groups section (at byte %d) was not read";
+        case Passed::kLines: return "the lines section (at byte %d) was not read";
+        case Passed::kTriangles: return "the triangles section (at byte %d) was not read";
+        case Passed::kTexts: return "the texts section (at byte %d) was not read";
+        case Passed::kSettings: return "the settings section (at byte %d) was not read";
+        case Passed::kSizeRows: return "the group sizes (at byte %d) were not read";
+        case Passed::kNames: return "the group names (at byte %d) were not read";
+        case Passed::kLinks: return "the links of groups to their names (at byte %d) were not read";
+        case Passed::kOffset: return "the origin offset (at byte %d) was not read";
+    }
+    return "the settings section (at byte %d) was not read";
+}
+
 // What a read found damaged, one history line each added to report, naming
 // the file: where reading stopped, lines outside every section, how many
 // damaged records it left out and how many split rows it joined, the whole
@@ -237,14 +256,18 @@ void ReportDamage(wxString& report, const wxString& path, const NativeReadResult
                  "%d sections of lines or triangles lost or gained a byte among their records; the records before "
                  "and after it were read"),
          result.shiftedSections, result.shiftedSectionsAt, result.places.shiftedSections},
-        {Counted("%d text whose values no model holds (far beyond any size, or of a group the file does not "
-                 "have) was not read",
-                 "%d texts whose values no model holds (far beyond any size, or of a group the file does not have) "
-                 "were not read"),
-         result.damagedTexts, result.damagedTextsAt, result.places.damagedTexts},
+        {Counted("%d damaged row of the group sizes was passed over; every record keeps its group",
+                 "%d damaged rows of the group sizes were passed over; every record keeps its group"),
+         result.damagedSizeRows, result.damagedSizeRowsAt, result.places.damagedSizeRows},
     };
-    for (const auto& c : counted)
+    for (const auto& c : counted) {
         if (c.count > 0) say(CountInFile(result, c.text, c.count, c.at, c.places));
+        // Beside the sections passed over whose content tells nothing, those
+        // their place names.
+        if (&c.places == &result.places.unfitSections)
+            for (const NativeReadResult::PassedOver& passed : result.passedOver)
+                say(CountLine(PassedOverFormat(passed.what), static_cast<long>(passed.at)));
+    }
     if (result.moreRowsThanCounted)
         say(Tr("the file holds more rows than its header counts; every sound row was read"));
     if (result.lineTotal >= 0 && result.lineTotal != result.linesRead)

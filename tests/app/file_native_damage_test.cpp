@@ -567,7 +567,7 @@ TEST(NativeDamage, SeveralDamagesAreEachSaidAtTheirByte) {
     EXPECT_EQ(SaidAbout(d, path),
               (std::vector<std::string>{
                   "2 damaged records were not read: a value in them is missing, malformed, out of range or not finite",
-                  "1 section or part of one whose content fits neither its tag nor its place was not read (at byte 19)",
+                  "the textures section (at byte 19) was not read",
                   "2 sections of lines or triangles lost or gained a byte among their records; the records before and "
                   "after it were read (at bytes " + first + ", " + second + ")",
                   "2 of 3 lines read", "0 of 1 triangle read"}));

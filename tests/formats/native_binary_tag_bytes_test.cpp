@@ -169,7 +169,12 @@ TEST(NativeBinaryTagBytes, EveryByteChangedDeletedAndDoubledCostsOnlyItsSection)
                 // A tag or an "[END]" one byte off is read as it: nothing is
                 // lost, but for the offset where the "[END]" after it leaves two
                 // bytes it may start at (it is then said not to be read).
-                const long offsetLost = o.result.unfitSections > 0 ? o.kept.lost[static_cast<int>(Held::kOffset)] : 0;
+                const auto& passed = o.result.passedOver;
+                const bool offsetNotRead =
+                    std::any_of(passed.begin(), passed.end(), [](const NativeReadResult::PassedOver& p) {
+                        return p.what == NativeReadResult::Passed::kOffset;
+                    });
+                const long offsetLost = offsetNotRead ? o.kept.lost[static_cast<int>(Held::kOffset)] : 0;
                 if (std::string(site.what) != "length" && std::string(site.what) != "part length") {
                     EXPECT_EQ(o.kept.Lost() - offsetLost, 0);
                 }

@@ -249,16 +249,18 @@ TEST(NativeBinary, StringLengthsAreBounded) {
     EXPECT_FALSE(back.Read(b).damaged);
     EXPECT_EQ(back.names[1].name, std::string(300, 'n'));
     // A length above the limit or negative is damage, never a long read: the
-    // name rows are not read, and the count that does not fit them is said.
-    const size_t at = b.find(std::string(255, 'n')) - 2;
+    // name rows are not read, and said so at their part.
+    const size_t at = b.find(std::string(255, 'n')) - 2, part = b.find("[NAMES]") - 2;
     for (int16_t bad : {int16_t{256}, int16_t{-1}, int16_t{32767}}) {
         b[at] = static_cast<char>(bad & 0xFF);
         b[at + 1] = static_cast<char>((bad >> 8) & 0xFF);
         TestDoc again;
         const NativeReadResult r = again.Read(b);
         EXPECT_FALSE(r.damaged);
-        EXPECT_EQ(r.countMismatches, 1);
-        EXPECT_EQ(r.countMismatchesAt, at - 4);
+        EXPECT_EQ(r.countMismatches, 0);
+        ASSERT_EQ(r.passedOver.size(), 1u);
+        EXPECT_EQ(r.passedOver[0].what, NativeReadResult::Passed::kNames);
+        EXPECT_EQ(r.passedOver[0].at, part);
         EXPECT_EQ(again.names.GetCount(), 1u);
         EXPECT_EQ(again.originOffset.x, 0);
     }

@@ -219,12 +219,13 @@ Said SaidOf(const NativeReadResult& r) {
     add(r.unfitSections, r.unfitSectionsAt);
     add(r.countMismatches, r.countMismatchesAt);
     add(r.shiftedSections, r.shiftedSectionsAt);
-    add(r.damagedTexts, r.damagedTextsAt);
+    add(r.damagedSizeRows, r.damagedSizeRowsAt);
+    for (const NativeReadResult::PassedOver& passed : r.passedOver) add(1, passed.at);
     // Several damages of a kind are each said at their byte.
     const NativeReadResult::Places& p = r.places;
     for (const std::vector<size_t>* places :
          {&p.unknownSections, &p.damagedTags, &p.damagedPartTags, &p.damagedEnds, &p.damagedLengths, &p.unfitSections,
-          &p.countMismatches, &p.shiftedSections, &p.damagedTexts})
+          &p.countMismatches, &p.shiftedSections, &p.damagedSizeRows})
         said.at.insert(said.at.end(), places->begin(), places->end());
     said.any = said.any || r.skippedRecords > 0 || r.moreRowsThanCounted ||
                (r.lineTotal >= 0 && r.lineTotal != r.linesRead) ||
