@@ -398,6 +398,11 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
         {"a standard error", [] { throw std::runtime_error("the disk is on fire"); }, false,
          "The program met an error it did not expect (the disk is on fire) and stopped what it was doing. Do you "
          "want to save the drawing under a new name before going on?"},
+        // A size past a container's limit comes of a wrong count: a fault,
+        // not memory that ran out.
+        {"a container grown past its limit", [] { throw std::length_error("vector::reserve"); }, false,
+         "The program met an error it did not expect (vector::reserve) and stopped what it was doing. Do you "
+         "want to save the drawing under a new name before going on?"},
         {"an error of no known kind", [] { throw 42; }, true,
          "The program met an error it did not expect (an error of an unknown kind) and stopped what it was doing. "
          "Do you want to save the drawing under a new name before going on?"},
@@ -435,7 +440,7 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
 // as the dispatcher ends it, the history says so, and no box is shown.
 TEST(UnexpectedError, MemoryThatRunsOutInAHandlerEndsTheCommandWithItsLineAndNoBox) {
     for (const auto& error : std::vector<std::function<void()>>{[] { throw std::bad_alloc(); },
-                                                                 [] { throw std::length_error("vector"); }}) {
+                                                                 [] { throw std::bad_array_new_length(); }}) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
         kvtest::DrawLine(d);
