@@ -358,6 +358,7 @@ void CadForm::OpenFile(const wxString& path) {
         FingerprintOf({read.lines, read.triangles, read.texts, read.groups, read.names, read.links, textures, offset});
     // Every viewport of the old document goes; the opened one shows in a new
     // viewport, the first of the list.
+    NeedRoomForContext();
     PendingViewport viewport(*this);
     BuildViewport(viewport, 1);
     ShowNextDocument(name, OpenedLines(path, result, read, textures));

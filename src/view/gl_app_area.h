@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/cmds.h"
@@ -31,6 +32,16 @@ struct ViewMatrices {
 class GLAppArea : public wxGLCanvas, public DocumentView {
 public:
     static constexpr int kTextureSlots = 100;
+    // The room a canvas's context takes, at most, in the software GL driver
+    // (its rasterising threads' stacks and the code it compiles for the
+    // first pictures), measured as the address space a new viewport maps
+    // until it has drawn: the driver maps that memory itself and ends the
+    // program when it cannot.
+    static constexpr size_t kContextRoom = size_t{320} << 20;
+    // Whether the room for a new context is there now, within the process's
+    // address-space limit and its control group's, as the gauge of reads
+    // tells it. A step that makes a context asks first.
+    static bool RoomForContext();
 
     GLAppArea(wxWindow* parent, wxWindowID id, TextureList* textures, const wxPoint& pos, const wxSize& size,
               long style, const wxString& name);
