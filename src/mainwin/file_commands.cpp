@@ -405,11 +405,16 @@ bool CadForm::MayWriteOver(const std::string& path) {
     return answer == wxYES;
 }
 
+// A save that ran out of memory says its line alone, with the reserve held
+// or spent: the box is for failures memory has no part in (and would want
+// memory of its own). The step it is part of is then said not done.
 void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError,
                              long long mostRecords) {
+    const bool memory = error == ENOMEM && message != kSaveNotConfirmedMessage;
+    if (memory) stepdepth::NoteNotDone();
     const wxString text = filemessages::SaveFailed(message, path, error, restoreError, mostRecords);
     commands->Print(text);
-    ShowFatalBox(text);
+    if (!memory) ShowFatalBox(text);
 }
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }
