@@ -27,6 +27,20 @@ WX_DECLARE_STRING_HASH_MAP(int, KeywordMap);
 // The document's texture image paths; textureIndex i (1-based) names entry i-1.
 using TextureList = wxArrayString;
 
+// The entries of list with entries after them, in list's place. The
+// toolkit's array (wx 3.2) counts the room it grows to before it allocates
+// it, so a growth that runs out of memory leaves it claiming room it has
+// not, and the next entry added is written past its end: a list in use is
+// never grown, but takes the place of one made to size beside it, by a
+// swap. On failure list is as it was.
+inline void AppendEntries(TextureList& list, const std::vector<wxString>& entries) {
+    TextureList grown;
+    grown.Alloc(list.GetCount() + entries.size());
+    for (const wxString& entry : list) grown.Add(entry);
+    for (const wxString& entry : entries) grown.Add(entry);
+    list.swap(grown);
+}
+
 // One slot of the undo ring: deep copies of the document's geometry, with the
 // group names and the links from group ids to them, so that an undo never
 // leaves a link behind for an id that only the undone command gave out, and

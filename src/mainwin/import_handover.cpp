@@ -137,7 +137,9 @@ void CadForm::HandOverImport(const TexturePaths& textures) {
         OnRefreshViews(*nullEvent);
         return;
     }
-    for (const std::string& path : join.added) list.Add(wxString::FromUTF8(path));
+    std::vector<wxString> added;
+    for (const std::string& path : join.added) added.push_back(wxString::FromUTF8(path));
+    AppendEntries(list, added);
     commands->HoldImportTextures(before);
     ReloadViewportTextures();
 }
