@@ -21,8 +21,8 @@
 
 #include "../formats/build_3ds.h"
 #include "../formats/build_md2.h"
+#include "../formats/memory_available.h"
 #include "formats/native_format.h"
-#include "formats/safe_file.h"
 #include "mainwin/menu_items.h"
 #include "mainwin/unexpected_error.h"
 #include "support/dialog_support.h"
@@ -356,23 +356,6 @@ TEST(TextureListGrowth, AnAppendThatRunsOutLeavesTheListWholeToTakeEntriesLater)
 
 // ---- The GL driver's room for a context ----
 
-size_t g_room = 0;
-
-// The room the gauge of reads gives, for as long as this lives.
-class RoomGiven {
-public:
-    explicit RoomGiven(size_t bytes) : machine_(AvailableMemoryGauge()) {
-        g_room = bytes;
-        AvailableMemoryGauge() = [](size_t) { return g_room; };
-    }
-    ~RoomGiven() { AvailableMemoryGauge() = machine_; }
-    RoomGiven(const RoomGiven&) = delete;
-    RoomGiven& operator=(const RoomGiven&) = delete;
-
-private:
-    MemoryGauge machine_;
-};
-
 // The driver ends the program when it cannot map a context's memory: without
 // that room New Viewport and Open say their line and make nothing, before
 // anything else (a command waiting is left waiting by New Viewport).
@@ -388,7 +371,7 @@ TEST(ContextRoom, NewViewportAndOpenWithoutTheDriversRoomSayTheirLineAndMakeNoth
     const std::vector<GLApp*> viewports(f.viewports.begin(), f.viewports.end());
     const uint64_t document = f.DocumentFingerprint();
     {
-        const RoomGiven room(GLAppArea::kContextRoom - 1);
+        const memtest::MemoryAvailable room(GLAppArea::kContextRoom - 1);
         d.Menu(menus::kNewViewportId);
         EXPECT_EQ(d.LastLine(), "Not enough memory to finish New Viewport");
         EXPECT_EQ(d.Engine().m_commandActive, 1);
@@ -402,7 +385,7 @@ TEST(ContextRoom, NewViewportAndOpenWithoutTheDriversRoomSayTheirLineAndMakeNoth
         EXPECT_TRUE(Script().shown.empty());
     }
     {
-        const RoomGiven room(GLAppArea::kContextRoom);
+        const memtest::MemoryAvailable room(GLAppArea::kContextRoom);
         d.Menu(menus::kNewViewportId);
         EXPECT_EQ(d.LastLine(), "--New Viewport--");
         EXPECT_EQ(f.viewports.size(), viewports.size() + 1);
