@@ -42,7 +42,9 @@ GLAppArea::GLAppArea(wxWindow* parent, wxWindowID id, TextureList* textures, con
     }
 }
 
-static_assert(GLAppArea::kContextRoom > kMemoryCheckAbove, "the gauge looks at the system for the room asked");
+// The gauge looks at the system only for room above its threshold: the
+// context's room must be above it to be asked of the system at all.
+static_assert(GLAppArea::kContextRoom > kMemoryCheckAbove);
 
 bool GLAppArea::RoomForContext() { return AvailableMemoryGauge()(kContextRoom) >= kContextRoom; }
 
