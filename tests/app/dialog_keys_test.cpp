@@ -177,8 +177,11 @@ int SettingsWithRestart(kvtest::Driver& d, RealDialogs& seam) {
 // the main window has the keyboard: typed keys reach the input line and Ctrl+Q
 // quits, without a click first. Whether the window manager had found the
 // keyboard a home by then depends on the order in which it and the program
-// see the two windows go, so the settings are gone through several times.
-TEST(WindowManagerKeys, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputLine) {
+// see the two windows go, so the settings are gone through several times:
+// three rounds in each of two tests, which run one after the other alone.
+class WindowManagerKeysRounds : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowManagerKeysRounds, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputLine) {
     wxConfigBase* config = wxConfigBase::Get();
     ASSERT_NE(config, nullptr);
     const bool hadLanguage = config->HasEntry(dialogs::kLanguageKey);
@@ -190,7 +193,7 @@ TEST(WindowManagerKeys, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputL
         RealDialogs seam;
         SetModalSeam(&seam);
         wxUIActionSimulator keys;
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 3 * GetParam(); round < 3 * GetParam() + 3; ++round) {
             SCOPED_TRACE(round);
             EXPECT_EQ(SettingsWithRestart(d, seam), 1);
             WaitFor([&] { return kvtest::HasKeyboard(title); });
@@ -209,5 +212,7 @@ TEST(WindowManagerKeys, AfterTheSettingsAndTheRestartBoxTheKeyboardIsInTheInputL
     if (hadLanguage) config->Write(dialogs::kLanguageKey, language);
     else config->DeleteEntry(dialogs::kLanguageKey);
 }
+
+INSTANTIATE_TEST_SUITE_P(Half, WindowManagerKeysRounds, ::testing::Values(0, 1));
 
 }  // namespace

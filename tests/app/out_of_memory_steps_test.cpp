@@ -650,7 +650,13 @@ struct RowPart {
 
 const std::map<std::string, int>& PartsTable() {
     static const std::map<std::string, int> parts = {
-        {"texture files", 5},
+        {"save", 2},
+        {"save as", 2},
+        {"export KVR", 2},
+        {"export OBJ", 2},
+        {"export DXF", 2},
+        {"undo typed", 2},
+        {"texture files", 6},
         {"group names", 2},
         {"properties", 2},
         {"oriset typed", 2},
@@ -660,11 +666,11 @@ const std::map<std::string, int>& PartsTable() {
         {"erase", 3},
         {"group", 3},
         {"explode", 2},
-        {"revolve", 3},
-        {"extrude", 2},
-        {"slice", 2},
-        {"working plane key", 2},
-        {"about", 2}};
+        {"revolve", 5},
+        {"extrude", 3},
+        {"slice", 5},
+        {"working plane key", 3},
+        {"about", 4}};
     return parts;
 }
 

@@ -461,9 +461,9 @@ struct StepPart {
 };
 
 const std::map<std::string, int>& PartsTable() {
-    static const std::map<std::string, int> parts = {{"open", 3},       {"insert", 2},     {"new", 2},
-                                                     {"viewport", 2},   {"insert OBJ", 4}, {"insert DXF", 2},
-                                                     {"insert 3DS", 5}, {"insert MD2", 3}};
+    static const std::map<std::string, int> parts = {{"open", 5},       {"insert", 3},     {"new", 2},
+                                                     {"viewport", 2},   {"insert OBJ", 8}, {"insert DXF", 3},
+                                                     {"insert 3DS", 9}, {"insert MD2", 5}};
     return parts;
 }
 
