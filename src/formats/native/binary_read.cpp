@@ -3,7 +3,9 @@
 // where the file is as written (FrameFinder), so a damaged tag, length or
 // "[END]" costs at most what its own section holds. No count is trusted:
 // records are read while they are there, so a damaged count or a file cut
-// short keeps every complete record before the damage.
+// short keeps every complete record before the damage. The frames are found
+// and each section's reading planned in binary_read_plan.cpp; here the
+// sections are read within them.
 #include "formats/native/binary_read.h"
 
 #include <algorithm>
@@ -14,194 +16,45 @@
 
 #include "formats/byte_io.h"
 #include "formats/native/binary_frames.h"
+#include "formats/native/binary_reader.h"
 #include "formats/native/record_check.h"
 #include "formats/native/record_path.h"
 #include "formats/native_strings.h"
 
+namespace binaryread {
+
 namespace {
 
-constexpr size_t kHeaderBytes = 19;
+Point3 LoadPoint(const char* p) {
+    return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
+}
 
-// What the reader does with the section that starts at frame.at.
-struct SectionPlan {
-    enum Action : uint8_t {
-        kTrusted,      // as written: read within its frame, its count checked against its records
-        kRead,         // found around damage: its content fits its frame exactly
-        kCut,          // the file ends inside it: read while its records are there
-        kStrings,      // the "[UTF8]" section, read while planning
-        kPassUnknown,  // a name not known (or a tag that cannot be read), passed over by its length
-        kPassUnfit,    // a known tag whose content fits no kind, passed over by its length
-        kStop,         // nothing leads past it
-    };
-    Action action = kStop;
-    Frame frame;
-    bool ranOut = false;  // kStop: the file ends inside its head
-    // Passed over: the place of the writers' order it stands in, or -1 when
-    // it is a section more.
-    int passedPlace = -1;
-};
-
-class BinaryReader {
+// What becomes of the records placed, as two calls.
+template <class KeepFn, class LeaveOutFn>
+class PlacedBy : public PlacedRecords {
 public:
-    BinaryReader(ByteReader& in, NativeSink& sink)
-        : in_(in), sink_(sink), fileEnd_(in.Limit()), finder_(in, in.Limit()) {}
-
-    // Finds the frames of the sections up to the "[UTF8]" section and reads
-    // its entries where it stands, so that names and texts take their whole
-    // strings as they are read and each text is laid out once.
-    void ReadStringsAhead();
-    // Finds each section's frame again, the same way, and reads it. False
-    // when reading stopped at damage or where the file ends.
-    bool Sections();
-    // True when the file ended before the settings section that every writer
-    // puts last: it was cut short at a section's end (or right after its header).
-    bool EndedEarly() const { return !sawSettings_; }
-    // After a false Sections: whether reading stopped because the file ends
-    // there (a cut), and the byte where the count, record or section that
-    // could not be read starts.
-    bool RanOut() const { return ranOut_; }
-    size_t StoppedAt() const { return item_; }
-    size_t FileEnd() const { return fileEnd_; }
-    void Report(NativeReadResult& result) const;
-    // After every section was read: names the sections passed over in the
-    // place of one not read, and says the size rows the records show damaged.
-    void Finish();
+    PlacedBy(KeepFn keep, LeaveOutFn leaveOut) : keep_(keep), leaveOut_(leaveOut) {}
+    void Keep(const char* record, bool given) override { keep_(record, given); }
+    void LeaveOut() override { leaveOut_(); }
 
 private:
-    // What the sections before one tell of it: the place of the last read in
-    // the writers' order, whether it was the texts', whether the strings
-    // section was found.
-    struct Before {
-        int place = -1;
-        bool afterText = false, stringsFound = false;
-        void Take(const SectionPlan& plan);
-    };
-    SectionPlan PlanAt(size_t at, const Before& before);
-    bool PlanStrings(size_t at, const SectionHead& head, int exact, int before, int next, bool afterText,
-                     bool stringsFound, SectionPlan& plan);
-    bool PlanByPlace(size_t at, const SectionHead& head, int exact, int before, int next, SectionPlan& plan);
-    void ReadStrings(const Frame& frame, bool inPlace);
-    void Note(const Frame& frame);
-
-    // n more bytes are there; when they are not in a section the file cuts
-    // short, the file was cut there.
-    bool Fits(size_t n) {
-        if (n <= in_.Left()) return true;
-        ranOut_ = cutting_;
-        return false;
-    }
-    bool I8(int8_t& v) { return Fits(1) && in_.I8(v); }
-    bool I32(int32_t& v) { return Fits(4) && in_.I32(v); }
-    bool F64(double& v) { return Fits(8) && in_.F64(v); }
-    bool Point(Point3& p) { return Fits(24) && in_.F64(p.x) && in_.F64(p.y) && in_.F64(p.z); }
-    const char* Take(size_t n) { return Fits(n) ? in_.Take(n) : nullptr; }
-    // Copies the bytes out: a streamed input reuses its window.
-    bool String(std::string& out);
-    // A section's count: what follows is read while it is there and the
-    // count lasts. False when the count itself cannot be read; a section
-    // whose frame holds other than its count's records is said.
-    bool Count(int32_t& n);
-    void Disagrees() { countMismatches_.Add(countAt_); }
-    // Reads a planned section within its frame; false where reading stops.
-    bool Read(const SectionPlan& plan);
-    bool ReadFrame(const SectionPlan& plan);
-    bool Textures();
-    bool Records(const Frame& frame);
-    bool Texts(const Frame& frame);
-    // A line or triangle record, decoded where it stands, into the document;
-    // given: every number of it is one a writer may give (finite), so the
-    // sink need not look again.
-    void TakeLine(const char* p, bool given);
-    void TakeTriangle(const char* p, bool given);
-    // Takes the plain records of a frame as written from the first on, each
-    // once the one after it is found plain too (a byte lost late in a record
-    // may leave it looking plain); the last one waits unless takeLast.
-    // Returns the index of the first record not taken, where placing starts;
-    // -1 when the bytes could not be had.
-    template <size_t kRecord>
-    int32_t TakePlain(int32_t records, bool takeLast);
-    // The records of a line or triangle section from index first to n,
-    // placed around bytes lost or gained among them (PlaceRecords): the
-    // first may stand at a shift from startLo to startHi, the place after
-    // the last at end (the frame's bytes less its records').
-    void PlaceSection(const Frame& frame, long first, long n, int startLo, int startHi, int end);
-    // A line or triangle whose group the size rows do not list is read all
-    // the same; the rows are said damaged.
-    void NoteGroup(int32_t id) {
-        if (!context_.PlainGroup(id)) ++unlistedGroups_;
-    }
-    // The group or settings section's parts, each read as the walk finds it.
-    bool Parts(const SectionPlan& plan);
-    static void VisitPart(void* self, const Frame& part);
-    bool WholePart(const Frame& part);
-    void ReadPart(const Frame& part);
-    // asWritten: the part's frame is as its writer gave it.
-    bool SizeRows(bool asWritten);
-    bool Names();
-    // False when the part is read but not taken: its links stand a byte off.
-    bool Links(bool& taken);
-    // asWritten: in a section and a part as their writer gave them. taken:
-    // the offset was found whole.
-    bool Offset(bool asWritten, bool& taken);
-    // Whether records of fixed size that fill a part exactly (the links, the
-    // origin offset) stand where a writer put them: placed around a byte
-    // lost and another gained among them, every one reads where it stands.
-    bool AsTheyStand(const RecordLayout& layout, size_t at, size_t records);
-    // Where the parts of a section the file cuts short could not be framed:
-    // the part a writer puts there, read while it is there.
-    bool CutPart(size_t at, BlockKind section, int index);
-    // A section or part passed over, named by what it held when that is
-    // known, else counted with the sections whose content fits no kind.
-    void NotRead(BlockKind kind, size_t at);
-    // The size rows that a read's records or texts show damaged.
-    void CheckSizeRows();
-
-    ByteReader& in_;
-    NativeSink& sink_;
-    const size_t fileEnd_;
-    FrameFinder finder_;
-    bool ahead_ = false;  // the pass that reads the strings section ahead
-    bool partsAsWritten_ = false;  // the parts being read are of a section as written
-    bool sawSettings_ = false;
-    bool ranOut_ = false;
-    bool cutting_ = false;        // reading the section the file ends in
-    size_t item_ = kHeaderBytes;  // where the thing being read starts
-    size_t countAt_ = 0;          // where the count of the section being read starts
-    long lineTotal_ = -1, triangleTotal_ = -1;
-    long linesKept_ = 0, trianglesKept_ = 0;
-    // Line records met, and those among them that are the snap lines of a
-    // group (the text encoding's total leaves these out); the groups' snap
-    // lines as the size rows count them.
-    long lineRecords_ = 0, groupSnapRecords_ = 0;
-    long long sizeSnapLines_ = -1;
-    bool stringsHeadDamaged_ = false;
-    size_t stringsAt_ = 0;
-    // What the integers of records are weighed against: the file's textures
-    // and names (-1 before they are read) and the groups of the last size
-    // rows that fill a part as written exactly.
-    RecordContext context_;
-    // Those size rows, by where each stands: its id and whether it counts
-    // members; and the records and texts kept whose group they do not list.
-    struct SizeRow {
-        size_t at;
-        int32_t id;
-        bool members, damaged;
-    };
-    std::vector<SizeRow> sizeRows_;
-    long unlistedGroups_ = 0;
-    DamageTally unknownSections_, damagedTags_, damagedPartTags_, damagedEnds_, damagedLengths_, unfitSections_,
-        countMismatches_, shiftedSections_, damagedSizeRows_;
-    std::vector<NativeReadResult::PassedOver> notRead_;
-    // Sections passed over, named once it is known whether the section of
-    // their place was read; the places read, a bit each.
-    struct Passed {
-        size_t at;
-        int place;
-        bool unknown;  // of a name not known, rather than of content that fits no kind
-    };
-    std::vector<Passed> passed_;
-    uint32_t placesRead_ = 0;
+    KeepFn keep_;
+    LeaveOutFn leaveOut_;
 };
+
+// Records of fixed size read as dry: kept or not, nothing taken. One that
+// is kept with a number that is not finite is the sink's to judge.
+class Judged : public PlacedRecords {
+public:
+    void Keep(const char*, bool) override {}
+    void LeaveOut() override { all_ = false; }
+    bool All() const { return all_; }
+
+private:
+    bool all_ = true;
+};
+
+}  // namespace
 
 bool BinaryReader::String(std::string& out) {
     int16_t n;
@@ -219,178 +72,6 @@ bool BinaryReader::Count(int32_t& n) {
     if (!cutting_) Disagrees();
     return false;
 }
-
-// ---- planning ----
-
-void BinaryReader::Before::Take(const SectionPlan& plan) {
-    afterText = false;
-    if (plan.action == SectionPlan::kStrings) {
-        stringsFound = true;
-        if (place == kTextPlace) place = kStringsPlace;
-    } else if (plan.action == SectionPlan::kTrusted || plan.action == SectionPlan::kRead) {
-        place = PlaceOfKind(plan.frame.kind);
-        afterText = place == kTextPlace;
-    } else if ((plan.action == SectionPlan::kPassUnfit || plan.action == SectionPlan::kPassUnknown) &&
-               plan.passedPlace >= 0) {
-        // The section in its place, not read: what follows it is found as
-        // after it (the strings section after the texts).
-        place = plan.passedPlace;
-        afterText = place == kTextPlace;
-    }
-}
-
-// Only the heads are read, and a section's content where its head is damaged;
-// the pass ends once past the place of the strings section.
-void BinaryReader::ReadStringsAhead() {
-    ahead_ = true;
-    finder_.StartPass();
-    Before before;
-    for (size_t at = kHeaderBytes; at < fileEnd_ && before.place <= kTextPlace && !before.stringsFound;) {
-        const SectionPlan plan = PlanAt(at, before);
-        if (plan.action == SectionPlan::kStop || plan.action == SectionPlan::kCut) break;
-        before.Take(plan);
-        at = plan.frame.end;
-    }
-    ahead_ = false;
-}
-
-SectionPlan BinaryReader::PlanAt(size_t at, const Before& b) {
-    const int before = b.place;
-    SectionPlan plan;
-    plan.frame.at = plan.frame.end = at;
-    const SectionHead head = finder_.HeadAt(at);
-    if (fileEnd_ - at < 6) {
-        plan.ranOut = true;  // the file ends inside a section's head
-        return plan;
-    }
-    const int exact = head.tagRead ? SectionPlace(head.tag) : -1;
-    int next = before + 1;
-    if (next == kStringsPlace) next = kSettingsPlace;  // the strings section is found its own way
-    if (PlanStrings(at, head, exact, before, next, b.afterText, b.stringsFound, plan)) return plan;
-    if (exact == next && finder_.Trusted(at, head, plan.frame)) {
-        plan.action = SectionPlan::kTrusted;
-        return plan;
-    }
-    if (PlanByPlace(at, head, exact, before, next, plan)) return plan;
-    // Passed over where its length leads (or a byte either side of it).
-    const size_t end = finder_.EndByLength(at, head.length);
-    if (end != 0) {
-        plan.action = head.tagRead && KnownTag(head.tag) ? SectionPlan::kPassUnfit : SectionPlan::kPassUnknown;
-        plan.frame.end = end;
-        // It stands in the place of the section a writer puts there, unless
-        // that section follows it whole (it is then one more).
-        if (next < kSectionCount && (exact == next || !finder_.GenuineAt(end, next))) plan.passedPlace = next;
-        return plan;
-    }
-    // A section the file ends in: its tag (or the one a writer puts there,
-    // one byte off) and a length that runs past the file's end, with no
-    // section's head after it (else its length is damaged, not the file cut).
-    const bool pastEnd = head.length > 0 && static_cast<size_t>(head.length) > fileEnd_ - at;
-    const int place = exact >= 0 && exact != kStringsPlace ? exact : next;
-    const size_t after = place < kSectionCount ? finder_.TagAfter(at, SectionKind(place), true) : 0;
-    const size_t nextHead = finder_.NextSection(at + 1, false);
-    if (pastEnd && after != 0 && nextHead == 0) {
-        plan.action = SectionPlan::kCut;
-        plan.frame = {SectionKind(place), at, after, fileEnd_, fileEnd_,
-                      static_cast<uint8_t>(exact == place ? 0 : kTagDamaged)};
-        return plan;
-    }
-    // A tag whose bytes the file does not hold is a cut too.
-    char length[2];
-    int16_t n = -1;
-    if (in_.PeekAt(at + 4, length, 2)) n = byteio::LoadLe<int16_t>(length);
-    plan.ranOut = !head.tagRead && n >= 0 && static_cast<size_t>(n) <= kMaxBinaryString;
-    // A head that frames nothing (its tag and length both damaged, or its
-    // content bytes lost or added beyond what a frame is found around) is
-    // passed over up to the next section found by its head.
-    if (!plan.ranOut && nextHead != 0) {
-        plan.action = SectionPlan::kPassUnfit;
-        plan.frame.end = nextHead;
-        if (next < kSectionCount) plan.passedPlace = next;
-    }
-    return plan;
-}
-
-// The "[UTF8]" section stands right after the texts: by its own tag, by a
-// tag one byte from it, or, under a name not known, by entries whose checks
-// hold. One of its own tag elsewhere names no record: each entry is said.
-bool BinaryReader::PlanStrings(size_t at, const SectionHead& head, int exact, int before, int next, bool afterText,
-                               bool stringsFound, SectionPlan& plan) {
-    const bool own = exact == kStringsPlace;
-    // Right after the texts, a tag of a name not known, or of a section that
-    // stands earlier in the file, may be the strings section's, damaged.
-    const bool other = exact < 0 || (exact < kTextPlace && exact <= before);
-    if (!stringsFound && before == kTextPlace &&
-        (own || (afterText && other && finder_.TagAfter(at, BlockKind::kSettings, true) == 0)) &&
-        finder_.Strings(at, head, plan.frame)) {
-        plan.action = SectionPlan::kStrings;
-        if (ahead_) {
-            ReadStrings(plan.frame, true);
-            stringsHeadDamaged_ = (plan.frame.notes & kTagDamaged) != 0;
-            stringsAt_ = at;
-        }
-        return true;
-    }
-    if (!own || !head.sound) return false;
-    // Elsewhere, what it holds may be the section in its place under a
-    // damaged tag.
-    if (PlanByPlace(at, head, exact, before, next, plan)) return true;
-    if (!finder_.StringsByLength(at, head, plan.frame)) return false;
-    // Out of its place each of its entries is said, and its end is not.
-    plan.frame.notes = 0;
-    plan.action = SectionPlan::kStrings;
-    if (!ahead_) ReadStrings(plan.frame, false);
-    return true;
-}
-
-void BinaryReader::ReadStrings(const Frame& frame, bool inPlace) {
-    in_.SetLimit(fileEnd_);
-    in_.Seek(frame.payload);
-    in_.SetLimit(frame.contentEnd);
-    sink_.Utf8().ReadSection(in_, frame.contentEnd, inPlace);
-}
-
-// Read as the section a writer puts in this place (by its tag's neighbours,
-// or, for a known tag of another section, by what it holds), or as the
-// known section its tag names. The place's own reading is refused when a
-// whole section of that place (or an earlier one) follows it: it is then no
-// damaged copy of that section but a section of another name.
-bool BinaryReader::PlanByPlace(size_t at, const SectionHead& head, int exact, int before, int next,
-                               SectionPlan& plan) {
-    struct Candidate {
-        int place;
-        bool stored;    // the tag as stored, rather than one byte off the place's own
-        bool asItself;  // the section its own tag names
-    };
-    Candidate candidates[4];
-    size_t n = 0;
-    const int named = exact == kStringsPlace ? -1 : exact;
-    const bool inOrder = next < kSectionCount;
-    if (named >= 0 && named != next) {
-        if (named > before) candidates[n++] = {named, true, true};
-        if (inOrder) {
-            candidates[n++] = {next, false, false};
-            candidates[n++] = {next, true, false};
-        }
-        if (named <= before) candidates[n++] = {named, true, true};
-    } else if (inOrder) {
-        candidates[n++] = {next, false, false};
-        if (head.tagRead && KnownTag(head.tag) && head.tag != kSectionOrder[next])
-            candidates[n++] = {next, true, false};
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const Candidate& c = candidates[i];
-        Frame frame;
-        if (!finder_.Section(at, SectionKind(c.place), c.stored, head, frame)) continue;
-        if (!c.asItself && finder_.GenuineAt(frame.end, c.place)) continue;
-        plan.action = SectionPlan::kRead;
-        plan.frame = frame;
-        return true;
-    }
-    return false;
-}
-
-// ---- reading ----
 
 void BinaryReader::Note(const Frame& frame) {
     if (frame.kind != BlockKind::kStrings && (frame.notes & kTagDamaged)) damagedTags_.Add(frame.at);
@@ -509,10 +190,6 @@ bool BinaryReader::Textures() {
     if (!cutting_ && in_.Left() != 0) Disagrees();
     context_.textures = n;
     return true;
-}
-
-Point3 LoadPoint(const char* p) {
-    return {byteio::LoadF64(p), byteio::LoadF64(p + 8), byteio::LoadF64(p + 16)};
 }
 
 inline void BinaryReader::TakeLine(const char* p, bool given) {
@@ -657,19 +334,6 @@ int32_t BinaryReader::TakePlain(int32_t records, bool takeLast) {
     take(before);
     return records;
 }
-
-// What becomes of the records placed, as two calls.
-template <class KeepFn, class LeaveOutFn>
-class PlacedBy : public PlacedRecords {
-public:
-    PlacedBy(KeepFn keep, LeaveOutFn leaveOut) : keep_(keep), leaveOut_(leaveOut) {}
-    void Keep(const char* record, bool given) override { keep_(record, given); }
-    void LeaveOut() override { leaveOut_(); }
-
-private:
-    KeepFn keep_;
-    LeaveOutFn leaveOut_;
-};
 
 void BinaryReader::PlaceSection(const Frame& frame, long first, long n, int startLo, int startHi, int end) {
     const bool lines = frame.kind == BlockKind::kLines;
@@ -872,18 +536,6 @@ bool BinaryReader::Names() {
     return true;
 }
 
-// Records of fixed size read as dry: kept or not, nothing taken. One that
-// is kept with a number that is not finite is the sink's to judge.
-class Judged : public PlacedRecords {
-public:
-    void Keep(const char*, bool) override {}
-    void LeaveOut() override { all_ = false; }
-    bool All() const { return all_; }
-
-private:
-    bool all_ = true;
-};
-
 bool BinaryReader::AsTheyStand(const RecordLayout& layout, size_t at, size_t records) {
     const size_t pos = in_.Pos(), limit = in_.Limit();
     in_.SetLimit(fileEnd_);
@@ -1028,7 +680,7 @@ void BinaryReader::Report(NativeReadResult& result) const {
     }
 }
 
-}  // namespace
+}  // namespace binaryread
 
 void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result) {
     uint8_t charBytes = 0;
@@ -1044,7 +696,7 @@ void ReadNativeBinary(ByteReader& in, NativeSink& sink, NativeReadResult& result
         result.message = "This version only loads files with one byte by character";
         return;
     }
-    BinaryReader reader(in, sink);
+    binaryread::BinaryReader reader(in, sink);
     reader.ReadStringsAhead();
     const bool whole = reader.Sections();
     reader.Finish();
