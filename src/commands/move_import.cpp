@@ -93,7 +93,9 @@ void cmds::PlaceImport(const Point3& d) {
 void cmds::HoldImportTextures(size_t from) {
     m_importTextures.Clear();
     if (!m_commandActive) return;  // nothing waits for a placement
-    for (size_t i = from; i < m_textureNames.GetCount(); ++i) m_importTextures.Add(m_textureNames[i]);
+    std::vector<wxString> own;
+    for (size_t i = from; i < m_textureNames.GetCount(); ++i) own.push_back(m_textureNames[i]);
+    AppendEntries(m_importTextures, own);
 }
 
 // An import that placed nothing leaves the list as it found it. When the list

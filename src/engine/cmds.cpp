@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "engine/events.h"
@@ -72,7 +71,9 @@ bool cmds::LookUpWord(const wxString& word) {
 }
 
 void cmds::AfterOutermostStep(bool finished) {
-    if (memoryreserve::TakeRanShort() && finished)
+    const bool whole = finished && !stepdepth::TakeNotDone();
+    if (!m_idleShown && !m_commandActive) RanWithinMemory([this] { ShowIdle(); });
+    if (memoryreserve::TakeRanShort() && whole)
         RanWithinMemory([this] { Print(Tr("Memory ran short while this was done; save the drawing")); });
     memoryreserve::TakeBack();
 }
@@ -89,9 +90,6 @@ void cmds::RunWordForStep(const wxString& word) {
     try {
         DispatchWord(word);
     } catch (const std::bad_alloc&) {
-        EndRanOut();
-        throw;
-    } catch (const std::length_error&) {
         EndRanOut();
         throw;
     }
@@ -133,10 +131,15 @@ void cmds::RunTypedWord(const wxString& word) {
     }
 }
 
-// The engine is idle before anything that needs memory: memory that stays
-// short may leave the prompt and the cursor as they were, never a command
-// waiting at a step whose level is gone.
 void cmds::EndCommand() {
+    EndCommandState();
+    ShowIdle();
+}
+
+// Everything here needs no memory, so a command taken back when none is left
+// never stays waiting at a step whose level is gone, nor leaves its previews
+// or a selection entry naming a record not shown selected.
+void cmds::EndCommandState() {
     if (m_gripDragActive) *m_gripDragActive = 0;
     m_rubberBand.kind = 0;
     m_rubberBand.secondOn = 0;
@@ -146,12 +149,19 @@ void cmds::EndCommand() {
     m_texPreview = 0;
     m_basePoint.flag = 0;
     m_snapPoint.flag = 0;
-    SetMouseMode(kMouseSelect);
-    SetPrompt(Tr("Command:"));
-    m_dataWord = "BlankCommand";
+    m_idleShown = false;
     TakeBackImportTextures();
     EmptyPreviews();
     ShowSelectionStates();
+}
+
+// What needs memory: memory that stays short may leave the prompt and the
+// cursor as they were; the outermost step shows them again once it allows.
+void cmds::ShowIdle() {
+    SetMouseMode(kMouseSelect);
+    SetPrompt(Tr("Command:"));
+    m_dataWord = "BlankCommand";
+    m_idleShown = true;
 }
 
 void cmds::Print(const wxString& text) { AppendText("\n" + text); }
@@ -216,13 +226,45 @@ void SetStates(Array* array, const std::vector<char>* flags, int32_t normal, int
 
 }  // namespace
 
+namespace {
+
+// Whether every record of the array holds the state the selection gives it
+// (selected where one of its count entries of the kind names it, normal
+// elsewhere), read without allocating. The selection names each record once.
+template <class Array>
+bool StatesAgree(const Array* array, const SelItemArray* selection, int kind, int32_t normal, int32_t selected) {
+    if (array == nullptr) return true;
+    const Array& read = *array;
+    const size_t count = read.GetCount();
+    size_t shownSelected = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t state = read[i].state;
+        if (state == selected) ++shownSelected;
+        else if (state != normal) return false;
+    }
+    size_t named = 0;
+    for (size_t pos = 0; selection != nullptr && pos < selection->GetCount(); ++pos) {
+        const SelItem& item = (*selection)[pos];
+        if (item.kind != kind || item.index < 0 || static_cast<size_t>(item.index) >= count) continue;
+        if (read[static_cast<size_t>(item.index)].state != selected) return false;
+        ++named;
+    }
+    return named == shownSelected;
+}
+
+}  // namespace
+
 // Every entity normal, then every selected one selected: the same words as
 // setting all to 1 and then the selected ones to 2, in one pass that leaves
-// untouched what already holds its value.
+// untouched what already holds its value. Where every word holds its value
+// already (a command taken back: its level's records and the selection they
+// were taken with), nothing is allocated.
 void cmds::ShowSelectionStates() {
     const int32_t selected = WithEntityState(kStateNormal, kStateSelected);
     const auto show = [this, selected](auto* array, int kind) {
         if (array == nullptr) return;
+        const auto& read = *array;
+        if (StatesAgree(&read, m_selection, kind, kStateNormal, selected)) return;
         const std::vector<char> flags =
             m_selection ? SelectedFlags(*m_selection, kind, array->GetCount()) : std::vector<char>();
         SetStates(array, flags.empty() ? nullptr : &flags, kStateNormal, selected);

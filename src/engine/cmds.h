@@ -27,11 +27,55 @@ WX_DECLARE_STRING_HASH_MAP(int, KeywordMap);
 // The document's texture image paths; textureIndex i (1-based) names entry i-1.
 using TextureList = wxArrayString;
 
+// The entries of list with entries after them, in list's place. The
+// toolkit's array (wx 3.2) counts the room it grows to before it allocates
+// it, so a growth that runs out of memory leaves it claiming room it has
+// not, and the next entry added is written past its end: a list in use is
+// never grown, but takes the place of one made to size beside it, by a
+// swap. On failure list is as it was.
+inline void AppendEntries(TextureList& list, const std::vector<wxString>& entries) {
+    TextureList grown;
+    grown.Alloc(list.GetCount() + entries.size());
+    for (const wxString& entry : list) grown.Add(entry);
+    for (const wxString& entry : entries) grown.Add(entry);
+    list.swap(grown);
+}
+
 // One slot of the undo ring: deep copies of the document's geometry, with the
 // group names and the links from group ids to them, so that an undo never
 // leaves a link behind for an id that only the undone command gave out, and
 // the texture list, so that it takes back the paths an undone import added.
+// A slot moves without allocating: the arrays hand their chunk tables over,
+// and the texture list, which has no move of its own in this toolkit (its
+// move would be a copy), is swapped. Taking a level back or putting one in
+// its place so never runs out of memory.
 struct UndoSnapshot {
+    UndoSnapshot() = default;
+    UndoSnapshot(const UndoSnapshot&) = default;
+    UndoSnapshot& operator=(const UndoSnapshot&) = default;
+    UndoSnapshot(UndoSnapshot&& other) noexcept
+        : lines(std::move(other.lines)),
+          triangles(std::move(other.triangles)),
+          texts(std::move(other.texts)),
+          groups(std::move(other.groups)),
+          names(std::move(other.names)),
+          links(std::move(other.links)) {
+        textures.swap(other.textures);
+    }
+    UndoSnapshot& operator=(UndoSnapshot&& other) noexcept {
+        if (this == &other) return *this;
+        lines = std::move(other.lines);
+        triangles = std::move(other.triangles);
+        texts = std::move(other.texts);
+        groups = std::move(other.groups);
+        names = std::move(other.names);
+        links = std::move(other.links);
+        // What this slot held goes with other, which is left to be emptied.
+        textures.swap(other.textures);
+        return *this;
+    }
+    ~UndoSnapshot() = default;
+
     CadLineArray lines;
     CadTriangleArray triangles;
     CadTextArray texts;
@@ -56,8 +100,8 @@ public:
     // when memory runs out in it, ranOut puts back what the step changed and
     // says its line ("Not enough memory to finish STEP"). The outermost step
     // then says whether memory ran short while it finished (the reserve was
-    // let go for it) and takes the reserve back when memory allows. True when
-    // step ran to its end.
+    // let go for it), unless a step inside it was said not done, and takes
+    // the reserve back when memory allows. True when step ran to its end.
     // The guard itself needs no memory.
     template <class Step, class RanOut>
     bool RunStep(Step&& step, RanOut&& ranOut) {
@@ -66,9 +110,14 @@ public:
         {
             const stepdepth::Scope scope;
             outermost = scope.Outermost();
+            if (outermost) stepdepth::TakeNotDone();
             finished = RanWithinMemory(std::forward<Step>(step));
-            // Its line may find no memory either; nothing more can be done then.
-            if (!finished) RanWithinMemory(std::forward<RanOut>(ranOut));
+            if (!finished) {
+                stepdepth::NoteNotDone();
+                // Its line may find no memory either; nothing more can be
+                // done then.
+                RanWithinMemory(std::forward<RanOut>(ranOut));
+            }
         }
         if (outermost) AfterOutermostStep(finished);
         return finished;
@@ -76,13 +125,22 @@ public:
     // A step of the running command, or one that may start a command (a
     // typed answer): running out of memory ends the command as the
     // dispatcher ends it, its line naming the running command, else name()
-    // (asked only then).
+    // (asked only then, once the command is taken back: taking it back
+    // needs no memory, and its name may).
     template <class Step, class Name>
     void RunCommandStep(Step&& step, Name&& name) {
-        RunStep(std::forward<Step>(step), [&] { EndOutOfMemory(m_commandActive ? m_lastCommand : wxString(name())); });
+        RunStep(std::forward<Step>(step), [&] {
+            if (m_commandActive) {
+                EndOutOfMemory(m_lastCommand);
+                return;
+            }
+            EndRanOut();
+            SayNotFinished(name());
+        });
     }
     // Says that memory ran short when the reserve was let go for a step that
-    // finished, and takes the reserve back when memory allows.
+    // finished with nothing in it said not done, and takes the reserve back
+    // when memory allows.
     void AfterOutermostStep(bool finished);
 
     // Dispatcher and handler protocol.
@@ -135,8 +193,8 @@ public:
     // out of memory in it ends the command all the same and is thrown again
     // to the caller, whose step it is part of.
     void CancelEverything();
-    // A command whose word ran out of memory (an allocation failed, or a
-    // container would have grown past its limit) ends as a cancelled one:
+    // A command whose word ran out of memory (an allocation failed) ends as
+    // a cancelled one:
     // the document goes back to what it was when the command began (the undo
     // level its first word took is moved back in, which itself needs no
     // memory, before anything else), selection entries that name nothing any
@@ -421,6 +479,10 @@ public:
     int m_texyzAxis = 0;
     int m_texyzTarget = 0;
 
+    // Whether the idle prompt and cursor were shown since the last command
+    // ended.
+    bool m_idleShown = true;
+
     // 6. Working storage of the running command; each command defines its use.
     // Move import: the placements made in this run.
     int m_placementCount = 0;
@@ -457,6 +519,12 @@ private:
     static void ShowUnselected(CadLineArray& lines, CadTriangleArray& triangles, CadTextArray& texts,
                                CadGroupArray& groups);
     void EmptyPreviews();
+    // EndCommand's two parts: the state of an ended command, the previews
+    // gone and the selection shown, which needs no memory; then the idle
+    // prompt and cursor, which may. The outermost step shows them again when
+    // memory ran short before they were shown.
+    void EndCommandState();
+    void ShowIdle();
     void CopyDisplayFlagsToGroups();
 
     // Selection, snap, undo and view navigation helpers.

@@ -11,6 +11,7 @@
 #include "model/finite.h"
 #include "model/same_document.h"
 #include "model/texture_ids.h"
+#include "model/within_memory.h"
 
 void cmds::ClearSelection() {
     if (m_selection == nullptr) return;
@@ -36,10 +37,13 @@ void cmds::SaveUndoSnapshot() {
     try {
         TakeSnapshot();
     } catch (...) {
-        // No room for the level: the oldest one goes back to its place.
+        // No room for the level: the oldest one goes back to its place, by
+        // moves.
         UndoSnapshot& slot = m_undoRing[static_cast<size_t>(m_undoIndex)];
-        slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+        if (m_displacedHeld) slot = std::move(m_displacedSlot);
+        else slot = UndoSnapshot();
         m_displacedHeld = false;
+        m_displacedSlot = UndoSnapshot();
         throw;
     }
     m_levelSelection = std::move(selection);
@@ -154,7 +158,8 @@ void cmds::DropSnapshotIfSame() {
     m_snapshotOpen = false;
     m_levelSelection.Empty();
     if (same) {
-        slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+        if (m_displacedHeld) slot = std::move(m_displacedSlot);
+        else slot = UndoSnapshot();
         m_undoIndex = last;
         if (!m_displacedHeld) --m_undoCount;
     }
@@ -177,7 +182,8 @@ void cmds::TakeBackOpenLevel() {
     if (AGrx) *AGrx = std::move(slot.links);
     m_textureNames.swap(slot.textures);
     if (m_selection) *m_selection = std::move(m_levelSelection);
-    slot = m_displacedHeld ? std::move(m_displacedSlot) : UndoSnapshot();
+    if (m_displacedHeld) slot = std::move(m_displacedSlot);
+    else slot = UndoSnapshot();
     m_undoIndex = last;
     if (!m_displacedHeld) --m_undoCount;
     m_displacedHeld = false;
@@ -185,7 +191,8 @@ void cmds::TakeBackOpenLevel() {
 }
 
 // Entries past the end of their arrays (the command had selected what it
-// made) go; the others stay selected.
+// made) go; the others stay selected. Nothing is allocated where none goes,
+// nor for the entries that go.
 void cmds::DropSelectionOfNothing() {
     if (m_selection == nullptr) return;
     const SelItemArray& selection = *m_selection;
@@ -206,9 +213,7 @@ void cmds::DropSelectionOfNothing() {
     size_t keep = 0;
     while (keep < selection.GetCount() && names(selection[keep])) ++keep;
     if (keep == selection.GetCount()) return;
-    std::vector<char> gone(selection.GetCount(), 0);
-    for (size_t i = keep; i < selection.GetCount(); ++i) gone[i] = names(selection[i]) ? 0 : 1;
-    m_selection->RemoveFlagged(gone);
+    m_selection->RemoveWhere(selection.GetCount(), [&names](size_t, const SelItem& item) { return !names(item); });
 }
 
 // The document first, which needs no memory; then the command's end and its
@@ -222,12 +227,18 @@ void cmds::SayNotFinished(const wxString& step) {
     Print(FormatWithPath("Not enough memory to finish %s", step.utf8_string()));
 }
 
+// Every part that needs no memory comes before any that may: the level, the
+// command's state, the previews and the selection states; then the entries
+// that name nothing, the prompt and the cursor, each tried on its own.
 void cmds::EndRanOut() {
     TakeBackOpenLevel();
     m_transparentMode = kTransparentNone;
     m_transparentStep = 0;
-    DropSelectionOfNothing();
-    EndCommand();
+    // Only a selection shown otherwise than its entries say (none, where a
+    // level was taken back) needs memory here.
+    RanWithinMemory([this] { EndCommandState(); });
+    RanWithinMemory([this] { DropSelectionOfNothing(); });
+    RanWithinMemory([this] { ShowIdle(); });
 }
 
 // What an undo would bring back, compared cheaply first; the arrays cost only

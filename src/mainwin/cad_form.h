@@ -177,8 +177,8 @@ public:
     // The same for an import that brings no textures.
     void HandOverImport();
     // Runs read, the reading of path by Open or an Insert with all that follows
-    // it. Running out of memory in it (an allocation that fails, a container
-    // grown past its limit) ends it with the document as it was before:
+    // it. Running out of memory in it (an allocation that fails) ends it
+    // with the document as it was before:
     // whatever the previews took goes, and so do the group names and texture
     // paths it added (a move import it started is cancelled); the history says
     // "Not enough memory to open PATH" and false is returned.
@@ -290,6 +290,10 @@ private:
     // The frame, its canvas wired to the document, shown; titled with number,
     // the count of viewports once it joins.
     void BuildViewport(PendingViewport& viewport, int number);
+    // A step that makes a viewport's GL context asks for its room first: the
+    // driver ends the program when its own memory runs out. Throws
+    // std::bad_alloc, for the step's guard, when the room is not there.
+    static void NeedRoomForContext();
     // Destroys the frames at once and empties the list that held them.
     void DestroyViewports(std::list<GLApp*>& frames);
     void ClearInputLine();

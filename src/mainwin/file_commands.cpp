@@ -380,6 +380,7 @@ void CadForm::OpenFile(const wxString& path) {
         FingerprintOf({read.lines, read.triangles, read.texts, read.groups, read.names, read.links, textures, offset});
     // Every viewport of the old document goes; the opened one shows in a new
     // viewport, the first of the list.
+    NeedRoomForContext();
     PendingViewport viewport(*this);
     BuildViewport(viewport, 1);
     ShowNextDocument(name, OpenedLines(path, result, read, textures));
@@ -426,11 +427,16 @@ bool CadForm::MayWriteOver(const std::string& path) {
     return answer == wxYES;
 }
 
+// A save that ran out of memory says its line alone, with the reserve held
+// or spent: the box is for failures memory has no part in (and would want
+// memory of its own). The step it is part of is then said not done.
 void CadForm::TellSaveFailed(const std::string& message, const std::string& path, int error, int restoreError,
                              long long mostRecords) {
+    const bool memory = error == ENOMEM && message != kSaveNotConfirmedMessage;
+    if (memory) stepdepth::NoteNotDone();
     const wxString text = filemessages::SaveFailed(message, path, error, restoreError, mostRecords);
     commands->Print(text);
-    ShowFatalBox(text);
+    if (!memory) ShowFatalBox(text);
 }
 
 void CadForm::OnSave(wxCommandEvent&) { SaveDocument(); }

@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <new>
-#include <stdexcept>
 
 #include "mainwin/cad_form.h"
 #include "mainwin/unexpected_error.h"
@@ -32,12 +31,12 @@ wxDialog* InnermostModalDialog() {
     return found;
 }
 
+// Only a failed allocation is a shortage; any other error (a container asked
+// to grow past its limit among them) is a fault the box tells.
 bool RanOutOfMemory() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        return true;
-    } catch (const std::length_error&) {
         return true;
     } catch (...) {
     }

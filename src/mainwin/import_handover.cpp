@@ -30,6 +30,7 @@ bool CadForm::ReadWithinMemory(const wxString& path, const std::function<void()>
     const size_t names = groupNames.GetCount();
     const size_t textures = commands->m_textureNames.GetCount();
     if (RanWithinMemory(read)) return true;
+    stepdepth::NoteNotDone();
     TextureList& list = commands->m_textureNames;
     if (list.GetCount() > textures) list.RemoveAt(textures, list.GetCount() - textures);
     // Ended whether or not its cancel finds the memory to say so.
@@ -136,7 +137,9 @@ void CadForm::HandOverImport(const TexturePaths& textures) {
         OnRefreshViews(*nullEvent);
         return;
     }
-    for (const std::string& path : join.added) list.Add(wxString::FromUTF8(path));
+    std::vector<wxString> added;
+    for (const std::string& path : join.added) added.push_back(wxString::FromUTF8(path));
+    AppendEntries(list, added);
     commands->HoldImportTextures(before);
     ReloadViewportTextures();
 }

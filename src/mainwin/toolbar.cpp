@@ -69,19 +69,31 @@ void CadForm::BuildToolbar() {
     toolbar->Realize();
 }
 
-// Deleted and inserted again at its own position; after the first change the
-// tool has no label and "(F12)" moves from the tooltip to the status-bar help.
+// After the first change the tool has no label and "(F12)" moves from the
+// tooltip to the status-bar help. The tool is changed where it stands at its
+// own position, never taken out. Running out of memory
+// on the way leaves it in its place, and what it says it is as it was: the
+// toolkit keeps a help text before it shows it, and a text's room after it
+// held the new one holds the old one again, so putting it back needs no
+// memory.
 void CadForm::ShowWorkPlaneTool() {
     wxToolBar* toolbar = GetToolBar();
-    if (toolbar == nullptr) return;
+    wxToolBarToolBase* tool = toolbar != nullptr ? toolbar->FindById(menus::kPlaneCycleId) : nullptr;
+    if (tool == nullptr) return;
     const PlaneTool& plane = kPlaneTools[workPlane >= 0 && workPlane <= 2 ? workPlane : 2];
-    // Made before the old tool goes, so that the tool is gone for the least.
-    const wxBitmap picture = ToolPicture(LoadPicture(plane.picture));
+    const wxBitmapBundle picture(ToolPicture(LoadPicture(plane.picture)));
     const wxString shortHelp = Tr(plane.shortHelp), longHelp = Tr(plane.longHelp);
-    toolbar->DeleteTool(menus::kPlaneCycleId);
-    toolbar->InsertTool(menus::kPlaneToolPosition, menus::kPlaneCycleId, wxString(), picture, wxNullBitmap,
-                        wxITEM_NORMAL, shortHelp, longHelp);
-    toolbar->Realize();
+    const wxString oldShortHelp = tool->GetShortHelp(), oldLongHelp = tool->GetLongHelp();
+    if (!tool->GetLabel().empty()) tool->SetLabel(wxString());
+    try {
+        toolbar->SetToolShortHelp(menus::kPlaneCycleId, shortHelp);
+        toolbar->SetToolLongHelp(menus::kPlaneCycleId, longHelp);
+        toolbar->SetToolNormalBitmap(menus::kPlaneCycleId, picture);
+    } catch (...) {
+        tool->SetShortHelp(oldShortHelp);
+        tool->SetLongHelp(oldLongHelp);
+        throw;
+    }
 }
 
 void CadForm::ShowColorSwatch(const wxColour& colour) {

@@ -8,7 +8,6 @@
 
 #include <exception>
 #include <new>
-#include <stdexcept>
 
 #include "engine/checked_format.h"
 #include "mainwin/cad_form.h"
@@ -24,8 +23,6 @@ wxString CurrentErrorText() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        return Tr("not enough memory");
-    } catch (const std::length_error&) {
         return Tr("not enough memory");
     } catch (const std::exception& e) {
         return wxString::FromUTF8(e.what());

@@ -1,6 +1,8 @@
 // The main window's viewport handlers: opening and closing viewports, the relays
 // that reach every viewport or the active one, the predefined views and the
 // working plane.
+#include <new>
+
 #include "engine/events.h"
 #include "mainwin/cad_form.h"
 #include "view/gl_app.h"
@@ -17,9 +19,12 @@ GLAppArea* CadForm::ActiveCanvas() {
 
 // The viewport is built whole (frame, canvas wired to the document, shown)
 // before it joins the list: running out of memory on the way leaves no trace
-// of it, and the history says so.
+// of it, and the history says so. The GL driver cannot say that its memory
+// ran out (it ends the program): the room for its context is asked first,
+// and without it nothing is begun.
 void CadForm::OnNewViewport(wxCommandEvent&) {
     FinishWithinMemory("New Viewport", [this] {
+        NeedRoomForContext();
         commands->CancelEverything();
         ClearInputLine();
         PendingViewport viewport(*this);
@@ -78,6 +83,10 @@ void CadForm::BuildViewport(PendingViewport& viewport, int number) {
     if (number == 1) frame.Maximize();
     else Tile(wxVERTICAL);
     FocusInputLine();
+}
+
+void CadForm::NeedRoomForContext() {
+    if (!GLAppArea::RoomForContext()) throw std::bad_alloc();
 }
 
 void CadForm::DestroyViewports(std::list<GLApp*>& frames) {

@@ -145,10 +145,26 @@ public:
     // chunk that loses every record is let go without being copied.
     void RemoveFlagged(const std::vector<char>& flags) {
         const size_t n = std::min(flags.size(), count_);
+        RemoveWhere(n, [&flags](size_t i, const T&) { return flags[i] != 0; });
+    }
+    // The same for every element of the first n for which gone(index,
+    // element) holds, asked once or more for each; allocates nothing but the
+    // copies of shared chunks that keep some of their records.
+    template <class Gone>
+    void RemoveWhere(size_t n, Gone gone) {
+        n = std::min(n, count_);
+        const auto goes = [&](const Entry& e, size_t i, uint32_t slot) {
+            return i < n && gone(i, Data(e.chunk)[slot]);
+        };
         const auto goneFrom = [&](const Entry& e) {
-            size_t gone = 0;
-            for (size_t i = e.first; i < n && i < e.first + e.chunk->Live(); ++i) gone += flags[i] ? 1 : 0;
-            return gone;
+            size_t count = 0;
+            size_t i = e.first;
+            for (uint32_t s = 0; s < e.chunk->used && i < n; ++s) {
+                if (e.chunk->holes >> s & 1) continue;
+                count += goes(e, i, s) ? 1 : 0;
+                ++i;
+            }
+            return count;
         };
         // Chunks that keep some records are made this array's own first, so a
         // failed copy leaves the array as it was.
@@ -176,7 +192,7 @@ public:
                 uint64_t holes = c->holes;
                 for (uint32_t s = 0; s < c->used; ++s) {
                     if (c->holes >> s & 1) continue;
-                    if (i < n && flags[i]) {
+                    if (goes(e, i, s)) {
                         Data(c)[s].~T();
                         holes |= uint64_t{1} << s;
                     }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 // How deep the steps the user asked for, each answering for memory that runs
@@ -26,15 +25,37 @@ public:
     bool Outermost() const { return Current() == 1; }
 };
 
+// Whether a step was said not done (taken back, or a save that failed for
+// want of memory) since the outermost step began: that step is then not
+// said done with memory short, whatever its own end. One line for one
+// outcome.
+inline bool& SaidNotDone() {
+    static thread_local bool said = false;
+    return said;
+}
+
+inline void NoteNotDone() { SaidNotDone() = true; }
+
+// The note taken (and cleared).
+inline bool TakeNotDone() {
+    const bool said = SaidNotDone();
+    SaidNotDone() = false;
+    return said;
+}
+
 class Afresh {
 public:
-    Afresh() : outer_(Current()) { Current() = 0; }
-    ~Afresh() { Current() = outer_; }
+    Afresh() : outer_(Current()), notDone_(TakeNotDone()) { Current() = 0; }
+    ~Afresh() {
+        Current() = outer_;
+        SaidNotDone() = notDone_;
+    }
     Afresh(const Afresh&) = delete;
     Afresh& operator=(const Afresh&) = delete;
 
 private:
     int outer_;
+    bool notDone_;
 };
 
 }  // namespace stepdepth
@@ -50,10 +71,11 @@ inline const void*& InnermostCatch() {
 }
 
 // Runs step and tells whether it ran to its end: false when memory ran out
-// on the way (an allocation that failed, or a container that would have
-// grown past its limit). Any other exception goes on to the caller. It is a
-// step of its own: a window's event handled inside it leaves its failure
-// to it.
+// on the way (an allocation that failed: std::bad_alloc, and what derives
+// from it). Any other exception goes on to the caller; a container asked to
+// grow past its limit (std::length_error) is a fault of the program's, not
+// a shortage. It is a step of its own: a window's event handled inside it
+// leaves its failure to it.
 template <class Step>
 bool RanWithinMemory(Step&& step) {
     const stepdepth::Scope scope;
@@ -66,7 +88,6 @@ bool RanWithinMemory(Step&& step) {
         std::forward<Step>(step)();
         return true;
     } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "engine/events.h"
+#include "formats/safe_file.h"
 #include "model/vertex_sink.h"
 
 wxBEGIN_EVENT_TABLE(GLAppArea, wxGLCanvas)
@@ -40,6 +41,12 @@ GLAppArea::GLAppArea(wxWindow* parent, wxWindowID id, TextureList* textures, con
         m_context = nullptr;
     }
 }
+
+// The gauge looks at the system only for room above its threshold: the
+// context's room must be above it to be asked of the system at all.
+static_assert(GLAppArea::kContextRoom > kMemoryCheckAbove);
+
+bool GLAppArea::RoomForContext() { return AvailableMemoryGauge()(kContextRoom) >= kContextRoom; }
 
 // The context takes its texture names and matrices with it.
 GLAppArea::~GLAppArea() { delete m_context; }

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/cmds.h"
@@ -31,6 +32,18 @@ struct ViewMatrices {
 class GLAppArea : public wxGLCanvas, public DocumentView {
 public:
     static constexpr int kTextureSlots = 100;
+    // The room a new canvas's context takes in the software GL driver, which
+    // maps that memory itself and ends the program when it cannot: the
+    // context and the code it compiles for the first picture (a new viewport
+    // beside another, drawn once, needed 8 MiB of address space beyond what
+    // the program mapped, under Mesa 22's llvmpipe at 1280x1024; with less
+    // the driver ended it), and the back and depth buffers of a viewport
+    // that fills a 3840x2160 screen (63 MiB).
+    static constexpr size_t kContextRoom = size_t{80} << 20;
+    // Whether the room for a new context is there now, within the process's
+    // address-space limit and its control group's, as the gauge of reads
+    // tells it. A step that makes a context asks first.
+    static bool RoomForContext();
 
     GLAppArea(wxWindow* parent, wxWindowID id, TextureList* textures, const wxPoint& pos, const wxSize& size,
               long style, const wxString& name);

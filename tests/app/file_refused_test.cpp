@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/safe_file.h"
+#include "../formats/memory_available.h"
 #include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
@@ -95,13 +95,9 @@ TEST(RefusedFile, AFolderIsRefusedWithItsReasonByOpenAndEveryInsert) {
         "Is a directory", "Es una carpeta");
 }
 
-size_t g_memory = 0;
-
 // A model one byte larger than the memory available.
 TEST(RefusedFile, AFileLargerThanTheMemoryAvailableIsRefusedWithItsReasonByOpenAndEveryInsert) {
-    const MemoryGauge machine = AvailableMemoryGauge();
-    g_memory = sizeof kModel - 2;
-    AvailableMemoryGauge() = [](size_t) { return g_memory; };
+    const memtest::MemoryAvailable memory(sizeof kModel - 2);
     ExpectRefused(
         [](const TempDir& dir, const char* extension) {
             const wxString path = dir.File(wxString("model") + extension);
@@ -109,7 +105,6 @@ TEST(RefusedFile, AFileLargerThanTheMemoryAvailableIsRefusedWithItsReasonByOpenA
             return path;
         },
         "Larger than the memory available", "Mayor que la memoria disponible");
-    AvailableMemoryGauge() = machine;
 }
 
 const char kPipeChild[] = "KV_REFUSED_PIPE_CHILD";

@@ -2,21 +2,28 @@
 // its file, one table of them taken as a user takes them (menu items, keys,
 // typed words and answers, dialogs): the saves and exports, undo of each kind,
 // the origin offset, the texture list, the group names and the properties
-// dialogs, closing a viewport, the commands that act on the selection and
-// the working-plane key. Each is swept twice in child processes, one refused
-// allocation at a time (with the reserve held, every other one). With the
-// memory reserve spent, each point ends with
-// everything as it was before the step and one line that says so, or with
-// the step done whole and no line that says otherwise; nothing is left
+// dialogs, closing a viewport, the commands that act on the selection, the
+// working-plane key and the about box. Each row is swept one refused
+// allocation at a time in a child process, in four ways, each a test of its
+// own: with the memory reserve spent; with it held (every other point); and
+// with memory that stays short and the undo ring full, the reserve let go at
+// the point and a window of allocations after it refused, and, the reserve
+// spent, refused until the failure is answered. Each point ends with
+// everything as it was before the step and one line that says so (under a
+// window that lasted past it, the line may find no memory), or with the step
+// done whole and no line that says otherwise; the undo ring, the command,
+// its prompt and previews are those of that outcome, and nothing is left
 // pointing at what is gone. With the reserve in place, the refused
-// allocation is made from it: the step is done whole, the history says that
-// memory ran short, and nothing ends the program or shows a box.
+// allocation is made from it: the step is done whole and the history says
+// that memory ran short, never of a step taken back. Nothing ends the
+// program in its own frames or shows a box.
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,7 +59,33 @@ using kvtest::Seen;
 
 const char kFolderChild[] = "KV_STEPS_FOLDER";
 const char kShareChild[] = "KV_STEPS_SHARE";
-constexpr int kChildren = 4;
+const char kModeChild[] = "KV_STEPS_MODE";
+// Children per row and way: the rows and ways are tests of their own, which
+// the test runner spreads over the processors.
+constexpr int kChildren = 1;
+
+// The ways a row is swept.
+enum class Way {
+    kSpent,     // one allocation refused, the reserve spent
+    kHeld,      // one allocation refused, the reserve in place
+    kWindow,    // the reserve goes at the point, and a window of allocations after it is refused; the ring full
+    kAnswered,  // refused until the failure is answered, the reserve spent, the ring full
+};
+constexpr Way kWays[] = {Way::kSpent, Way::kHeld, Way::kWindow, Way::kAnswered};
+// A window of several allocations: long enough to reach past a failure into
+// the guard that takes the step back.
+constexpr size_t kWindow = 8;
+
+const char* NameOf(Way way) {
+    switch (way) {
+        case Way::kSpent: return "reserve_spent";
+        case Way::kHeld: return "reserve_held";
+        case Way::kWindow: return "short_for_a_window";
+        default: return "short_until_answered";
+    }
+}
+
+bool Lasting(Way way) { return way == Way::kWindow || way == Way::kAnswered; }
 
 const char kRanShort[] = "Memory ran short while this was done; save the drawing";
 
@@ -183,6 +216,9 @@ const std::vector<Row>& Rows() {
         {"extrude", "l", nullptr, 0, nullptr, {"extrude", ""}, nullptr, {"extrude"}},
         {"slice", "g", nullptr, 0, nullptr, {"slice", "0,0,0.5", "1,0,0.5", "0,1,0.5"}, nullptr, {"slice"}},
         {"working plane key", "", nullptr, menus::kPlaneCycleId, nullptr, {}, nullptr, {"Select Plane"}},
+        {"about", "", nullptr, menus::kAboutId,
+         [](Fixture&) { Answer([](wxDialog& shown) { kvtest::Press(shown, wxID_OK); }); }, {}, nullptr,
+         {"About"}},
     };
     return rows;
 }
@@ -208,6 +244,7 @@ struct Start {
     int undoIndex = 0, undoCount = 0;
     wxString file;
     std::vector<GLApp*> viewports;
+    bool fullRing = false;
 };
 
 UndoSnapshot DocumentOf(const CadForm& f) {
@@ -243,10 +280,11 @@ void Settle(Fixture& x, const Row& row) {
 }
 
 // The drawing each point starts from: old.kvr opened (named groups and
-// links, a texture), a line drawn since (an undo level, and a change), two
-// viewports with the first active, the working plane XY, the row's
-// selection; then whatever the row readies. idle: the look before that.
-Seen Prepare(Fixture& x, const Row& row, const Files& files, Start& start, Seen* idle) {
+// links, a texture), a line drawn since (an undo level, and a change), or
+// with fullRing as many more as fill the undo ring, two viewports with the
+// first active, the working plane XY, the row's selection; then whatever
+// the row readies. idle: the look before that.
+Seen Prepare(Fixture& x, const Row& row, const Files& files, Start& start, Seen* idle, bool fullRing) {
     CadForm& f = x.d.Frame();
     if (f.commands->m_commandActive) f.commands->CancelEverything();
     files.PutBack();
@@ -255,6 +293,8 @@ Seen Prepare(Fixture& x, const Row& row, const Files& files, Start& start, Seen*
     f.OnOpen(*f.nullEvent);
     start.opened = DocumentOf(f);
     kvtest::DrawLine(x.d, 7);
+    for (int i = 0; fullRing && i < cmds::kUndoSlots; ++i) kvtest::DrawLine(x.d, 8 + i);
+    start.fullRing = fullRing;
     f.OnNewViewport(*f.nullEvent);
     f.viewports.front()->Activate();
     f.OnPlaneXY(*f.nullEvent);
@@ -278,9 +318,14 @@ Seen Prepare(Fixture& x, const Row& row, const Files& files, Start& start, Seen*
 Seen PrepareAgain(Fixture& x, const Row& row, const Files& files, Start& start) {
     CadForm& f = x.d.Frame();
     if (std::vector<GLApp*>(f.viewports.begin(), f.viewports.end()) != start.viewports)
-        return Prepare(x, row, files, start, nullptr);
+        return Prepare(x, row, files, start, nullptr, start.fullRing);
     cmds& e = x.d.Engine();
     if (e.m_commandActive) e.CancelEverything();
+    // A point whose memory stayed short may have left the idle prompt and
+    // cursor unshown.
+    e.SetPrompt(cmds::Tr("Command:"));
+    e.SetMouseMode(kMouseSelect);
+    e.m_idleShown = true;
     files.PutBack();
     f.commandInput->ChangeValue(wxEmptyString);
     PutDocument(f, start.opened);
@@ -320,9 +365,20 @@ struct Outcome {
     // (or reached no catch of the program's): what those frames hold would
     // be left half done.
     std::string inToolkit;
+    // A spared refusal whose failure would have ended the program in one of
+    // its own frames.
+    std::string endsInProgram;
 };
 
-Outcome Run(Fixture& x, const Row& row, size_t point) {
+kvtest::Shortage ShortageOf(Way way) {
+    switch (way) {
+        case Way::kWindow: return kvtest::Shortage::Window(kWindow);
+        case Way::kAnswered: return kvtest::Shortage::UntilAnswered();
+        default: return kvtest::Shortage::Once();
+    }
+}
+
+Outcome Run(Fixture& x, const Row& row, size_t point, Way way) {
     Outcome out;
     const size_t mark = x.d.History().size();
     bool escaped = false;
@@ -330,23 +386,31 @@ Outcome Run(Fixture& x, const Row& row, size_t point) {
     for (const char* entry : row.typed) typed.push_back(wxString::FromUTF8(entry));
     if (row.step) row.step(x);
     {
-        const RefusedAllocation refusal(point, RefusedAllocation::Threads::kThisOne);
+        const RefusedAllocation refusal(point, RefusedAllocation::Threads::kThisOne, ShortageOf(way));
         RefusedAllocation::SpareTheToolkit(true);
         try {
             // Once the refused allocation has come, the user reads what the
-            // program said (the history may be read then: nothing more is
-            // refused) and types nothing after a line that says a step was
-            // not done.
+            // program said (reading is no step of the program's: nothing of
+            // it is refused) and types nothing after a line that says a step
+            // was not done.
             const auto saidNotDone = [&x, mark] {
                 if (!RefusedAllocation::Refused()) return false;
+                const RefusedAllocation::Pause reading;
                 const std::vector<wxString> lines = kvtest::LinesSince(x.d, mark);
                 return std::any_of(lines.begin(), lines.end(), SaysNotDone);
             };
-            if (row.item != 0) x.d.Menu(row.item);
+            // Nor into a command that ended meanwhile, or that the item was to
+            // start and did not (taken back, where memory stayed too short for
+            // its line).
+            if (row.item != 0) {
+                x.d.Menu(row.item);
+                if (!x.d.Engine().m_commandActive) typed.clear();
+            }
             for (const wxString& entry : typed) {
                 if (saidNotDone()) break;
+                const bool waiting = x.d.Engine().m_commandActive != 0;
                 x.d.Type(entry);
-                if (saidNotDone()) break;
+                if (saidNotDone() || (waiting && !x.d.Engine().m_commandActive)) break;
                 x.d.Enter();
                 if (!x.d.Engine().m_commandActive) break;
             }
@@ -356,6 +420,7 @@ Outcome Run(Fixture& x, const Row& row, size_t point) {
         out.refused = RefusedAllocation::Refused();
         out.counted = RefusedAllocation::Counted();
         out.inToolkit = RefusedAllocation::SparedIn();
+        out.endsInProgram = RefusedAllocation::EndsInProgram();
     }
     EXPECT_FALSE(escaped) << "running out of memory escaped the step";
     // The boxes that say something went wrong (the questions a step asks are
@@ -395,13 +460,25 @@ bool Same(const Seen& a, const Seen& b) {
 
 int Failures() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
 
-// Sweeps one row, its share of the points, with the reserve spent or held.
-void SweepRow(Fixture& x, const Row& row, const Files& files, size_t share, size_t shares, bool reserveHeld) {
+// The look a point is held to, where memory that stayed short may have left
+// the prompt as it was before the step (no memory to show another); and,
+// for a window that lasted past the step's end (nothing said of it), as the
+// step showed it last.
+Seen WithPromptLeft(Seen want, const Seen& got, const Seen& before, Way way, bool said) {
+    if ((Lasting(way) && got.prompt == before.prompt) || (way == Way::kWindow && !said)) want.prompt = got.prompt;
+    return want;
+}
+
+// Sweeps one row, its share of the points, one of the ways.
+void SweepRow(Fixture& x, const Row& row, const Files& files, size_t share, size_t shares, Way way) {
+    // The window starts where the reserve goes: the refused allocation is made
+    // from it, and the ones after it find none.
+    const bool reserveHeld = way == Way::kHeld || way == Way::kWindow;
     Seen idle;
     Start start;
-    Seen ready = Prepare(x, row, files, start, &idle);
+    Seen ready = Prepare(x, row, files, start, &idle, Lasting(way));
     const std::string fileBefore = row.file != nullptr ? kvtest::ReadBytes(x.File(row.file)) : std::string();
-    const Outcome done = Run(x, row, 0);
+    const Outcome done = Run(x, row, 0, Way::kSpent);
     ASSERT_GT(done.counted, 0u);
     for (const wxString& line : done.lines) ASSERT_FALSE(SaysNotDone(line)) << line;
     ASSERT_TRUE(done.boxes.empty()) << done.boxes.front();
@@ -415,7 +492,7 @@ void SweepRow(Fixture& x, const Row& row, const Files& files, size_t share, size
     for (size_t point = 1 + share; point <= done.counted; point += shares) {
         // With the reserve held every point ends alike (done, and said that
         // memory ran short): every other point of the share is enough.
-        if (reserveHeld && (point - 1) / shares % 2 != 0) continue;
+        if (way == Way::kHeld && (point - 1) / shares % 2 != 0) continue;
         if (only != nullptr && ("," + std::string(only) + ",").find("," + std::to_string(point) + ",") == std::string::npos)
             continue;
         SCOPED_TRACE("allocation " + std::to_string(point) + " of " + std::to_string(done.counted) + " refused");
@@ -425,34 +502,56 @@ void SweepRow(Fixture& x, const Row& row, const Files& files, size_t share, size
         if (reserveHeld) {
             ASSERT_TRUE(memoryreserve::Held());
         }
-        const Outcome got = Run(x, row, point);
+        const Outcome got = Run(x, row, point, way);
         refused += got.refused ? 1 : 0;
-        for (const wxString& box : got.boxes)
-            EXPECT_TRUE(!reserveHeld && box.StartsWith("Could not save ")) << "a box: " << box;
+        // A command ends as cancelled: the drawing as before it began.
+        const Seen& before = row.ready && ready.commandActive ? idle : ready;
+        EXPECT_TRUE(got.boxes.empty()) << "a box: " << got.boxes.front();
+        EXPECT_EQ(got.endsInProgram, "") << "the program would end in its own frame";
         const auto notDone = std::find_if(got.lines.begin(), got.lines.end(), SaysNotDone);
-        if (!got.inToolkit.empty()) {
+        // Without a line, only what the step left tells a step taken back from
+        // one done (whose lines memory that stayed short may have left unsaid).
+        const bool said = notDone != got.lines.end();
+        const bool looksBefore = Same(WithPromptLeft(before, got.seen, ready, way, said), got.seen) &&
+                                 (row.file == nullptr || got.file == fileBefore);
+        const bool looksDone = Same(WithPromptLeft(done.seen, got.seen, ready, way, said), got.seen) &&
+                               (row.file == nullptr || got.file == done.file);
+        const bool asBefore = notDone == got.lines.end() && Lasting(way) && looksBefore && !looksDone;
+        if (!got.inToolkit.empty() && !Lasting(way)) {
             // Listed, and made: the step is done.
             ++inToolkit[got.inToolkit];
             EXPECT_FALSE(reserveHeld);
             EXPECT_EQ(notDone, got.lines.end()) << *notDone;
             kvtest::ExpectSeen(done.seen, got.seen, false);
-        } else if (notDone != got.lines.end()) {
-            EXPECT_FALSE(reserveHeld) << "with the reserve in place: " << *notDone;
-            EXPECT_TRUE(NamesTheStep(row, x, *notDone)) << *notDone;
-            EXPECT_EQ(std::count_if(got.lines.begin(), got.lines.end(), SaysNotDone), 1);
-            // A command ends as cancelled: the drawing as before it began.
-            kvtest::ExpectSeen(row.ready && ready.commandActive ? idle : ready, got.seen, true);
+        } else if (notDone != got.lines.end() || asBefore) {
+            if (!got.inToolkit.empty()) ++inToolkit[got.inToolkit];
+            EXPECT_NE(way, Way::kHeld) << "with the reserve in place: " << *notDone;
+            // Its line may find no memory only while memory stays short.
+            EXPECT_TRUE(notDone != got.lines.end() || way == Way::kWindow) << "taken back, and nothing said";
+            if (notDone != got.lines.end()) {
+                EXPECT_TRUE(NamesTheStep(row, x, *notDone)) << *notDone;
+                EXPECT_EQ(std::count_if(got.lines.begin(), got.lines.end(), SaysNotDone), 1);
+            }
+            EXPECT_EQ(std::count(got.lines.begin(), got.lines.end(), kRanShort), 0) << "taken back, and said done";
+            kvtest::ExpectSeen(WithPromptLeft(before, got.seen, ready, way, said), got.seen, true);
             if (row.file != nullptr) {
                 EXPECT_TRUE(got.file == fileBefore) << "the file changed";
             }
         } else {
-            kvtest::ExpectSeen(done.seen, got.seen, false);
+            if (!got.inToolkit.empty()) ++inToolkit[got.inToolkit];
+            kvtest::ExpectSeen(WithPromptLeft(done.seen, got.seen, ready, way, said), got.seen, false);
             if (row.file != nullptr) {
                 EXPECT_TRUE(got.file == done.file) << "the file is not the one written: " << got.file.size() << " bytes, "
                                                    << done.file.size() << " written whole";
             }
-            const bool ranShort = std::count(got.lines.begin(), got.lines.end(), kRanShort) == 1;
-            EXPECT_EQ(ranShort, reserveHeld && got.refused);
+            // Said once the step is done, where the reserve went for it (under a
+            // window that lasted to its end, memory may have been too short).
+            const auto ranShort = std::count(got.lines.begin(), got.lines.end(), kRanShort);
+            if (way == Way::kWindow) {
+                EXPECT_LE(ranShort, 1);
+            } else {
+                EXPECT_EQ(ranShort, way == Way::kHeld && got.refused ? 1 : 0);
+            }
         }
         fresh = !Same(got.seen, ready);
         if (Failures() > failuresBefore) {
@@ -460,8 +559,7 @@ void SweepRow(Fixture& x, const Row& row, const Files& files, size_t share, size
             break;
         }
     }
-    std::printf("%s, reserve %s: %zu of %zu allocations refused\n", row.name, reserveHeld ? "held" : "spent", refused,
-                done.counted);
+    std::printf("%s, %s: %zu of %zu allocations refused\n", row.name, NameOf(way), refused, done.counted);
     for (const auto& [where, count] : inToolkit)
         std::printf("  %zu of them inside the toolkit's own frames, in %s\n", count, where.c_str());
 }
@@ -496,12 +594,14 @@ TEST(OutOfMemoryStepsChild, Steps) {
     d.Engine().Print("Not enough memory to finish Save");
     d.Engine().Print(kRanShort);
     const char* only = std::getenv("KV_STEPS_ROW");
+    const char* mode = std::getenv(kModeChild);
     for (const Row& row : Rows()) {
         if (only != nullptr && std::string(only) != row.name) continue;
-        for (const bool held : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (held ? ", reserve held" : ", reserve spent"));
+        for (const Way way : kWays) {
+            if (mode != nullptr && std::string(mode) != NameOf(way)) continue;
+            SCOPED_TRACE(std::string(row.name) + ", " + NameOf(way));
             const int before = Failures();
-            SweepRow(x, row, files, mine, shares, held);
+            SweepRow(x, row, files, mine, shares, way);
             if (Failures() > before) break;
         }
     }
@@ -538,17 +638,88 @@ void WriteFiles(const wxString& folder) {
     for (const char* name : {"as.kvr", "ex.kvr", "ex.obj", "ex.dxf"}) kvtest::WriteBytes(folder + "/" + name, "old\n");
 }
 
-TEST(OutOfMemoryStepSweep, EveryStepIsTakenBackOrDoneWholeAndSaidTruly) {
+// One test for each row and way, and for a row of many points, or whose
+// points each start the drawing afresh, for each part of its points, so that
+// the runner spreads them over the processors; every point of every row is
+// tried in each run.
+struct RowPart {
+    size_t row;
+    Way way;
+    int part, parts;
+};
+
+const std::map<std::string, int>& PartsTable() {
+    static const std::map<std::string, int> parts = {
+        {"texture files", 5},
+        {"group names", 2},
+        {"properties", 2},
+        {"oriset typed", 2},
+        {"oriset by the menu", 2},
+        {"a typed answer of a waiting revolve", 2},
+        {"a typed answer of a waiting erase", 2},
+        {"erase", 3},
+        {"group", 3},
+        {"explode", 2},
+        {"revolve", 3},
+        {"extrude", 2},
+        {"slice", 2},
+        {"working plane key", 2},
+        {"about", 2}};
+    return parts;
+}
+
+int PartsOf(const Row& row) {
+    const auto found = PartsTable().find(row.name);
+    return found == PartsTable().end() ? 1 : found->second;
+}
+
+TEST(OutOfMemoryStepParts, EachNamesARowOfTheTable) {
+    for (const auto& [name, parts] : PartsTable()) {
+        EXPECT_TRUE(std::any_of(Rows().begin(), Rows().end(), [&name](const Row& row) { return name == row.name; }))
+            << name;
+        EXPECT_GT(parts, 1) << name;
+    }
+}
+
+class OutOfMemoryStepSweep : public ::testing::TestWithParam<RowPart> {};
+
+TEST_P(OutOfMemoryStepSweep, EveryPointIsTakenBackOrDoneWholeAndSaidTruly) {
+    const RowPart& param = GetParam();
+    const Row& row = Rows()[param.row];
     kvtest::TempDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteFiles(dir.path));
     std::vector<std::vector<std::pair<std::string, std::string>>> children;
     const char* count = std::getenv("KV_STEPS_CHILDREN");
-    const int shares = count != nullptr ? std::atoi(count) : kChildren;
-    for (int i = 0; i < shares; ++i)
+    const int each = count != nullptr ? std::atoi(count) : kChildren;
+    const int shares = each * param.parts;
+    for (int i = 0; i < each; ++i)
         children.push_back({{kFolderChild, dir.path.utf8_string()},
-                            {kShareChild, std::to_string(i) + "/" + std::to_string(shares)},
+                            {kShareChild, std::to_string(param.part * each + i) + "/" + std::to_string(shares)},
+                            {"KV_STEPS_ROW", row.name},
+                            {kModeChild, NameOf(param.way)},
                             {"KV_REFUSING_ALLOCATIONS", "1"}});
-    kvtest::SweepInChildren("OutOfMemoryStepsChild.Steps", children, 600);
+    kvtest::SweepInChildren("OutOfMemoryStepsChild.Steps", children, 280);
 }
+
+std::vector<RowPart> EveryRowPart() {
+    std::vector<RowPart> all;
+    for (size_t row = 0; row < Rows().size(); ++row)
+        for (const Way way : kWays)
+            for (int part = 0, parts = PartsOf(Rows()[row]); part < parts; ++part) all.push_back({row, way, part, parts});
+    return all;
+}
+
+// The test's name: the row's, its blanks made underscores, the way's, and
+// the part's when there are several.
+std::string NameOfParam(const ::testing::TestParamInfo<RowPart>& info) {
+    std::string name = Rows()[info.param.row].name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    name += std::string("_") + NameOf(info.param.way);
+    if (info.param.parts > 1) name += "_part" + std::to_string(info.param.part + 1) + "of" + std::to_string(info.param.parts);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutOfMemoryStepSweep, ::testing::ValuesIn(EveryRowPart()), NameOfParam);
 
 }  // namespace

@@ -7,14 +7,17 @@
 // line, or it is done whole and no line says otherwise: never a crash, a
 // drawing mixed from two files, a viewport lost or left without its canvas,
 // an import read in part or said damaged. And an OBJ export whose helper
-// thread runs out of memory says "Cannot allocate memory".
+// thread runs out of memory says "Cannot allocate memory", in the history
+// alone.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,17 +51,17 @@ using kvtest::ShowViewports;
 using kvtest::TempDir;
 
 // The environment of a child: the folder of the models, and its share of the
-// points of every step ("i/n": it tries point 1 + (i + k n) s for k = 0, 1,
+// points of its step ("i/n": it tries point 1 + (i + k n) s for k = 0, 1,
 // ... with s the stride).
 const char kFolderChild[] = "KV_SWEEP_FOLDER";
 const char kShareChild[] = "KV_SWEEP_SHARE";
-// Which steps a child sweeps: "document" (Open, the native Insert, New, New
-// Viewport and the command) or "imports" (the Inserts of the other formats).
-const char kStepsChild[] = "KV_SWEEP_STEPS";
+// The step a child sweeps: a row's name below, or "array" (the command).
+const char kStepChild[] = "KV_SWEEP_STEP";
 
-// Children that sweep the steps side by side, and the stride of their points:
-// every other point is tried, by one child, in a few seconds each.
-constexpr int kChildren = 4;
+// Children that sweep a step side by side, and the stride of their points:
+// every other point is tried. Each step is a test of its own, which the test
+// runner spreads over the processors.
+constexpr int kChildren = 2;
 constexpr size_t kStride = 2;
 
 enum class Step { kOpen, kInsert, kInsertObj, kInsertDxf, kInsert3ds, kInsertMd2, kNew, kViewport };
@@ -348,6 +351,25 @@ void SweepArray(size_t share, size_t shares) {
     std::printf("%zu of %zu allocations refused\n", refused, 2 * points);
 }
 
+const char kArray[] = "array";
+
+// Every step swept: the rows, then the command.
+std::vector<std::string> StepNames() {
+    std::vector<std::string> names;
+    for (const StepRow& row : kDocumentSteps) names.emplace_back(row.name);
+    for (const StepRow& row : kImportSteps) names.emplace_back(row.name);
+    names.emplace_back(kArray);
+    return names;
+}
+
+const StepRow* RowNamed(const std::string& name) {
+    for (const StepRow& row : kDocumentSteps)
+        if (name == row.name) return &row;
+    for (const StepRow& row : kImportSteps)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
 TEST(OutOfMemorySweepChild, Steps) {
     const char* share = std::getenv(kShareChild);
     if (share == nullptr) return;
@@ -357,19 +379,13 @@ TEST(OutOfMemorySweepChild, Steps) {
     const wxString folder = wxString::FromUTF8(std::getenv(kFolderChild));
     size_t mine = 0, shares = 1;
     ASSERT_EQ(std::sscanf(share, "%zu/%zu", &mine, &shares), 2);
-    const char* steps = std::getenv(kStepsChild);
-    if (steps != nullptr && std::string(steps) == "imports") {
-        for (const StepRow& row : kImportSteps) {
-            SCOPED_TRACE(row.name);
-            Sweep(row, folder, mine, shares);
-        }
+    const std::string step = std::getenv(kStepChild);
+    SCOPED_TRACE(step);
+    if (const StepRow* row = RowNamed(step)) {
+        Sweep(*row, folder, mine, shares);
         return;
     }
-    for (const StepRow& row : kDocumentSteps) {
-        SCOPED_TRACE(row.name);
-        Sweep(row, folder, mine, shares);
-    }
-    SCOPED_TRACE("array");
+    ASSERT_EQ(step, kArray);
     SweepArray(mine, shares);
 }
 
@@ -436,30 +452,69 @@ void WriteImports(const wxString& folder) {
     kvtest::WriteBytes(folder + "/in.md2", fixmd2::Sample());
 }
 
-// Runs the children of one set of steps side by side, each with its share
-// of the points.
-void SweepInChildren(const wxString& folder, const char* steps) {
-    std::vector<std::vector<std::pair<std::string, std::string>>> children;
-    for (int i = 0; i < kChildren; ++i)
-        children.push_back({{kFolderChild, folder.utf8_string()},
-                            {kShareChild, std::to_string(i) + "/" + std::to_string(kChildren)},
-                            {kStepsChild, steps},
-                            {"KV_REFUSING_ALLOCATIONS", "1"}});
-    kvtest::SweepInChildren("OutOfMemorySweepChild.Steps", children);
+// Open, the Insert of every format, New, New Viewport and a command: each
+// step a test of its own, or a test for each part of its points where they
+// are many, whose points children sweep side by side.
+struct StepPart {
+    std::string step;
+    int part, parts;
+};
+
+const std::map<std::string, int>& PartsTable() {
+    static const std::map<std::string, int> parts = {{"open", 3},       {"insert", 2},     {"new", 2},
+                                                     {"viewport", 2},   {"insert OBJ", 4}, {"insert DXF", 2},
+                                                     {"insert 3DS", 5}, {"insert MD2", 3}};
+    return parts;
 }
 
-TEST(OutOfMemorySweep, OpenNewNewViewportAndACommandLeaveOneWholeDrawingAtEveryPoint) {
-    TempDir dir;
-    ASSERT_NO_FATAL_FAILURE(WriteModels(dir.path));
-    SweepInChildren(dir.path, "document");
+int PartsOf(const std::string& step) {
+    const auto found = PartsTable().find(step);
+    return found == PartsTable().end() ? 1 : found->second;
 }
 
-TEST(OutOfMemorySweep, InsertOfEveryFormatIsDoneWholeOrLeavesTheDrawingAtEveryPoint) {
+TEST(OutOfMemorySweepParts, EachNamesAStep) {
+    const std::vector<std::string> steps = StepNames();
+    for (const auto& [name, parts] : PartsTable()) {
+        EXPECT_NE(std::find(steps.begin(), steps.end(), name), steps.end()) << name;
+        EXPECT_GT(parts, 1) << name;
+    }
+}
+
+class OutOfMemorySweep : public ::testing::TestWithParam<StepPart> {};
+
+TEST_P(OutOfMemorySweep, TheStepLeavesOneWholeDrawingAtEveryPoint) {
+    const StepPart& param = GetParam();
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteModels(dir.path));
     ASSERT_NO_FATAL_FAILURE(WriteImports(dir.path));
-    SweepInChildren(dir.path, "imports");
+    std::vector<std::vector<std::pair<std::string, std::string>>> children;
+    const int shares = kChildren * param.parts;
+    for (int i = 0; i < kChildren; ++i)
+        children.push_back({{kFolderChild, dir.path.utf8_string()},
+                            {kShareChild, std::to_string(param.part * kChildren + i) + "/" + std::to_string(shares)},
+                            {kStepChild, param.step},
+                            {"KV_REFUSING_ALLOCATIONS", "1"}});
+    kvtest::SweepInChildren("OutOfMemorySweepChild.Steps", children, 280);
 }
+
+std::vector<StepPart> EveryStepPart() {
+    std::vector<StepPart> all;
+    for (const std::string& step : StepNames())
+        for (int part = 0, parts = PartsOf(step); part < parts; ++part) all.push_back({step, part, parts});
+    return all;
+}
+
+// The test's name: the step's, its blanks made underscores, and the part's
+// when there are several.
+std::string NameOfStep(const ::testing::TestParamInfo<StepPart>& info) {
+    std::string name = info.param.step;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    if (info.param.parts > 1) name += "_part" + std::to_string(info.param.part + 1) + "of" + std::to_string(info.param.parts);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OutOfMemorySweep, ::testing::ValuesIn(EveryStepPart()), NameOfStep);
 
 // ---- A helper thread of the OBJ export ----
 
@@ -508,7 +563,6 @@ TEST(OutOfMemoryThreads, AnObjExportWhoseHelperThreadRunsOutOfMemorySaysSoAndKee
     for (int attempt = 0; attempt < 10 && !refused; ++attempt) {
         Script().paths.push_back(path);
         Script().messageAnswers.push_back(wxYES);  // replace the file
-        Script().messageAnswers.push_back(wxOK);   // the failure's box
         Script().shown.clear();
         {
             const RefusedAllocation refusal(1, RefusedAllocation::Threads::kOthers);
@@ -520,11 +574,12 @@ TEST(OutOfMemoryThreads, AnObjExportWhoseHelperThreadRunsOutOfMemorySaysSoAndKee
     }
     sched_setaffinity(0, sizeof allowed, &allowed);
     ASSERT_TRUE(refused) << "no helper thread allocated";
+    // Said in the history alone: a save that ran out of memory shows no box.
     const wxString said = "Could not save " + path + ": Cannot allocate memory";
     EXPECT_EQ(d.LastLine(), said);
     for (const auto& shown : Script().shown) std::printf("shown: %s\n", shown.message.utf8_string().c_str());
-    ASSERT_EQ(Script().shown.size(), 2u);
-    EXPECT_EQ(Script().shown[1].message, said);
+    ASSERT_EQ(Script().shown.size(), 1u);
+    EXPECT_EQ(Script().shown[0].caption, "Warning");
     EXPECT_EQ(kvtest::ReadBytes(path), "v 0 0 0\n");
 }
 

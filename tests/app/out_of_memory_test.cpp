@@ -21,7 +21,9 @@
 
 #include "../formats/3ds/build_3ds.h"
 #include "../formats/md2/build_md2.h"
+#include "../formats/memory_available.h"
 #include "formats/native_format.h"
+#include "mainwin/menu_items.h"
 #include "mainwin/unexpected_error.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"
@@ -29,7 +31,10 @@
 #include "support/file_support.h"
 #include "support/memory_limit.h"
 #include "support/scripted_modal.h"
+#include "support/sweep_support.h"
 #include "support/wx_harness.h"
+#include "view/gl_app.h"
+#include "view/gl_app_area.h"
 
 namespace {
 
@@ -309,6 +314,125 @@ TEST(OutOfMemory, ACommandThatBuildsMoreThanTheMemoryLeftEndsWithTheDrawingAsItW
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
+// ---- A texture list that grows ----
+
+// The toolkit's array (wx 3.2) counts the room it grows to before it
+// allocates it: an empty list grown in place where memory ran out claims
+// room it has not, and its next entry is written through a null pointer. A
+// list grown by AppendEntries, empty or full, is as it was after any failed
+// allocation, and takes entries afterwards (the sanitizer sees any write
+// past its room).
+TEST(TextureListGrowth, AnAppendThatRunsOutLeavesTheListWholeToTakeEntriesLater) {
+    const kvtest::ReserveSpent spent;
+    const std::vector<wxString> more = {"/pictures/a.png", "/pictures/b.png"};
+    for (const size_t start : {size_t{0}, size_t{16}}) {
+        size_t point = 1;
+        for (;; ++point) {
+            SCOPED_TRACE(std::to_string(start) + " entries, allocation " + std::to_string(point) + " refused");
+            // Sixteen entries fill the room the array first makes.
+            TextureList list;
+            for (size_t i = 0; i < start; ++i) list.Add(wxString::Format("/pictures/%zu.png", i));
+            bool refused = false;
+            {
+                const kvtest::RefusedAllocation refusal(point, kvtest::RefusedAllocation::Threads::kThisOne);
+                try {
+                    AppendEntries(list, more);
+                } catch (const std::bad_alloc&) {
+                }
+                refused = kvtest::RefusedAllocation::Refused();
+            }
+            if (!refused) {
+                EXPECT_EQ(list.GetCount(), start + more.size());
+                break;
+            }
+            ASSERT_EQ(list.GetCount(), start);
+            for (int i = 0; i < 40; ++i) list.Add("/pictures/later.png");
+            EXPECT_EQ(list.GetCount(), start + 40);
+            EXPECT_EQ(list.Last(), "/pictures/later.png");
+        }
+        EXPECT_GT(point, 2u);
+    }
+}
+
+// ---- The GL driver's room for a context ----
+
+// The driver ends the program when it cannot map a context's memory: without
+// that room New Viewport and Open say their line and make nothing, before
+// anything else (a command waiting is left waiting by New Viewport).
+TEST(ContextRoom, NewViewportAndOpenWithoutTheDriversRoomSayTheirLineAndMakeNothing) {
+    TempDir dir;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    kvtest::DrawLine(d);
+    Script().paths.push_back(dir.File("drawn.kvr"));
+    f.OnSaveAs(*f.nullEvent);
+    d.Word("line");
+    d.Point(5, 5, 5);
+    const std::vector<GLApp*> viewports(f.viewports.begin(), f.viewports.end());
+    const uint64_t document = f.DocumentFingerprint();
+    {
+        const memtest::MemoryAvailable room(GLAppArea::kContextRoom - 1);
+        d.Menu(menus::kNewViewportId);
+        EXPECT_EQ(d.LastLine(), "Not enough memory to finish New Viewport");
+        EXPECT_EQ(d.Engine().m_commandActive, 1);
+        EXPECT_EQ(std::vector<GLApp*>(f.viewports.begin(), f.viewports.end()), viewports);
+        d.Esc();
+        Script().paths.push_back(dir.File("drawn.kvr"));
+        d.Menu(11);  // File > Open
+        EXPECT_EQ(d.LastLine(), "Not enough memory to open " + dir.File("drawn.kvr"));
+        EXPECT_EQ(std::vector<GLApp*>(f.viewports.begin(), f.viewports.end()), viewports);
+        EXPECT_EQ(f.DocumentFingerprint(), document);
+        EXPECT_TRUE(Script().shown.empty());
+    }
+    {
+        const memtest::MemoryAvailable room(GLAppArea::kContextRoom);
+        d.Menu(menus::kNewViewportId);
+        EXPECT_EQ(d.LastLine(), "--New Viewport--");
+        EXPECT_EQ(f.viewports.size(), viewports.size() + 1);
+    }
+}
+
+const char kContextChild[] = "KV_CONTEXT_ROOM_CHILD";
+
+// Under a real address-space limit (the release build: the sanitizer's own
+// reservations leave no such limit to set), in a child of its own.
+TEST(ContextRoomChild, UnderALimit) {
+    if (std::getenv(kContextChild) == nullptr) return;
+    const kvtest::ReserveSpent spent;
+    kvtest::ProgramHost host;
+    kvtest::Driver d;
+    CadForm& f = d.Frame();
+    kvtest::AddEveryKind(f);
+    kvtest::ShowViewports(f);
+    const size_t before = f.viewports.size();
+    {
+        const kvtest::MemoryLimit limit(GLAppArea::kContextRoom / 2, true);
+        ASSERT_TRUE(limit.Set());
+        d.Menu(menus::kNewViewportId);
+        EXPECT_EQ(d.LastLine(), "Not enough memory to finish New Viewport");
+        EXPECT_EQ(f.viewports.size(), before);
+    }
+    {
+        // The room asked for is what the driver takes: the viewport is made
+        // and drawn within it.
+        const kvtest::MemoryLimit limit(GLAppArea::kContextRoom + (size_t{1} << 20), true);
+        ASSERT_TRUE(limit.Set());
+        d.Menu(menus::kNewViewportId);
+        EXPECT_EQ(d.LastLine(), "--New Viewport--");
+        ASSERT_EQ(f.viewports.size(), before + 1);
+        kvtest::ShowViewports(f);
+        for (GLApp* frame : f.viewports) frame->m_canvas->Refresh(false);
+        kvtest::PumpEvents();
+    }
+}
+
+TEST(ContextRoom, UnderAnAddressSpaceLimitANewViewportIsMadeOnlyWithTheDriversRoom) {
+    if (kvtest::MemoryLimit::CountsTheHeap()) GTEST_SKIP() << "no address-space limit beside the sanitizer";
+    std::string output;
+    EXPECT_TRUE(kvtest::RunTestInChild("ContextRoomChild.UnderALimit", {{kContextChild, "1"}}, 240, output)) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 // ---- The binary encoding's limit ----
 
 // count triangles (or lines) in groups that share one group's records, so
@@ -398,6 +522,11 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
         {"a standard error", [] { throw std::runtime_error("the disk is on fire"); }, false,
          "The program met an error it did not expect (the disk is on fire) and stopped what it was doing. Do you "
          "want to save the drawing under a new name before going on?"},
+        // A size past a container's limit comes of a wrong count: a fault,
+        // not memory that ran out.
+        {"a container grown past its limit", [] { throw std::length_error("vector::reserve"); }, false,
+         "The program met an error it did not expect (vector::reserve) and stopped what it was doing. Do you "
+         "want to save the drawing under a new name before going on?"},
         {"an error of no known kind", [] { throw 42; }, true,
          "The program met an error it did not expect (an error of an unknown kind) and stopped what it was doing. "
          "Do you want to save the drawing under a new name before going on?"},
@@ -435,7 +564,7 @@ TEST(UnexpectedError, AnErrorThatReachesTheEventLoopOffersToSaveTheDrawingUnderA
 // as the dispatcher ends it, the history says so, and no box is shown.
 TEST(UnexpectedError, MemoryThatRunsOutInAHandlerEndsTheCommandWithItsLineAndNoBox) {
     for (const auto& error : std::vector<std::function<void()>>{[] { throw std::bad_alloc(); },
-                                                                 [] { throw std::length_error("vector"); }}) {
+                                                                 [] { throw std::bad_array_new_length(); }}) {
         kvtest::Driver d;
         CadForm& f = d.Frame();
         kvtest::DrawLine(d);

@@ -16,6 +16,7 @@
 #include "formats/message_text.h"
 #include "formats/native_format.h"
 #include "formats/safe_file.h"
+#include "memory_available.h"
 #include "native_doc.h"
 #include "save_test_support.h"
 
@@ -105,22 +106,7 @@ TEST(FileRefusal, APipeADeviceOrAFolderIsRefusedWithoutWaiting) {
     EXPECT_EQ(SystemErrorText(EISDIR), "Is a directory");
 }
 
-size_t g_memory = 0;
-
-// The memory available stands at a number of bytes while it lives.
-class MemoryAvailable {
-public:
-    explicit MemoryAvailable(size_t bytes) : old_(AvailableMemoryGauge()) {
-        g_memory = bytes;
-        AvailableMemoryGauge() = [](size_t) { return g_memory; };
-    }
-    ~MemoryAvailable() { AvailableMemoryGauge() = old_; }
-    MemoryAvailable(const MemoryAvailable&) = delete;
-    MemoryAvailable& operator=(const MemoryAvailable&) = delete;
-
-private:
-    MemoryGauge old_;
-};
+using memtest::MemoryAvailable;
 
 TEST(FileRefusal, AFileLargerThanTheMemoryAvailableIsRefusedBeforeItIsRead) {
     Folder folder;

@@ -542,9 +542,12 @@ std::string EncodeObj(const CadGroupArray& groups, const Point3& originOffset) {
 }
 
 bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const Point3& originOffset) {
-    // Said through the owner (in the history) and in a box.
-    const auto failed = [this](const std::string& text) {
+    // Said through the owner (in the history) and in a box; a save that ran
+    // out of memory in the history alone, and its step is not done.
+    const auto failed = [this](const std::string& text, bool memory = false) {
+        if (memory) stepdepth::NoteNotDone();
         SendStatus(text);
+        if (memory) return false;
         ModelHost& host = GetModelHost();
         host.ShowMessage(text, host.Translate("Fatal error"), kMsgOk | kMsgIconError);
         return false;
@@ -558,7 +561,7 @@ bool ObjFile::Export(const std::string& path, const CadGroupArray& groups, const
         LargestGroupOf(groups) > kMaxGroupTriangles
             ? SaveOutcome{SaveStep::kWriteFailed, EFBIG, 0}
             : SaveFileAtomically(path, [&](const PieceWriter& write) { return WriteObj(groups, originOffset, write); });
-    if (!outcome.Saved()) return failed(SaveOutcomeText(path, outcome));
+    if (!outcome.Saved()) return failed(SaveOutcomeText(path, outcome), outcome.error == ENOMEM);
     // A file saved without the system's confirmation is saved all the same;
     // when there is no memory to say so, it is not said.
     if (!outcome.Done()) RanWithinMemory([&] { failed(SaveOutcomeText(path, outcome)); });

@@ -435,8 +435,9 @@ private:
 };
 
 // Runs produce; memory running out while it produces the content (an
-// allocation that fails, a container grown past its limit) fails the save
-// like any step that fails, with ENOMEM, before the file takes its place.
+// allocation that fails) fails the save like any step that fails, with
+// ENOMEM, before the file takes its place. Any other error goes on to the
+// caller, and the file is left as it was.
 bool Produce(const std::function<bool(const PieceWriter&)>& produce, const PieceWriter& write, int& error) {
     bool produced = false;
     if (RanWithinMemory([&] { produced = produce(write); })) return produced;

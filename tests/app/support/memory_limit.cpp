@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <fstream>
 #include <new>
@@ -36,9 +37,13 @@ namespace {
 std::atomic<int> g_watch{0};
 pthread_t g_watchThread;
 size_t g_refuseAt = 0;
-bool g_refuseAfter = false;
+kvtest::Shortage g_shortage;
 std::atomic<size_t> g_counted{0};
 std::atomic<bool> g_refused{false};
+// The shortage ended (its failure was answered).
+bool g_answered = false;
+// The watched thread's own test work, neither counted nor refused.
+thread_local bool t_paused = false;
 // Whether a refusal that would fail inside the toolkit's own frames is
 // spared, and the toolkit's functions it would have failed in (the one the
 // program or the test called, and the plain C one it would have passed
@@ -47,15 +52,31 @@ bool g_spareToolkit = false;
 const char* g_sparedIn = nullptr;
 const char* g_sparedThrough = nullptr;
 bool g_sparedEnds = false;
+// The program's own function that would end it at a spared refusal, and
+// the place in the binary.
+const char* g_endsInProgram = nullptr;
+uintptr_t g_endsAt = 0;
+// Whether the refusal being decided is the first one (the one whose sparing
+// makes the step go on as if nothing was refused).
+bool g_first = false;
 
-// Counts an allocation of a watched thread: true for the one to refuse.
+// Whether a failure is thrown through this thread's frames now, or handled
+// in a catch of theirs.
+bool FailureUnanswered() { return std::uncaught_exceptions() > 0 || std::current_exception() != nullptr; }
+
+// Counts an allocation of a watched thread: true for one to refuse.
 bool RefuseThis() {
     const int watch = g_watch.load(std::memory_order_acquire);
-    if (watch == 0) return false;
+    if (watch == 0 || t_paused) return false;
     const bool named = pthread_equal(pthread_self(), g_watchThread) != 0;
     if (named != (watch == 1)) return false;
     const size_t number = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (g_refuseAt == 0 || number < g_refuseAt || (number > g_refuseAt && !g_refuseAfter)) return false;
+    if (g_refuseAt == 0 || number < g_refuseAt || g_answered) return false;
+    g_first = number == g_refuseAt;
+    if (!g_first) {
+        if (g_shortage.untilAnswered && !FailureUnanswered()) g_answered = true;
+        if (g_answered || number - g_refuseAt >= g_shortage.allocations) return false;
+    }
     g_refused.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -228,6 +249,8 @@ struct Walk {
     bool beyondToolkit = false;  // a frame of the program's or the test's met after the toolkit's
     const char* in = nullptr;
     const char* through = nullptr;
+    const char* endsInProgram = nullptr;  // the program's frame that would end it
+    uintptr_t endsAt = 0;                 // and where, in its object (a function without a global name)
 };
 
 _Unwind_Reason_Code WalkFrame(_Unwind_Context* context, void* argument) {
@@ -240,8 +263,15 @@ _Unwind_Reason_Code WalkFrame(_Unwind_Context* context, void* argument) {
     const Handling handling = walk.settled ? Handling::kPasses : WhatFrameDoes(context);
     if (!Toolkit(info.dli_fname)) {
         if (walk.in != nullptr) walk.beyondToolkit = true;
+        // A catch of the program's answers the failure there: what the
+        // frames beyond it do with a failure is not this one's way.
+        if (handling == Handling::kCatches) walk.settled = true;
         // A function of the program's that may not throw ends it.
-        if (handling == Handling::kEnds) walk.ends = walk.settled = true;
+        if (handling == Handling::kEnds) {
+            walk.ends = walk.settled = true;
+            walk.endsInProgram = info.dli_sname;
+            walk.endsAt = _Unwind_GetIP(context) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+        }
         return walk.settled && walk.beyondToolkit ? _URC_END_OF_STACK : _URC_NO_REASON;
     }
     if (!walk.beyondToolkit && info.dli_sname != nullptr) walk.in = info.dli_sname;
@@ -266,6 +296,11 @@ bool SpareTheToolkit() {
     Walk walk{reinterpret_cast<uintptr_t>(InnermostCatch())};
     _Unwind_Backtrace(&WalkFrame, &walk);
     if (!walk.throughC && !walk.ends && walk.catching != 0) return false;
+    if (walk.endsAt != 0 && g_endsAt == 0) {
+        g_endsInProgram = walk.endsInProgram;
+        g_endsAt = walk.endsAt;
+    }
+    if (!g_first) return true;
     g_sparedIn = walk.in != nullptr ? walk.in : "(no function of the toolkit's)";
     g_sparedThrough = walk.through;
     g_sparedEnds = walk.ends;
@@ -275,12 +310,14 @@ bool SpareTheToolkit() {
 // Whether the refused allocation fails: not when the program's new-handler
 // lets memory go for it, nor when it is spared.
 bool Fails() {
-    if (HandlerLetMemoryGo() || SpareTheToolkit()) return false;
+    if (HandlerLetMemoryGo()) return false;
+    const bool spared = SpareTheToolkit();
     if (std::getenv("KV_REFUSAL_TRACE") != nullptr) {
+        std::fputs(spared ? "spared:\n" : "refused:\n", stderr);
         void* frames[64];
         backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
     }
-    return true;
+    return !spared;
 }
 
 }  // namespace
@@ -370,13 +407,15 @@ void* operator new[](std::size_t n) { return ::operator new(n); }
 
 namespace kvtest {
 
-RefusedAllocation::RefusedAllocation(size_t refused, Threads threads, bool andAfter) {
+RefusedAllocation::RefusedAllocation(size_t refused, Threads threads, Shortage shortage) {
     g_watchThread = pthread_self();
     g_refuseAt = refused;
-    g_refuseAfter = andAfter;
+    g_shortage = shortage;
+    g_answered = false;
     g_counted.store(0, std::memory_order_relaxed);
     g_refused.store(false, std::memory_order_relaxed);
-    g_sparedIn = g_sparedThrough = nullptr;
+    g_sparedIn = g_sparedThrough = g_endsInProgram = nullptr;
+    g_endsAt = 0;
     g_watch.store(threads == Threads::kThisOne ? 1 : 2, std::memory_order_release);
 }
 
@@ -389,23 +428,40 @@ size_t RefusedAllocation::Counted() { return g_counted.load(std::memory_order_re
 
 bool RefusedAllocation::Refused() { return g_refused.load(std::memory_order_relaxed); }
 
+namespace {
+
+std::string Demangled(const char* symbol) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+    const std::string text = status == 0 && demangled != nullptr ? demangled : symbol;
+    std::free(demangled);
+    return text;
+}
+
+}  // namespace
+
 std::string RefusedAllocation::SparedIn() {
     if (g_sparedIn == nullptr) return std::string();
-    const auto name = [](const char* symbol) {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
-        const std::string text = status == 0 && demangled != nullptr ? demangled : symbol;
-        std::free(demangled);
-        return text;
-    };
-    std::string where = name(g_sparedIn);
+    std::string where = Demangled(g_sparedIn);
     if (g_sparedEnds) where += ", which would end the program";
     if (g_sparedThrough != nullptr && std::strcmp(g_sparedThrough, g_sparedIn) != 0)
-        where += std::string(g_sparedEnds ? " at " : " (through ") + name(g_sparedThrough) + (g_sparedEnds ? "" : ")");
+        where += std::string(g_sparedEnds ? " at " : " (through ") + Demangled(g_sparedThrough) + (g_sparedEnds ? "" : ")");
     return where;
 }
 
 void RefusedAllocation::SpareTheToolkit(bool spare) { g_spareToolkit = spare; }
+
+std::string RefusedAllocation::EndsInProgram() {
+    if (g_endsAt == 0) return std::string();
+    char at[32];
+    std::snprintf(at, sizeof at, "+0x%zx", static_cast<size_t>(g_endsAt));
+    return (g_endsInProgram != nullptr ? Demangled(g_endsInProgram) : std::string("(a function of no global name)")) +
+           " at the binary's " + at;
+}
+
+RefusedAllocation::Pause::Pause() : was_(t_paused) { t_paused = true; }
+
+RefusedAllocation::Pause::~Pause() { t_paused = was_; }
 
 ReserveSpent::ReserveSpent() {
     memoryreserve::Install(0);
@@ -416,7 +472,7 @@ ReserveSpent::~ReserveSpent() { memoryreserve::Install(); }
 
 #if defined(__SANITIZE_ADDRESS__)
 
-MemoryLimit::MemoryLimit(size_t headroom) {
+MemoryLimit::MemoryLimit(size_t headroom, bool) {
     g_ceiling.store(__sanitizer_get_current_allocated_bytes() + headroom, std::memory_order_relaxed);
     set_ = true;
 }
@@ -442,12 +498,12 @@ unsigned long long MappedBytes() {
 // The heap's free memory is mapped already, so the limit leaves room for the
 // headroom less what the heap can hand out again (given back first where it
 // can be).
-MemoryLimit::MemoryLimit(size_t headroom) {
+MemoryLimit::MemoryLimit(size_t headroom, bool beyondMapped) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) != 0) return;
     oldSoft_ = limit.rlim_cur;
     malloc_trim(0);
-    const size_t reusable = mallinfo2().fordblks;
+    const size_t reusable = beyondMapped ? 0 : mallinfo2().fordblks;
     if (reusable >= headroom) return;
     limit.rlim_cur = MappedBytes() + headroom - reusable;
     set_ = limit.rlim_cur <= limit.rlim_max && setrlimit(RLIMIT_AS, &limit) == 0;

@@ -17,8 +17,11 @@ namespace kvtest {
 
 class MemoryLimit {
 public:
-    // The process may take headroom bytes more than it holds now.
-    explicit MemoryLimit(size_t headroom);
+    // The process may take headroom bytes more than it holds now. With
+    // beyondMapped, the address-space limit is headroom beyond what the
+    // process maps now, the room the program itself measures, whatever the
+    // heap holds free within it.
+    explicit MemoryLimit(size_t headroom, bool beyondMapped = false);
     ~MemoryLimit();
     MemoryLimit(const MemoryLimit&) = delete;
     MemoryLimit& operator=(const MemoryLimit&) = delete;
@@ -36,14 +39,29 @@ private:
     unsigned long long oldSoft_ = 0;
 };
 
+// How long memory stays short once the refused allocation came: for that
+// one alone, for it and the allocations after it up to a count of them (a
+// window), or for every one after it until the failure is answered (no
+// failure is thrown through the thread's frames or handled in a catch of
+// theirs any more: the step that ran out has been taken back by its guard,
+// or a step inside it went on without what failed).
+struct Shortage {
+    size_t allocations = 1;
+    bool untilAnswered = false;
+    static Shortage Once() { return {}; }
+    static Shortage ForGood() { return {static_cast<size_t>(-1), false}; }
+    static Shortage Window(size_t allocations) { return {allocations, false}; }
+    static Shortage UntilAnswered() { return {static_cast<size_t>(-1), true}; }
+};
+
 // One allocation refused on purpose, as memory running out at that very
 // point would: while an object of this class lives, the test binary's
 // operator new counts the allocations made on the threads it watches, and the
 // one numbered `refused` (from 1; 0 refuses none, to count them) fails, and
-// every one after it too when andAfter (memory that stays short). A failed
-// allocation asks the installed new-handler for memory first, as the heap's
-// own operator new does: when the handler lets some go (the program's
-// reserve), the allocation is made after all; else it throws
+// those after it too as long as the shortage lasts (memory that stays
+// short). A failed allocation asks the installed new-handler for memory
+// first, as the heap's own operator new does: when the handler lets some go
+// (the program's reserve), the allocation is made after all; else it throws
 // std::bad_alloc. Every other allocation is made as usual. Only one may live
 // at a time.
 class RefusedAllocation {
@@ -52,7 +70,9 @@ public:
         kThisOne,  // the thread that makes the object
         kOthers,   // every thread but that one (helper threads)
     };
-    RefusedAllocation(size_t refused, Threads threads, bool andAfter = false);
+    RefusedAllocation(size_t refused, Threads threads, Shortage shortage = Shortage::Once());
+    RefusedAllocation(size_t refused, Threads threads, bool andAfter)
+        : RefusedAllocation(refused, threads, andAfter ? Shortage::ForGood() : Shortage::Once()) {}
     ~RefusedAllocation();
     RefusedAllocation(const RefusedAllocation&) = delete;
     RefusedAllocation& operator=(const RefusedAllocation&) = delete;
@@ -67,9 +87,28 @@ public:
     // be left half done, where the program cannot answer for it.
     // Set while the object lives; off when it goes.
     static void SpareTheToolkit(bool spare);
-    // The toolkit's function a spared refusal stood in (and the C one it
-    // would have passed through); empty when none was spared.
+    // The toolkit's function the spared refused allocation stood in (and
+    // the C one it would have passed through); empty when it was not spared.
     static std::string SparedIn();
+    // A refusal spared because failing it would end the program, where the
+    // frame that would end it is the program's own (a function that may not
+    // throw, a destructor): that function, or empty. Such a point is the
+    // program's fault, not the toolkit's.
+    static std::string EndsInProgram();
+
+    // The test's own work between the steps it drives (reading what the
+    // program said): while an object of this lives, the watched thread's
+    // allocations are neither counted nor refused.
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        bool was_;
+    };
 };
 
 // The program's memory reserve spent, as after memory ran short, and not

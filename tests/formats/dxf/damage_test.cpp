@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -245,13 +246,19 @@ std::vector<size_t> SectionAndTableLines(const std::vector<std::string>& lines) 
 // entities come back exactly, nothing is read that the file never held (no
 // entity, no kind passed over), and the damage is said at its line (or the
 // one beside it, where the record whose name stands there shows it).
-void ExpectEveryDamageSaidAndReadPast(const std::vector<std::string>& lines, const std::string& name) {
+// The words a section's line or a table's code line is damaged into, in
+// groups that each make a test of their own, so that the runner spreads them.
+const char* const kRecordWords[] = {"0",    "SECTION", "ENDSEC", "EOF",        "LINE",
+                                    "TEXT", "3DFACE",  "MTEXT",  "LWPOLYLINE", "CIRCLE"};
+constexpr size_t kWordGroups = 5;
+
+void ExpectEveryDamageSaidAndReadPast(const std::vector<std::string>& lines, const std::string& name, size_t group) {
     const Reading whole = Read(lines);
     ASSERT_EQ(whole.report.damagedPlaces, 0u) << name << " line " << whole.report.damagedLine;
     ASSERT_FALSE(whole.report.endedEarly) << name;
     ASSERT_FALSE(whole.pieces.empty()) << name;
-    const char* const words[] = {"0",    "SECTION", "ENDSEC", "EOF",        "LINE",
-                                 "TEXT", "3DFACE",  "MTEXT",  "LWPOLYLINE", "CIRCLE"};
+    const size_t each = std::size(kRecordWords) / kWordGroups;
+    const std::vector<const char*> words(kRecordWords + group * each, kRecordWords + (group + 1) * each);
     size_t rows = 0;
     for (const size_t at : SectionAndTableLines(lines)) {
         for (const char* word : words) {
@@ -270,20 +277,22 @@ void ExpectEveryDamageSaidAndReadPast(const std::vector<std::string>& lines, con
             EXPECT_FALSE(got.report.endedEarly) << where;
         }
     }
-    EXPECT_GT(rows, 1000u) << name;
+    EXPECT_GT(rows, 1000u / kWordGroups) << name;
 }
 
 }  // namespace
 
-TEST_F(DxfDamage, SectionLinesAndTableCodeLinesDamagedIntoRecordNames) {
+class DxfSectionLineDamage : public DxfTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DxfSectionLineDamage, SectionLinesAndTableCodeLinesDamagedIntoRecordNames) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(std::string(KV_TEST_DATA) + "/dxf/every-section.dxf", bytes));
-    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "every-section.dxf");
+    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "every-section.dxf", GetParam());
 }
 
 // The same of a drawing as ezdxf writes it, with its full header, classes,
 // tables and objects.
-TEST_F(DxfDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
+TEST_P(DxfSectionLineDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
     if (!HaveEzdxf()) GTEST_SKIP() << "no ezdxf";
     TempFolder dir;
     bool ok = false;
@@ -305,8 +314,15 @@ TEST_F(DxfDamage, SectionLinesAndTableCodeLinesOfAnEzdxfDrawing) {
     ASSERT_TRUE(ok) << out;
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(dir.File("drawing.dxf"), bytes));
-    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "ezdxf drawing");
+    ExpectEveryDamageSaidAndReadPast(SplitLines(bytes), "ezdxf drawing", GetParam());
 }
+
+// Each test takes two of the words, named by the first.
+INSTANTIATE_TEST_SUITE_P(Words, DxfSectionLineDamage, ::testing::Range<size_t>(0, kWordGroups),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name = kRecordWords[info.param * (std::size(kRecordWords) / kWordGroups)];
+                             return name == "0" ? std::string("Zero") : name == "3DFACE" ? std::string("Face3D") : name;
+                         });
 
 namespace {
 

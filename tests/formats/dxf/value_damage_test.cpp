@@ -131,15 +131,20 @@ TEST_F(DxfSoundDrawing, CommentsOwnersAndHandlesCostNothingInEzdxfDrawings) {
 // The same everywhere else in a drawing (its header, classes, tables, blocks
 // and objects), with comments that name records: only a record's own pairs
 // show that one joined another, never a comment's text.
-TEST_F(DxfSoundDrawing, CommentsThatNameRecordsCostNothingAnywhere) {
+// Four tests share the places and turns, so that the runner spreads them.
+class DxfCommentsEverywhere : public DxfTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DxfCommentsEverywhere, CommentsThatNameRecordsCostNothingAnywhere) {
     const std::vector<std::string> lines = EzdxfDrawing("R2010");
     if (lines.empty()) GTEST_SKIP() << "no ezdxf";
     const Reading whole = Read(lines);
     ASSERT_EQ(whole.report.damagedPlaces, 0u);
-    // Before each code line two of the three in turn, so a run stays short.
+    // Before each code line two of the three in turn, so a run stays short;
+    // this test takes every other code line and one of the turns.
     const char* const comments[] = {"LINE", "TABLE", "ENDBLK"};
-    for (size_t at = 0; at + 1 < lines.size(); at += 2) {
-        for (size_t turn = 0; turn < 2; ++turn) {
+    const size_t part = GetParam();
+    for (size_t at = 2 * (part / 2); at + 1 < lines.size(); at += 4) {
+        for (size_t turn = part % 2; turn < 2; turn += 2) {
             const char* comment = comments[(at / 2 + turn) % 3];
             const Reading got = Read(WithComment(lines, at, comment));
             const std::string where =
@@ -149,6 +154,8 @@ TEST_F(DxfSoundDrawing, CommentsThatNameRecordsCostNothingAnywhere) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, DxfCommentsEverywhere, ::testing::Range<size_t>(0, 4));
 
 namespace {
 

@@ -112,11 +112,15 @@ TEST(NativePlacedDamages, TwoAndThreeBytesLostOrDoubledInOneSectionCostTheRecord
 // added one first too, and both lost or both added, at bytes spread over the
 // section: whatever the records between them stand at, none is read a byte
 // off.
-TEST(NativePlacedDamages, BytesLostAndAddedAtManyPlacesReadNoValueNeverHeld) {
+// One test for each section of records, so that the runner spreads them.
+class NativePlacedDamagesIn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NativePlacedDamagesIn, BytesLostAndAddedAtManyPlacesReadNoValueNeverHeld) {
     const TestDoc doc = ManyRecords();
     const std::string b = EncodeNativeBinary(doc.View());
     long cases = 0;
-    for (const std::string tag : {"[LINES]", "[TRIANGLES]"}) {
+    {
+        const std::string tag = GetParam();
         const auto [s, record, first, end] = RecordSectionOf(b, tag);
         const size_t last = end - 1, step = (last - first) / 9;
         // Two records apart at least: bytes in one record or in two
@@ -142,8 +146,13 @@ TEST(NativePlacedDamages, BytesLostAndAddedAtManyPlacesReadNoValueNeverHeld) {
             }
         }
     }
-    EXPECT_GT(cases, 150);
+    EXPECT_GT(cases, 75);
 }
+
+INSTANTIATE_TEST_SUITE_P(Section, NativePlacedDamagesIn, ::testing::Values("[LINES]", "[TRIANGLES]"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(1, std::string(info.param).size() - 2);
+                         });
 
 // The bytes of a part of the group or settings section: its count (or
 // first value) to its end.

@@ -251,32 +251,39 @@ TEST_F(SaveFailure, FullFilesystemLeavesTheOldFile) {
 }
 
 // Memory that runs out while a save produces its content (an allocation that
-// fails, a container grown past its limit), after a first piece was written:
-// the save fails with ENOMEM before the file takes the new content, on the
-// route through a new file and on the one that rewrites the file where it is,
-// and leaves the old file and no other behind.
+// fails), after a first piece was written: the save fails with ENOMEM before
+// the file takes the new content, on the route through a new file and on the
+// one that rewrites the file where it is, and leaves the old file and no other
+// behind. A container asked to grow past its limit is no shortage but a
+// fault: the error goes on to the caller, and leaves the same.
 TEST(SaveOutOfMemory, ContentThatRunsOutOfMemoryLeavesTheOldFile) {
-    const std::function<void()> failures[] = {[] { throw std::bad_alloc(); },
-                                              [] { throw std::length_error("vector::reserve"); }};
     for (const Route route : {Route::kRename, Route::kLinks}) {
-        for (const auto& fail : failures) {
+        for (const bool memory : {true, false}) {
             SCOPED_TRACE(Name(route));
             Folder folder;
             const std::string model = folder.File("model.kvr");
             PutOld(folder, route, "the old model");
             const struct stat before = savetest::StatOf(model);
             const size_t entries = folder.Entries();
-            const SaveOutcome outcome = SaveFileAtomically(model, [&fail](const PieceWriter& write) {
-                write("the first piece of the new model");
-                fail();
-                return true;
-            });
-            EXPECT_EQ(outcome.step, SaveStep::kWriteFailed);
-            EXPECT_EQ(outcome.error, ENOMEM);
+            const auto save = [&] {
+                return SaveFileAtomically(model, [memory](const PieceWriter& write) {
+                    write("the first piece of the new model");
+                    if (memory) throw std::bad_alloc();
+                    throw std::length_error("vector::reserve");
+                    return true;
+                });
+            };
+            if (memory) {
+                const SaveOutcome outcome = save();
+                EXPECT_EQ(outcome.step, SaveStep::kWriteFailed);
+                EXPECT_EQ(outcome.error, ENOMEM);
+                EXPECT_EQ(SaveOutcomeText(model, outcome), "Could not save " + model + ": Cannot allocate memory");
+            } else {
+                EXPECT_THROW(save(), std::length_error);
+            }
             EXPECT_EQ(Content(model), "the old model");
             EXPECT_TRUE(savetest::SameTime(savetest::StatOf(model).st_mtim, before.st_mtim));
             EXPECT_EQ(folder.Entries(), entries);
-            EXPECT_EQ(SaveOutcomeText(model, outcome), "Could not save " + model + ": Cannot allocate memory");
         }
     }
 }
