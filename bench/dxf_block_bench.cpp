@@ -24,8 +24,8 @@
 #include <unistd.h>
 
 #include "bench_timing.h"
-#include "formats/dxf_file.h"
-#include "formats/dxf_pairs.h"
+#include "formats/dxf/dxf_file.h"
+#include "formats/dxf/pairs.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "formats/dxf_file.h"
-#include "formats/obj_file.h"
+#include "formats/dxf/dxf_file.h"
+#include "formats/obj/obj_file.h"
 #include "formats/safe_file.h"
 #include "model/host.h"
 

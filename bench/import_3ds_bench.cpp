@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/formats/build_3ds.h"
+#include "../tests/formats/3ds/build_3ds.h"
 #include "bench_timing.h"
-#include "formats/file_3ds.h"
+#include "formats/3ds/file_3ds.h"
 #include "model/group_normals.h"
 #include "same_normals.h"
 

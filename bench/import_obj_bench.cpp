@@ -28,7 +28,7 @@
 #include "bench_process.h"
 #include "bench_timing.h"
 #include "formats/c_number.h"
-#include "formats/obj_file.h"
+#include "formats/obj/obj_file.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/dxf_file.h"
-#include "formats/file_3ds.h"
-#include "formats/md2_file.h"
+#include "formats/3ds/file_3ds.h"
+#include "formats/dxf/dxf_file.h"
+#include "formats/md2/md2_file.h"
 #include "formats/native_format.h"
 #include "formats/native_sink.h"
-#include "formats/obj_file.h"
+#include "formats/obj/obj_file.h"
 #include "model/host.h"
 
 namespace {

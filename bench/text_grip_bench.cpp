@@ -36,7 +36,7 @@
 #include "bench_viewport.h"
 #include "bench_wx.h"
 #include "engine/cmds.h"
-#include "formats/dxf_file.h"
+#include "formats/dxf/dxf_file.h"
 #include "mainwin/cad_form.h"
 #include "modal/modal_seam.h"
 #include "model/host.h"

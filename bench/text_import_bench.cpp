@@ -29,7 +29,7 @@
 #include "bench_process.h"
 #include "bench_timing.h"
 #include "grid_dxf.h"
-#include "formats/dxf_file.h"
+#include "formats/dxf/dxf_file.h"
 #include "model/document_shift.h"
 #include "model/host.h"
 

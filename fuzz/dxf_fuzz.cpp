@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/dxf_file.h"
+#include "formats/dxf/dxf_file.h"
 #include "model/finite.h"
 #include "model/host.h"
 

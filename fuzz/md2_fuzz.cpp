@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formats/md2_file.h"
+#include "formats/md2/md2_file.h"
 
 namespace {
 

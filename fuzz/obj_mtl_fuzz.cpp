@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/obj_file.h"
+#include "formats/obj/obj_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

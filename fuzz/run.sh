@@ -33,7 +33,7 @@ stale() {
 # The model and format layers are built once as objects shared by all harnesses.
 mkdir -p "$OUT/obj"
 objs=()
-for src in src/model/*.cpp src/formats/*.cpp; do
+for src in src/model/*.cpp src/formats/*.cpp src/formats/*/*.cpp; do
   obj="$OUT/obj/$(echo "$src" | tr / _).o"
   if stale "$obj"; then
     "$CXX" "${FLAGS[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}" \

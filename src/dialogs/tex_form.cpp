@@ -15,7 +15,7 @@
 #include "dialogs/dialog_common.h"
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
-#include "formats/file_compare.h"
+#include "formats/saving/file_compare.h"
 #include "modal/dialog_placement.h"
 #include "modal/modal_seam.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/checked_format.h"
-#include "formats/file_compare.h"
 #include "formats/safe_file.h"
+#include "formats/saving/file_compare.h"
 #include "view/textures.h"
 
 namespace textureitems {

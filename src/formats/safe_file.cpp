@@ -1,5 +1,5 @@
 // Bounded reads of whole files and of files in pieces (the saves are in
-// safe_save.cpp).
+// saving/safe_save.cpp).
 #include "formats/safe_file.h"
 
 #include <dirent.h>

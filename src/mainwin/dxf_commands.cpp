@@ -5,7 +5,7 @@
 
 #include "engine/checked_format.h"
 #include "engine/message_gathering.h"
-#include "formats/dxf_file.h"
+#include "formats/dxf/dxf_file.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"

@@ -9,8 +9,8 @@
 
 #include "dialogs/texture_items.h"
 #include "engine/checked_format.h"
-#include "formats/file_compare.h"
 #include "formats/message_text.h"
+#include "formats/saving/file_compare.h"
 
 namespace filemessages {
 

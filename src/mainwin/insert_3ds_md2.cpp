@@ -3,8 +3,8 @@
 #include "dialogs/dialog_common.h"
 #include "dialogs/sel_frame.h"
 #include "engine/checked_format.h"
-#include "formats/file_3ds.h"
-#include "formats/md2_file.h"
+#include "formats/3ds/file_3ds.h"
+#include "formats/md2/md2_file.h"
 #include "mainwin/cad_form.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
-#include "formats/obj_file.h"
+#include "formats/obj/obj_file.h"
 #include "mainwin/cad_form.h"
 #include "mainwin/file_messages.h"
 #include "modal/modal_seam.h"

@@ -18,7 +18,7 @@ class VertexSink;      // model/vertex_sink.h
 class TextBoxMemo;     // model/screen_pick.h
 struct TextureSlots;   // model/vertex_sink.h
 struct FlaggedPoint;   // model/screen.h
-class DxfWriter;       // formats/dxf_file.h
+class DxfWriter;       // formats/dxf/dxf_file.h
 
 // Upper bounds of the counts the generators accept, so that a mistyped count
 // cannot exhaust memory. A generator refuses (adds nothing, returns false)

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../formats/build_md2.h"
+#include "../formats/md2/build_md2.h"
 #include "dialogs/group_name_diag.h"
 #include "dialogs/help_htm.h"
 #include "dialogs/proper_diag.h"

@@ -3,10 +3,10 @@
 // by the script, refusals and what each way of cancelling leaves.
 #include <gtest/gtest.h>
 
-#include "../formats/build_3ds.h"
-#include "../formats/build_md2.h"
+#include "../formats/3ds/build_3ds.h"
+#include "../formats/md2/build_md2.h"
 #include "dialogs/sel_frame.h"
-#include "formats/md2_file.h"
+#include "formats/md2/md2_file.h"
 #include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"

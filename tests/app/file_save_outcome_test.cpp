@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "../formats/access_list.h"
-#include "../formats/save_injection.h"
+#include "../formats/saving/access_list.h"
+#include "../formats/saving/save_injection.h"
 #include "mainwin/my_app.h"
 #include "support/dialog_support.h"
 #include "support/document_support.h"

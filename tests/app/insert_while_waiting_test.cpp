@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../formats/build_3ds.h"
-#include "../formats/build_md2.h"
+#include "../formats/3ds/build_3ds.h"
+#include "../formats/md2/build_md2.h"
 #include "dialogs/group_name_diag.h"
 #include "dialogs/sel_frame.h"
 #include "mainwin/menu_items.h"

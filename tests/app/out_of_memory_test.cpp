@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "../formats/build_3ds.h"
-#include "../formats/build_md2.h"
+#include "../formats/3ds/build_3ds.h"
+#include "../formats/md2/build_md2.h"
 #include "../formats/memory_available.h"
 #include "formats/native_format.h"
 #include "mainwin/menu_items.h"

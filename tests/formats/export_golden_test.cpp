@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "dxf_test_support.h"
-#include "formats/obj_file.h"
+#include "dxf/dxf_test_support.h"
+#include "formats/obj/obj_file.h"
 #include "formats/safe_file.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "build_3ds.h"
-#include "build_md2.h"
+#include "3ds/build_3ds.h"
 #include "formats/safe_file.h"
+#include "md2/build_md2.h"
 
 namespace {
 

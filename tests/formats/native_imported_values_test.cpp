@@ -9,14 +9,14 @@
 #include <limits>
 #include <string>
 
-#include "build_3ds.h"
-#include "build_md2.h"
-#include "dxf_test_support.h"
-#include "formats/file_3ds.h"
-#include "formats/md2_file.h"
-#include "formats/obj_file.h"
-#include "native_damage_support.h"
-#include "native_test_support.h"
+#include "3ds/build_3ds.h"
+#include "dxf/dxf_test_support.h"
+#include "formats/3ds/file_3ds.h"
+#include "formats/md2/md2_file.h"
+#include "formats/obj/obj_file.h"
+#include "md2/build_md2.h"
+#include "native/native_damage_support.h"
+#include "native/native_test_support.h"
 
 namespace {
 

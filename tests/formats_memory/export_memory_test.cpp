@@ -14,8 +14,8 @@
 #include <new>
 #include <string>
 
-#include "formats/dxf_file.h"
-#include "formats/obj_file.h"
+#include "formats/dxf/dxf_file.h"
+#include "formats/obj/obj_file.h"
 #include "model/host.h"
 
 namespace {
